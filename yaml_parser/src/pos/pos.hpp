@@ -1,0 +1,63 @@
+// Source positions: `Pos` (byte offset, 1-based line, 0-based column in Unicode scalar values),
+// `Span` (two 32-bit byte offsets, end exclusive) and `LineIndex`, the one converter from a byte
+// offset back to a line and column. Nothing here allocates except `LineIndex` construction.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace yaml_parser {
+
+/// A place in the text. `column` counts Unicode scalar values, not bytes.
+struct Pos {
+  std::size_t byte_offset = 0;
+  std::size_t line = 1; ///< 1-based
+  std::size_t column = 0; ///< 0-based, in characters
+  friend bool operator==(const Pos&, const Pos&) = default;
+};
+
+/// A byte range [start, end) of the text; texts are shorter than 4 GiB.
+struct Span {
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
+  friend bool operator==(const Span&, const Span&) = default;
+};
+
+/// The line-break table of one text, with its own copy of the text. Immutable; shared between the
+/// documents of one text through `std::shared_ptr<const LineIndex>` (atomic reference count).
+class LineIndex {
+public:
+  /// One pass over the text plus one copy of it. Breaks: every LF not directly after a CR, every
+  /// CR (for CR LF only the CR). U+0085, U+2028 and U+2029 are not breaks.
+  explicit LineIndex(std::string_view text);
+
+  /// (1-based line, 0-based column in characters) of a byte offset. Never fails: an offset inside
+  /// a character, at the LF of a CR LF pair or past the end gives column 0. O(log lines + line).
+  std::pair<std::uint32_t, std::size_t> line_column(std::uint32_t offset) const;
+
+  const std::vector<std::uint32_t>& breaks() const { return breaks_; }
+  std::string_view source() const { return source_; }
+
+private:
+  std::vector<std::uint32_t> breaks_;
+  std::string source_;
+};
+
+namespace pos {
+
+/// Number of Unicode scalar values in `text` (bytes that are not UTF-8 continuation bytes).
+std::size_t count_chars(std::string_view text);
+
+/// The position just after `text`, which starts at `p` and holds no line break.
+Pos advance_within_line(Pos p, std::string_view text);
+
+/// Characters in the first `n` bytes of a line's content; `n` lies on a character boundary.
+std::size_t column_at(std::string_view content, std::size_t n);
+
+} // namespace pos
+} // namespace yaml_parser
