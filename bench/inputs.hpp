@@ -1,0 +1,82 @@
+// Deterministic benchmark inputs, generated in memory (no downloaded data): Kubernetes-style
+// block manifests, a JSON-like flow document and a comment-heavy file, each about `bytes` long.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace bench_inputs {
+
+inline std::string kubernetes_manifests(std::size_t bytes) {
+  std::string out;
+  out.reserve(bytes + 4096);
+  for (std::size_t i = 0; out.size() < bytes; ++i) {
+    const std::string n = std::to_string(i);
+    out += "---\n"
+           "apiVersion: apps/v1\n"
+           "kind: Deployment\n"
+           "metadata:\n"
+           "  name: service-" + n + "\n"
+           "  namespace: production\n"
+           "  labels:\n"
+           "    app.kubernetes.io/name: service-" + n + "\n"
+           "    app.kubernetes.io/part-of: \"shop\"\n"
+           "  annotations:\n"
+           "    description: >\n"
+           "      A long folded description of the service\n"
+           "      that runs over two lines.\n"
+           "spec:\n"
+           "  replicas: 3\n"
+           "  selector:\n"
+           "    matchLabels:\n"
+           "      app: service-" + n + "\n"
+           "  template:\n"
+           "    spec:\n"
+           "      containers:\n"
+           "        - name: app\n"
+           "          image: 'registry.example.com/service:1." + n + "'\n"
+           "          args: [\"--port\", \"8080\", \"--verbose\"]\n"
+           "          ports:\n"
+           "            - containerPort: 8080\n"
+           "              protocol: TCP\n"
+           "          env:\n"
+           "            - name: CONFIG\n"
+           "              value: |\n"
+           "                key=value\n"
+           "                other=thing\n"
+           "          resources:\n"
+           "            limits: {cpu: 500m, memory: 128Mi}\n";
+  }
+  return out;
+}
+
+inline std::string flow_document(std::size_t bytes) {
+  std::string out = "{\"items\": [\n";
+  out.reserve(bytes + 4096);
+  for (std::size_t i = 0; out.size() < bytes; ++i) {
+    const std::string n = std::to_string(i);
+    out += "  {\"id\": " + n + ", \"name\": \"item " + n +
+           "\", \"tags\": [\"a\", \"b\", \"c\"], \"price\": 12.5, \"active\": true, "
+           "\"owner\": {\"first\": \"Ada\", \"last\": \"Lovelace\"}},\n";
+  }
+  out += "  {}\n]}\n";
+  return out;
+}
+
+inline std::string comment_heavy(std::size_t bytes) {
+  std::string out;
+  out.reserve(bytes + 4096);
+  for (std::size_t i = 0; out.size() < bytes; ++i) {
+    const std::string n = std::to_string(i);
+    out += "# Section " + n + ": the settings below control the behaviour of part " + n + ".\n"
+           "# They are documented at length because people read this file.\n"
+           "section" + n + ":\n"
+           "  # enabled switches the part on\n"
+           "  enabled: true # trailing note\n"
+           "  level: " + n + "   # another note\n"
+           "\n";
+  }
+  return out;
+}
+
+} // namespace bench_inputs

@@ -1,0 +1,254 @@
+#include "chars/chars.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+namespace yaml_parser::chars {
+
+bool is_ns_char(char32_t c) {
+  if (c >= 0x21 && c <= 0x7E) return true;
+  if (c == 0x85) return true;
+  if (c >= 0xA0 && c <= 0xD7FF) return true;
+  if (c >= 0xE000 && c <= 0xFFFD) return c != 0xFEFF;
+  return c >= 0x10000 && c <= 0x10FFFF;
+}
+
+bool is_ns_tag_char_single(char32_t c) {
+  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  switch (c) {
+  case '#': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case '-':
+  case '.': case '/': case ':': case ';': case '=': case '?': case '_': case '~': case '@':
+    return true;
+  default:
+    return false;
+  }
+}
+
+namespace {
+
+// Eight bytes that are all printable ASCII (0x20..0x7E) need no closer look.
+inline bool word_is_plain_ascii(const unsigned char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t highs = 0x8080808080808080ULL;
+  const std::uint64_t below_space = (w - ones * 0x20) & ~w & highs; // byte < 0x20
+  const std::uint64_t non_ascii = w & highs;
+  const std::uint64_t x = w ^ (ones * 0x7F);                        // byte == 0x7F
+  const std::uint64_t is_del = (x - ones) & ~x & highs;
+  return (below_space | non_ascii | is_del) == 0;
+}
+
+template <bool AllowBreaks>
+std::optional<std::pair<std::size_t, char32_t>> find_flagged(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n && word_is_plain_ascii(p + i)) {
+      i += 8;
+      continue;
+    }
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      const bool allowed = b == '\t' || (AllowBreaks && (b == '\n' || b == '\r'));
+      if ((b < 0x20 && !allowed) || b == 0x7F) return std::pair{i, char32_t(b)};
+      ++i;
+      continue;
+    }
+    if (b == 0xC2 && i + 1 < n) {
+      const unsigned char c = p[i + 1];
+      if (c >= 0x80 && c <= 0x9F && c != 0x85) return std::pair{i, char32_t(c)};
+      i += 2;
+      continue;
+    }
+    if (b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF)) {
+      return std::pair{i, char32_t(p[i + 2] == 0xBE ? 0xFFFE : 0xFFFF)};
+    }
+    i += utf8_length(b);
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::pair<std::size_t, char32_t>> find_non_c_printable(std::string_view text) {
+  return find_flagged<false>(text);
+}
+
+std::optional<std::pair<std::size_t, char32_t>> find_non_c_printable_except_breaks(
+    std::string_view text) {
+  return find_flagged<true>(text);
+}
+
+std::string code_point_text(char32_t c) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (auto v = static_cast<std::uint32_t>(c); v != 0 || hex.size() < 4; v >>= 4) {
+    hex.insert(hex.begin(), digits[v & 0xF]);
+  }
+  return "U+" + hex;
+}
+
+std::string non_printable_error_message(char32_t c, std::string_view context) {
+  std::string message = "non-printable character ";
+  message += code_point_text(c);
+  message += " is not allowed in ";
+  message += context;
+  return message;
+}
+
+std::size_t utf8_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+std::pair<char32_t, std::size_t> decode_utf8(std::string_view text, std::size_t i) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char lead = p[i];
+  if (lead < 0x80) return {lead, 1};
+  const std::size_t len = utf8_length(lead);
+  if (len == 1 || i + len > text.size()) return {0xFFFD, 1};
+  char32_t c = lead & (0x7F >> len);
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((p[i + k] & 0xC0) != 0x80) return {0xFFFD, 1};
+    c = (c << 6) | (p[i + k] & 0x3F);
+  }
+  return {c, len};
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::optional<std::pair<char32_t, std::size_t>> decode_hex_escape(std::string_view text,
+                                                                  std::size_t n) {
+  if (text.size() < n + 1) return std::nullopt;
+  std::uint32_t value = 0;
+  for (std::size_t k = 1; k <= n; ++k) {
+    const char d = text[k];
+    std::uint32_t digit;
+    if (d >= '0' && d <= '9') digit = static_cast<std::uint32_t>(d - '0');
+    else if (d >= 'a' && d <= 'f') digit = static_cast<std::uint32_t>(d - 'a' + 10);
+    else if (d >= 'A' && d <= 'F') digit = static_cast<std::uint32_t>(d - 'A' + 10);
+    else return std::nullopt;
+    value = (value << 4) | digit; // at most 8 digits: fits
+  }
+  if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return std::nullopt;
+  return std::pair{char32_t(value), n + 1};
+}
+
+std::optional<std::pair<char32_t, std::size_t>> decode_escape(std::string_view after_backslash) {
+  if (after_backslash.empty()) return std::nullopt;
+  char32_t c;
+  switch (after_backslash[0]) {
+  case '0': c = 0x00; break;
+  case 'a': c = 0x07; break;
+  case 'b': c = 0x08; break;
+  case 't': case '\t': c = 0x09; break;
+  case 'n': c = 0x0A; break;
+  case 'v': c = 0x0B; break;
+  case 'f': c = 0x0C; break;
+  case 'r': c = 0x0D; break;
+  case 'e': c = 0x1B; break;
+  case ' ': c = 0x20; break;
+  case '"': c = 0x22; break;
+  case '/': c = 0x2F; break;
+  case '\\': c = 0x5C; break;
+  case 'N': c = 0x85; break;
+  case '_': c = 0xA0; break;
+  case 'L': c = 0x2028; break;
+  case 'P': c = 0x2029; break;
+  case 'x': return decode_hex_escape(after_backslash, 2);
+  case 'u': return decode_hex_escape(after_backslash, 4);
+  case 'U': return decode_hex_escape(after_backslash, 8);
+  default: return std::nullopt;
+  }
+  return std::pair{c, std::size_t{1}};
+}
+
+std::optional<std::size_t> find_invalid_utf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if ((w & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) len = 2;
+    else if (b == 0xE0) { len = 3; lo = 0xA0; }
+    else if (b == 0xED) { len = 3; hi = 0x9F; }
+    else if (b >= 0xE1 && b <= 0xEF) len = 3;
+    else if (b == 0xF0) { len = 4; lo = 0x90; }
+    else if (b == 0xF4) { len = 4; hi = 0x8F; }
+    else if (b >= 0xF1 && b <= 0xF3) len = 4;
+    else return i;
+    if (i + len > n) return i;
+    if (p[i + 1] < lo || p[i + 1] > hi) return i;
+    for (std::size_t k = 2; k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return i;
+    }
+    i += len;
+  }
+  return std::nullopt;
+}
+
+std::optional<Error> validate_text(std::string_view text) {
+  if (text.size() >= max_text_bytes) {
+    return Error{"input exceeds maximum allowed size (4 GiB)", Pos{}, ErrorKind::Syntax};
+  }
+  const auto bad = find_invalid_utf8(text);
+  if (!bad) return std::nullopt;
+  // Position of the bad byte: count lines and characters before it (the prefix is valid UTF-8).
+  Pos at{*bad, 1, 0};
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < *bad; ++i) {
+    // i + 1 <= *bad < size, so the byte after a CR can always be read.
+    if (text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n')) {
+      ++at.line;
+      line_start = i + 1;
+    }
+  }
+  at.column = 0;
+  for (std::size_t i = line_start; i < *bad; ++i) {
+    at.column += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  }
+  static constexpr char digits[] = "0123456789ABCDEF";
+  const auto byte = static_cast<unsigned char>(text[*bad]);
+  std::string message = "invalid UTF-8 byte 0x";
+  message += digits[byte >> 4];
+  message += digits[byte & 0xF];
+  message += " in text";
+  return Error{message, at, ErrorKind::InvalidCharacter};
+}
+
+} // namespace yaml_parser::chars

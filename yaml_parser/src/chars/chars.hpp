@@ -1,0 +1,65 @@
+// Character classes of YAML 1.2 shared by the scanners, UTF-8 helpers, the escape decoder of
+// double-quoted scalars, and the one check every entry point runs on outside bytes.
+#pragma once
+
+#include "error/error.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace yaml_parser::chars {
+
+/// YAML's ns-char: a printable character other than a blank or a break.
+bool is_ns_char(char32_t c);
+
+/// YAML's ns-tag-char for one character ("%" escapes are the tag scanner's business).
+bool is_ns_tag_char_single(char32_t c);
+
+/// The first character outside what may stand inside one line (C0 controls other than tab, LF and
+/// CR included, U+007F, U+0080-U+009F except U+0085, U+FFFE, U+FFFF): (byte offset, character).
+std::optional<std::pair<std::size_t, char32_t>> find_non_c_printable(std::string_view text);
+
+/// Like `find_non_c_printable` but LF and CR pass: one answer for a whole multi-line text.
+std::optional<std::pair<std::size_t, char32_t>> find_non_c_printable_except_breaks(
+    std::string_view text);
+
+/// "non-printable character U+XXXX is not allowed in <context>".
+std::string non_printable_error_message(char32_t c, std::string_view context);
+
+/// "U+" and the code point in upper-case hexadecimal, at least four digits.
+std::string code_point_text(char32_t c);
+
+/// Byte length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
+std::size_t utf8_length(unsigned char lead);
+
+/// Decodes the character at byte `i` of `text` (valid UTF-8 expected; a malformed or truncated
+/// sequence decodes as U+FFFD of length 1, so no caller can read past the end).
+/// Returns (character, byte length).
+std::pair<char32_t, std::size_t> decode_utf8(std::string_view text, std::size_t i);
+
+/// Appends a character in UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
+/// The escape after a backslash: (code point, bytes used including the escape letter).
+std::optional<std::pair<char32_t, std::size_t>> decode_escape(std::string_view after_backslash);
+
+/// A hexadecimal escape: `text` starts at the letter x, u or U, then exactly `n` hex digits.
+/// Returns (code point, n + 1); none for a short run, a non-digit or a non-scalar value.
+std::optional<std::pair<char32_t, std::size_t>> decode_hex_escape(std::string_view text,
+                                                                  std::size_t n);
+
+/// The first byte offset where `text` is not well-formed UTF-8 (overlong forms, surrogates and
+/// values above U+10FFFF are not well-formed), or none.
+std::optional<std::size_t> find_invalid_utf8(std::string_view text);
+
+/// The largest text the parser takes: byte offsets in spans are 32-bit.
+inline constexpr std::size_t max_text_bytes = 0xFFFFFFFFu;
+
+/// Checks outside bytes once, before any scanner runs: a text that is not UTF-8 gives one
+/// InvalidCharacter error at its first bad byte; a text of 4 GiB or more gives a Syntax error.
+std::optional<Error> validate_text(std::string_view text);
+
+} // namespace yaml_parser::chars

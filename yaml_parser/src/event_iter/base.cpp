@@ -1,0 +1,91 @@
+// Closing open block collections (with the empty nodes a dangling entry or key implies) and
+// turning a pending same-line comment into an event.
+#include "event_iter/state.hpp"
+
+namespace yaml_parser {
+
+namespace {
+
+Event empty_scalar(std::unique_ptr<EventMeta> meta) {
+  return Event{Event::Scalar{CowText{}, std::move(meta), ScalarStyle::Plain}};
+}
+
+} // namespace
+
+void EventIter::push_empty_scalar_with_pending_properties(std::uint32_t a, std::uint32_t b) {
+  std::optional<std::string_view> anchor;
+  std::optional<Span> anchor_loc;
+  std::optional<CowText> tag;
+  std::optional<Span> tag_loc;
+  if (pending_anchor) {
+    anchor = pending_anchor->name;
+    anchor_loc = pending_anchor->span;
+  }
+  if (pending_tag) {
+    tag = std::move(pending_tag->tag);
+    tag_loc = pending_tag->span;
+  }
+  pending_anchor.reset();
+  pending_tag.reset();
+  queue.emplace_back(empty_scalar(event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc)),
+                     Span{a, b});
+}
+
+void EventIter::close_entry(const CollectionEntry& entry, std::uint32_t offset) {
+  if (entry.kind == CollectionKind::Sequence) {
+    // A dangling entry such as "- &a" still gets its node.
+    if (pending_anchor || pending_tag) push_empty_scalar_with_pending_properties(offset, offset);
+    queue.emplace_back(Event{Event::SequenceEnd{}}, Span{offset, offset});
+    return;
+  }
+  if (entry.phase == 1) {
+    push_empty_scalar_with_pending_properties(offset, offset); // the missing value
+  } else if (explicit_key_indent == entry.indent) {
+    push_empty_scalar_with_pending_properties(offset, offset); // the missing key
+    queue.emplace_back(empty_scalar(nullptr), Span{offset, offset}); // and its missing value
+    explicit_key_indent.reset();
+  }
+  queue.emplace_back(Event{Event::MappingEnd{}}, Span{offset, offset});
+}
+
+void EventIter::note_closed_child() {
+  if (stack.empty()) return;
+  CollectionEntry& parent = stack.back();
+  if (parent.kind == CollectionKind::Sequence) {
+    parent.phase = 1;
+  } else if (parent.phase == 1) {
+    parent.phase = 0; // the value is complete
+  } else if (explicit_key_indent == parent.indent) {
+    parent.phase = 1; // the explicit key is complete
+    parent.has_entry = 1;
+    explicit_key_indent.reset();
+  }
+}
+
+void EventIter::close_collections_at_or_above(std::size_t column, std::uint32_t offset) {
+  while (!stack.empty() && stack.back().indent >= column) {
+    const CollectionEntry closed = stack.back();
+    stack.pop_back();
+    close_entry(closed, offset);
+    note_closed_child();
+  }
+}
+
+void EventIter::close_all_collections(std::uint32_t offset) {
+  // A sequence parent's phase does not matter here: it is closed next anyway.
+  while (!stack.empty()) {
+    const CollectionEntry closed = stack.back();
+    stack.pop_back();
+    close_entry(closed, offset);
+    note_closed_child();
+  }
+}
+
+void EventIter::drain_trailing_comment() {
+  if (!lexer.pending_comment) return;
+  const CommentToken comment = *lexer.pending_comment;
+  lexer.pending_comment.reset();
+  queue.emplace_back(Event{Event::Comment{comment.text}}, comment.span);
+}
+
+} // namespace yaml_parser

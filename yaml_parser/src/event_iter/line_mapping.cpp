@@ -1,0 +1,97 @@
+#include "event_iter/line_mapping.hpp"
+
+#include <cstring>
+
+namespace yaml_parser::event_iter::line_mapping {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Just after a quoted run that starts at `text[0]`, or text.size() + 1 when it never closes.
+std::size_t skip_quoted(std::string_view text) {
+  const char quote = text[0];
+  std::size_t i = 1;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (quote == '"' && c == '\\') {
+      i += 2;
+      continue;
+    }
+    if (c == quote) {
+      if (quote == '\'' && i + 1 < text.size() && text[i + 1] == '\'') {
+        i += 2;
+        continue;
+      }
+      return i + 1;
+    }
+    ++i;
+  }
+  return text.size() + 1;
+}
+
+} // namespace
+
+std::optional<std::size_t> find_value_indicator_offset(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::size_t start = 0;
+  switch (text[0]) {
+  case '\t': case '!': case '#': case '%': case '&': case '*': case ',': case '>': case '@':
+  case '[': case ']': case '`': case '{': case '|': case '}':
+    return std::nullopt;
+  case '"':
+  case '\'':
+    start = skip_quoted(text);
+    if (start >= text.size()) return std::nullopt;
+    break;
+  default:
+    break;
+  }
+  const std::size_t search_start = start;
+  std::size_t i = start;
+  while (i < text.size()) {
+    // Next ":" or "#": two one-byte searches bounded by each other.
+    const char* base = text.data() + i;
+    const std::size_t left = text.size() - i;
+    const void* colon = std::memchr(base, ':', left);
+    const std::size_t colon_at = colon ? static_cast<std::size_t>(static_cast<const char*>(colon) - text.data()) : text.size();
+    const void* hash = std::memchr(base, '#', colon_at - i);
+    if (hash) {
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(hash) - text.data());
+      if (at == 0 || (at != search_start && is_blank(text[at - 1]))) return std::nullopt;
+      i = at + 1;
+      continue;
+    }
+    if (!colon) return std::nullopt;
+    const std::size_t after = colon_at + 1;
+    if (after == text.size() || text[after] == '\t' || text[after] == '\n' ||
+        text[after] == '\r' || text[after] == ' ') {
+      return colon_at;
+    }
+    i = after;
+  }
+  return std::nullopt;
+}
+
+bool is_tab_indented_block_indicator(std::string_view text) {
+  if (!text.empty() && (text[0] == '?' || text[0] == '-')) {
+    return text.size() == 1 || text[1] == '\t' || text[1] == ' ';
+  }
+  return find_value_indicator_offset(text).has_value();
+}
+
+bool inline_contains_mapping_key(std::string_view text) {
+  for (;;) {
+    if (find_value_indicator_offset(text)) return true;
+    std::size_t i = 0;
+    while (i < text.size() && is_blank(text[i])) ++i;
+    if (i == text.size()) return false;
+    if (text[i] != '&' && text[i] != '!') return false;
+    ++i; // the property's indicator, then its non-blank characters
+    while (i < text.size() && !is_blank(text[i])) ++i;
+    while (i < text.size() && is_blank(text[i])) ++i;
+    text = text.substr(i);
+  }
+}
+
+} // namespace yaml_parser::event_iter::line_mapping

@@ -1,0 +1,31 @@
+// Block scalars ("|" literal, ">" folded): the header reader and the chomping step. The scanners
+// themselves are `Lexer` methods (block.cpp).
+#pragma once
+
+#include "error/error.hpp"
+#include "event/event.hpp"
+#include "pos/pos.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace yaml_parser::lexer::block {
+
+struct BlockHeader {
+  std::optional<std::uint8_t> indent; ///< indentation indicator 1-9
+  Chomp chomp = Chomp::Clip;
+};
+
+/// Reads the header after "|" or ">" (`text` runs to the end of the line's content);
+/// `indicator` is the position of the "|" or ">".
+std::variant<BlockHeader, Error> parse_block_header(std::string_view text, Pos indicator);
+
+/// Strip removes one final LF; Clip appends one LF to a non-empty value without a final LF;
+/// Keep appends one LF per trailing blank line.
+std::string apply_chomping(std::string value, std::size_t trailing_blank_lines, Chomp chomp);
+
+} // namespace yaml_parser::lexer::block

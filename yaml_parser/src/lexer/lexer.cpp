@@ -1,0 +1,167 @@
+#include "lexer/lexer.hpp"
+
+#include "chars/chars.hpp"
+#include "lexer/block/block.hpp"
+#include "lexer/plain/plain.hpp"
+#include "lines/lines.hpp"
+
+#include <cstring>
+
+namespace yaml_parser {
+
+namespace {
+
+// "---" or "..." at the very start of the content, followed by nothing, a space or a tab.
+bool starts_with_marker(const Line* line, const char* marker) {
+  if (!line || line->content.size() < 3) return false;
+  if (std::memcmp(line->content.data(), marker, 3) != 0) return false;
+  return line->content.size() == 3 || line->content[3] == ' ' || line->content[3] == '\t';
+}
+
+bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
+
+} // namespace
+
+Lexer::Lexer(std::string_view text)
+    : buf(text), current_pos{0, 1, 0},
+      // One pass over the whole text: lines never hold CR or LF, so a text whose only flagged
+      // characters are breaks passes every per-line printable check.
+      all_printable(!chars::find_non_c_printable_except_breaks(text)) {}
+
+void Lexer::consume_line() {
+  if (auto line = buf.consume_next()) current_pos = lines::pos_after_line(*line);
+}
+
+bool Lexer::is_comment_line() const {
+  const Line* line = buf.peek_next();
+  if (!line) return false;
+  const std::size_t first = line->content.find_first_not_of(" \t");
+  return first != std::string_view::npos && line->content[first] == '#';
+}
+
+bool Lexer::is_directives_end() const { return starts_with_marker(buf.peek_next(), "---"); }
+
+bool Lexer::is_document_end() const { return starts_with_marker(buf.peek_next(), "..."); }
+
+std::optional<Line> Lexer::peek_second_line() const {
+  if (buf.lookahead.size() >= 2) return buf.lookahead[1];
+  if (buf.lookahead.size() == 1) return buf.primed;
+  if (!buf.primed) return std::nullopt;
+  if (auto scanned = lines::scan_line(buf.rest, buf.rest_pos)) return scanned->first;
+  return std::nullopt;
+}
+
+Pos Lexer::skip_empty_lines() {
+  while (const Line* line = buf.peek_next()) {
+    if (!lines::is_blank(line->content)) break;
+    consume_line();
+  }
+  return current_pos;
+}
+
+Pos Lexer::skip_blank_lines_between_docs() {
+  skip_empty_lines();
+  // A byte-order mark may start any document; only the first bytes of the primed line count.
+  if (buf.peek_next() && buf.primed && buf.primed->content.size() >= 3 &&
+      std::memcmp(buf.primed->content.data(), "\xEF\xBB\xBF", 3) == 0) {
+    buf.primed->content.remove_prefix(3);
+    buf.primed->offset += 3;
+    buf.primed->pos.byte_offset += 3;
+  }
+  buf.clear_dedent_cache();
+  return current_pos;
+}
+
+std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
+  const Line line = *buf.peek_next(); // callers have just seen the marker
+  consume_line();
+  const std::string_view content = line.content;
+  if (content.size() <= 4) return {line.pos, current_pos};
+  std::size_t i = 4; // the marker and the blank after it
+  while (i < content.size() && is_blank_char(content[i])) ++i;
+  if (i == content.size()) return {line.pos, current_pos};
+
+  const std::string_view rest = content.substr(i);
+  const Pos at{line.pos.byte_offset + i, line.pos.line, line.pos.column + pos::column_at(content, i)};
+  const Line inline_line{rest, at.byte_offset, at.column, at, line.break_kind};
+  const auto span_of = [&](std::size_t len) {
+    return Span{static_cast<std::uint32_t>(at.byte_offset),
+                static_cast<std::uint32_t>(at.byte_offset + len)};
+  };
+
+  if (rest[0] == '#') {
+    pending_comment = CommentToken{rest.substr(1), span_of(rest.size())};
+    return {line.pos, current_pos};
+  }
+  if (is_document_end) {
+    marker_error = Error{"invalid content after document-end marker '...'", at, ErrorKind::Syntax};
+    return {line.pos, current_pos};
+  }
+  const Error start_error{"invalid content after document-start marker '---'", at,
+                          ErrorKind::Syntax};
+  switch (rest[0]) {
+  case '!':
+  case '"':
+  case '\'':
+    buf.prepend_line(inline_line);
+    break;
+  case '&': {
+    // The anchor name: ns-chars other than the flow indicators.
+    std::size_t k = 1;
+    while (k < rest.size()) {
+      const auto [c, len] = chars::decode_utf8(rest, k);
+      if (!chars::is_ns_char(c) || c == ',' || c == '[' || c == ']' || c == '{' || c == '}') break;
+      k += len;
+    }
+    while (k < rest.size() && is_blank_char(rest[k])) ++k;
+    if (k == rest.size() || rest[k] == '#') {
+      buf.prepend_line(inline_line);
+      break;
+    }
+    // An implicit key after the anchor would start a mapping on the marker line.
+    bool key = false;
+    for (std::size_t c = rest.find(':', k); c != std::string_view::npos; c = rest.find(':', c + 1)) {
+      if (c + 1 == rest.size() || rest[c + 1] == ' ' || rest[c + 1] == '\t' ||
+          rest[c + 1] == '\n' || rest[c + 1] == '\r') {
+        key = true;
+        break;
+      }
+    }
+    if (key) {
+      marker_error = start_error;
+    } else {
+      buf.prepend_line(inline_line);
+    }
+    break;
+  }
+  case '>':
+  case '|': {
+    auto header = lexer::block::parse_block_header(rest.substr(1), at);
+    if (auto* error = std::get_if<Error>(&header)) {
+      marker_error = std::move(*error);
+    } else {
+      buf.prepend_line(inline_line);
+    }
+    break;
+  }
+  default: {
+    const std::string_view text = lexer::plain::scan_plain_line_block(rest);
+    if (text.empty()) {
+      marker_error = start_error;
+      break;
+    }
+    std::size_t after = text.size();
+    while (after < rest.size() && is_blank_char(rest[after])) ++after;
+    if (after < rest.size() && rest[after] != '#') {
+      marker_error = start_error;
+      break;
+    }
+    // A comment after the scalar is accepted and dropped.
+    inline_scalar = std::pair{text, span_of(text.size())};
+    break;
+  }
+  }
+  return {line.pos, current_pos};
+}
+
+} // namespace yaml_parser

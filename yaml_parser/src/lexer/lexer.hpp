@@ -1,0 +1,113 @@
+// The line-level lexer under the event stream: owns the one `LineBuffer` over the text, the
+// position after the last line taken, and one-item slots through which a scanner hands the event
+// stream something to report later. Its scanners live in lexer/plain, lexer/quoted, lexer/block
+// and lexer/comment; the marker and blank-line operations in lexer.cpp.
+#pragma once
+
+#include "error/error.hpp"
+#include "event/cow_text.hpp"
+#include "event/event.hpp"
+#include "lines/lines.hpp"
+#include "pos/pos.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace yaml_parser {
+
+/// A scanner's answer: nothing started here (nothing taken), a token, or an error.
+template <class T> using Scanned = std::variant<std::monostate, T, Error>;
+
+/// A flow or plain scalar: its value (a view into the source, or an owned decoded copy) and span.
+struct ScalarToken {
+  CowText value;
+  Span span;
+};
+
+/// A literal or folded block scalar: always an owned value.
+struct BlockScalarToken {
+  CowText value;
+  Chomp chomp = Chomp::Clip;
+  Span span;
+};
+
+/// A comment: the text after "#" (a view into the source) and the span from "#" to its end.
+struct CommentToken {
+  std::string_view text;
+  Span span;
+};
+
+/// What follows a closing quote on its line, and the position just after the quote.
+struct QuotedTail {
+  std::string_view text;
+  Pos pos;
+};
+
+class Lexer {
+public:
+  /// Borrows `text` for the lexer's whole life; primes the first line.
+  explicit Lexer(std::string_view text);
+
+  // --- lines, markers, blank lines (lexer.cpp) ---
+
+  /// Takes the next line (nothing at the end) and moves `current_pos` after it.
+  void consume_line();
+  /// The next line's first character other than space and tab is "#".
+  bool is_comment_line() const;
+  /// The next line starts with "---" followed by nothing, a space or a tab.
+  bool is_directives_end() const;
+  /// The next line starts with "..." followed by nothing, a space or a tab.
+  bool is_document_end() const;
+  /// The line after the next one, nothing taken.
+  std::optional<Line> peek_second_line() const;
+  /// Takes lines of spaces and tabs only; returns `current_pos`.
+  Pos skip_empty_lines();
+  /// Like `skip_empty_lines`, then drops a byte-order mark at the start of the primed line.
+  Pos skip_blank_lines_between_docs();
+  /// Takes a whole comment line whose text is at most `max_len` bytes after "#".
+  Scanned<CommentToken> try_consume_comment(std::size_t max_len);
+  /// Takes a "---" (false) or "..." (true) line and whatever follows the marker on it; returns
+  /// (position of the line's start, position after the line). Errors go to `marker_error`.
+  std::pair<Pos, Pos> consume_marker_line(bool is_document_end);
+  /// Discards a plain scalar left on a "---" line.
+  void drain_inline_scalar() { inline_scalar.reset(); }
+  /// Pushes back the rest of a line as the next line.
+  void prepend_inline_line(const Line& line) { buf.prepend_line(line); }
+
+  // --- scalar scanners (lexer/plain, lexer/quoted, lexer/block) ---
+
+  /// A plain scalar from the next line, folding its continuation lines. `parent_indent`: the
+  /// indentation of the innermost open block collection, 0 when none. May leave an error in
+  /// `pending_error` and a comment in `pending_comment`.
+  std::optional<ScalarToken> try_consume_plain_scalar(std::size_t parent_indent);
+  /// A double-quoted scalar; leaves what follows the closing quote in `quoted_tail`.
+  Scanned<ScalarToken> try_consume_double_quoted(bool check_indent, std::size_t parent_indent);
+  /// A single-quoted scalar; leaves what follows the closing quote in `quoted_tail`.
+  Scanned<ScalarToken> try_consume_single_quoted(std::size_t parent_indent);
+  /// "|" and ">" scalars. `parent_indent`: SIZE_MAX when no block collection is open.
+  Scanned<BlockScalarToken> try_consume_literal_block_scalar(std::size_t parent_indent);
+  Scanned<BlockScalarToken> try_consume_folded_block_scalar(std::size_t parent_indent);
+
+  // --- the record ---
+  LineBuffer buf;
+  /// An error found after a plain scalar's text was taken; reported instead of the scalar.
+  std::optional<Error> pending_error;
+  /// An error in the text after a document marker.
+  std::optional<Error> marker_error;
+  /// A plain scalar written after "---" on the marker's line (a view into the source).
+  std::optional<std::pair<std::string_view, Span>> inline_scalar;
+  /// Just after the last line taken (after its break).
+  Pos current_pos;
+  /// A comment ending a line whose other content was already taken.
+  std::optional<CommentToken> pending_comment;
+  /// What is left on the closing line of a quoted scalar.
+  std::optional<QuotedTail> quoted_tail;
+  /// No character of the text other than CR and LF is outside the printable set: every
+  /// per-line printable check would find nothing, so the scanners skip them.
+  bool all_printable = false;
+};
+
+} // namespace yaml_parser
