@@ -3,6 +3,7 @@
 // without the event stream. For benchmarks and fuzzing of the scanners only: it is not a parser.
 #pragma once
 
+#include "event_iter/line_mapping.hpp"
 #include "lexer/lexer.hpp"
 #include "lines/lines.hpp"
 
@@ -10,6 +11,8 @@
 #include <functional>
 #include <limits>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 namespace yaml_parser::testing {
 
@@ -61,8 +64,9 @@ inline DriveStats drive_lexer(std::string_view text,
     if (c == '-' && (first + 1 == content.size() || content[first + 1] == ' ')) {
       rest_at = first + 1;
     } else if (c != '"' && c != '\'' && c != '|' && c != '>') {
-      const std::size_t colon = content.find(": ", first);
-      if (colon != std::string_view::npos && content.find(" #", first) > colon) rest_at = colon + 1;
+      if (auto colon = event_iter::line_mapping::find_value_indicator_offset(content.substr(first))) {
+        rest_at = first + *colon + 1;
+      }
     }
     if (rest_at != std::string_view::npos) {
       if (c != '-') parent = line.indent;
@@ -78,8 +82,14 @@ inline DriveStats drive_lexer(std::string_view text,
     const auto take = [&](auto result) {
       if (std::holds_alternative<Error>(result)) return false;
       if (std::holds_alternative<std::monostate>(result)) lexer.consume_line(); // keep moving
-      if (const auto* token = std::get_if<ScalarToken>(&result)) emit(token->value.view(), token->span);
-      if (const auto* token = std::get_if<BlockScalarToken>(&result)) emit(token->value.view(), token->span);
+      std::visit(
+          [&](const auto& token) {
+            using T = std::decay_t<decltype(token)>;
+            if constexpr (std::is_same_v<T, ScalarToken> || std::is_same_v<T, BlockScalarToken>) {
+              emit(token.value.view(), token.span);
+            }
+          },
+          result);
       lexer.quoted_tail.reset();
       return true;
     };

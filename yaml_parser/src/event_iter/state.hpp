@@ -66,6 +66,14 @@ public:
   /// Queues an empty plain scalar at (a, b) carrying the pending anchor and tag (both taken).
   void push_empty_scalar_with_pending_properties(std::uint32_t a, std::uint32_t b);
 
+  /// Step for a line whose first character after its blanks is "&": records the anchor as pending
+  /// (or reserves an older one for a collection) and pushes the rest of the line back as the next
+  /// line. Continue is none; an error has set `state` to `IterState::Done`.
+  std::optional<Error> handle_anchor_property_line();
+  /// Step for a line whose first character after its blanks is "!": the same for a tag, resolved
+  /// with `directive_scope` as the line is read.
+  std::optional<Error> handle_tag_property_line();
+
   Lexer lexer;
   std::deque<EventItem> queue;
   std::vector<CollectionEntry> stack;

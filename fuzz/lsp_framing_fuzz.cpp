@@ -1,0 +1,67 @@
+// Framing and JSON-RPC decoding over arbitrary bytes: the input is cut into pieces whose sizes
+// come from the first byte, every body is classified, and every classified message is answered
+// as the server would. Checks that the bodies do not depend on where the input was cut, and that
+// re-framing the bodies reads back the same bodies.
+#include "lsp/framing.hpp"
+#include "lsp/jsonrpc.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void classify_and_answer(const std::string& body) {
+  using namespace lsp::jsonrpc;
+  Message m = decode(body);
+  if (auto* r = std::get_if<Request>(&m)) {
+    (void)result_text(r->id, r->params);
+    (void)request_text(r->id, r->method, std::move(r->params));
+  } else if (auto* n = std::get_if<Notification>(&m)) {
+    (void)notification_text(n->method, std::move(n->params));
+  } else if (auto* resp = std::get_if<Response>(&m)) {
+    if (auto* e = std::get_if<1>(&resp->outcome))
+      (void)error_text(resp->id, *e);
+  } else {
+    (void)error_text(std::nullopt, lsp::parse_error());
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0)
+    return 0;
+  std::size_t piece = 1 + data[0] % 64;
+  std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  lsp::FrameDecoder whole;
+  std::vector<std::string> whole_frames;
+  auto whole_error = whole.feed(input, whole_frames);
+
+  lsp::FrameDecoder pieces;
+  std::vector<std::string> piece_frames;
+  std::optional<lsp::FrameError> piece_error;
+  for (std::size_t at = 0; at < input.size(); at += piece) {
+    auto e = pieces.feed(input.substr(at, piece), piece_frames);
+    if (e && !piece_error)
+      piece_error = e;
+  }
+  if (whole_frames != piece_frames || whole_error != piece_error)
+    std::abort();
+
+  std::string reframed;
+  for (const std::string& body : whole_frames) {
+    classify_and_answer(body);
+    reframed += lsp::frame_header(body.size());
+    reframed += body;
+  }
+  lsp::FrameDecoder again;
+  std::vector<std::string> again_frames;
+  if (again.feed(reframed, again_frames) || again_frames != whole_frames || !again.idle())
+    std::abort();
+  return 0;
+}

@@ -1,0 +1,139 @@
+#include "lsp/framing.hpp"
+
+#include "lsp/limits.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lsp {
+namespace {
+
+constexpr std::size_t reserve_bound = std::size_t{16} << 20;
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+    if (x != y)
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+std::optional<FrameError> FrameDecoder::fail(FrameError e) {
+  phase_ = Phase::failed;
+  error_ = e;
+  line_.clear();
+  body_.clear();
+  return e;
+}
+
+std::optional<FrameError> FrameDecoder::header_line(std::string_view line) {
+  std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos)
+    return fail(FrameError::malformed_header);
+  std::string_view name = trim(line.substr(0, colon));
+  std::string_view value = trim(line.substr(colon + 1));
+  if (name.empty())
+    return fail(FrameError::malformed_header);
+  if (!equals_ignoring_case(name, "content-length"))
+    return std::nullopt;
+  if (value.empty())
+    return fail(FrameError::malformed_header);
+  std::size_t n = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9')
+      return fail(FrameError::malformed_header);
+    // Stop growing once past the cap: the value is refused anyway and must not overflow.
+    if (n <= limits::max_content_length)
+      n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (n > limits::max_content_length)
+    return fail(FrameError::too_large);
+  if (content_length_ && *content_length_ != n)
+    return fail(FrameError::malformed_header);
+  content_length_ = n;
+  return std::nullopt;
+}
+
+std::optional<FrameError> FrameDecoder::feed(std::string_view bytes,
+                                             std::vector<std::string>& frames) {
+  while (!bytes.empty()) {
+    if (phase_ == Phase::failed)
+      return error_;
+    if (phase_ == Phase::body) {
+      std::size_t take = std::min(bytes.size(), body_length_ - body_.size());
+      body_.append(bytes.data(), take);
+      bytes.remove_prefix(take);
+      if (body_.size() == body_length_) {
+        frames.push_back(std::move(body_));
+        body_ = std::string();
+        phase_ = Phase::header;
+      }
+      continue;
+    }
+    // Header phase: collect one line at a time.
+    const void* nl = std::memchr(bytes.data(), '\n', bytes.size());
+    std::size_t take =
+        nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - bytes.data()) + 1
+           : bytes.size();
+    header_bytes_ += take;
+    if (header_bytes_ > limits::max_header_block)
+      return fail(FrameError::malformed_header);
+    line_.append(bytes.data(), take);
+    bytes.remove_prefix(take);
+    if (!nl)
+      continue;
+    std::string_view line(line_);
+    line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    if (!line.empty()) {
+      auto error = header_line(line);
+      line_.clear();
+      if (error)
+        return error;
+      continue;
+    }
+    // The blank line ends the block.
+    line_.clear();
+    header_bytes_ = 0;
+    if (!content_length_)
+      return fail(FrameError::missing_content_length);
+    body_length_ = *content_length_;
+    content_length_.reset();
+    // Reserving the announced size spares the repeated copying of a growing buffer for large
+    // documents; beyond a bound the buffer grows as bytes really arrive, so a peer announcing
+    // a huge body and sending nothing holds little memory.
+    body_.reserve(std::min(body_length_, reserve_bound));
+    phase_ = Phase::body;
+    if (body_length_ == 0) {
+      frames.emplace_back();
+      phase_ = Phase::header;
+    }
+  }
+  if (phase_ == Phase::failed)
+    return error_;
+  return std::nullopt;
+}
+
+std::string frame_header(std::size_t body_length) {
+  std::string out = "Content-Length: ";
+  out += std::to_string(body_length);
+  out += "\r\n\r\n";
+  return out;
+}
+
+} // namespace lsp

@@ -1,0 +1,54 @@
+// "Content-Length" framing: an incremental decoder that turns a byte stream into message bodies,
+// and the header written before each outgoing body. Knows nothing of JSON; bodies are raw bytes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lsp {
+
+/// Why a byte stream cannot be framed. Each one ends the stream: after it, no boundary between
+/// messages can be trusted.
+enum class FrameError {
+  malformed_header,       ///< a header line without ":", a bad length value, or an oversize block
+  missing_content_length, ///< a header block without "Content-Length"
+  too_large,              ///< "Content-Length" above limits::max_content_length
+};
+
+/// Splits a byte stream into message bodies. Header lines end with CR LF (a bare LF is accepted
+/// too); names are matched without regard to case; headers other than "Content-Length" (for
+/// example "Content-Type") are ignored. The body is read incrementally, so a body may arrive in
+/// any number of pieces and several bodies may arrive in one piece.
+class FrameDecoder {
+public:
+  /// Consumes `bytes`, appending each completed body to `frames` in stream order. Returns the
+  /// error that broke the stream, if any; bodies completed before the error are still appended.
+  /// Once failed, the decoder ignores further input and keeps answering the same error.
+  /// O(bytes.size()).
+  std::optional<FrameError> feed(std::string_view bytes, std::vector<std::string>& frames);
+
+  /// True when nothing of an unfinished message is buffered.
+  bool idle() const { return phase_ == Phase::header && line_.empty() && header_bytes_ == 0; }
+
+private:
+  enum class Phase { header, body, failed };
+  std::optional<FrameError> header_line(std::string_view line);
+  std::optional<FrameError> fail(FrameError e);
+
+  Phase phase_ = Phase::header;
+  FrameError error_ = FrameError::malformed_header;
+  std::string line_;             // the unfinished header line
+  std::size_t header_bytes_ = 0; // bytes of the current header block so far
+  std::optional<std::size_t> content_length_;
+  std::string body_;
+  std::size_t body_length_ = 0;
+};
+
+/// The header block written before a body of `body_length` bytes:
+/// "Content-Length: <n>\r\n\r\n".
+std::string frame_header(std::size_t body_length);
+
+} // namespace lsp

@@ -1,0 +1,364 @@
+#include "lsp/server.hpp"
+
+#include "lsp/client_channel.hpp"
+#include "lsp/jsonrpc.hpp"
+#include "lsp/limits.hpp"
+
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+
+#include <algorithm>
+#include <deque>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace lsp {
+
+struct Job {
+  std::optional<RequestId> id; // set for requests
+  const RequestHandler* request = nullptr;
+  const NotificationHandler* notification = nullptr;
+  nlohmann::json params;
+  bool initialize = false;
+  bool answered = false; // a request's one answer has been written
+  asio::cancellation_signal cancel;
+};
+
+struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
+  Impl(asio::io_context& io_context, FrameSource& frame_source, MessageSink message_sink)
+      : io(io_context), source(frame_source), sink(std::move(message_sink)),
+        channel(std::make_shared<detail::ClientChannel>(io_context)) {}
+
+  asio::io_context& io;
+  FrameSource& source;
+  MessageSink sink;
+  std::shared_ptr<detail::ClientChannel> channel;
+  MethodTable methods;
+  std::function<void()> on_done;
+
+  ProtocolState state = ProtocolState::uninitialized;
+  bool started = false;
+  bool reading = false; // an ask to the source is outstanding
+  bool input_ended = false;
+  bool done = false;
+  std::deque<std::shared_ptr<Job>> queue;
+  std::vector<std::shared_ptr<Job>> running;
+
+  void write(std::string text) {
+    if (sink)
+      sink(std::move(text));
+  }
+  void answer(const std::optional<RequestId>& id, const ResponseError& error) {
+    write(jsonrpc::error_text(id, error));
+  }
+
+  // --- input -------------------------------------------------------------------------------
+
+  void maybe_read() {
+    if (reading || input_ended || done)
+      return;
+    if (state == ProtocolState::initializing || state == ProtocolState::exited)
+      return;
+    if (queue.size() >= limits::max_queued_jobs)
+      return;
+    reading = true;
+    source.request_next([self = shared_from_this()](InputItem item) {
+      self->reading = false;
+      self->on_input(std::move(item));
+    });
+  }
+
+  void on_input(InputItem item) {
+    if (done)
+      return;
+    if (auto* body = std::get_if<std::string>(&item)) {
+      on_body(*body);
+    } else if (std::holds_alternative<FrameError>(item)) {
+      // The stream cannot be resynchronised: answer once and treat it as ended.
+      answer(std::nullopt, parse_error());
+      end_input();
+    } else {
+      end_input();
+    }
+    pump();
+  }
+
+  void end_input() {
+    input_ended = true;
+    channel->close(); // later messages through the client handle are dropped
+  }
+
+  void on_body(std::string_view body) {
+    jsonrpc::Message message = jsonrpc::decode(body);
+    if (std::holds_alternative<jsonrpc::Unparsable>(message)) {
+      answer(std::nullopt, parse_error());
+    } else if (std::holds_alternative<jsonrpc::Invalid>(message)) {
+      answer(std::nullopt, invalid_request());
+    } else if (auto* response = std::get_if<jsonrpc::Response>(&message)) {
+      channel->deliver(std::move(*response));
+    } else if (auto* request = std::get_if<jsonrpc::Request>(&message)) {
+      on_request(std::move(*request));
+    } else {
+      on_notification(std::move(std::get<jsonrpc::Notification>(message)));
+    }
+  }
+
+  // --- routing -----------------------------------------------------------------------------
+
+  void on_request(jsonrpc::Request request) {
+    switch (state) {
+    case ProtocolState::uninitialized:
+      if (request.method == "initialize") {
+        route_request(std::move(request), /*initialize=*/true);
+      } else {
+        answer(request.id, server_not_initialized());
+      }
+      return;
+    case ProtocolState::initializing: // reading pauses meanwhile; kept for completeness
+    case ProtocolState::initialized:
+      if (request.method == "initialize") {
+        answer(request.id, invalid_request());
+        return;
+      }
+      if (request.method == "shutdown")
+        state = ProtocolState::shut_down;
+      route_request(std::move(request), false);
+      return;
+    case ProtocolState::shut_down:
+      answer(request.id, invalid_request());
+      return;
+    case ProtocolState::exited:
+      return;
+    }
+  }
+
+  void route_request(jsonrpc::Request request, bool initialize) {
+    const MethodTable::RequestEntry* entry = methods.find_request(request.method);
+    if (!entry) {
+      // `shutdown` needs no code of its own: without a handler it still succeeds.
+      if (request.method == "shutdown") {
+        write(jsonrpc::result_text(request.id, nullptr));
+      } else {
+        answer(request.id, method_not_found());
+      }
+      return;
+    }
+    if (entry->params == Params::required && request.params.is_null()) {
+      answer(request.id, missing_params());
+      return;
+    }
+    auto job = std::make_shared<Job>();
+    job->id = std::move(request.id);
+    job->request = &entry->handler;
+    job->params = std::move(request.params);
+    job->initialize = initialize;
+    if (initialize)
+      state = ProtocolState::initializing;
+    queue.push_back(std::move(job));
+  }
+
+  void on_notification(jsonrpc::Notification notification) {
+    if (notification.method == "exit") {
+      exit();
+      return;
+    }
+    if (state == ProtocolState::exited)
+      return;
+    if (notification.method == "$/cancelRequest") {
+      cancel_request(notification.params);
+      return;
+    }
+    if (state != ProtocolState::initialized && state != ProtocolState::initializing)
+      return;
+    const MethodTable::NotificationEntry* entry = methods.find_notification(notification.method);
+    if (!entry)
+      return;
+    if (entry->params == Params::required && notification.params.is_null())
+      return;
+    auto job = std::make_shared<Job>();
+    job->notification = &entry->handler;
+    job->params = std::move(notification.params);
+    queue.push_back(std::move(job));
+  }
+
+  // --- cancellation and exit ----------------------------------------------------------------
+
+  void cancel_request(const nlohmann::json& params) {
+    if (!params.is_object())
+      return;
+    auto it = params.find("id");
+    if (it == params.end())
+      return;
+    // The same reader as for request ids, so 7 and "7" stay different.
+    std::optional<RequestId> wanted = jsonrpc::read_id(*it);
+    if (!wanted)
+      return;
+    const RequestId& id = *wanted;
+    for (auto q = queue.begin(); q != queue.end();) {
+      if ((*q)->id && *(*q)->id == id) {
+        answer((*q)->id, request_cancelled());
+        q = queue.erase(q);
+      } else {
+        ++q;
+      }
+    }
+    for (auto& job : running) {
+      if (job->id && *job->id == id && !job->answered) {
+        job->answered = true;
+        answer(job->id, request_cancelled());
+        job->cancel.emit(asio::cancellation_type::terminal);
+      }
+    }
+  }
+
+  void exit() {
+    state = ProtocolState::exited; // stops reading; sends through the client handle are dropped
+    for (auto& job : queue) {
+      if (job->id)
+        answer(job->id, request_cancelled());
+    }
+    queue.clear();
+    // A job started just before `exit` may not have had its first turn yet. Let every job run
+    // until it actually waits for something, so an answer it already has (a pipelined
+    // `shutdown`) is not replaced by "Canceled"; then stop the ones still waiting.
+    stop_after_turns(exit_grace_turns);
+  }
+
+  static constexpr int exit_grace_turns = 8;
+
+  void stop_after_turns(int turns) {
+    if (turns > 0) {
+      asio::post(io, [self = shared_from_this(), turns] { self->stop_after_turns(turns - 1); });
+      return;
+    }
+    // Copy: emitting may complete a job at once and change `running`.
+    std::vector<std::shared_ptr<Job>> in_progress = running;
+    for (auto& job : in_progress) {
+      if (job->id && !job->answered) {
+        job->answered = true;
+        answer(job->id, request_cancelled());
+      }
+    }
+    channel->close();
+    for (auto& job : in_progress)
+      job->cancel.emit(asio::cancellation_type::terminal);
+  }
+
+  // --- jobs --------------------------------------------------------------------------------
+
+  void pump() {
+    while (running.size() < limits::max_jobs_in_progress && !queue.empty()) {
+      std::shared_ptr<Job> job = std::move(queue.front());
+      queue.pop_front();
+      start_job(std::move(job));
+    }
+    maybe_read();
+    maybe_finish();
+  }
+
+  void start_job(std::shared_ptr<Job> job) {
+    running.push_back(job);
+    auto self = shared_from_this();
+    // Creating the coroutine runs the handler's code up to its first suspension only when the
+    // handler is not itself a coroutine; either way a throw here is the job's failure.
+    try {
+      if (job->request) {
+        asio::awaitable<Answer> work = (*job->request)(std::move(job->params));
+        asio::co_spawn(io, std::move(work),
+                       asio::bind_cancellation_slot(
+                           job->cancel.slot(), [self, job](std::exception_ptr error, Answer a) {
+                             self->finish_request(job, error, std::move(a));
+                           }));
+      } else {
+        asio::awaitable<void> work = (*job->notification)(std::move(job->params));
+        asio::co_spawn(
+            io, std::move(work),
+            asio::bind_cancellation_slot(job->cancel.slot(),
+                                         [self, job](std::exception_ptr) { self->finish(job); }));
+      }
+    } catch (...) {
+      // Finish later, not from inside pump(), so the queue is not re-entered.
+      asio::post(io, [self, job] {
+        if (job->request) {
+          self->finish_request(job, std::make_exception_ptr(std::runtime_error("start")), Answer{});
+        } else {
+          self->finish(job);
+        }
+      });
+    }
+  }
+
+  void finish_request(const std::shared_ptr<Job>& job, std::exception_ptr error, Answer a) {
+    if (!job->answered) {
+      job->answered = true;
+      if (error)
+        a = Answer{std::in_place_index<1>, internal_error()};
+      if (auto* result = std::get_if<0>(&a)) {
+        write(jsonrpc::result_text(*job->id, std::move(*result)));
+      } else {
+        answer(job->id, std::get<1>(a));
+      }
+      if (job->initialize && state == ProtocolState::initializing) {
+        // A failed `initialize` leaves the server uninitialized, so the client may try again.
+        state = std::holds_alternative<ResponseError>(a) ? ProtocolState::uninitialized
+                                                         : ProtocolState::initialized;
+      }
+    }
+    finish(job);
+  }
+
+  void finish(const std::shared_ptr<Job>& job) {
+    auto it = std::find(running.begin(), running.end(), job);
+    if (it != running.end())
+      running.erase(it);
+    pump();
+  }
+
+  void maybe_finish() {
+    if (done || !started)
+      return;
+    if (!input_ended && state != ProtocolState::exited)
+      return;
+    if (!running.empty() || !queue.empty())
+      return;
+    done = true;
+    channel->close();
+    if (on_done)
+      on_done();
+  }
+};
+
+Server::Server(asio::io_context& io, FrameSource& source, MessageSink sink)
+    : impl_(std::make_shared<Impl>(io, source, std::move(sink))) {
+  impl_->channel->write = [impl = impl_.get()](std::string text) { impl->write(std::move(text)); };
+  impl_->channel->may_send = [impl = impl_.get()] {
+    return impl->state == ProtocolState::initialized || impl->state == ProtocolState::shut_down;
+  };
+}
+
+Server::~Server() {
+  // Handles may outlive the server; they must find the channel closed.
+  impl_->channel->close();
+  impl_->done = true;
+}
+
+Client Server::client() const { return Client(impl_->channel); }
+
+void Server::start(MethodTable methods, std::function<void()> on_done) {
+  impl_->methods = std::move(methods);
+  impl_->on_done = std::move(on_done);
+  impl_->started = true;
+  asio::post(impl_->io, [impl = impl_] { impl->pump(); });
+}
+
+ProtocolState Server::state() const { return impl_->state; }
+std::size_t Server::jobs_in_progress() const { return impl_->running.size(); }
+std::size_t Server::jobs_queued() const { return impl_->queue.size(); }
+
+} // namespace lsp

@@ -1,0 +1,33 @@
+// The two ends the server core talks through: a source it pulls framed message bodies from, one
+// at a time and only when it can take one (so reading pauses by simply not asking), and a sink
+// for outgoing message texts. The stdio threads and the tests both implement them.
+#pragma once
+
+#include "lsp/framing.hpp"
+
+#include <functional>
+#include <string>
+#include <variant>
+
+namespace lsp {
+
+/// The input ended (end of file, or the reader gave up).
+struct EndOfInput {};
+
+/// One item of input: a message body, the framing error that broke the stream, or its end.
+/// After a FrameError or EndOfInput the server asks for nothing more.
+using InputItem = std::variant<std::string, FrameError, EndOfInput>;
+
+class FrameSource {
+public:
+  virtual ~FrameSource() = default;
+  /// Asks for the next item. `deliver` must be called exactly once, later — never from inside
+  /// this call — on the server's io_context thread. The server never has two asks outstanding.
+  virtual void request_next(std::function<void(InputItem)> deliver) = 0;
+};
+
+/// Receives the JSON text of each outgoing message, in order, on the io_context thread;
+/// framing it is the sink's business.
+using MessageSink = std::function<void(std::string text)>;
+
+} // namespace lsp

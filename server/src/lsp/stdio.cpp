@@ -1,0 +1,236 @@
+#include "lsp/stdio.hpp"
+
+#include "lsp/framing.hpp"
+#include "lsp/server.hpp"
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
+
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <sys/uio.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace lsp {
+namespace {
+
+void reopen_standard_fds() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+      continue;
+    // open() takes the lowest free descriptor, which is `fd` since the lower ones are open.
+    int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
+// Reads stdin on its own thread, one item per ask: nothing is read while the server has not
+// asked, which is how a full queue pauses reading. The thread is detached because it may sit
+// in read() forever when the client keeps stdin open after `exit`; it owns everything it uses.
+class StdinSource final : public FrameSource {
+public:
+  explicit StdinSource(asio::io_context& io) : shared_(std::make_shared<Shared>()) {
+    shared_->io = &io;
+    std::thread([shared = shared_] { run(*shared); }).detach();
+  }
+  ~StdinSource() override { close(); }
+
+  void request_next(std::function<void(InputItem)> deliver) override {
+    std::lock_guard lock(shared_->mutex);
+    shared_->waiting = std::move(deliver);
+    shared_->wake.notify_one();
+  }
+
+  /// After this the thread posts nothing more (the io_context may be gone).
+  void close() {
+    std::lock_guard lock(shared_->mutex);
+    shared_->closed = true;
+    shared_->waiting = nullptr;
+    shared_->wake.notify_one();
+  }
+
+private:
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::function<void(InputItem)> waiting;
+    bool closed = false;
+    asio::io_context* io = nullptr;
+  };
+
+  static void run(Shared& shared) {
+    FrameDecoder decoder;
+    std::deque<InputItem> ready;
+    std::vector<std::string> frames;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+      std::function<void(InputItem)> deliver;
+      {
+        std::unique_lock lock(shared.mutex);
+        shared.wake.wait(lock, [&] { return shared.closed || shared.waiting; });
+        if (shared.closed)
+          return;
+        deliver = std::move(shared.waiting);
+        shared.waiting = nullptr;
+      }
+      while (ready.empty()) {
+        ssize_t n = ::read(0, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+          continue;
+        if (n <= 0) {
+          ready.emplace_back(EndOfInput{});
+          break;
+        }
+        frames.clear();
+        auto error =
+            decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), frames);
+        for (auto& frame : frames)
+          ready.emplace_back(std::move(frame));
+        if (error)
+          ready.emplace_back(*error);
+      }
+      InputItem item = std::move(ready.front());
+      ready.pop_front();
+      bool last = !std::holds_alternative<std::string>(item);
+      {
+        std::lock_guard lock(shared.mutex);
+        if (shared.closed)
+          return;
+        asio::post(*shared.io, [deliver = std::move(deliver), item = std::move(item)]() mutable {
+          deliver(std::move(item));
+        });
+      }
+      if (last)
+        return;
+    }
+  }
+
+  std::shared_ptr<Shared> shared_;
+};
+
+// Writes frames to stdout on its own thread, in the order they were handed over. After a write
+// error (the client went away) everything further is dropped.
+class StdoutWriter {
+public:
+  StdoutWriter() : thread_([this] { run(); }) {}
+  ~StdoutWriter() { finish(); }
+
+  void push(std::string text) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(text));
+    wake_.notify_one();
+  }
+
+  /// Writes what is queued, then stops the thread.
+  void finish() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      wake_.notify_one();
+    }
+    if (thread_.joinable())
+      thread_.join();
+  }
+
+private:
+  void run() {
+    bool broken = false;
+    for (;;) {
+      std::deque<std::string> batch;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty())
+          return;
+        batch.swap(queue_);
+      }
+      for (const std::string& body : batch) {
+        if (!broken)
+          broken = !write_frame(body);
+      }
+    }
+  }
+
+  static bool write_frame(const std::string& body) {
+    std::string header = frame_header(body.size());
+    iovec parts[2] = {{header.data(), header.size()},
+                      {const_cast<char*>(body.data()), body.size()}};
+    int index = 0;
+    while (index < 2) {
+      ssize_t n = ::writev(1, parts + index, 2 - index);
+      if (n < 0) {
+        if (errno == EINTR)
+          continue;
+        return false;
+      }
+      auto left = static_cast<std::size_t>(n);
+      while (index < 2 && left >= parts[index].iov_len) {
+        left -= parts[index].iov_len;
+        ++index;
+      }
+      if (index < 2) {
+        parts[index].iov_base = static_cast<char*>(parts[index].iov_base) + left;
+        parts[index].iov_len -= left;
+      }
+    }
+    return true;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::string> queue_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+} // namespace
+
+int serve_stdio(const MethodsFactory& make_methods) {
+  reopen_standard_fds();
+  std::signal(SIGPIPE, SIG_IGN);
+
+  std::optional<asio::io_context> io;
+  std::optional<asio::thread_pool> pool;
+  std::optional<StdoutWriter> writer;
+  std::optional<StdinSource> source;
+  try {
+    io.emplace(1);
+    pool.emplace();
+    writer.emplace();
+    source.emplace(*io);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Failed building the Runtime: %s\n", e.what());
+    return 1;
+  }
+  {
+    Server server(*io, *source, [&writer](std::string text) { writer->push(std::move(text)); });
+    MethodTable methods = make_methods(server.client(), Runtime(*io, *pool));
+    // Input arrives from another thread, so the io_context must not run out of work while it
+    // waits; serving's end stops it.
+    auto keep_running = asio::make_work_guard(*io);
+    server.start(std::move(methods), [&io] { io->stop(); });
+    io->run();
+    source->close();
+  }
+  // Blocking work still running (a download) is waited for; tasks left on the io_context are
+  // dropped with it.
+  pool->join();
+  writer->finish();
+  return 0;
+}
+
+} // namespace lsp

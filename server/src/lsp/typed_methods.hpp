@@ -1,0 +1,100 @@
+// Binders that put typed handlers into a MethodTable: the framework decodes "params" with the
+// method's decoder, turns a decoding failure into -32602 with the decoder's description (a
+// notification is dropped instead) and encodes the result. Include only where the table is built.
+#pragma once
+
+#include "lsp/method_table.hpp"
+
+#include <asio/awaitable.hpp>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace lsp {
+
+/// A decoder's description of why "params" do not fit the method.
+struct DecodeError {
+  std::string description;
+};
+
+/// What a params decoder returns: `(nlohmann::json) -> Decoded<P>`.
+template <class P> using Decoded = std::variant<P, DecodeError>;
+
+namespace detail {
+
+template <class Decode>
+using decoded_params_t =
+    std::variant_alternative_t<0, std::invoke_result_t<Decode&, nlohmann::json&&>>;
+
+// Free coroutines rather than coroutine lambdas: each frame owns copies of the decoder and the
+// handler, so nothing it uses lives in a closure that might go away first.
+template <class Decode, class Handler>
+asio::awaitable<Answer> run_request(Decode decode, Handler handler, nlohmann::json params) {
+  auto decoded = decode(std::move(params));
+  if (auto* error = std::get_if<DecodeError>(&decoded))
+    co_return Answer{std::in_place_index<1>, invalid_params(std::move(error->description))};
+  auto job = handler(std::move(std::get<0>(decoded)));
+  nlohmann::json result = co_await std::move(job);
+  co_return Answer{std::in_place_index<0>, std::move(result)};
+}
+
+template <class Handler> asio::awaitable<Answer> run_plain_request(Handler handler) {
+  auto job = handler();
+  nlohmann::json result = co_await std::move(job);
+  co_return Answer{std::in_place_index<0>, std::move(result)};
+}
+
+template <class Decode, class Handler>
+asio::awaitable<void> run_notification(Decode decode, Handler handler, nlohmann::json params) {
+  auto decoded = decode(std::move(params));
+  if (std::holds_alternative<DecodeError>(decoded))
+    co_return; // dropped, as unknown params are
+  auto job = handler(std::move(std::get<0>(decoded)));
+  co_await std::move(job);
+}
+
+template <class Handler> asio::awaitable<void> run_plain_notification(Handler handler) {
+  auto job = handler();
+  co_await std::move(job);
+}
+
+} // namespace detail
+
+/// A request with params: `decode(nlohmann::json) -> Decoded<P>`,
+/// `handler(P) -> asio::awaitable<nlohmann::json>`.
+template <class Decode, class Handler>
+void add_request(MethodTable& table, std::string method, Decode decode, Handler handler) {
+  static_assert(std::is_invocable_v<Handler&, detail::decoded_params_t<Decode>&&>);
+  table.on_request(std::move(method), Params::required, [decode, handler](nlohmann::json params) {
+    return detail::run_request(decode, handler, std::move(params));
+  });
+}
+
+/// A request whose params are ignored: `handler() -> asio::awaitable<nlohmann::json>`.
+template <class Handler> void add_request(MethodTable& table, std::string method, Handler handler) {
+  table.on_request(std::move(method), Params::ignored,
+                   [handler](nlohmann::json) { return detail::run_plain_request(handler); });
+}
+
+/// A notification with params: `decode` as for requests, `handler(P) -> asio::awaitable<void>`.
+template <class Decode, class Handler>
+void add_notification(MethodTable& table, std::string method, Decode decode, Handler handler) {
+  static_assert(std::is_invocable_v<Handler&, detail::decoded_params_t<Decode>&&>);
+  table.on_notification(std::move(method), Params::required,
+                        [decode, handler](nlohmann::json params) {
+                          return detail::run_notification(decode, handler, std::move(params));
+                        });
+}
+
+/// A notification whose params are ignored: `handler() -> asio::awaitable<void>`.
+template <class Handler>
+void add_notification(MethodTable& table, std::string method, Handler handler) {
+  table.on_notification(std::move(method), Params::ignored, [handler](nlohmann::json) {
+    return detail::run_plain_notification(handler);
+  });
+}
+
+} // namespace lsp

@@ -1,0 +1,92 @@
+#include "url/percent_encode.hpp"
+
+#include <array>
+
+namespace url::detail {
+namespace {
+
+// One bit per encode set; a byte's entry says in which sets it must be encoded.
+constexpr std::array<std::uint8_t, 256> make_table() {
+  std::array<std::uint8_t, 256> t{};
+  auto bit = [](EncodeSet s) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(s)); };
+  const std::uint8_t all = bit(EncodeSet::c0_control) | bit(EncodeSet::fragment) |
+                           bit(EncodeSet::query) | bit(EncodeSet::special_query) |
+                           bit(EncodeSet::path) | bit(EncodeSet::userinfo);
+  for (unsigned c = 0; c < 256; ++c) {
+    if (c < 0x20 || c > 0x7E) {
+      t[c] = all;
+    }
+  }
+  const std::uint8_t from_query = bit(EncodeSet::query) | bit(EncodeSet::special_query) |
+                                  bit(EncodeSet::path) | bit(EncodeSet::userinfo);
+  for (char c : {' ', '"', '<', '>'}) {
+    t[static_cast<unsigned char>(c)] |= from_query | bit(EncodeSet::fragment);
+  }
+  t['`'] |= bit(EncodeSet::fragment) | bit(EncodeSet::path) | bit(EncodeSet::userinfo);
+  t['#'] |= from_query;
+  t['\''] |= bit(EncodeSet::special_query);
+  for (char c : {'?', '{', '}'}) {
+    t[static_cast<unsigned char>(c)] |= bit(EncodeSet::path) | bit(EncodeSet::userinfo);
+  }
+  for (char c : {'/', ':', ';', '=', '@', '[', '\\', ']', '^', '|'}) {
+    t[static_cast<unsigned char>(c)] |= bit(EncodeSet::userinfo);
+  }
+  return t;
+}
+
+constexpr std::array<std::uint8_t, 256> kTable = make_table();
+constexpr char kHex[] = "0123456789ABCDEF";
+
+} // namespace
+
+bool needs_encoding(unsigned char c, EncodeSet set) {
+  return (kTable[c] >> static_cast<unsigned>(set)) & 1u;
+}
+
+void append_percent_byte(std::string &out, unsigned char c) {
+  out += '%';
+  out += kHex[c >> 4];
+  out += kHex[c & 15];
+}
+
+void append_encoded(std::string &out, unsigned char c, EncodeSet set) {
+  if (needs_encoding(c, set)) {
+    append_percent_byte(out, c);
+  } else {
+    out += static_cast<char>(c);
+  }
+}
+
+void append_encoded(std::string &out, std::string_view bytes, EncodeSet set) {
+  for (char c : bytes) {
+    append_encoded(out, static_cast<unsigned char>(c), set);
+  }
+}
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int hex_value(char c) {
+  if (c <= '9') {
+    return c - '0';
+  }
+  return (c | 0x20) - 'a' + 10;
+}
+
+std::string percent_decode(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '%' && i + 2 < bytes.size() && is_hex_digit(bytes[i + 1]) &&
+        is_hex_digit(bytes[i + 2])) {
+      out += static_cast<char>(hex_value(bytes[i + 1]) * 16 + hex_value(bytes[i + 2]));
+      i += 2;
+    } else {
+      out += bytes[i];
+    }
+  }
+  return out;
+}
+
+} // namespace url::detail

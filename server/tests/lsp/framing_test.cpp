@@ -1,0 +1,158 @@
+// The frame decoder over whole, byte-by-byte and split inputs: every case must give the same
+// bodies and the same error however the bytes arrive.
+#include "lsp/framing.hpp"
+#include "lsp/limits.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using lsp::FrameDecoder;
+using lsp::FrameError;
+
+namespace {
+
+struct FrameCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> frames;
+  std::optional<FrameError> error;
+};
+
+struct Outcome {
+  std::vector<std::string> frames;
+  std::optional<FrameError> error;
+};
+
+Outcome feed_in_pieces(const std::string& input, std::vector<std::size_t> cuts) {
+  FrameDecoder decoder;
+  Outcome out;
+  std::size_t at = 0;
+  cuts.push_back(input.size());
+  for (std::size_t cut : cuts) {
+    auto e = decoder.feed(std::string_view(input).substr(at, cut - at), out.frames);
+    if (e)
+      out.error = e;
+    at = cut;
+  }
+  return out;
+}
+
+std::string frame(const std::string& body) {
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+TEST(FrameDecoder, Table) {
+  const std::string limit = std::to_string(lsp::limits::max_content_length);
+  const std::string over = std::to_string(lsp::limits::max_content_length + 1);
+  const std::vector<FrameCase> cases = {
+      {"one frame", frame("{}"), {"{}"}, std::nullopt},
+      {"two frames in one read",
+       frame("[1]") + frame("{\"a\":2}"),
+       {"[1]", "{\"a\":2}"},
+       std::nullopt},
+      {"name case ignored", "content-LENGTH: 3\r\n\r\nabc", {"abc"}, std::nullopt},
+      {"other headers ignored",
+       "Content-Type: application/vscode-jsonrpc; charset=utf-8\r\nContent-Length: 2\r\n\r\nok",
+       {"ok"},
+       std::nullopt},
+      {"whitespace around the value", "Content-Length:   2  \r\n\r\nok", {"ok"}, std::nullopt},
+      {"bare LF line ends", "Content-Length: 2\n\nok", {"ok"}, std::nullopt},
+      {"empty body", frame("") + frame("x"), {"", "x"}, std::nullopt},
+      {"body holding a header block",
+       frame("Content-Length: 1\r\n\r\nx"),
+       {"Content-Length: 1\r\n\r\nx"},
+       std::nullopt},
+      {"repeated equal length",
+       "Content-Length: 1\r\nContent-Length: 1\r\n\r\nx",
+       {"x"},
+       std::nullopt},
+      {"missing Content-Length",
+       "Content-Type: x\r\n\r\n{}",
+       {},
+       FrameError::missing_content_length},
+      {"blank line first", "\r\n" + frame("{}"), {}, FrameError::missing_content_length},
+      {"garbage line", "hello world\r\n\r\n", {}, FrameError::malformed_header},
+      {"empty name", ": 3\r\n\r\nabc", {}, FrameError::malformed_header},
+      {"value not a number", "Content-Length: 12a\r\n\r\n", {}, FrameError::malformed_header},
+      {"negative value", "Content-Length: -1\r\n\r\n", {}, FrameError::malformed_header},
+      {"empty value", "Content-Length:\r\n\r\n", {}, FrameError::malformed_header},
+      {"conflicting lengths",
+       "Content-Length: 1\r\nContent-Length: 2\r\n\r\nxy",
+       {},
+       FrameError::malformed_header},
+      {"one over the cap", "Content-Length: " + over + "\r\n\r\n", {}, FrameError::too_large},
+      {"twenty digits", "Content-Length: 99999999999999999999\r\n\r\n", {}, FrameError::too_large},
+      {"frames before the error are kept",
+       frame("x") + "bad\r\n" + frame("y"),
+       {"x"},
+       FrameError::malformed_header},
+      {"the cap itself is accepted (body still pending)",
+       "Content-Length: " + limit + "\r\n\r\n",
+       {},
+       std::nullopt},
+  };
+  for (const FrameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome whole = feed_in_pieces(c.input, {});
+    EXPECT_EQ(whole.frames, c.frames);
+    EXPECT_EQ(whole.error, c.error);
+    std::vector<std::size_t> every_byte;
+    for (std::size_t i = 1; i < c.input.size(); ++i)
+      every_byte.push_back(i);
+    Outcome bytewise = feed_in_pieces(c.input, every_byte);
+    EXPECT_EQ(bytewise.frames, c.frames);
+    EXPECT_EQ(bytewise.error, c.error);
+    for (std::size_t cut = 1; cut < c.input.size(); ++cut) {
+      Outcome split = feed_in_pieces(c.input, {cut});
+      ASSERT_EQ(split.frames, c.frames) << "cut at " << cut;
+      ASSERT_EQ(split.error, c.error) << "cut at " << cut;
+    }
+  }
+}
+
+TEST(FrameDecoder, LimitsArePinned) {
+  EXPECT_EQ(lsp::limits::max_content_length, 268435456u);
+  EXPECT_EQ(lsp::limits::max_header_block, 65536u);
+}
+
+TEST(FrameDecoder, EndlessHeaderLineIsRefused) {
+  FrameDecoder decoder;
+  std::vector<std::string> frames;
+  std::string chunk(4096, 'a');
+  std::optional<FrameError> error;
+  for (int i = 0; i < 20 && !error; ++i)
+    error = decoder.feed(chunk, frames);
+  EXPECT_EQ(error, FrameError::malformed_header);
+  EXPECT_TRUE(frames.empty());
+}
+
+TEST(FrameDecoder, StaysFailedAfterAnError) {
+  FrameDecoder decoder;
+  std::vector<std::string> frames;
+  EXPECT_EQ(decoder.feed("nonsense\r\n", frames), FrameError::malformed_header);
+  EXPECT_EQ(decoder.feed(frame("{}"), frames), FrameError::malformed_header);
+  EXPECT_TRUE(frames.empty());
+}
+
+TEST(FrameDecoder, IdleOnlyBetweenMessages) {
+  FrameDecoder decoder;
+  std::vector<std::string> frames;
+  EXPECT_TRUE(decoder.idle());
+  decoder.feed("Content-Len", frames);
+  EXPECT_FALSE(decoder.idle());
+  decoder.feed("gth: 2\r\n\r\n{", frames);
+  EXPECT_FALSE(decoder.idle());
+  decoder.feed("}", frames);
+  EXPECT_TRUE(decoder.idle());
+  EXPECT_EQ(frames, std::vector<std::string>{"{}"});
+}
+
+TEST(FrameHeader, Text) {
+  EXPECT_EQ(lsp::frame_header(0), "Content-Length: 0\r\n\r\n");
+  EXPECT_EQ(lsp::frame_header(12345), "Content-Length: 12345\r\n\r\n");
+}
+
+} // namespace

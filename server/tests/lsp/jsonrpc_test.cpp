@@ -1,0 +1,144 @@
+// Classification of decoded bodies and the texts of outgoing messages.
+#include "lsp/json_text.hpp"
+#include "lsp/jsonrpc.hpp"
+#include "lsp/limits.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace jsonrpc = lsp::jsonrpc;
+using nlohmann::json;
+
+namespace {
+
+// A one-line summary of a classified message, so that the table reads as text.
+std::string describe(const jsonrpc::Message& m) {
+  auto id_text = [](const lsp::RequestId& id) { return jsonrpc::id_to_json(id).dump(); };
+  if (std::holds_alternative<jsonrpc::Unparsable>(m))
+    return "unparsable";
+  if (std::holds_alternative<jsonrpc::Invalid>(m))
+    return "invalid";
+  if (auto* r = std::get_if<jsonrpc::Request>(&m))
+    return "request " + id_text(r->id) + " " + r->method + " " + r->params.dump();
+  if (auto* n = std::get_if<jsonrpc::Notification>(&m))
+    return "notification " + n->method + " " + n->params.dump();
+  const auto& r = std::get<jsonrpc::Response>(m);
+  std::string out = "response " + (r.id ? id_text(*r.id) : std::string("null")) + " ";
+  if (auto* result = std::get_if<0>(&r.outcome))
+    return out + "result " + result->dump();
+  const auto& e = std::get<1>(r.outcome);
+  return out + "error " + std::to_string(e.code) + " " + e.message;
+}
+
+TEST(JsonRpc, ClassifyTable) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({"jsonrpc":"2.0","id":1,"method":"m","params":{"a":1}})", R"(request 1 m {"a":1})"},
+      {R"({"jsonrpc":"2.0","id":"x","method":"m"})", R"(request "x" m null)"},
+      {R"({"jsonrpc":"2.0","id":-7,"method":"m","params":null})", "request -7 m null"},
+      {R"({"jsonrpc":"2.0","id":9223372036854775807,"method":"m"})",
+       "request 9223372036854775807 m null"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[1,2],"extra":true})", "request 1 m [1,2]"},
+      {R"({"jsonrpc":"2.0","method":"n","params":{}})", "notification n {}"},
+      {R"({"jsonrpc":"2.0","method":"n"})", "notification n null"},
+      {R"({"jsonrpc":"2.0","id":3,"result":null})", "response 3 result null"},
+      {R"({"jsonrpc":"2.0","id":"s","result":[1]})", R"(response "s" result [1])"},
+      {R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"bad"}})",
+       "response null error -32600 bad"},
+      {R"({"jsonrpc":"2.0","id":4,"error":{"code":1,"message":"m","data":{}}})",
+       "response 4 error 1 m"},
+      // not JSON-RPC
+      {"[]", "invalid"},
+      {R"([{"jsonrpc":"2.0","method":"n"}])", "invalid"}, // batches are not used
+      {"1", "invalid"},
+      {"{}", "invalid"},
+      {R"({"id":1,"method":"m"})", "invalid"},
+      {R"({"jsonrpc":"1.0","id":1,"method":"m"})", "invalid"},
+      {R"({"jsonrpc":2.0,"id":1,"method":"m"})", "invalid"},
+      {R"({"jsonrpc":"2.0","id":1,"method":5})", "invalid"},
+      {R"({"jsonrpc":"2.0","id":1.5,"method":"m"})", "invalid"},
+      {R"({"jsonrpc":"2.0","id":9223372036854775808,"method":"m"})", "invalid"},
+      {R"({"jsonrpc":"2.0","id":null,"method":"m"})", "invalid"},
+      {R"({"jsonrpc":"2.0","id":[1],"method":"m"})", "invalid"},
+      {R"({"jsonrpc":"2.0","id":1})", "invalid"},
+      {R"({"jsonrpc":"2.0","id":1,"result":1,"error":{"code":1,"message":"m"}})", "invalid"},
+      {R"({"jsonrpc":"2.0","id":1,"error":{"code":"1","message":"m"}})", "invalid"},
+      {R"({"jsonrpc":"2.0","id":1,"error":{"code":1}})", "invalid"},
+      {R"({"jsonrpc":"2.0","id":1,"error":{"code":1.5,"message":"m"}})", "invalid"},
+      {R"({"jsonrpc":"2.0","id":1,"error":{"code":99999999999,"message":"m"}})", "invalid"},
+      {R"({"jsonrpc":"2.0","result":1})", "invalid"},
+      // not JSON
+      {"", "unparsable"},
+      {"{", "unparsable"},
+      {R"({"jsonrpc":"2.0","method":"n"} x)", "unparsable"},
+      {"{\"jsonrpc\":\"2.0\",\"method\":\"\xff\"}", "unparsable"}, // ill-formed UTF-8
+      {"\xEF\xBB\xBF{}", "invalid"},                               // a BOM is skipped
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(describe(jsonrpc::decode(text)), expected) << text;
+  }
+}
+
+TEST(JsonRpc, NestingLimit) {
+  EXPECT_EQ(lsp::limits::max_json_depth, 512u);
+  auto nested = [](std::size_t depth, char open, char close) {
+    return std::string(depth, open) + std::string(depth, close);
+  };
+  EXPECT_FALSE(lsp::nesting_exceeds(nested(512, '[', ']'), 512));
+  EXPECT_TRUE(lsp::nesting_exceeds(nested(513, '[', ']'), 512));
+  EXPECT_TRUE(lsp::nesting_exceeds(std::string(100000, '['), 512)); // unbalanced, still refused
+  // Brackets inside strings, also after escaped quotes and backslashes, do not count.
+  EXPECT_FALSE(lsp::nesting_exceeds("[\"" + std::string(600, '[') + "\"]", 512));
+  EXPECT_FALSE(lsp::nesting_exceeds("[\"\\\"" + std::string(600, '{') + "\"]", 512));
+  EXPECT_TRUE(lsp::nesting_exceeds("[\"\\\\\"" + std::string(600, '[') + "]", 512));
+  // Mixed arrays and objects count together; closers bring the depth back.
+  std::string mixed;
+  for (int i = 0; i < 256; ++i)
+    mixed += "{\"a\":[";
+  for (int i = 0; i < 256; ++i)
+    mixed += "]}";
+  EXPECT_FALSE(lsp::nesting_exceeds(mixed + mixed, 512));
+  EXPECT_TRUE(lsp::nesting_exceeds("[" + mixed + "]", 512));
+
+  EXPECT_TRUE(std::holds_alternative<jsonrpc::Invalid>(jsonrpc::decode(nested(512, '[', ']'))));
+  EXPECT_TRUE(std::holds_alternative<jsonrpc::Unparsable>(jsonrpc::decode(nested(513, '[', ']'))));
+  EXPECT_TRUE(
+      std::holds_alternative<jsonrpc::Unparsable>(jsonrpc::decode(std::string(1'000'000, '['))));
+}
+
+TEST(JsonRpc, OutgoingTexts) {
+  EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::int64_t{1}}, nullptr),
+            R"({"id":1,"jsonrpc":"2.0","result":null})");
+  EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::string("a")}, json{{"x", 1}}),
+            R"({"id":"a","jsonrpc":"2.0","result":{"x":1}})");
+  EXPECT_EQ(jsonrpc::error_text(std::nullopt, lsp::parse_error()),
+            R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})");
+  EXPECT_EQ(jsonrpc::error_text(lsp::RequestId{std::int64_t{5}}, lsp::request_cancelled()),
+            R"({"error":{"code":-32800,"message":"Canceled"},"id":5,"jsonrpc":"2.0"})");
+  EXPECT_EQ(jsonrpc::request_text(lsp::RequestId{std::int64_t{0}}, "client/registerCapability",
+                                  json{{"registrations", json::array()}}),
+            R"({"id":0,"jsonrpc":"2.0","method":"client/registerCapability",)"
+            R"("params":{"registrations":[]}})");
+  EXPECT_EQ(jsonrpc::notification_text("n", nullptr), R"({"jsonrpc":"2.0","method":"n"})");
+  // Invalid UTF-8 in a value built by code never makes the dump fail.
+  EXPECT_EQ(jsonrpc::notification_text("n", json{{"t", "a\xff"}}),
+            "{\"jsonrpc\":\"2.0\",\"method\":\"n\",\"params\":{\"t\":\"a\xEF\xBF\xBD\"}}");
+}
+
+TEST(JsonRpc, ErrorTable) {
+  const std::vector<std::pair<lsp::ResponseError, lsp::ResponseError>> cases = {
+      {lsp::parse_error(), {-32700, "Parse error"}},
+      {lsp::invalid_request(), {-32600, "Invalid request"}},
+      {lsp::method_not_found(), {-32601, "Method not found"}},
+      {lsp::missing_params(), {-32602, "Missing params field"}},
+      {lsp::invalid_params("bad x"), {-32602, "bad x"}},
+      {lsp::internal_error(), {-32603, "Internal error"}},
+      {lsp::server_not_initialized(), {-32002, "Server not initialized"}},
+      {lsp::request_cancelled(), {-32800, "Canceled"}},
+  };
+  for (const auto& [got, want] : cases)
+    EXPECT_EQ(got, want) << want.message;
+}
+
+} // namespace

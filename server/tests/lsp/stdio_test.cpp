@@ -1,0 +1,194 @@
+// The stdio adapter as a process: a fixture server started over pipes, for what only a real
+// process shows — exit status, end of input, `exit` with stdin kept open, closed descriptors at
+// start and a client that stops reading.
+#include "lsp/framing.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using nlohmann::json;
+
+namespace {
+
+struct Child {
+  pid_t pid = -1;
+  int in = -1;  // our end of the child's stdin
+  int out = -1; // our end of the child's stdout
+};
+
+// Starts the fixture. `close_stdin_fd` starts it with fd 0 closed instead of a pipe.
+Child spawn(bool close_stdin_fd = false) {
+  int to_child[2];
+  int from_child[2];
+  EXPECT_EQ(::pipe2(to_child, O_CLOEXEC), 0);
+  EXPECT_EQ(::pipe2(from_child, O_CLOEXEC), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (close_stdin_fd) {
+      ::close(0);
+    } else {
+      ::dup2(to_child[0], 0);
+    }
+    ::dup2(from_child[1], 1);
+    ::execl(LSP_STDIO_FIXTURE, LSP_STDIO_FIXTURE, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  return Child{pid, to_child[1], from_child[0]};
+}
+
+std::string frame(const json& message) {
+  std::string body = message.dump();
+  return lsp::frame_header(body.size()) + body;
+}
+
+void send(const Child& c, const std::string& bytes) {
+  ASSERT_EQ(::write(c.in, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// Reads stdout until it closes or `timeout` passes; returns the message bodies.
+std::vector<json> read_all(const Child& c, std::chrono::milliseconds timeout) {
+  std::string bytes;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  char buffer[4096];
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      break;
+    pollfd p{c.out, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+      break;
+    ssize_t n = ::read(c.out, buffer, sizeof buffer);
+    if (n <= 0)
+      break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  lsp::FrameDecoder decoder;
+  std::vector<std::string> frames;
+  EXPECT_FALSE(decoder.feed(bytes, frames).has_value());
+  EXPECT_TRUE(decoder.idle());
+  std::vector<json> out;
+  for (auto& f : frames)
+    out.push_back(json::parse(f));
+  return out;
+}
+
+// The exit status, or -1 when the process is still running after `timeout` (it is then killed).
+int wait_exit(const Child& c, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pid_t r = ::waitpid(c.pid, &status, WNOHANG);
+    if (r == c.pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ::usleep(5000);
+  }
+  ::kill(c.pid, SIGKILL);
+  ::waitpid(c.pid, &status, 0);
+  return -1;
+}
+
+void finish(Child& c) {
+  if (c.in >= 0)
+    ::close(c.in);
+  if (c.out >= 0)
+    ::close(c.out);
+  c.in = c.out = -1;
+}
+
+json request(int id, const std::string& method, json params = nullptr) {
+  json m{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
+  if (!params.is_null())
+    m["params"] = std::move(params);
+  return m;
+}
+json notification(const std::string& method) {
+  return json{{"jsonrpc", "2.0"}, {"method", method}};
+}
+
+constexpr auto kTimeout = std::chrono::milliseconds(10000);
+
+TEST(Stdio, EmptyInputWritesNothingAndExitsZero) {
+  Child c = spawn();
+  ::close(c.in);
+  c.in = -1;
+  EXPECT_TRUE(read_all(c, kTimeout).empty());
+  EXPECT_EQ(wait_exit(c, kTimeout), 0);
+  finish(c);
+}
+
+TEST(Stdio, ClosedStdinAtStartIsEndOfInput) {
+  Child c = spawn(/*close_stdin_fd=*/true);
+  EXPECT_TRUE(read_all(c, kTimeout).empty());
+  EXPECT_EQ(wait_exit(c, kTimeout), 0);
+  finish(c);
+}
+
+TEST(Stdio, ExitStopsAtOnceWhileStdinStaysOpen) {
+  Child c = spawn();
+  // Sent in pieces to go through the incremental reader.
+  std::string bytes = frame(request(1, "initialize", json::object())) +
+                      frame(notification("initialized")) + frame(request(2, "shutdown")) +
+                      frame(notification("exit"));
+  for (std::size_t at = 0; at < bytes.size(); at += 7)
+    send(c, bytes.substr(at, 7));
+  auto out = read_all(c, kTimeout);
+  EXPECT_EQ(wait_exit(c, kTimeout), 0);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0],
+            (json{{"jsonrpc", "2.0"}, {"id", 1}, {"result", {{"capabilities", json::object()}}}}));
+  EXPECT_EQ(out[1],
+            (json{{"jsonrpc", "2.0"}, {"method", "hello"}, {"params", {{"from", "server"}}}}));
+  EXPECT_EQ(out[2], (json{{"jsonrpc", "2.0"}, {"id", 2}, {"result", nullptr}}));
+  finish(c);
+}
+
+TEST(Stdio, EndOfInputWaitsForJobsInProgress) {
+  Child c = spawn();
+  send(c, frame(request(1, "initialize", json::object())) +
+              frame(request(2, "sleep", json{{"ms", 200}})));
+  ::close(c.in);
+  c.in = -1;
+  auto out = read_all(c, kTimeout);
+  EXPECT_EQ(wait_exit(c, kTimeout), 0);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[1], (json{{"jsonrpc", "2.0"}, {"id", 2}, {"result", 200}}));
+  finish(c);
+}
+
+TEST(Stdio, OversizeFrameIsAParseErrorAndEndsServing) {
+  Child c = spawn();
+  send(c, "Content-Length: 268435457\r\n\r\n");
+  auto out = read_all(c, kTimeout);
+  EXPECT_EQ(wait_exit(c, kTimeout), 0);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0], (json{{"jsonrpc", "2.0"},
+                          {"id", nullptr},
+                          {"error", {{"code", -32700}, {"message", "Parse error"}}}}));
+  finish(c);
+}
+
+TEST(Stdio, ClientThatStopsReadingDoesNotKillTheServer) {
+  Child c = spawn();
+  ::close(c.out); // every write now fails with EPIPE
+  c.out = -1;
+  send(c, frame(request(1, "initialize", json::object())) + frame(request(2, "shutdown")));
+  ::usleep(100000);
+  ::close(c.in);
+  c.in = -1;
+  EXPECT_EQ(wait_exit(c, kTimeout), 0);
+  finish(c);
+}
+
+} // namespace

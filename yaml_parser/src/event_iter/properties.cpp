@@ -1,0 +1,397 @@
+// Tag and anchor scanners, and the two property line steps of the iterator built on them. Tags
+// and URIs are ASCII by construction (anything else ends or fails the scan), so those walks are
+// bytewise; anchor names may hold any ns-char and are decoded.
+#include "event_iter/properties.hpp"
+
+#include "chars/chars.hpp"
+#include "event_iter/directive_scope.hpp"
+#include "event_iter/line_mapping.hpp"
+#include "event_iter/state.hpp"
+
+#include <string>
+
+namespace yaml_parser::event_iter::properties {
+
+namespace {
+
+namespace ds = event_iter::directive_scope;
+
+Error syntax(std::string message, Pos at) {
+  return Error{std::move(message), at, ErrorKind::Syntax};
+}
+
+bool is_tag_byte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x80 && chars::is_ns_tag_char_single(b);
+}
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+Error tag_too_long(Pos at) {
+  return syntax("tag exceeds maximum length of " + std::to_string(max_tag_bytes) + " bytes", at);
+}
+
+// "!<" has been seen; `uri_text` is what follows it.
+std::variant<ScannedTag, Error> scan_verbatim(std::string_view uri_text, Pos at) {
+  std::size_t k = 0;
+  while (k < uri_text.size()) {
+    const char c = uri_text[k];
+    if (c == '>') {
+      const std::string_view uri = uri_text.substr(0, k);
+      if (uri.empty())
+        return syntax("verbatim tag URI must not be empty", at);
+      if (uri.size() > max_verbatim_uri_bytes) {
+        return syntax("verbatim tag URI exceeds maximum length of " +
+                          std::to_string(max_verbatim_uri_bytes) + " bytes",
+                      at);
+      }
+      const bool local = uri[0] == '!' && uri.size() > 1;
+      const bool global = uri[0] == '%' || is_ascii_letter(uri[0]);
+      if (!local && !global) {
+        return syntax("verbatim tag must begin with '!' (local tag) or be a valid URI (global tag)",
+                      at);
+      }
+      return ScannedTag{uri, uri.size() + 2};
+    }
+    if (c == '%') {
+      if (!ds::is_percent_escape(uri_text, k)) {
+        return syntax("verbatim tag URI contains invalid percent-encoding at byte offset " +
+                          std::to_string(k),
+                      at);
+      }
+      k += 3;
+      continue;
+    }
+    if (!ds::is_uri_char(c)) {
+      return syntax("verbatim tag URI contains character not allowed by YAML 1.2 \xC2\xA7"
+                    "6.8.1 at byte offset " +
+                        std::to_string(k),
+                    at);
+    }
+    ++k;
+  }
+  return syntax("verbatim tag missing closing '>'", at);
+}
+
+} // namespace
+
+std::size_t scan_tag_suffix(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (is_tag_byte(text[i])) {
+      ++i;
+    } else if (ds::is_percent_escape(text, i)) {
+      i += 3;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+bool is_valid_tag_handle(std::string_view text) {
+  if (text == "!" || text == "!!")
+    return true;
+  if (text.size() < 3 || text.front() != '!' || text.back() != '!')
+    return false;
+  for (const char c : text.substr(1, text.size() - 2)) {
+    if (!(is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '-'))
+      return false;
+  }
+  return true;
+}
+
+std::variant<ScannedTag, Error> scan_tag(std::string_view after, std::string_view from, Pos at) {
+  if (after.empty() || (after[0] != '!' && after[0] != '<' && scan_tag_suffix(after) == 0)) {
+    return ScannedTag{from.substr(0, 1), 0}; // the non-specific tag
+  }
+  if (after[0] == '!') {
+    const std::size_t s = scan_tag_suffix(after.substr(1));
+    if (s == 0)
+      return syntax("shorthand tag requires a non-empty suffix", at);
+    if (s > max_tag_bytes)
+      return tag_too_long(at);
+    return ScannedTag{from.substr(0, s + 2), s + 1};
+  }
+  if (after[0] == '<')
+    return scan_verbatim(after.substr(1), at);
+
+  // Primary handle, or a named one once a second "!" shows up.
+  std::size_t i = 0;
+  while (i < after.size()) {
+    if (is_tag_byte(after[i])) {
+      ++i;
+    } else if (ds::is_percent_escape(after, i)) {
+      i += 3;
+    } else if (after[i] == '!') {
+      const std::size_t s = scan_tag_suffix(after.substr(i + 1));
+      if (s == 0)
+        return syntax("shorthand tag requires a non-empty suffix", at);
+      i += 1 + s;
+      break;
+    } else {
+      break;
+    }
+  }
+  if (i > max_tag_bytes)
+    return tag_too_long(at);
+  return ScannedTag{from.substr(0, i + 1), i};
+}
+
+std::variant<std::string_view, Error> scan_anchor_name(std::string_view text, Pos at) {
+  std::size_t i = 0;
+  std::size_t chars_within_limit = 0; // characters starting in the first max_anchor_bytes bytes
+  // Stops as soon as the name is known to be too long: the rest of the line is never decoded.
+  while (i < text.size() && i <= max_anchor_bytes) {
+    const auto [c, len] = chars::decode_utf8(text, i);
+    if (!chars::is_ns_char(c) || c == ',' || c == '[' || c == ']' || c == '{' || c == '}')
+      break;
+    if (i < max_anchor_bytes)
+      ++chars_within_limit;
+    i += len;
+  }
+  if (i == 0)
+    return syntax("anchor name must not be empty", at);
+  if (i > max_anchor_bytes) {
+    // Reported at the first byte past the limit, counting the sigil.
+    return syntax(
+        "anchor name exceeds maximum length of " + std::to_string(max_anchor_bytes) + " bytes",
+        Pos{at.byte_offset + max_anchor_bytes + 1, at.line, at.column + 1 + chars_within_limit});
+  }
+  return text.substr(0, i);
+}
+
+} // namespace yaml_parser::event_iter::properties
+
+namespace yaml_parser {
+
+namespace {
+
+namespace lm = event_iter::line_mapping;
+namespace props = event_iter::properties;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::size_t count_leading_blanks(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_blank(text[i]))
+    ++i;
+  return i;
+}
+
+// What follows a property on its line, without the blanks after the property.
+struct Rest {
+  std::string_view text;
+  Pos pos;
+  bool separated = false; ///< at least one blank stood between the property and `text`
+};
+
+Rest rest_after_property(const Line &line, std::size_t start, std::size_t length, Pos at) {
+  const std::string_view after = line.content.substr(start + length);
+  const std::size_t blanks = count_leading_blanks(after);
+  Pos pos = pos::advance_within_line(at, line.content.substr(start, length));
+  pos.byte_offset += blanks;
+  pos.column += blanks;
+  return Rest{after.substr(blanks), pos, blanks > 0};
+}
+
+void push_back_rest(EventIter &it, const Rest &rest, BreakKind break_kind) {
+  it.lexer.prepend_inline_line(
+      Line{rest.text, rest.pos.byte_offset, rest.pos.column, rest.pos, break_kind});
+}
+
+// The indent a standalone property needs to belong inside the innermost open collection.
+std::optional<std::size_t> required_indent(const EventIter &it) {
+  if (it.stack.empty())
+    return std::nullopt;
+  const CollectionEntry &entry = it.stack.back();
+  if (entry.kind == CollectionKind::Mapping && entry.phase == 0)
+    return entry.indent;
+  return entry.indent + 1;
+}
+
+void reserve_pending_anchor(EventIter &it) {
+  it.collection_anchor.emplace(it.pending_anchor->name, it.pending_anchor->span);
+  it.pending_anchor.reset();
+}
+
+void reserve_pending_tag(EventIter &it) {
+  it.collection_tag = std::move(it.pending_tag->tag);
+  it.collection_tag_loc = it.pending_tag->span;
+  it.pending_tag.reset();
+}
+
+bool is_state(const auto &property, PropertyState state) {
+  return property && property->state == state;
+}
+
+// A mapping key or a flow collection after a property opens a mapping at the line's indent.
+void note_inline_mapping(EventIter &it, std::string_view rest, std::size_t indent) {
+  if (it.inline_mapping_indent)
+    return;
+  if (lm::inline_contains_mapping_key(rest) ||
+      (!rest.empty() && (rest[0] == '[' || rest[0] == '{'))) {
+    it.inline_mapping_indent = indent;
+  }
+}
+
+bool starts_block_sequence_entry(std::string_view rest) {
+  return !rest.empty() && rest[0] == '-' && (rest.size() == 1 || is_blank(rest[1]));
+}
+
+// A comment after a standalone property goes back as a line of its own, so the step's comment
+// path reads it (with its checks) and the stream keeps it as an event.
+void push_back_comment(EventIter &it, const Rest &rest, BreakKind break_kind) {
+  if (!rest.text.empty())
+    push_back_rest(it, rest, break_kind);
+}
+
+std::optional<Error> fail(EventIter &it, std::string message, Pos at) {
+  it.state = IterState::Done;
+  return Error{std::move(message), at, ErrorKind::Syntax};
+}
+
+constexpr const char *more_than_one_anchor = "a node may not have more than one anchor";
+constexpr const char *more_than_one_tag = "a node may not have more than one tag";
+constexpr const char *not_indented_enough = "node property is not indented enough for this context";
+constexpr const char *sequence_after_property =
+    "block sequence indicator cannot appear inline after a node property";
+
+} // namespace
+
+std::optional<Error> EventIter::handle_anchor_property_line() {
+  const Line *next = lexer.buf.peek_next();
+  const std::size_t blanks = next ? count_leading_blanks(next->content) : 0;
+  if (!next || blanks == next->content.size() || next->content[blanks] != '&') {
+    // The dispatch only calls this for an "&" line; refusing keeps a misuse from looping.
+    return fail(*this, "anchor property line called without an anchor", lexer.current_pos);
+  }
+  const Line line = *next;
+  const Pos at{line.pos.byte_offset + blanks, line.pos.line, line.pos.column + blanks};
+
+  auto scanned = props::scan_anchor_name(line.content.substr(blanks + 1), at);
+  if (auto *error = std::get_if<Error>(&scanned)) {
+    state = IterState::Done;
+    return std::move(*error);
+  }
+  const std::string_view name = std::get<std::string_view>(scanned);
+  const Span span{static_cast<std::uint32_t>(at.byte_offset),
+                  static_cast<std::uint32_t>(at.byte_offset + 1 + name.size())};
+  const Rest rest = rest_after_property(line, blanks, 1 + name.size(), at);
+  const bool standalone = rest.text.empty() || rest.text[0] == '#';
+
+  const bool tag_absent_or_inline = !pending_tag || pending_tag->state == PropertyState::Inline;
+  if (is_state(pending_anchor, PropertyState::Inline) && tag_absent_or_inline) {
+    return fail(*this, more_than_one_anchor, at);
+  }
+  if (is_state(pending_anchor, PropertyState::Standalone) && tag_absent_or_inline && !standalone) {
+    // Allowed only where the new anchor goes to a node inside the collection the older one is
+    // waiting for: a key, a flow collection, a block scalar or another property.
+    const char c = rest.text[0];
+    const bool opens_node = c == '!' || c == '&' || c == '*' || c == '>' || c == '[' || c == '{' ||
+                            c == '|' || lm::find_value_indicator_offset(rest.text).has_value();
+    if (!opens_node)
+      return fail(*this, more_than_one_anchor, at);
+  }
+  // Two anchors that both wait for a later node would name the same node: refused, as two tags
+  // are, instead of dropping the first silently.
+  if (standalone && pending_anchor)
+    return fail(*this, more_than_one_anchor, at);
+
+  lexer.consume_line();
+
+  if (standalone) {
+    const auto needed = required_indent(*this);
+    if (needed && line.indent < *needed)
+      return fail(*this, not_indented_enough, at);
+    pending_anchor = PendingAnchor{PropertyState::Standalone, span, name};
+    if (is_state(pending_tag, PropertyState::Inline))
+      reserve_pending_tag(*this);
+    push_back_comment(*this, rest, line.break_kind);
+    return std::nullopt;
+  }
+
+  if (starts_block_sequence_entry(rest.text))
+    return fail(*this, sequence_after_property, rest.pos);
+  if (is_state(pending_anchor, PropertyState::Standalone) ||
+      (is_state(pending_anchor, PropertyState::Inline) &&
+       is_state(pending_tag, PropertyState::Standalone))) {
+    reserve_pending_anchor(*this);
+  }
+  pending_anchor = PendingAnchor{PropertyState::Inline, span, name};
+  note_inline_mapping(*this, rest.text, line.indent);
+  push_back_rest(*this, rest, line.break_kind);
+  return std::nullopt;
+}
+
+std::optional<Error> EventIter::handle_tag_property_line() {
+  const Line *next = lexer.buf.peek_next();
+  const std::size_t blanks = next ? count_leading_blanks(next->content) : 0;
+  if (!next || blanks == next->content.size() || next->content[blanks] != '!') {
+    // The dispatch only calls this for a "!" line; refusing keeps a misuse from looping.
+    return fail(*this, "tag property line called without a tag", lexer.current_pos);
+  }
+  const Line line = *next;
+  const Pos at{line.pos.byte_offset + blanks, line.pos.line, line.pos.column + blanks};
+
+  const std::string_view from = line.content.substr(blanks);
+  auto scanned = props::scan_tag(from.substr(1), from, at);
+  if (auto *error = std::get_if<Error>(&scanned)) {
+    state = IterState::Done;
+    return std::move(*error);
+  }
+  const props::ScannedTag tag = std::get<props::ScannedTag>(scanned);
+  const std::size_t raw_length = tag.length + 1;
+  const Span span{static_cast<std::uint32_t>(at.byte_offset),
+                  static_cast<std::uint32_t>(at.byte_offset + raw_length)};
+  const bool verbatim = from.size() > 1 && from[1] == '<';
+  const Rest rest = rest_after_property(line, blanks, raw_length, at);
+  const bool content_follows = !rest.text.empty() && rest.text[0] != '#';
+
+  if (content_follows && !rest.separated) {
+    // Other characters (a quote, for instance) may follow a shorthand tag directly.
+    const char c = rest.text[0];
+    if (verbatim || c == '!' || c == '%' || c == '[' || c == ']' || c == '{' || c == '}' ||
+        c == ',') {
+      return fail(*this, "tag must be separated from node content by whitespace", at);
+    }
+  }
+  if (pending_tag) {
+    if (pending_tag->state == PropertyState::Inline || !content_follows ||
+        !lm::inline_contains_mapping_key(rest.text)) {
+      return fail(*this, more_than_one_tag, at);
+    }
+  }
+
+  ResolvedTag resolved = directive_scope.resolve_tag(tag.tag, at);
+  if (auto *error = std::get_if<Error>(&resolved)) {
+    state = IterState::Done;
+    return std::move(*error);
+  }
+
+  lexer.consume_line();
+
+  if (content_follows) {
+    // As after an anchor: a collection cannot start inline after its properties.
+    if (starts_block_sequence_entry(rest.text)) {
+      return fail(*this, sequence_after_property, rest.pos);
+    }
+    if (is_state(pending_tag, PropertyState::Standalone))
+      reserve_pending_tag(*this);
+    pending_tag = PendingTag{PropertyState::Inline, span, std::get<CowText>(std::move(resolved))};
+    note_inline_mapping(*this, rest.text, line.indent);
+    push_back_rest(*this, rest, line.break_kind);
+    return std::nullopt;
+  }
+
+  const auto needed = required_indent(*this);
+  if (needed && line.indent < *needed)
+    return fail(*this, not_indented_enough, at);
+  pending_tag = PendingTag{PropertyState::Standalone, span, std::get<CowText>(std::move(resolved))};
+  if (is_state(pending_anchor, PropertyState::Inline))
+    reserve_pending_anchor(*this);
+  push_back_comment(*this, rest, line.break_kind);
+  return std::nullopt;
+}
+
+} // namespace yaml_parser

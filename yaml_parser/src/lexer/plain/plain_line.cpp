@@ -1,0 +1,144 @@
+// The one-line helpers of plain scalars: which character may start one, how far the text of one
+// line reaches in block and in flow context, and where a trailing comment starts.
+#include "chars/chars.hpp"
+#include "lexer/plain/plain.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace yaml_parser::lexer::plain {
+
+namespace {
+
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+// Any byte of `w` equal to `b` (exact as a yes/no answer).
+inline std::uint64_t has_byte(std::uint64_t w, unsigned char b) {
+  const std::uint64_t x = w ^ (ones * b);
+  return (x - ones) & ~x & highs;
+}
+
+// Exact per-byte test: the high bit of each byte of the answer is set where `w` holds `b`.
+inline std::uint64_t bytes_equal(std::uint64_t w, unsigned char b) {
+  constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t x = w ^ (ones * b);
+  return ~(((x & lows) + lows) | x) & highs;
+}
+
+// Eight bytes that the line scan would take one by one as ordinary text or spaces: printable
+// ASCII with no ":" or "#" (and in flow context no flow indicator). Answers how many of them
+// count as text, that is up to the last one that is not a space (0 when all are spaces), or
+// none when the bytes need the byte-wise walk.
+template <bool Flow> inline std::optional<std::size_t> ordinary_run(const unsigned char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  const std::uint64_t below = (w - ones * 0x20) & ~w & highs; // controls and tab
+  std::uint64_t special = (w & highs) | has_byte(w, 0x7F) | has_byte(w, ':') | has_byte(w, '#');
+  if constexpr (Flow) {
+    special |= has_byte(w, ',') | has_byte(w, '[') | has_byte(w, ']') | has_byte(w, '{') |
+               has_byte(w, '}');
+  }
+  if ((below | special) != 0) return std::nullopt;
+  const std::uint64_t text = ~bytes_equal(w, ' ') & highs;
+  if (text == 0) return 0;
+  return static_cast<std::size_t>(63 - std::countl_zero(text)) / 8 + 1;
+}
+
+inline bool is_blank(unsigned char b) { return b == ' ' || b == '\t'; }
+
+inline bool is_flow_indicator(unsigned char b) {
+  return b == ',' || b == '[' || b == ']' || b == '{' || b == '}';
+}
+
+// The character at byte `i` of `text` is an ns-char; false at the end of the text.
+bool ns_char_at(std::string_view text, std::size_t i) {
+  if (i >= text.size()) return false;
+  const auto b = static_cast<unsigned char>(text[i]);
+  if (b < 0x80) return b >= 0x21 && b <= 0x7E;
+  return chars::is_ns_char(chars::decode_utf8(text, i).first);
+}
+
+// The walk shared by both contexts. `end` follows the last non-blank character taken, so the
+// result never carries trailing blanks.
+template <bool Flow> std::string_view scan_line(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  std::size_t end = 0;
+  while (i < n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (i + 8 <= n) {
+        if (const auto run = ordinary_run<Flow>(p + i)) {
+          if (*run != 0) end = i + *run;
+          i += 8;
+          continue;
+        }
+      }
+    }
+    const unsigned char b = p[i];
+    if (b >= 0x80) {
+      const auto [c, len] = chars::decode_utf8(text, i);
+      if (!chars::is_ns_char(c)) break; // U+FEFF, C1 controls, U+FFFE, U+FFFF
+      i += len;
+      end = i;
+      continue;
+    }
+    if (is_blank(b)) {
+      ++i;
+      continue;
+    }
+    if (b < 0x20 || b == 0x7F) break;
+    if (b == '#' && i > 0 && is_blank(p[i - 1])) break;
+    if (b == ':') {
+      if constexpr (Flow) {
+        if (i + 1 == n || is_blank(p[i + 1]) || is_flow_indicator(p[i + 1])) break;
+      } else {
+        if (!ns_char_at(text, i + 1)) break;
+      }
+    }
+    if constexpr (Flow) {
+      if (is_flow_indicator(b)) break;
+    }
+    ++i;
+    end = i;
+  }
+  return text.substr(0, end);
+}
+
+} // namespace
+
+bool ns_plain_first_block(char32_t ch, std::string_view text) {
+  switch (ch) {
+  case '\t': case '\n': case '\r': case ' ': case 0xFEFF: case '"': case '`':
+  case '!': case '#': case '%': case '&': case '\'': case '*': case ',': case '>': case '@':
+  case '[': case ']': case '{': case '|': case '}':
+    return false;
+  case '-':
+  case ':':
+  case '?':
+    // Only as the start of longer text: "- x", ": x" and "? x" are indicators.
+    return ns_char_at(text, 1);
+  default:
+    return chars::is_ns_char(ch);
+  }
+}
+
+std::string_view scan_plain_line_block(std::string_view text) { return scan_line<false>(text); }
+
+std::string_view scan_plain_line_flow(std::string_view text) { return scan_line<true>(text); }
+
+std::optional<std::string_view> extract_trailing_comment(std::string_view text) {
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const void* hit = std::memchr(text.data() + from, '#', text.size() - from);
+    if (!hit) break;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (at == 0 || is_blank(static_cast<unsigned char>(text[at - 1]))) return text.substr(at + 1);
+    from = at + 1;
+  }
+  return std::nullopt;
+}
+
+} // namespace yaml_parser::lexer::plain
