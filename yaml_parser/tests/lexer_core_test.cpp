@@ -161,10 +161,14 @@ TEST(LexerCore, MarkerLineRest) {
       {"--- &a key:", false, "", 0, "", {}, "", {},
        "invalid content after document-start marker '---'", {4, 1, 4}},
       {"--- text", false, "", 0, "text", {4, 8}, "", {}, "", {}},
-      {"--- text # c", false, "", 0, "text", {4, 8}, "", {}, "", {}},
+      {"--- text # c", false, "", 0, "text", {4, 8}, " c", {9, 12}, "", {}},
       {"--- a: b", false, "", 0, "", {}, "", {}, "",
        {}}, // placeholder replaced below
       {"--- |2-", false, "|2-", 4, "", {}, "", {}, "", {}},
+      // flow collections and aliases on the marker line are read as what they are
+      {"--- [a, b]", false, "[a, b]", 4, "", {}, "", {}, "", {}},
+      {"--- {}", false, "{}", 4, "", {}, "", {}, "", {}},
+      {"--- *x", false, "*x", 4, "", {}, "", {}, "", {}},
       {"--- \xC3\xA9 |x", false, "", 0, "\xC3\xA9 |x", {4, 9}, "", {}, "", {}},
   };
   for (auto c : cases) {

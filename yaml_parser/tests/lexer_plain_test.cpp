@@ -458,13 +458,27 @@ TEST(PlainScalar, InlineScalarAfterMarker) {
   EXPECT_EQ(token->span, (Span{4, 8}));
   EXPECT_FALSE(lexer.inline_scalar);
   EXPECT_EQ(lexer.current_pos, after) << "nothing else taken";
-  EXPECT_FALSE(lexer.pending_comment);
+  // the comment after it on the marker line ends it; the comment follows the scalar
+  ASSERT_TRUE(lexer.pending_comment);
+  EXPECT_EQ(lexer.pending_comment->text, " c");
+  lexer.pending_comment.reset();
   ASSERT_NE(lexer.buf.peek_next(), nullptr);
   EXPECT_EQ(lexer.buf.peek_next()->content, "next");
   // The next call reads the next line.
   const auto second = lexer.try_consume_plain_scalar(0);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->value.view(), "next");
+}
+
+// The scalar after "---" is its document's root: continuation lines fold at any indentation.
+TEST(PlainScalar, InlineScalarAfterMarkerFoldsContinuationLines) {
+  Lexer lexer("--- a\nb\n  c\nkey: v\n");
+  lexer.consume_marker_line(false);
+  const auto token = lexer.try_consume_plain_scalar(0);
+  ASSERT_TRUE(token);
+  EXPECT_EQ(token->value.view(), "a b c");
+  EXPECT_EQ(token->span, (Span{4, 12}));
+  EXPECT_EQ(lexer.buf.peek_next()->content, "key: v");
 }
 
 TEST(PlainScalar, PushedBackValueUsesItsIndent) {

@@ -193,3 +193,31 @@ TEST(Chars, DecodeUtf8NeverReadsPastTheEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// The one-pass check agrees with the two checks it fuses, on texts built from awkward pieces.
+TEST(Chars, CheckTextAgreesWithSeparateChecks) {
+  const std::vector<std::string> pieces = {
+      "a",  "key: value ", "\n", "\r\n", "\r", "\t", "\x01", "\x7F", "\xC2\x85", "\xC2\x9F",
+      "\xC3\xA9", "\xEF\xBB\xBF", "\xEF\xBF\xBE", "\xF0\x9F\x98\x80", "\xFF", "\xC3", "\xED\xA0\x80",
+      "0123456789abcdef"};
+  std::uint32_t seed = 12345;
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    const int count = round % 12;
+    for (int k = 0; k < count; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 16) % pieces.size()];
+    }
+    const auto check = chars::check_text(text);
+    const auto error = chars::validate_text(text);
+    ASSERT_EQ(check.error, error) << testing::PrintToString(text);
+    if (!error) {
+      EXPECT_EQ(check.all_printable, !chars::find_non_c_printable_except_breaks(text))
+          << testing::PrintToString(text);
+    }
+  }
+}
+
+} // namespace

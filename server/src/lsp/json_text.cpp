@@ -1,5 +1,7 @@
 #include "lsp/json_text.hpp"
 
+#include "json/dump.hpp"
+#include "json/parse.hpp"
 #include "lsp/limits.hpp"
 
 #include <nlohmann/json.hpp>
@@ -44,14 +46,12 @@ bool nesting_exceeds(std::string_view text, std::size_t max_depth) {
 std::optional<nlohmann::json> parse_json(std::string_view text) {
   if (nesting_exceeds(text, limits::max_json_depth))
     return std::nullopt;
-  nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded())
+  auto parsed = json::parse(text, limits::max_json_depth);
+  if (!parsed.has_value())
     return std::nullopt;
-  return value;
+  return std::move(*parsed);
 }
 
-std::string dump_json(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string dump_json(const nlohmann::json& value) { return json::dump(value); }
 
 } // namespace lsp

@@ -208,7 +208,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
         ++q;
       }
     }
-    for (auto& job : running) {
+    std::vector<std::shared_ptr<Job>> in_progress = running; // emitting may change `running`
+    for (auto& job : in_progress) {
       if (job->id && *job->id == id && !job->answered) {
         job->answered = true;
         answer(job->id, request_cancelled());
@@ -230,6 +231,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     stop_after_turns(exit_grace_turns);
   }
 
+  // Turns of the io_context a job gets after `exit`: enough for one that does not wait for
+  // anything to be spawned, run and have its completion delivered.
   static constexpr int exit_grace_turns = 8;
 
   void stop_after_turns(int turns) {
@@ -265,8 +268,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   void start_job(std::shared_ptr<Job> job) {
     running.push_back(job);
     auto self = shared_from_this();
-    // Creating the coroutine runs the handler's code up to its first suspension only when the
-    // handler is not itself a coroutine; either way a throw here is the job's failure.
+    // A handler that is a plain function returning a coroutine runs some of its code right
+    // here; a throw from that part fails the job like a throw from inside the coroutine.
     try {
       if (job->request) {
         asio::awaitable<Answer> work = (*job->request)(std::move(job->params));

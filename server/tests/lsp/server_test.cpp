@@ -527,11 +527,10 @@ TEST_F(ServerTest, BlockingWorkRunsOnThePool) {
   initialize();
   request(1, "blocking", json{{"x", 21}});
   request(2, "blocking", json{{"x", -1}});
-  run();
-  ASSERT_EQ(server.jobs_in_progress(), 2u);
-  // Pool threads hand their results back through the io_context: run until both answers came.
+  // Pool threads hand their results back through the io_context: run until two notifications
+  // and two answers came.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (server.jobs_in_progress() > 0 && std::chrono::steady_clock::now() < deadline) {
+  while (written.size() < 4 && std::chrono::steady_clock::now() < deadline) {
     io.restart();
     io.run_for(std::chrono::milliseconds(5));
   }

@@ -184,6 +184,32 @@ std::optional<std::pair<char32_t, std::size_t>> decode_escape(std::string_view a
   return std::pair{c, std::size_t{1}};
 }
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence at `i`, or 0 when it is not well-formed.
+std::size_t well_formed_length(const unsigned char* p, std::size_t i, std::size_t n) {
+  const unsigned char b = p[i];
+  if (b < 0x80) return 1;
+  std::size_t len;
+  unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) len = 2;
+  else if (b == 0xE0) { len = 3; lo = 0xA0; }
+  else if (b == 0xED) { len = 3; hi = 0x9F; }
+  else if (b >= 0xE1 && b <= 0xEF) len = 3;
+  else if (b == 0xF0) { len = 4; lo = 0x90; }
+  else if (b == 0xF4) { len = 4; hi = 0x8F; }
+  else if (b >= 0xF1 && b <= 0xF3) len = 4;
+  else return 0;
+  if (i + len > n) return 0;
+  if (p[i + 1] < lo || p[i + 1] > hi) return 0;
+  for (std::size_t k = 2; k < len; ++k) {
+    if ((p[i + k] & 0xC0) != 0x80) return 0;
+  }
+  return len;
+}
+
+} // namespace
+
 std::optional<std::size_t> find_invalid_utf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
@@ -197,29 +223,46 @@ std::optional<std::size_t> find_invalid_utf8(std::string_view text) {
         continue;
       }
     }
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) len = 2;
-    else if (b == 0xE0) { len = 3; lo = 0xA0; }
-    else if (b == 0xED) { len = 3; hi = 0x9F; }
-    else if (b >= 0xE1 && b <= 0xEF) len = 3;
-    else if (b == 0xF0) { len = 4; lo = 0x90; }
-    else if (b == 0xF4) { len = 4; hi = 0x8F; }
-    else if (b >= 0xF1 && b <= 0xF3) len = 4;
-    else return i;
-    if (i + len > n) return i;
-    if (p[i + 1] < lo || p[i + 1] > hi) return i;
-    for (std::size_t k = 2; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return i;
-    }
+    const std::size_t len = well_formed_length(p, i, n);
+    if (len == 0) return i;
     i += len;
   }
   return std::nullopt;
+}
+
+TextCheck check_text(std::string_view text) {
+  TextCheck check;
+  if (text.size() >= max_text_bytes) {
+    check.error = validate_text(text);
+    return check;
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n && word_is_plain_ascii(p + i)) {
+      i += 8;
+      continue;
+    }
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F) check.all_printable = false;
+      ++i;
+      continue;
+    }
+    const std::size_t len = well_formed_length(p, i, n);
+    if (len == 0) {
+      check.error = validate_text(text); // names the first bad byte with its position
+      check.all_printable = false;
+      return check;
+    }
+    if ((b == 0xC2 && p[i + 1] <= 0x9F && p[i + 1] != 0x85) ||
+        (b == 0xEF && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF))) {
+      check.all_printable = false;
+    }
+    i += len;
+  }
+  return check;
 }
 
 std::optional<Error> validate_text(std::string_view text) {

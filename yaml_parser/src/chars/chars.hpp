@@ -58,6 +58,16 @@ std::optional<std::size_t> find_invalid_utf8(std::string_view text);
 /// The largest text the parser takes: byte offsets in spans are 32-bit.
 inline constexpr std::size_t max_text_bytes = 0xFFFFFFFFu;
 
+/// What one pass over a whole text finds: the refusal of an entry point (not UTF-8, too large)
+/// and whether any character other than CR and LF falls outside the printable set.
+struct TextCheck {
+  std::optional<Error> error;
+  bool all_printable = true;
+};
+
+/// One linear pass: `validate_text` and `find_non_c_printable_except_breaks` together.
+TextCheck check_text(std::string_view text);
+
 /// Checks outside bytes once, before any scanner runs: a text that is not UTF-8 gives one
 /// InvalidCharacter error at its first bad byte; a text of 4 GiB or more gives a Syntax error.
 std::optional<Error> validate_text(std::string_view text);

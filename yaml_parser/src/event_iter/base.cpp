@@ -12,7 +12,7 @@ Event empty_scalar(std::unique_ptr<EventMeta> meta) {
 
 } // namespace
 
-void EventIter::push_empty_scalar_with_pending_properties(std::uint32_t a, std::uint32_t b) {
+std::unique_ptr<EventMeta> EventIter::take_pending_meta() {
   std::optional<std::string_view> anchor;
   std::optional<Span> anchor_loc;
   std::optional<CowText> tag;
@@ -20,15 +20,28 @@ void EventIter::push_empty_scalar_with_pending_properties(std::uint32_t a, std::
   if (pending_anchor) {
     anchor = pending_anchor->name;
     anchor_loc = pending_anchor->span;
+  } else if (collection_anchor) {
+    // Reserved for a collection that did not come: the node read instead carries it.
+    anchor = collection_anchor->first;
+    anchor_loc = collection_anchor->second;
+    collection_anchor.reset();
   }
   if (pending_tag) {
     tag = std::move(pending_tag->tag);
     tag_loc = pending_tag->span;
+  } else if (collection_tag) {
+    tag = std::move(collection_tag);
+    tag_loc = collection_tag_loc;
+    collection_tag.reset();
+    collection_tag_loc.reset();
   }
   pending_anchor.reset();
   pending_tag.reset();
-  queue.emplace_back(empty_scalar(event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc)),
-                     Span{a, b});
+  return event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc);
+}
+
+void EventIter::push_empty_scalar_with_pending_properties(std::uint32_t a, std::uint32_t b) {
+  queue.emplace_back(empty_scalar(take_pending_meta()), Span{a, b});
 }
 
 void EventIter::close_entry(const CollectionEntry& entry, std::uint32_t offset) {

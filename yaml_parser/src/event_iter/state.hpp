@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace yaml_parser {
@@ -51,11 +52,27 @@ struct PendingTag {
 };
 
 using EventItem = std::pair<Event, Span>;
+/// One item of the event stream: an event with its span, or the error that ends the stream.
+using EventResult = std::variant<EventItem, Error>;
 
 class EventIter {
 public:
   /// Borrows `text` for the iterator's whole life; reads nothing yet.
   explicit EventIter(std::string_view text) : lexer(text), text(text) {}
+  /// The same over a text whose one-pass check is already done.
+  EventIter(std::string_view text, bool all_printable) : lexer(text, all_printable), text(text) {}
+
+  /// The next item: nothing when the stream is over. After an error only events that were
+  /// already queued come out, then nothing.
+  std::optional<EventResult> next();
+  /// One step inside a document; nothing means the loop goes on.
+  std::optional<EventResult> step_in_document();
+  /// A scalar node from the next line (or the scalar written after "---"), carrying the pending
+  /// properties; nothing when no scalar starts there.
+  Scanned<EventItem> try_consume_scalar(std::size_t parent_indent, std::size_t block_parent_indent);
+  /// The pending anchor and tag as event properties (both taken); where one is absent, the one
+  /// reserved for a collection that did not come is taken instead.
+  std::unique_ptr<EventMeta> take_pending_meta();
 
   /// Closes every open block collection at `offset`, innermost first, queuing their ends.
   void close_all_collections(std::uint32_t offset);
@@ -74,6 +91,28 @@ public:
   /// with `directive_scope` as the line is read.
   std::optional<Error> handle_tag_property_line();
 
+  // Block and flow collection handlers (declared here for the dispatch; defined in
+  // block/mapping.cpp, block/sequence.cpp and flow.cpp).
+  /// A line holding a mapping key ("? ", ": " or an implicit key); `indent` is the line's indent,
+  /// `start_pos` the position of its first character after the indentation.
+  std::optional<Error> handle_mapping_entry(std::size_t indent, Pos start_pos);
+  /// (indent, position of the "-") when the next line is a block sequence entry.
+  std::optional<std::pair<std::size_t, Pos>> peek_sequence_entry();
+  std::optional<Error> handle_sequence_entry(std::size_t indent, Pos start_pos);
+  /// Records in the innermost block collection that a node (scalar or alias) was read.
+  void tick_mapping_phase_after_scalar();
+  /// A whole flow collection starting at the next line's first "[" or "{".
+  std::optional<Error> handle_flow_collection();
+  /// The next line's first character after its spaces is ":" alone or followed by a blank or a
+  /// break. False when there is no next line.
+  bool is_value_indicator_line() const;
+  /// Takes a ":" line (the value of an explicit or a deeper-written key): pushes the value back
+  /// as a line whose indent counts from `base_indent`, or, for ":" alone, moves the innermost
+  /// mapping to its value. An error has set `state` to Done.
+  std::optional<Error> consume_explicit_value_line(std::size_t base_indent);
+  /// The innermost block mapping now awaits the value of its last key.
+  void advance_mapping_to_value();
+
   Lexer lexer;
   std::deque<EventItem> queue;
   std::vector<CollectionEntry> stack;
@@ -89,11 +128,34 @@ public:
   std::string_view text;
   bool root_complete = false;
   IterState state = IterState::StreamStart;
+  /// Set when the text is refused before any scanning (not UTF-8, too large): the first item.
+  std::optional<Error> input_error;
 
 private:
+  std::optional<EventResult> step_between_docs();
+  std::optional<EventResult> stop_with_syntax_error(std::string message, Pos at, bool take_line);
+  std::optional<EventResult> stop_with_error(Error error);
+  /// After a "---" line: the plain scalar written on the marker's own line becomes the root now,
+  /// folding any continuation lines, so no later line can slip in front of it.
+  std::optional<EventResult> read_marker_line_scalar();
+  /// Node properties left at a document marker become an empty node, as at the end of input.
+  void flush_pending_properties();
+  std::optional<EventResult> step_default_path(const Line& line);
+  std::optional<EventResult> step_alias(const Line& line);
   void close_entry(const CollectionEntry& entry, std::uint32_t offset);
   /// Records that the collection just closed was a node of the innermost open one.
   void note_closed_child();
+  // Parts of the block handlers (block/mapping.cpp, block/sequence.cpp).
+  /// Takes one key line ("?" line or implicit key) of the mapping at indent `eff`.
+  std::optional<Error> consume_mapping_entry(std::size_t indent, std::size_t eff);
+  /// Opens a block mapping at `eff` for the current line, which is read again as its key.
+  std::optional<Error> open_block_mapping(std::size_t eff, Pos start_pos);
+  /// Takes the "-" of an entry of the sequence at `indent`.
+  std::optional<Error> consume_sequence_dash(std::size_t indent);
+  /// After a "- " whose rest was pushed back: reads a one-line plain scalar at once.
+  std::optional<Error> try_dash_plain_scalar(std::size_t indent);
+  /// Sets `state` to Done and answers the syntax error.
+  Error fail_block(std::string message, Pos at);
 };
 
 } // namespace yaml_parser

@@ -28,6 +28,9 @@ Lexer::Lexer(std::string_view text)
       // characters are breaks passes every per-line printable check.
       all_printable(!chars::find_non_c_printable_except_breaks(text)) {}
 
+Lexer::Lexer(std::string_view text, bool all_printable)
+    : buf(text), current_pos{0, 1, 0}, all_printable(all_printable) {}
+
 void Lexer::consume_line() {
   if (auto line = buf.consume_next()) current_pos = lines::pos_after_line(*line);
 }
@@ -103,6 +106,10 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
   case '!':
   case '"':
   case '\'':
+  // A flow collection or an alias on the marker line is read as what it is, not as plain text.
+  case '[':
+  case '{':
+  case '*':
     buf.prepend_line(inline_line);
     break;
   case '&': {
@@ -156,8 +163,14 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
       marker_error = start_error;
       break;
     }
-    // A comment after the scalar is accepted and dropped.
     inline_scalar = std::pair{text, span_of(text.size())};
+    // A comment after the scalar is kept: it follows the scalar in the event stream.
+    if (after < rest.size()) {
+      pending_comment = CommentToken{
+          rest.substr(after + 1),
+          Span{static_cast<std::uint32_t>(at.byte_offset + after),
+               static_cast<std::uint32_t>(at.byte_offset + rest.size())}};
+    }
     break;
   }
   }

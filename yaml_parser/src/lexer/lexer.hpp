@@ -50,6 +50,8 @@ class Lexer {
 public:
   /// Borrows `text` for the lexer's whole life; primes the first line.
   explicit Lexer(std::string_view text);
+  /// The same when a pass over the text has already told whether it is all printable.
+  Lexer(std::string_view text, bool all_printable);
 
   // --- lines, markers, blank lines (lexer.cpp) ---
 

@@ -126,11 +126,20 @@ std::optional<FirstLine> peek_plain_scalar_first_line(const LineBuffer& buf) {
 
 } // namespace lexer::plain
 
+namespace {
+void fold_continuation_lines(Lexer& lexer, ScalarToken& token, std::string_view text,
+                             std::size_t parent_indent, bool first_line_indented);
+} // namespace
+
 std::optional<ScalarToken> Lexer::try_consume_plain_scalar(std::size_t parent_indent) {
   if (inline_scalar) {
+    // The scalar written after "---": the root of its document, so its continuation lines may
+    // stand at any indentation. A comment after it on the marker line ends it there.
     const auto [text, span] = *inline_scalar;
     inline_scalar.reset();
-    return ScalarToken{CowText::borrowed(text), span};
+    ScalarToken token{CowText::borrowed(text), span};
+    if (!pending_comment) fold_continuation_lines(*this, token, text, parent_indent, false);
+    return token;
   }
 
   const auto first = lexer::plain::peek_plain_scalar_first_line(buf);
@@ -161,21 +170,33 @@ std::optional<ScalarToken> Lexer::try_consume_plain_scalar(std::size_t parent_in
     ended = true;
   }
   if (ended) return token;
+  fold_continuation_lines(*this, token, text, parent_indent, line.indent != 0);
+  return token;
+}
 
+namespace {
+
+// Folds the lines that continue a plain scalar whose first line gave `text`. When the first line
+// is not indented (or is the text after "---") and no collection is open, continuation lines
+// may stand at any indentation.
+void fold_continuation_lines(Lexer& lexer, ScalarToken& token, std::string_view text,
+                             std::size_t parent_indent, bool first_line_indented) {
+  LineBuffer& buf = lexer.buf;
+  const bool all_printable = lexer.all_printable;
   bool folded = false;
   std::size_t blank_lines = 0;
   while (const Line* next = buf.peek_next()) {
     const std::string_view content = next->content;
     const std::size_t lead = count_blanks(content);
     if (lead == content.size()) {
-      consume_line();
+      lexer.consume_line();
       ++blank_lines;
       continue;
     }
     if (is_marker_line(content)) break;
     if (parent_indent != 0) {
       if (next->indent <= parent_indent) break;
-    } else if (next->indent == 0 && content[0] != '\t' && line.indent != 0) {
+    } else if (next->indent == 0 && content[0] != '\t' && first_line_indented) {
       break;
     }
     if (content[lead] == '#') break;
@@ -204,8 +225,8 @@ std::optional<ScalarToken> Lexer::try_consume_plain_scalar(std::size_t parent_in
     // lost with the line.
     if (!error && !comment && !tail.empty()) error = unexpected_content(taken, tail_at);
     if (error) {
-      consume_line();
-      pending_error = std::move(*error);
+      lexer.consume_line();
+      lexer.pending_error = std::move(*error);
       break;
     }
 
@@ -222,15 +243,16 @@ std::optional<ScalarToken> Lexer::try_consume_plain_scalar(std::size_t parent_in
     value += more;
     blank_lines = 0;
     if (comment) {
-      pending_comment = CommentToken{
+      lexer.pending_comment = CommentToken{
           tail.substr(1), span_of(taken.offset + tail_at, taken.offset + content.size())};
     }
-    consume_line();
+    lexer.consume_line();
     if (comment) break;
   }
 
-  if (folded) token.span.end = static_cast<std::uint32_t>(current_pos.byte_offset);
-  return token;
+  if (folded) token.span.end = static_cast<std::uint32_t>(lexer.current_pos.byte_offset);
 }
+
+} // namespace
 
 } // namespace yaml_parser

@@ -1,0 +1,70 @@
+// Runs `loader::load` over any bytes: no crash, no hang, no leak. A successful load must also be
+// internally sound: every span lies inside the text with start <= end, every document shares the
+// one line index, a deep copy equals its source, and loading the same bytes again gives the same
+// documents. A failed load must fail the same way twice.
+#include "loader/loader.hpp"
+#include "node/debug_text.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+using yaml_parser::Node;
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "load_fuzz: %s\n", what);
+  std::abort();
+}
+
+void check_span(yaml_parser::Span span, std::size_t size) {
+  if (span.start > span.end || span.end > size) fail("span outside the text");
+}
+
+void check_node(const Node& node, std::size_t size, std::size_t depth) {
+  if (depth > 600) fail("tree deeper than the nesting limit");
+  const yaml_parser::Span loc = node.loc();
+  // The placeholder of a missing node sits at 0..0 wherever it stands.
+  check_span(loc, size);
+  if (const auto* m = node.get<Node::Mapping>()) {
+    for (const auto& [key, value] : m->entries) {
+      check_node(key, size, depth + 1);
+      check_node(value, size, depth + 1);
+    }
+  } else if (const auto* q = node.get<Node::Sequence>()) {
+    for (const auto& item : q->items) check_node(item, size, depth + 1);
+  }
+  if (const auto* meta = node.meta(); meta != nullptr && meta->has_value()) {
+    if ((*meta)->all_absent()) fail("empty metadata kept");
+    if ((*meta)->leading_comments && (*meta)->leading_comments->empty()) fail("empty comment list");
+  }
+  if (const auto* tag = node.tag(); tag != nullptr && !tag->has_value() && loc.end != 0)
+    fail("a resolved node without a tag");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const auto result = yaml_parser::loader::load(text);
+  const auto again = yaml_parser::loader::load(text);
+  if (result.has_value() != again.has_value()) fail("two loads disagree on success");
+  if (!result.has_value()) {
+    if (!(result.error() == again.error())) fail("two loads fail differently");
+    (void)result.error().display();
+    return 0;
+  }
+  if (result->size() != again->size()) fail("two loads disagree on documents");
+  for (std::size_t i = 0; i < result->size(); ++i) {
+    const yaml_parser::Document& doc = (*result)[i];
+    if (&doc.line_index() != &(*result)[0].line_index()) fail("documents with their own index");
+    check_node(doc.root, size, 0);
+    if (!(doc.root == (*again)[i].root)) fail("two loads give different trees");
+    const yaml_parser::Document copy = doc;
+    if (!(copy.root == doc.root)) fail("a copy differs from its source");
+    (void)yaml_parser::debug_text(doc.root);
+  }
+  return 0;
+}

@@ -1,0 +1,486 @@
+// Block mappings: the step for a key line ("? ", ": " or an implicit key), which closes deeper
+// collections, opens a mapping, supplies the empty keys and values that missing nodes imply, or
+// takes the key and pushes the value back as a line of its own; and the phase bookkeeping after a
+// node. Also the line helpers shared with the sequence handler (mapping.hpp).
+#include "event_iter/block/mapping.hpp"
+
+#include "chars/chars.hpp"
+#include "event_iter/line_mapping.hpp"
+#include "event_iter/state.hpp"
+#include "lexer/plain/plain.hpp"
+
+#include <limits>
+#include <string>
+#include <utility>
+
+namespace yaml_parser {
+
+namespace event_iter::block {
+
+std::size_t count_blanks(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_blank(text[i]))
+    ++i;
+  return i;
+}
+
+Pos pos_in_line(const Line& line, std::size_t at) {
+  return Pos{line.offset + at, line.pos.line, line.pos.column + pos::column_at(line.content, at)};
+}
+
+Line rest_of_line(const Line& line, std::size_t at, std::size_t indent) {
+  const Pos pos = pos_in_line(line, at);
+  return Line{line.content.substr(at), pos.byte_offset, indent, pos, line.break_kind};
+}
+
+std::optional<Error> check_tab_after_indicator(const Line& line, std::size_t at) {
+  const std::string_view after = line.content.substr(at + 1);
+  const std::size_t blanks = count_blanks(after);
+  if (after.substr(0, blanks).find('\t') == std::string_view::npos)
+    return std::nullopt;
+  if (!line_mapping::is_tab_indented_block_indicator(after.substr(blanks)))
+    return std::nullopt;
+  return Error{"tab character is not valid block indentation", line.pos, ErrorKind::Syntax};
+}
+
+std::optional<Error> queue_line_comment(EventIter& it, const Line& line, std::size_t hash) {
+  // Read as a comment line of its own, so it gets the same checks as any other comment.
+  it.lexer.prepend_inline_line(rest_of_line(line, hash, line.indent));
+  auto scanned = it.lexer.try_consume_comment(max_comment_bytes);
+  if (auto* error = std::get_if<Error>(&scanned)) {
+    it.lexer.consume_line(); // the comment goes with its line
+    it.state = IterState::Done;
+    return std::move(*error);
+  }
+  if (auto* comment = std::get_if<CommentToken>(&scanned)) {
+    it.queue.emplace_back(Event{Event::Comment{comment->text}}, comment->span);
+  }
+  return std::nullopt;
+}
+
+std::optional<Line> next_content_line(const LineBuffer& buf) {
+  const auto holds_content = [](const Line& line) {
+    const std::size_t first = line.content.find_first_not_of(" \t");
+    return first != std::string_view::npos && line.content[first] != '#';
+  };
+  for (const Line& line : buf.lookahead) {
+    if (holds_content(line))
+      return line;
+  }
+  if (!buf.primed)
+    return std::nullopt;
+  if (holds_content(*buf.primed))
+    return buf.primed;
+  std::string_view text = buf.rest;
+  Pos at = buf.rest_pos;
+  while (auto scanned = lines::scan_line(text, at)) {
+    if (holds_content(scanned->first))
+      return scanned->first;
+    text = scanned->second;
+    at = lines::pos_after_line(scanned->first);
+  }
+  return std::nullopt;
+}
+
+} // namespace event_iter::block
+
+namespace {
+
+namespace blk = event_iter::block;
+namespace lm = event_iter::line_mapping;
+
+bool is_value_indicator_at(std::string_view content, std::size_t i) {
+  if (i >= content.size() || content[i] != ':')
+    return false;
+  if (i + 1 == content.size())
+    return true;
+  const char c = content[i + 1];
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool is_explicit_key(std::string_view s) {
+  if (s.empty() || s[0] != '?')
+    return false;
+  if (s.size() == 1)
+    return true;
+  const char c = s[1];
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::size_t saturating_next(std::size_t column) {
+  return column == std::numeric_limits<std::size_t>::max() ? column : column + 1;
+}
+
+// Checks a plain key text the way the plain scanner checks a scalar: a key may not hide a
+// character that no plain scalar may hold. `s` is the line from the key on, `w` the key's byte
+// length without trailing blanks.
+std::optional<Error> check_plain_key(const Line& line, std::size_t m, std::string_view s,
+                                     std::size_t w) {
+  std::size_t stop = 0;
+  if (lexer::plain::ns_plain_first_block(chars::decode_utf8(s, 0).first, s)) {
+    stop = lexer::plain::scan_plain_line_block(s).size();
+    if (stop >= w)
+      return std::nullopt;
+    stop += blk::count_blanks(s.substr(stop));
+  }
+  const auto [c, len] = chars::decode_utf8(s, stop);
+  const Pos at = blk::pos_in_line(line, m + stop);
+  if (c == 0 || c == 0xFEFF) {
+    return Error{"invalid character " + chars::code_point_text(c) + " in plain scalar", at,
+                 ErrorKind::InvalidCharacter};
+  }
+  if (chars::find_non_c_printable(s.substr(stop, len))) {
+    return Error{chars::non_printable_error_message(c, "plain scalar"), at,
+                 ErrorKind::InvalidCharacter};
+  }
+  return Error{"unexpected content after plain scalar", at, ErrorKind::Syntax};
+}
+
+} // namespace
+
+Error EventIter::fail_block(std::string message, Pos at) {
+  state = IterState::Done;
+  return Error{std::move(message), at, ErrorKind::Syntax};
+}
+
+bool EventIter::is_value_indicator_line() const {
+  const Line* line = lexer.buf.peek_next();
+  if (!line)
+    return false;
+  return is_value_indicator_at(line->content, lines::count_indent(line->content));
+}
+
+void EventIter::advance_mapping_to_value() {
+  explicit_key_content = false;
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    if (it->kind != CollectionKind::Mapping)
+      continue;
+    if (explicit_key_indent == it->indent)
+      explicit_key_indent.reset();
+    it->phase = 1;
+    it->has_entry = 1;
+    return;
+  }
+}
+
+void EventIter::tick_mapping_phase_after_scalar() {
+  explicit_key_content = false;
+  if (stack.empty())
+    return;
+  CollectionEntry& top = stack.back();
+  if (explicit_key_indent && top.kind == CollectionKind::Mapping && top.phase == 0 &&
+      top.indent == *explicit_key_indent) {
+    explicit_key_indent.reset();
+  }
+  if (top.kind == CollectionKind::Sequence) {
+    top.phase = 1;
+  } else if (top.phase == 0) {
+    top.has_entry = 1;
+    top.phase = 1;
+  } else {
+    top.phase = 0;
+  }
+}
+
+std::optional<Error> EventIter::handle_mapping_entry(std::size_t indent, Pos start_pos) {
+  const std::uint32_t here = blk::offset32(lexer.current_pos.byte_offset);
+  const std::size_t eff = inline_mapping_indent.value_or(indent);
+
+  // 1. Deeper collections end here; the line comes back once their ends are delivered.
+  const bool had_open = !stack.empty();
+  close_collections_at_or_above(saturating_next(eff), here);
+  if (!queue.empty()) {
+    // Closing the last open collection completes the root: nothing may follow it.
+    if (had_open && stack.empty())
+      root_complete = true;
+    return std::nullopt;
+  }
+
+  enum class Next { MissingValue, ValueLine, KeyLine, OpenMapping };
+  Next next = Next::OpenMapping;
+  if (!stack.empty()) {
+    CollectionEntry& top = stack.back();
+    if (top.kind == CollectionKind::Mapping && top.indent == eff) {
+      if (explicit_key_indent == eff) {
+        if (is_value_indicator_line()) {
+          next = Next::ValueLine;
+        } else if (top.phase == 1) {
+          next = Next::MissingValue;
+        } else {
+          // A "?" without key content, followed by another key: its key is empty.
+          push_empty_scalar_with_pending_properties(here, here);
+          advance_mapping_to_value();
+          return std::nullopt;
+        }
+      } else if (top.phase == 0) {
+        next = Next::KeyLine;
+      } else {
+        next = is_value_indicator_line() ? Next::ValueLine : Next::MissingValue;
+      }
+    } else if (top.kind == CollectionKind::Mapping) {
+      if (top.phase == 0 && top.has_entry && !pending_tag && !pending_anchor &&
+          !is_value_indicator_line()) {
+        return fail_block("wrong indentation: mapping key is more indented than the enclosing "
+                          "mapping",
+                          start_pos);
+      }
+    } else if (stack.size() >= 2 && top.indent == eff &&
+               stack[stack.size() - 2].kind == CollectionKind::Mapping &&
+               stack[stack.size() - 2].indent == eff) {
+      // A sequence written at its parent key's indentation ends at the parent's next key. A
+      // property line left over for its last entry becomes that entry's node, as at any close.
+      if ((pending_anchor && pending_anchor->state == PropertyState::Standalone) ||
+          (pending_tag && pending_tag->state == PropertyState::Standalone)) {
+        push_empty_scalar_with_pending_properties(here, here);
+      }
+      stack.pop_back();
+      queue.emplace_back(Event{Event::SequenceEnd{}}, Span{here, here});
+      CollectionEntry& parent = stack.back();
+      if (explicit_key_indent == parent.indent) {
+        parent.phase = 1;
+        parent.has_entry = 1;
+        explicit_key_indent.reset();
+      } else {
+        parent.phase = 0;
+      }
+      return std::nullopt;
+    } else if (top.indent == eff) {
+      return fail_block("invalid mapping entry at block sequence indent level: expected '- '",
+                        start_pos);
+    } else if (top.phase == 1) {
+      // The entry already has its node: a deeper key would give the sequence an entry that no
+      // "-" introduced.
+      return fail_block("block sequence entry at wrong indentation level", start_pos);
+    }
+  }
+
+  switch (next) {
+  case Next::MissingValue: {
+    // A new key follows a key that got no value. Properties that stood on lines of their own
+    // belong to that missing value; those written on this line belong to the new key.
+    std::optional<PendingAnchor> keep_anchor;
+    std::optional<PendingTag> keep_tag;
+    if (pending_anchor && pending_anchor->state == PropertyState::Inline) {
+      keep_anchor = std::move(pending_anchor);
+      pending_anchor.reset();
+    }
+    if (pending_tag && pending_tag->state == PropertyState::Inline) {
+      keep_tag = std::move(pending_tag);
+      pending_tag.reset();
+    }
+    push_empty_scalar_with_pending_properties(here, here);
+    pending_anchor = std::move(keep_anchor);
+    pending_tag = std::move(keep_tag);
+    stack.back().phase = 0;
+    return std::nullopt;
+  }
+  case Next::ValueLine: {
+    CollectionEntry& top = stack.back();
+    if (top.phase == 0) {
+      // The explicit key had no content: its key is empty.
+      push_empty_scalar_with_pending_properties(here, here);
+      advance_mapping_to_value();
+      return std::nullopt;
+    }
+    return consume_explicit_value_line(indent);
+  }
+  case Next::KeyLine: {
+    const Line line = *lexer.buf.peek_next();
+    const std::size_t m = lines::count_indent(line.content);
+    if (is_explicit_key(line.content.substr(m)) && line.content.size() > m + 1) {
+      if (auto error = blk::check_tab_after_indicator(line, m)) {
+        lexer.consume_line();
+        state = IterState::Done;
+        return error;
+      }
+    }
+    return consume_mapping_entry(indent, eff);
+  }
+  case Next::OpenMapping:
+    break;
+  }
+  return open_block_mapping(eff, start_pos);
+}
+
+std::optional<Error> EventIter::open_block_mapping(std::size_t eff, Pos start_pos) {
+  if (!stack.empty() && is_value_indicator_line()) {
+    const CollectionEntry& top = stack.back();
+    if (top.kind == CollectionKind::Mapping && top.phase == 1 && top.indent <= eff) {
+      // The ":" line of that mapping, written deeper than its key.
+      return consume_explicit_value_line(top.indent);
+    }
+  }
+  if (stack.size() >= max_open_collections) {
+    return fail_block("collection nesting depth exceeds limit", start_pos);
+  }
+  if (!stack.empty() && stack.back().kind == CollectionKind::Sequence)
+    stack.back().phase = 1;
+  stack.push_back(CollectionEntry{CollectionKind::Mapping, 0, 0, eff});
+
+  // Reserved collection properties first; a pending one only when it stood on its own line
+  // (written on this line, it belongs to the first key).
+  std::optional<std::string_view> anchor;
+  std::optional<Span> anchor_loc;
+  std::optional<CowText> tag;
+  std::optional<Span> tag_loc;
+  if (collection_anchor) {
+    anchor = collection_anchor->first;
+    anchor_loc = collection_anchor->second;
+    collection_anchor.reset();
+  } else if (pending_anchor && pending_anchor->state == PropertyState::Standalone) {
+    anchor = pending_anchor->name;
+    anchor_loc = pending_anchor->span;
+    pending_anchor.reset();
+  }
+  if (collection_tag) {
+    tag = std::move(collection_tag);
+    tag_loc = collection_tag_loc;
+    collection_tag.reset();
+    collection_tag_loc.reset();
+  } else if (pending_tag && pending_tag->state == PropertyState::Standalone) {
+    tag = std::move(pending_tag->tag);
+    tag_loc = pending_tag->span;
+    pending_tag.reset();
+  }
+  const std::uint32_t at = blk::offset32(start_pos.byte_offset);
+  queue.emplace_back(
+      Event{Event::MappingStart{event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc),
+                                CollectionStyle::Block}},
+      Span{at, at});
+  return std::nullopt;
+}
+
+std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::size_t eff) {
+  inline_mapping_indent.reset();
+  const Line* next = lexer.buf.peek_next();
+  if (!next)
+    return fail_block("consume_mapping_entry called without a pending line", lexer.current_pos);
+  const Line line = *next;
+  const std::string_view content = line.content;
+  const std::size_t m = lines::count_indent(content);
+  const std::string_view s = content.substr(m);
+  const std::size_t b0 = line.pos.byte_offset + m;
+  const std::size_t c0 = line.pos.column + m;
+
+  if (is_explicit_key(s)) {
+    lexer.consume_line();
+    const std::size_t blanks = blk::count_blanks(s.substr(1));
+    const std::size_t j = 1 + blanks; // within `s`
+    if (j < s.size() && s[j] == '#') {
+      if (auto error = blk::queue_line_comment(*this, line, m + j))
+        return error;
+    } else if (j < s.size()) {
+      lexer.prepend_inline_line(blk::rest_of_line(line, m + j, indent + j));
+    }
+    explicit_key_indent = eff;
+    explicit_key_content = true;
+    return std::nullopt;
+  }
+
+  const auto k = lm::find_value_indicator_offset(s);
+  if (!k) {
+    return fail_block("consume_mapping_entry: implicit key line has no value indicator", line.pos);
+  }
+  const std::string_view key_part = s.substr(0, *k);
+  const std::size_t key_chars = pos::count_chars(key_part);
+  if (key_chars > event_iter::block::max_implicit_key_chars) {
+    lexer.consume_line();
+    return fail_block("implicit block key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7"
+                      "8.2.2)",
+                      Pos{b0 + *k, line.pos.line, c0 + key_chars});
+  }
+  std::size_t w = key_part.size();
+  while (w > 0 && blk::is_blank(key_part[w - 1]))
+    --w;
+  const std::string_view key_text = key_part.substr(0, w);
+  const std::string_view value_rest = s.substr(*k + 1);
+  const std::size_t x = blk::count_blanks(value_rest);
+
+  lexer.consume_line();
+  CowText key_value = CowText::borrowed(key_text);
+  ScalarStyle style = ScalarStyle::Plain;
+  if (w > 0 && (key_text[0] == '"' || key_text[0] == '\'')) {
+    const bool double_quoted = key_text[0] == '"';
+    lexer.prepend_inline_line(Line{key_text, b0, m, Pos{b0, line.pos.line, c0}, line.break_kind});
+    auto scanned = double_quoted ? lexer.try_consume_double_quoted(false, 0)
+                                 : lexer.try_consume_single_quoted(0);
+    // What followed the closing quote within the key; never left for a later scalar to see.
+    const std::optional<QuotedTail> tail = std::move(lexer.quoted_tail);
+    lexer.quoted_tail.reset();
+    if (auto* error = std::get_if<Error>(&scanned)) {
+      state = IterState::Done;
+      return std::move(*error);
+    }
+    auto* token = std::get_if<ScalarToken>(&scanned);
+    if (!token) {
+      return fail_block(double_quoted ? "double-quoted key could not be parsed"
+                                      : "single-quoted key could not be parsed",
+                        Pos{b0, line.pos.line, c0});
+    }
+    if (tail && blk::count_blanks(tail->text) < tail->text.size()) {
+      return fail_block("unexpected content after quoted scalar", tail->pos);
+    }
+    key_value = std::move(token->value);
+    style = double_quoted ? ScalarStyle::DoubleQuoted : ScalarStyle::SingleQuoted;
+  } else if (w > 0) {
+    if (auto error = check_plain_key(line, m, s, w)) {
+      state = IterState::Done;
+      return error;
+    }
+  }
+
+  bool comment = false;
+  if (x < value_rest.size()) {
+    const std::string_view value = value_rest.substr(x);
+    const std::size_t value_at = m + *k + 1 + x; // within the content
+    if (value[0] == '#') {
+      comment = true;
+    } else {
+      const bool entry = value[0] == '-' && (value.size() == 1 || blk::is_blank(value[1]));
+      if (entry || lm::find_value_indicator_offset(value)) {
+        return fail_block("block node cannot appear as inline value; use a new line or a flow node",
+                          Pos{b0 + *k + 1 + x, line.pos.line, c0 + key_chars + 1 + x});
+      }
+      lexer.prepend_inline_line(blk::rest_of_line(line, value_at, indent + key_chars + 1 + x));
+    }
+  }
+
+  queue.emplace_back(Event{Event::Scalar{std::move(key_value), take_pending_meta(), style}},
+                     Span{blk::offset32(b0), blk::offset32(b0 + w)});
+  if (comment) {
+    if (auto error = blk::queue_line_comment(*this, line, m + *k + 1 + x))
+      return error;
+  }
+  advance_mapping_to_value();
+  return std::nullopt;
+}
+
+std::optional<Error> EventIter::consume_explicit_value_line(std::size_t base_indent) {
+  const Line* next = lexer.buf.peek_next();
+  if (!next) {
+    return fail_block("consume_explicit_value_line called without a pending line",
+                      lexer.current_pos);
+  }
+  const Line line = *next;
+  const std::size_t g = lines::count_indent(line.content);
+  if (auto error = blk::check_tab_after_indicator(line, g)) {
+    lexer.consume_line();
+    state = IterState::Done;
+    return error;
+  }
+  const std::size_t blanks = blk::count_blanks(line.content.substr(g + 1));
+  const std::size_t j = g + 1 + blanks;
+  lexer.consume_line();
+  if (j < line.content.size() && line.content[j] != '#') {
+    lexer.prepend_inline_line(blk::rest_of_line(line, j, base_indent + 1 + blanks));
+    return std::nullopt;
+  }
+  if (j < line.content.size()) {
+    if (auto error = blk::queue_line_comment(*this, line, j))
+      return error;
+  }
+  advance_mapping_to_value();
+  return std::nullopt;
+}
+
+} // namespace yaml_parser

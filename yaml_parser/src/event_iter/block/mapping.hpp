@@ -1,0 +1,59 @@
+// Line helpers shared by the block mapping and block sequence handlers (`EventIter` members in
+// mapping.cpp and sequence.cpp): cutting a line at an indicator and pushing its rest back, the
+// tab rule after an indicator, and the comment that may follow a bare indicator. They look at one
+// line and allocate nothing.
+#pragma once
+
+#include "error/error.hpp"
+#include "lines/lines.hpp"
+#include "pos/pos.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace yaml_parser {
+class EventIter;
+} // namespace yaml_parser
+
+namespace yaml_parser::event_iter::block {
+
+/// The longest comment text after "#", in bytes, as for every comment of a document.
+inline constexpr std::size_t max_comment_bytes = 4096;
+
+/// The longest implicit block key before its ":", in Unicode characters; one more fails.
+inline constexpr std::size_t max_implicit_key_chars = 1024;
+
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+/// Number of spaces and tabs at the start of `text`.
+std::size_t count_blanks(std::string_view text);
+
+/// The suffix of `line` from byte `at` of its content as a line of its own (same line number and
+/// break), with the given `indent`. `at` lies on a character boundary.
+Line rest_of_line(const Line& line, std::size_t at, std::size_t indent);
+
+/// The position of byte `at` of the line's content.
+Pos pos_in_line(const Line& line, std::size_t at);
+
+/// A 32-bit span offset from a byte offset (texts are shorter than 4 GiB).
+inline std::uint32_t offset32(std::size_t byte_offset) {
+  return static_cast<std::uint32_t>(byte_offset);
+}
+
+/// The tab rule for the indicator at byte `at` of the line's content: the blanks after it hold a
+/// tab and the text after them begins a block collection entry. Answers the error (at the line's
+/// start) without taking the line; none when the rule is kept.
+std::optional<Error> check_tab_after_indicator(const Line& line, std::size_t at);
+
+/// Queues the comment that starts at byte `hash` of `line` (a line already taken) as a comment
+/// event, with the length and character checks of every comment line. An error has set the
+/// iterator's state to Done.
+std::optional<Error> queue_line_comment(EventIter& it, const Line& line, std::size_t hash);
+
+/// The next line that holds something other than blanks and a comment, nothing taken; none at
+/// the end of the text. Cost: O(bytes of the blank and comment lines skipped).
+std::optional<Line> next_content_line(const LineBuffer& buf);
+
+} // namespace yaml_parser::event_iter::block

@@ -1,0 +1,855 @@
+// Reads one whole flow collection ("[" or "{" and everything nested in it) in a single step of
+// the event iterator, however many lines it spans. Nesting is a stack of small frames, never
+// recursion; events are built in a local list that reaches the iterator's queue only when the
+// whole collection was read without error.
+#include "event_iter/flow.hpp"
+
+#include "chars/chars.hpp"
+#include "event_iter/directive_scope.hpp"
+#include "event_iter/properties.hpp"
+#include "lexer/plain/plain.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace yaml_parser {
+
+namespace {
+
+using event_iter::flow::FlowFrame;
+using event_iter::flow::max_implicit_key_chars;
+namespace props = event_iter::properties;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::uint32_t u32(std::size_t offset) { return static_cast<std::uint32_t>(offset); }
+
+bool is_unicode_white(char32_t c) {
+  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+// Only white space in the Unicode sense: such a line cannot be mistaken for content.
+bool is_white_only(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [c, len] = chars::decode_utf8(text, i);
+    if (!is_unicode_white(c)) return false;
+    i += len == 0 ? 1 : len;
+  }
+  return true;
+}
+
+bool is_flow_bracket(char c) { return c == '[' || c == ']' || c == '{' || c == '}'; }
+
+// A document marker ("---" or "...") followed by nothing, a space or a tab.
+bool starts_with_marker(std::string_view content) {
+  if (content.size() < 3) return false;
+  const std::string_view head = content.substr(0, 3);
+  if (head != "---" && head != "...") return false;
+  return content.size() == 3 || is_blank(content[3]);
+}
+
+// The character at `i` in the escaped form used by messages: inside single quotes, with the
+// quote, the backslash and characters that cannot be shown written as escapes.
+std::string quoted_char(std::string_view text, std::size_t i) {
+  const auto [c, len] = chars::decode_utf8(text, i);
+  std::string out = "'";
+  switch (c) {
+  case '\t': out += "\\t"; break;
+  case '\n': out += "\\n"; break;
+  case '\r': out += "\\r"; break;
+  case '\0': out += "\\0"; break;
+  case '\'': out += "\\'"; break;
+  case '\\': out += "\\\\"; break;
+  default:
+    if (c == ' ' || chars::is_ns_char(c)) {
+      out += text.substr(i, len == 0 ? 1 : len);
+    } else {
+      static constexpr char hex[] = "0123456789abcdef";
+      std::string digits;
+      for (char32_t v = c; v != 0 || digits.empty(); v >>= 4) digits.insert(digits.begin(), hex[v & 0xF]);
+      out += "\\u{" + digits + "}";
+    }
+  }
+  out += '\'';
+  return out;
+}
+
+// Everything that cannot start a plain scalar inside a flow collection, at `i` of `text`.
+bool is_flow_indicator_start(std::string_view text, std::size_t i) {
+  switch (text[i]) {
+  case '!': case '"': case '#': case '%': case '&': case '\'': case '*': case ',': case '>':
+  case '@': case '[': case ']': case '`': case '{': case '|': case '}':
+    return true;
+  case '-': case ':': case '?': {
+    if (i + 1 == text.size()) return true;
+    const char n = text[i + 1];
+    return is_blank(n) || n == ',' || is_flow_bracket(n);
+  }
+  default:
+    return false;
+  }
+}
+
+Event empty_scalar(std::unique_ptr<EventMeta> meta) {
+  return Event{Event::Scalar{CowText{}, std::move(meta), ScalarStyle::Plain}};
+}
+
+// One call of the handler: the frames, the local event list and the properties for the next
+// node. Every failing member stores the error and answers false.
+class FlowScan {
+public:
+  explicit FlowScan(EventIter& it) : it_(it) {}
+
+  std::optional<Error> run();
+
+private:
+  // --- positions ---
+  // The scan moves forward within a line, so the column is counted on from the last position
+  // asked for: a long line with many nodes costs one pass, not one pass per node.
+  Pos pos_at(std::size_t i) {
+    if (i < column_index_) column_index_ = column_chars_ = 0;
+    column_chars_ += pos::count_chars(line_.content.substr(column_index_, i - column_index_));
+    column_index_ = i;
+    return Pos{line_.offset + i, line_.pos.line, line_.pos.column + column_chars_};
+  }
+  void set_line(const Line& line) {
+    line_ = line;
+    column_index_ = column_chars_ = 0;
+  }
+  std::size_t off(std::size_t i) const { return line_.offset + i; }
+
+  bool fail(std::string message, Pos at) {
+    error_ = Error{std::move(message), at, ErrorKind::Syntax};
+    return false;
+  }
+  bool fail_with(Error error) {
+    error_ = std::move(error);
+    return false;
+  }
+
+  void emit(Event event, Span span) { it_.queue.emplace_back(std::move(event), span); }
+  void emit_in_front(Event event, Span span) {
+    it_.queue.insert(it_.queue.begin() + static_cast<std::ptrdiff_t>(base_ + front_inserted_++),
+                     EventItem{std::move(event), span});
+  }
+  // Sets `state` to Done and takes back every event of the failed collection.
+  Error abandon() {
+    it_.state = IterState::Done;
+    it_.queue.erase(it_.queue.begin() + static_cast<std::ptrdiff_t>(base_), it_.queue.end());
+    return std::move(*error_);
+  }
+
+  FlowFrame* top() { return frames_.empty() ? nullptr : &frames_.back(); }
+  static bool is_seq(const FlowFrame& f) { return f.kind == CollectionKind::Sequence; }
+
+  // --- properties for the next node ---
+  bool has_props() const { return anchor_.has_value() || tag_.has_value(); }
+  std::unique_ptr<EventMeta> take_meta() {
+    std::optional<std::string_view> anchor;
+    std::optional<Span> anchor_loc;
+    std::optional<CowText> tag;
+    std::optional<Span> tag_loc;
+    if (anchor_) {
+      anchor = anchor_->first;
+      anchor_loc = anchor_->second;
+    }
+    if (tag_) {
+      tag = std::move(tag_->first);
+      tag_loc = tag_->second;
+    }
+    anchor_.reset();
+    tag_.reset();
+    return event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc);
+  }
+
+  // --- lines ---
+  bool enter_line(bool line_start);
+  bool next_line();
+
+  // --- frame bookkeeping ---
+  bool begin_node(std::size_t i, bool check_separator);
+  static void update_after_node(FlowFrame& f, bool plain);
+  void note_parent_after_close();
+
+  // --- dispatch ---
+  bool dispatch();
+  bool open_collection();
+  bool close_collection();
+  bool entry_separator();
+  bool value_indicator();
+  bool is_value_indicator(std::size_t i);
+  bool tag_property();
+  bool anchor_property();
+  bool alias();
+  bool quoted_scalar(char quote);
+  bool plain_or_invalid();
+  bool indicator_error(std::size_t i);
+  bool check_key_length(std::size_t colon);
+
+  // --- after the outermost collection ---
+  std::optional<Error> finish();
+  void push_back_rest(std::size_t j);
+  bool block_key(std::size_t indent);
+  bool check_non_key_line();
+
+  EventIter& it_;
+  // The collection's events go straight to the back of the queue (a second list would touch twice
+  // the memory); on an error everything from `base_` on is removed again.
+  std::size_t base_ = 0;
+  std::size_t front_inserted_ = 0; // events queued in front of the collection's own (block ends)
+  std::vector<FlowFrame> frames_;
+  std::optional<std::pair<std::string_view, Span>> anchor_;
+  std::optional<std::pair<CowText, Span>> tag_;
+  bool explicit_flag_ = false;
+  bool explicit_in_sequence_ = false;
+  std::size_t first_line_ = 0;
+  std::size_t last_line_ = 0;
+  bool block_open_ = false;
+  std::size_t block_indent_ = 0;
+  Line first_;                  // the line the call started on
+  Pos first_char_pos_;          // its first character after the leading blanks
+  bool first_is_text_line_ = false; // a line of the text, not a pushed-back rest
+  bool had_props_ = false;      // node properties were pending when the call started
+  Line line_;                   // the current line: always the lexer's next line
+  std::size_t i_ = 0;           // scan position in `line_.content`
+  std::size_t column_index_ = 0; // a byte index in `line_.content` ...
+  std::size_t column_chars_ = 0; // ... and the number of characters before it
+  bool line_start_ = false;     // `line_` was entered at its start (not a quoted scalar's tail)
+  bool closed_ = false;         // the outermost collection has closed
+  std::optional<Error> error_;
+};
+
+bool FlowScan::enter_line(bool line_start) {
+  const Line* next = it_.lexer.buf.peek_next();
+  if (!next) return fail("unterminated flow collection: unexpected end of input", it_.lexer.current_pos);
+  set_line(*next);
+  i_ = 0;
+  line_start_ = line_start;
+  if (!line_start) return true;
+  const std::string_view content = line_.content;
+  if (block_open_ && line_.indent <= block_indent_ && !is_white_only(content)) {
+    return fail("flow collection continuation line is not indented enough", line_.pos);
+  }
+  if (starts_with_marker(content)) {
+    return fail("document marker is not allowed inside a flow collection", line_.pos);
+  }
+  if (!content.empty() && content[0] == '\t' && !is_white_only(content)) {
+    const std::size_t other = content.find_first_not_of('\t');
+    if (other == std::string_view::npos || !is_flow_bracket(content[other])) {
+      return fail("tab character is not allowed as indentation in flow context", line_.pos);
+    }
+  }
+  return true;
+}
+
+bool FlowScan::next_line() {
+  it_.lexer.consume_line();
+  return enter_line(true);
+}
+
+// A node (or the first property of one) starts at `i`. Records where the entry and its key begin
+// and, when asked, refuses a node that follows a complete entry without a ",".
+bool FlowScan::begin_node(std::size_t i, bool check_separator) {
+  FlowFrame* f = top();
+  if (!f || has_props()) return true; // the properties already began this node
+  if (is_seq(*f)) {
+    if (check_separator && f->has_node && !f->pair_colon) {
+      return fail("missing comma between flow sequence entries", pos_at(i));
+    }
+    if (!f->has_node && !f->pair_colon) {
+      if (!f->in_pair) f->entry_start = it_.queue.size();
+      f->key_start = off(i);
+    }
+    return true;
+  }
+  // A mapping: after a complete entry, or after a key that no ":" followed, only "," may come.
+  if (check_separator &&
+      ((!f->awaiting_value && f->has_content) || (f->awaiting_value && !f->colon_seen))) {
+    return fail("missing comma between flow mapping entries", pos_at(i));
+  }
+  if (!f->awaiting_value) f->key_start = off(i);
+  return true;
+}
+
+void FlowScan::update_after_node(FlowFrame& f, bool plain) {
+  f.json_tail = false;
+  f.plain_tail = plain;
+  if (is_seq(f)) {
+    f.has_node = true;
+    f.pair_colon = false;
+    return;
+  }
+  f.has_content = true;
+  f.colon_seen = false;
+  f.joined_key = false;
+  f.explicit_key = false;
+  f.awaiting_value = !f.awaiting_value;
+}
+
+void FlowScan::note_parent_after_close() {
+  if (FlowFrame* parent = top()) {
+    update_after_node(*parent, false);
+    parent->json_tail = true;
+  }
+}
+
+bool FlowScan::open_collection() {
+  const char c = line_.content[i_];
+  if (frames_.size() + it_.stack.size() > max_open_collections - 1) {
+    return fail("collection nesting depth exceeds limit", pos_at(i_));
+  }
+  if (!begin_node(i_, true)) return false;
+  const std::uint32_t at = u32(off(i_));
+  FlowFrame frame;
+  if (c == '[') {
+    emit(Event{Event::SequenceStart{take_meta(), CollectionStyle::Flow}}, Span{at, at});
+    frame.kind = CollectionKind::Sequence;
+    frame.entry_start = it_.queue.size();
+  } else {
+    emit(Event{Event::MappingStart{take_meta(), CollectionStyle::Flow}}, Span{at, at});
+    frame.kind = CollectionKind::Mapping;
+  }
+  frames_.push_back(frame);
+  ++i_;
+  return true;
+}
+
+bool FlowScan::close_collection() {
+  const char c = line_.content[i_];
+  if (frames_.empty()) {
+    return fail(std::string("unexpected '") + c + "' in flow context", pos_at(i_));
+  }
+  FlowFrame f = frames_.back();
+  frames_.pop_back();
+  last_line_ = line_.pos.line;
+  if (c == ']' && !is_seq(f)) return fail("expected '}' to close flow mapping, found ']'", pos_at(i_));
+  if (c == '}' && is_seq(f)) return fail("expected ']' to close flow sequence, found '}'", pos_at(i_));
+  const std::uint32_t at = u32(off(i_));
+  if (has_props()) {
+    // Properties with no node before the bracket: their node is empty.
+    emit(empty_scalar(take_meta()), Span{at, at});
+    update_after_node(f, false);
+  }
+  if (c == ']') {
+    // "[a: ]": the single pair's value is empty; without it the pair would lose its balance.
+    if (f.pair_colon) emit(empty_scalar(nullptr), Span{at, at});
+    if (f.in_pair) emit(Event{Event::MappingEnd{}}, Span{at, at});
+    emit(Event{Event::SequenceEnd{}}, Span{at, at});
+  } else {
+    if (f.explicit_key && !f.awaiting_value) {
+      emit(empty_scalar(nullptr), Span{at, at});
+      emit(empty_scalar(nullptr), Span{at, at});
+    } else if (f.awaiting_value || f.joined_key) {
+      emit(empty_scalar(nullptr), Span{at, at});
+    }
+    emit(Event{Event::MappingEnd{}}, Span{at, at});
+  }
+  ++i_;
+  if (frames_.empty()) {
+    closed_ = true;
+    return true;
+  }
+  note_parent_after_close();
+  return true;
+}
+
+bool FlowScan::entry_separator() {
+  FlowFrame& f = frames_.back();
+  const std::string_view content = line_.content;
+  // Pending properties stand for an empty node, so "[&a , b]" has two entries.
+  if (!(is_seq(f) ? f.has_node : f.has_content) && !has_props()) {
+    return fail("invalid leading comma in flow collection", pos_at(i_));
+  }
+  std::size_t j = i_ + 1;
+  while (j < content.size() && is_blank(content[j])) ++j;
+  if (j < content.size() && content[j] == ',') {
+    return fail("invalid empty entry: consecutive commas in flow collection", pos_at(j));
+  }
+  const std::uint32_t at = u32(off(j));
+  const bool missing_value = is_seq(f) ? f.pair_colon : (f.awaiting_value || f.joined_key);
+  if (has_props() || missing_value) {
+    emit(empty_scalar(take_meta()), Span{at, at});
+    update_after_node(f, false);
+    // Properties alone made a key ("{!t , a}"): its value is empty too.
+    if (!is_seq(f) && f.awaiting_value) {
+      emit(empty_scalar(nullptr), Span{at, at});
+      update_after_node(f, false);
+    }
+  }
+  if (is_seq(f)) {
+    if (f.in_pair) emit(Event{Event::MappingEnd{}}, Span{at, at});
+    f = FlowFrame{};
+    f.kind = CollectionKind::Sequence;
+    f.entry_start = it_.queue.size();
+  } else {
+    f = FlowFrame{};
+    f.kind = CollectionKind::Mapping;
+  }
+  anchor_.reset();
+  tag_.reset();
+  explicit_flag_ = false;
+  last_line_ = line_.pos.line;
+  i_ = j;
+  return true;
+}
+
+bool FlowScan::is_value_indicator(std::size_t i) {
+  const std::string_view content = line_.content;
+  if (i + 1 == content.size()) return true;
+  const char n = content[i + 1];
+  if (is_blank(n) || n == '\n' || n == '\r' || n == ',' || n == ']' || n == '}') return true;
+  // Right after a quoted scalar or a flow collection (a JSON-like key), ":" needs no blank.
+  const FlowFrame* f = top();
+  if (!f || !f->json_tail) return false;
+  return is_seq(*f) ? (f->has_node && !f->pair_colon) : (f->awaiting_value && !f->colon_seen);
+}
+
+bool FlowScan::check_key_length(std::size_t colon) {
+  const FlowFrame& f = frames_.back();
+  if (!f.key_start || *f.key_start > off(colon)) return true;
+  const std::string_view key = it_.text.substr(*f.key_start, off(colon) - *f.key_start);
+  // A character takes at most four bytes: the count is needed only between the two bounds, so
+  // no ":" ever counts more than a few KiB.
+  if (key.size() <= max_implicit_key_chars) return true;
+  if (key.size() <= 4 * max_implicit_key_chars && pos::count_chars(key) <= max_implicit_key_chars) {
+    return true;
+  }
+  return fail("implicit flow key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7" "7.4.3)",
+              pos_at(colon));
+}
+
+bool FlowScan::value_indicator() {
+  FlowFrame& f = frames_.back();
+  const std::uint32_t at = u32(off(i_));
+  if (is_seq(f)) {
+    if (!explicit_in_sequence_ && last_line_ != line_.pos.line) {
+      return fail("single-pair mapping key in a flow sequence must be on a single line", pos_at(i_));
+    }
+    if (f.has_node && !explicit_flag_ && !explicit_in_sequence_ && !check_key_length(i_)) return false;
+    // A second ":" in one entry ("[a: b: c]") would open a second pair inside the first.
+    if (f.in_pair) return fail(std::string("invalid character ':' inside flow collection"), pos_at(i_));
+    if (!f.has_node) {
+      f.entry_start = it_.queue.size();
+      emit(empty_scalar(take_meta()), Span{at, at});
+      f.has_node = true;
+    }
+    it_.queue.insert(it_.queue.begin() + static_cast<std::ptrdiff_t>(f.entry_start),
+                   EventItem{Event{Event::MappingStart{nullptr, CollectionStyle::Flow}}, Span{at, at}});
+    f.in_pair = true;
+    f.pair_colon = true;
+  } else {
+    if (f.has_content && !explicit_flag_ && !explicit_in_sequence_ && !check_key_length(i_)) return false;
+    if (f.awaiting_value || f.joined_key) {
+      f.awaiting_value = true;
+    } else if (!f.has_content) {
+      emit(empty_scalar(take_meta()), Span{at, at});
+      f.has_content = true;
+      f.awaiting_value = true;
+    } else {
+      // The entry is complete: a further ":" ("{a: b: c}") would leave a key without a value.
+      return fail(std::string("invalid character ':' inside flow collection"), pos_at(i_));
+    }
+    f.colon_seen = true;
+    f.joined_key = false;
+    f.explicit_key = false;
+  }
+  f.plain_tail = false;
+  f.json_tail = false;
+  explicit_flag_ = false;
+  explicit_in_sequence_ = false;
+  ++i_;
+  return true;
+}
+
+bool FlowScan::tag_property() {
+  const std::string_view content = line_.content;
+  const Pos at = pos_at(i_);
+  const std::string_view from = content.substr(i_);
+  auto scanned = props::scan_tag(from.substr(1), from, at);
+  if (auto* error = std::get_if<Error>(&scanned)) return fail_with(std::move(*error));
+  const props::ScannedTag tag = std::get<props::ScannedTag>(scanned);
+  if (tag_) return fail("a node may not have more than one tag", at);
+  ResolvedTag resolved = it_.directive_scope.resolve_tag(tag.tag, at);
+  if (auto* error = std::get_if<Error>(&resolved)) return fail_with(std::move(*error));
+  const std::size_t raw = tag.length + 1;
+  const std::size_t end = i_ + raw;
+  if (from.size() > 1 && from[1] == '<' && end < content.size() && !is_blank(content[end])) {
+    return fail("tag must be separated from node content by whitespace", at);
+  }
+  if (!begin_node(i_, true)) return false;
+  tag_.emplace(std::get<CowText>(std::move(resolved)), Span{u32(off(i_)), u32(off(end))});
+  // The property begins a new node: a plain scalar before it cannot continue after it.
+  if (FlowFrame* f = top()) f->plain_tail = f->json_tail = false;
+  last_line_ = line_.pos.line;
+  i_ = end;
+  while (i_ < content.size() && is_blank(content[i_])) ++i_;
+  return true;
+}
+
+bool FlowScan::anchor_property() {
+  const std::string_view content = line_.content;
+  const Pos at = pos_at(i_);
+  auto scanned = props::scan_anchor_name(content.substr(i_ + 1), at);
+  if (auto* error = std::get_if<Error>(&scanned)) return fail_with(std::move(*error));
+  const std::string_view name = std::get<std::string_view>(scanned);
+  if (anchor_) return fail("a node may not have more than one anchor", at);
+  if (!begin_node(i_, true)) return false;
+  const std::size_t end = i_ + 1 + name.size();
+  anchor_.emplace(name, Span{u32(off(i_)), u32(off(end))});
+  if (FlowFrame* f = top()) f->plain_tail = f->json_tail = false;
+  last_line_ = line_.pos.line;
+  i_ = end;
+  while (i_ < content.size() && is_blank(content[i_])) ++i_;
+  return true;
+}
+
+bool FlowScan::alias() {
+  const Pos at = pos_at(i_);
+  if (tag_) return fail("alias node cannot have a tag property", at);
+  if (anchor_) return fail("alias node cannot have an anchor property", at);
+  auto scanned = props::scan_anchor_name(line_.content.substr(i_ + 1), at);
+  if (auto* error = std::get_if<Error>(&scanned)) return fail_with(std::move(*error));
+  const std::string_view name = std::get<std::string_view>(scanned);
+  if (!begin_node(i_, true)) return false;
+  const std::size_t end = i_ + 1 + name.size();
+  emit(Event{Event::Alias{name}}, Span{u32(off(i_)), u32(off(end))});
+  update_after_node(frames_.back(), false);
+  last_line_ = line_.pos.line;
+  i_ = end;
+  return true;
+}
+
+bool FlowScan::quoted_scalar(char quote) {
+  if (!begin_node(i_, true)) return false;
+  const Pos at = pos_at(i_);
+  Lexer& lexer = it_.lexer;
+  // The scanner reads from the quote: the rest of the line goes back as a line of its own. It
+  // keeps the line's break, so the lexer's position after it is where the next line starts.
+  lexer.consume_line();
+  lexer.prepend_inline_line(Line{line_.content.substr(i_), at.byte_offset, at.column, at, line_.break_kind});
+  lexer.quoted_tail.reset();
+  Scanned<ScalarToken> scanned = quote == '\'' ? lexer.try_consume_single_quoted(0)
+                                               : lexer.try_consume_double_quoted(false, 0);
+  if (auto* error = std::get_if<Error>(&scanned)) return fail_with(std::move(*error));
+  auto* token = std::get_if<ScalarToken>(&scanned);
+  if (!token) return fail("expected quoted scalar", at);
+  const ScalarStyle style = quote == '\'' ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
+  emit(Event{Event::Scalar{std::move(token->value), take_meta(), style}}, token->span);
+
+  std::optional<QuotedTail> tail = std::move(lexer.quoted_tail);
+  lexer.quoted_tail.reset();
+  std::size_t closing_line = lexer.current_pos.line;
+  if (tail && !tail->text.empty()) {
+    closing_line = tail->pos.line;
+    // The tail keeps the break of the line it came from (see above).
+    const std::size_t tail_end = tail->pos.byte_offset + tail->text.size();
+    const std::size_t gap = lexer.current_pos.byte_offset - tail_end;
+    const BreakKind kind = gap == 0 ? BreakKind::Eof : gap == 1 ? BreakKind::Lf : BreakKind::CrLf;
+    lexer.prepend_inline_line(Line{tail->text, tail->pos.byte_offset, tail->pos.column, tail->pos, kind});
+  } else if (lexer.current_pos.column == 0 && closing_line > 1) {
+    closing_line -= 1; // the position after the closing line's break
+  }
+  FlowFrame& f = frames_.back();
+  update_after_node(f, false);
+  f.json_tail = true;
+  last_line_ = closing_line;
+  // The line after a quoted scalar that ended its line gets the same checks as any other.
+  return enter_line(!(tail && !tail->text.empty()));
+}
+
+bool FlowScan::indicator_error(std::size_t i) {
+  const char c = line_.content[i];
+  if (c == '%' || c == '@' || c == '`') {
+    return fail(std::string("indicator '") + c + "' inside flow collection is not yet supported", pos_at(i));
+  }
+  return fail("invalid character " + quoted_char(line_.content, i) + " inside flow collection", pos_at(i));
+}
+
+bool FlowScan::plain_or_invalid() {
+  const std::string_view content = line_.content;
+  const char c = content[i_];
+  FlowFrame& f = frames_.back();
+  // 1. Continuation of a plain scalar from an earlier line (a plain key may span lines).
+  const bool continues = f.plain_tail && (is_seq(f) || f.awaiting_value || f.joined_key);
+  if (continues && c != '#' && c != ',' && !is_flow_bracket(c)) {
+    const bool colon_indicator =
+        c == ':' && (i_ + 1 == content.size() || is_blank(content[i_ + 1]) || content[i_ + 1] == ',' ||
+                     is_flow_bracket(content[i_ + 1]));
+    if (!colon_indicator) {
+      const std::string_view text = lexer::plain::scan_plain_line_flow(content.substr(i_));
+      if (!text.empty()) {
+        auto* scalar = it_.queue.size() == base_ ? nullptr : it_.queue.back().first.get<Event::Scalar>();
+        if (!scalar || scalar->style.kind != ScalarStyle::Plain) {
+          return fail(is_seq(f) ? "missing comma between flow sequence entries"
+                                : "missing comma between flow mapping entries",
+                      pos_at(i_));
+        }
+        std::string& value = scalar->value.make_owned();
+        value += ' ';
+        value += text;
+        // A continued key still awaits its value.
+        if (!is_seq(f)) f.joined_key = true;
+        f.plain_tail = true;
+        last_line_ = line_.pos.line;
+        i_ += text.size();
+        return true;
+      }
+    }
+  }
+  // 2. Indicators that cannot start a plain scalar here.
+  if (is_flow_indicator_start(content, i_)) return indicator_error(i_);
+  // 3. A plain scalar after a complete entry.
+  if (!has_props()) {
+    if (is_seq(f) ? (f.has_node && !f.pair_colon && !f.plain_tail)
+                  : ((!f.awaiting_value && f.has_content) ||
+                     (f.awaiting_value && !f.colon_seen && !f.plain_tail))) {
+      return fail(is_seq(f) ? "missing comma between flow sequence entries"
+                            : "missing comma between flow mapping entries",
+                  pos_at(i_));
+    }
+  }
+  // 4. The scalar's text on this line.
+  const std::string_view text = lexer::plain::scan_plain_line_flow(content.substr(i_));
+  if (text.empty()) return indicator_error(i_);
+  begin_node(i_, false);
+  const std::uint32_t at = u32(off(i_));
+  emit(Event{Event::Scalar{CowText::borrowed(text), take_meta(), ScalarStyle::Plain}},
+                       Span{at, u32(at + text.size())});
+  update_after_node(frames_.back(), true);
+  last_line_ = line_.pos.line;
+  i_ += text.size();
+  return true;
+}
+
+bool FlowScan::dispatch() {
+  const std::string_view content = line_.content;
+  const char c = content[i_];
+  switch (c) {
+  case '[':
+  case '{':
+    return open_collection();
+  case ']':
+  case '}':
+    return close_collection();
+  case ',':
+    return entry_separator();
+  case '!':
+    return tag_property();
+  case '&':
+    return anchor_property();
+  case '*':
+    return alias();
+  case '\'':
+  case '"':
+    return quoted_scalar(c);
+  case '>':
+  case '|':
+    return fail(std::string("block scalar indicator '") + c + "' is not allowed inside a flow collection",
+                pos_at(i_));
+  default:
+    break;
+  }
+  if (c == ':' && is_value_indicator(i_)) return value_indicator();
+  if (c == '?' && (i_ + 1 == content.size() || is_blank(content[i_ + 1]) || content[i_ + 1] == '\n' ||
+                   content[i_ + 1] == '\r')) {
+    explicit_flag_ = true;
+    FlowFrame& f = frames_.back();
+    if (is_seq(f)) explicit_in_sequence_ = true;
+    else f.explicit_key = true;
+    ++i_;
+    return true;
+  }
+  if (c == '-' && (i_ + 1 == content.size() || is_blank(content[i_ + 1]))) {
+    return fail("block sequence entry '-' is not allowed inside a flow collection", pos_at(i_));
+  }
+  return plain_or_invalid();
+}
+
+void FlowScan::push_back_rest(std::size_t j) {
+  const Pos at = pos_at(j);
+  const Line rest{line_.content.substr(j), at.byte_offset, at.column, at, line_.break_kind};
+  it_.lexer.consume_line();
+  it_.lexer.prepend_inline_line(rest);
+}
+
+// The collection is a key of a block mapping at `indent`: the next key of a mapping that is
+// there, or the first key of one opened here.
+bool FlowScan::block_key(std::size_t indent) {
+  auto& stack = it_.stack;
+  const std::uint32_t here = u32(first_.offset);
+  if (!stack.empty() && stack.back().kind == CollectionKind::Sequence && stack.back().indent == indent) {
+    // A sequence written at its parent key's indentation ends at the parent's next key.
+    if (stack.size() < 2 || stack[stack.size() - 2].kind != CollectionKind::Mapping ||
+        stack[stack.size() - 2].indent != indent) {
+      return fail("invalid mapping entry at block sequence indent level: expected '- '", first_.pos);
+    }
+    stack.pop_back();
+    emit_in_front(Event{Event::SequenceEnd{}}, Span{here, here});
+    CollectionEntry& parent = stack.back();
+    if (it_.explicit_key_indent == parent.indent) {
+      parent.phase = 1;
+      parent.has_entry = 1;
+      it_.explicit_key_indent.reset();
+    } else {
+      parent.phase = 0;
+    }
+  }
+  if (!stack.empty() && stack.back().kind == CollectionKind::Mapping) {
+    CollectionEntry& t = stack.back();
+    if (t.indent == indent && t.phase == 1 && it_.explicit_key_indent != t.indent) {
+      // The previous key got no value: it is empty, and this collection is the next key.
+      emit_in_front(empty_scalar(nullptr), Span{here, here});
+      t.phase = 0;
+    }
+    if (t.indent == indent && t.phase == 0) return true;
+    if (t.indent < indent && t.phase == 0 && t.has_entry && !had_props_ &&
+        it_.explicit_key_indent != t.indent) {
+      return fail("wrong indentation: mapping key is more indented than the enclosing mapping",
+                  first_char_pos_);
+    }
+  }
+  std::optional<std::string_view> anchor;
+  std::optional<Span> anchor_loc;
+  if (it_.collection_anchor) {
+    anchor = it_.collection_anchor->first;
+    anchor_loc = it_.collection_anchor->second;
+    it_.collection_anchor.reset();
+  }
+  std::optional<CowText> tag = std::move(it_.collection_tag);
+  std::optional<Span> tag_loc = it_.collection_tag_loc;
+  it_.collection_tag.reset();
+  it_.collection_tag_loc.reset();
+  it_.queue.insert(it_.queue.begin() + static_cast<std::ptrdiff_t>(base_ + front_inserted_++),
+                 EventItem{Event{Event::MappingStart{event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc),
+                                                     CollectionStyle::Block}},
+                           Span{here, here}});
+  // The new mapping is the node of a sequence's current entry.
+  if (!stack.empty() && stack.back().kind == CollectionKind::Sequence) stack.back().phase = 1;
+  stack.push_back(CollectionEntry{CollectionKind::Mapping, 0, 0, indent});
+  return true;
+}
+
+// A collection that is not a key stands where the line's indentation allows a node.
+bool FlowScan::check_non_key_line() {
+  if (it_.stack.empty()) return true;
+  const CollectionEntry& e = it_.stack.back();
+  if (e.kind == CollectionKind::Mapping && e.phase == 0 && first_.indent == e.indent) {
+    return fail("invalid content at block mapping indent level: expected mapping key", first_.pos);
+  }
+  if (e.kind == CollectionKind::Mapping && e.phase == 0 && e.has_entry && first_.indent > e.indent &&
+      first_is_text_line_ && !it_.explicit_key_content) {
+    return fail("unexpected indented content after mapping value", first_.pos);
+  }
+  if (e.kind == CollectionKind::Sequence && first_.indent == e.indent) {
+    return fail("invalid content at block sequence indent level: expected '- '", first_.pos);
+  }
+  return true;
+}
+
+std::optional<Error> FlowScan::finish() {
+  const std::string_view content = line_.content;
+  const std::size_t j = i_;
+  std::size_t k = j;
+  while (k < content.size() && is_blank(content[k])) ++k;
+  bool ok = true;
+  if (k == content.size()) {
+    ok = check_non_key_line();
+    if (ok) {
+      if (it_.stack.empty()) it_.root_complete = true;
+      it_.lexer.consume_line();
+    }
+  } else if (content[j] == '#') {
+    ok = fail("comment requires at least one space before '#'", pos_at(j));
+  } else if (content[k] == ':') {
+    if (last_line_ != first_line_) {
+      ok = fail("multi-line flow collection cannot be used as an implicit mapping key", pos_at(j));
+    } else {
+      const std::size_t indent = it_.inline_mapping_indent.value_or(first_.indent);
+      ok = block_key(indent);
+      if (ok) push_back_rest(j);
+    }
+  } else {
+    ok = check_non_key_line();
+    if (ok) {
+      if (it_.stack.empty()) it_.root_complete = true;
+      push_back_rest(j);
+    }
+  }
+  if (!ok) return abandon();
+  it_.inline_mapping_indent.reset();
+  it_.explicit_key_content = false;
+  it_.tick_mapping_phase_after_scalar();
+  return std::nullopt;
+}
+
+std::optional<Error> FlowScan::run() {
+  Lexer& lexer = it_.lexer;
+  const Line* start = lexer.buf.peek_next();
+  if (!start) {
+    it_.state = IterState::Done;
+    return Error{"handle_flow_collection called without a pending line", lexer.current_pos,
+                 ErrorKind::Syntax};
+  }
+  first_ = *start;
+  base_ = it_.queue.size();
+  first_is_text_line_ = lexer.buf.lookahead.empty();
+
+  // A line of the text less indented than open block collections ends them first, as any other
+  // line does; the line is read again once their end events are delivered.
+  if (first_is_text_line_ && !it_.stack.empty() && it_.stack.back().indent > first_.indent) {
+    it_.close_collections_at_or_above(first_.indent + 1, u32(lexer.current_pos.byte_offset));
+    if (it_.stack.empty()) it_.root_complete = true;
+    return std::nullopt;
+  }
+
+  had_props_ = it_.pending_anchor.has_value() || it_.pending_tag.has_value();
+  if (it_.pending_anchor) anchor_.emplace(it_.pending_anchor->name, it_.pending_anchor->span);
+  if (it_.pending_tag) tag_.emplace(std::move(it_.pending_tag->tag), it_.pending_tag->span);
+  it_.pending_anchor.reset();
+  it_.pending_tag.reset();
+
+  first_line_ = last_line_ = first_.pos.line;
+  block_open_ = !it_.stack.empty();
+  if (block_open_) block_indent_ = it_.stack.back().indent;
+
+  set_line(first_);
+  i_ = 0;
+  while (i_ < line_.content.size() && is_blank(line_.content[i_])) ++i_;
+  line_start_ = i_ == 0;
+  first_char_pos_ = pos_at(i_);
+
+  bool ok = true;
+  while (ok && !closed_) {
+    const std::string_view content = line_.content;
+    while (i_ < content.size() && is_blank(content[i_])) ++i_;
+    if (i_ < content.size() && content[i_] == '#' &&
+        (i_ == 0 ? line_start_ : is_blank(content[i_ - 1]))) {
+      const std::size_t end = content.size();
+      emit(Event{Event::Comment{content.substr(i_ + 1)}},
+                           Span{u32(off(i_)), u32(off(end))});
+      // A comment ends a plain scalar: text on the next line is a new node, not its continuation.
+      if (FlowFrame* f = top()) f->plain_tail = false;
+      ok = next_line();
+      continue;
+    }
+    if (i_ >= content.size()) {
+      ok = next_line();
+      continue;
+    }
+    ok = dispatch();
+  }
+  if (!ok) return abandon();
+  return finish();
+}
+
+} // namespace
+
+std::optional<Error> EventIter::handle_flow_collection() { return FlowScan(*this).run(); }
+
+} // namespace yaml_parser

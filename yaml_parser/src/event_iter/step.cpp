@@ -1,0 +1,475 @@
+// The running of the event iterator: between documents (comments, directives, markers) and
+// inside a document (blank and comment lines, markers, misplaced indentation and characters, and
+// the dispatch of every other line to the scalar, alias, property and collection handlers).
+#include "chars/chars.hpp"
+#include "event_iter/directives.hpp"
+#include "event_iter/line_mapping.hpp"
+#include "event_iter/parse_events.hpp"
+#include "event_iter/properties.hpp"
+#include "lexer/lexer.hpp"
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace yaml_parser {
+
+namespace {
+
+constexpr std::size_t comment_limit = 4096;
+constexpr std::size_t no_indent = std::numeric_limits<std::size_t>::max();
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::uint32_t offset32(const Pos& p) { return static_cast<std::uint32_t>(p.byte_offset); }
+
+EventItem item(Event event, std::uint32_t start, std::uint32_t end) {
+  return EventItem{std::move(event), Span{start, end}};
+}
+
+// "---" alone or followed by a blank.
+bool is_marker(std::string_view content, const char* marker) {
+  return starts_with(content, marker) && (content.size() == 3 || is_blank(content[3]));
+}
+
+} // namespace
+
+EventIter parse_events(std::string_view text) {
+  // One linear pass checks the bytes and tells the scanners whether they may skip their
+  // printable checks; everything else is read lazily, line by line.
+  chars::TextCheck check = chars::check_text(text);
+  EventIter it(text, check.all_printable);
+  it.input_error = std::move(check.error);
+  return it;
+}
+
+std::optional<EventResult> EventIter::stop_with_error(Error error) {
+  state = IterState::Done;
+  return EventResult{std::move(error)};
+}
+
+std::optional<EventResult> EventIter::stop_with_syntax_error(std::string message, Pos at, bool take_line) {
+  if (take_line) lexer.consume_line();
+  return stop_with_error(Error{std::move(message), at, ErrorKind::Syntax});
+}
+
+std::optional<EventResult> EventIter::next() {
+  for (;;) {
+    if (!queue.empty()) {
+      EventItem front = std::move(queue.front());
+      queue.pop_front();
+      return EventResult{std::move(front)};
+    }
+    std::optional<EventResult> result;
+    switch (state) {
+    case IterState::StreamStart:
+      if (input_error) return stop_with_error(std::move(*input_error));
+      state = IterState::BetweenDocs;
+      return EventResult{item(Event{Event::StreamStart{}}, 0, 0)};
+    case IterState::BetweenDocs:
+      result = step_between_docs();
+      break;
+    case IterState::InDocument:
+      result = step_in_document();
+      break;
+    case IterState::Done:
+      return std::nullopt;
+    }
+    if (result) return result;
+  }
+}
+
+std::optional<EventResult> EventIter::read_marker_line_scalar() {
+  if (!lexer.inline_scalar) return std::nullopt;
+  auto scalar = try_consume_scalar(0, no_indent);
+  if (auto* error = std::get_if<Error>(&scalar)) return stop_with_error(std::move(*error));
+  if (auto* event = std::get_if<EventItem>(&scalar)) {
+    queue.push_back(std::move(*event));
+    root_complete = true;
+  }
+  return std::nullopt;
+}
+
+void EventIter::flush_pending_properties() {
+  if (pending_anchor || pending_tag) {
+    const std::uint32_t p = offset32(lexer.current_pos);
+    push_empty_scalar_with_pending_properties(p, p);
+  }
+}
+
+std::optional<EventResult> EventIter::step_between_docs() {
+  for (;;) {
+    lexer.skip_blank_lines_between_docs();
+    if (lexer.is_comment_line()) {
+      auto comment = lexer.try_consume_comment(comment_limit);
+      if (auto* error = std::get_if<Error>(&comment)) return stop_with_error(std::move(*error));
+      const auto& token = std::get<CommentToken>(comment);
+      queue.push_back(item(Event{Event::Comment{token.text}}, token.span.start, token.span.end));
+      continue;
+    }
+    const Line* line = lexer.buf.peek_next();
+    if (line && starts_with(line->content, "%")) {
+      if (auto error = event_iter::directives::try_consume_directive_line(*this)) {
+        return stop_with_error(std::move(*error));
+      }
+      continue;
+    }
+    break;
+  }
+  if (!queue.empty()) return std::nullopt;
+
+  const std::uint32_t p = offset32(lexer.current_pos);
+  const bool directives = directive_scope.directive_count > 0;
+  const auto need_marker = [&] {
+    return stop_with_syntax_error("directives must be followed by a '---' document-start marker", lexer.current_pos,
+                false);
+  };
+  if (!lexer.buf.peek_next()) {
+    if (directives) return need_marker();
+    state = IterState::Done;
+    return EventResult{item(Event{Event::StreamEnd{}}, p, p)};
+  }
+  if (lexer.is_directives_end()) {
+    const auto [m, after] = lexer.consume_marker_line(false);
+    (void)after;
+    if (lexer.marker_error) {
+      Error error = std::move(*lexer.marker_error);
+      lexer.marker_error.reset();
+      return stop_with_error(std::move(error));
+    }
+    state = IterState::InDocument;
+    root_complete = false;
+    queue.push_back(item(Event{Event::DocumentStart{directive_scope.tag_directives(), true,
+                                                    directive_scope.version}},
+                         offset32(m), offset32(m) + 3));
+    if (auto error = read_marker_line_scalar()) return error;
+    drain_trailing_comment();
+    return std::nullopt;
+  }
+  if (lexer.is_document_end()) {
+    if (directives) return need_marker();
+    lexer.consume_marker_line(true);
+    if (lexer.marker_error) {
+      Error error = std::move(*lexer.marker_error);
+      lexer.marker_error.reset();
+      return stop_with_error(std::move(error));
+    }
+    // A stray "..." between documents is dropped; a comment after it is kept.
+    drain_trailing_comment();
+    return std::nullopt;
+  }
+  if (directives) return need_marker();
+  state = IterState::InDocument;
+  root_complete = false;
+  return EventResult{item(Event{Event::DocumentStart{{}, false, std::nullopt}}, p, p)};
+}
+
+std::optional<EventResult> EventIter::step_in_document() {
+  lexer.skip_empty_lines();
+  while (lexer.is_comment_line()) {
+    auto comment = lexer.try_consume_comment(comment_limit);
+    if (auto* error = std::get_if<Error>(&comment)) return stop_with_error(std::move(*error));
+    const auto& token = std::get<CommentToken>(comment);
+    queue.push_back(item(Event{Event::Comment{token.text}}, token.span.start, token.span.end));
+    lexer.skip_empty_lines();
+  }
+  if (!queue.empty()) return std::nullopt;
+
+  const Line* next_line = lexer.buf.peek_next();
+  const std::uint32_t p = offset32(lexer.current_pos);
+  if (!next_line) {
+    // End of input.
+    close_all_collections(p);
+    flush_pending_properties();
+    queue.push_back(item(Event{Event::DocumentEnd{false}}, p, p));
+    queue.push_back(item(Event{Event::StreamEnd{}}, p, p));
+    state = IterState::Done;
+    return std::nullopt;
+  }
+  const Line line = *next_line;
+  const std::string_view content = line.content;
+
+  if (content[0] == '\t') {
+    const std::size_t other = content.find_first_not_of('\t');
+    const char c = other == std::string_view::npos ? '\0' : content[other];
+    if (c != '[' && c != ']' && c != '{' && c != '}') {
+      return stop_with_syntax_error("tabs are not allowed as indentation (YAML 1.2 \xC2\xA7" "6.1)", line.pos, true);
+    }
+  }
+  if (starts_with(content, "\xEF\xBB\xBF")) {
+    return stop_with_syntax_error("invalid character U+FEFF in document", line.pos, true);
+  }
+
+  if (line.indent == 0) {
+    const bool document_end = is_marker(content, "...");
+    if (document_end || is_marker(content, "---")) {
+      close_all_collections(p);
+      flush_pending_properties();
+      const auto [m, after] = lexer.consume_marker_line(document_end);
+      (void)after;
+      if (lexer.marker_error) {
+        Error error = std::move(*lexer.marker_error);
+        lexer.marker_error.reset();
+        return stop_with_error(std::move(error));
+      }
+      directive_scope = DirectiveScope{};
+      const std::uint32_t mo = offset32(m);
+      if (document_end) {
+        state = IterState::BetweenDocs;
+        queue.push_back(item(Event{Event::DocumentEnd{true}}, mo, mo + 3));
+      } else {
+        root_complete = false;
+        queue.push_back(item(Event{Event::DocumentEnd{false}}, mo, mo));
+        queue.push_back(item(Event{Event::DocumentStart{{}, true, std::nullopt}}, mo, mo + 3));
+        if (auto error = read_marker_line_scalar()) return error;
+      }
+      drain_trailing_comment();
+      return std::nullopt;
+    }
+  }
+
+  if (starts_with(content, "%YAML ") || starts_with(content, "%TAG ")) {
+    const auto second = lexer.peek_second_line();
+    if (second && is_marker(second->content, "---")) {
+      return stop_with_syntax_error("directive '%' is only valid before the document-start marker '---'", line.pos,
+                  true);
+    }
+  }
+
+  if (root_complete && stack.empty()) {
+    return stop_with_syntax_error("unexpected content after document root node", line.pos, true);
+  }
+
+  // The first character after the leading spaces, then the leading tabs.
+  std::size_t first = 0;
+  while (first < content.size() && content[first] == ' ') ++first;
+  while (first < content.size() && content[first] == '\t') ++first;
+  const char c = first < content.size() ? content[first] : '\0';
+  switch (c) {
+  case '[':
+  case '{':
+    if (auto error = handle_flow_collection()) return stop_with_error(std::move(*error));
+    return std::nullopt;
+  case ']':
+  case '}': {
+    std::string message = "unexpected '";
+    message += c;
+    message += "' outside flow collection";
+    return stop_with_syntax_error(std::move(message), line.pos, true);
+  }
+  case '-':
+    if (auto entry = peek_sequence_entry()) {
+      if (auto error = handle_sequence_entry(entry->first, entry->second)) {
+        return stop_with_error(std::move(*error));
+      }
+      return std::nullopt;
+    }
+    break;
+  case '*':
+    return step_alias(line);
+  case '&':
+    if (auto error = handle_anchor_property_line()) return stop_with_error(std::move(*error));
+    return std::nullopt;
+  case '!':
+    if (auto error = handle_tag_property_line()) return stop_with_error(std::move(*error));
+    return std::nullopt;
+  default:
+    break;
+  }
+  return step_default_path(line);
+}
+
+std::optional<EventResult> EventIter::step_default_path(const Line& line) {
+  const std::string_view content = line.content;
+  const std::uint32_t p = offset32(lexer.current_pos);
+
+  // 1. A mapping line.
+  const std::size_t spaces = lines::count_indent(content);
+  const std::string_view t = content.substr(spaces);
+  const Pos start{line.pos.byte_offset + spaces, line.pos.line, line.pos.column + spaces};
+  if (!t.empty()) {
+    const bool explicit_key =
+        t[0] == '?' && (t.size() == 1 || t[1] == '\t' || t[1] == ' ' || t[1] == '\n' || t[1] == '\r');
+    if (explicit_key || event_iter::line_mapping::find_value_indicator_offset(t)) {
+      if (auto error = handle_mapping_entry(line.indent, start)) return stop_with_error(std::move(*error));
+      return std::nullopt;
+    }
+  }
+
+  // 2. Dedent: close the collections this line is not part of; the line is looked at again.
+  const bool had_stack = !stack.empty();
+  const bool root_at_zero = had_stack && stack.front().indent == 0;
+  const std::size_t column = line.indent == no_indent ? no_indent : line.indent + 1;
+  close_collections_at_or_above(column, p);
+  if (had_stack && root_at_zero && stack.empty() && !queue.empty()) root_complete = true;
+  if (!queue.empty()) return std::nullopt;
+
+  // 3. Indentation errors.
+  if (!stack.empty()) {
+    const CollectionEntry& e = stack.back();
+    if (e.kind == CollectionKind::Mapping && e.phase == 0) {
+      if (line.indent == e.indent) {
+        return stop_with_syntax_error("invalid content at block mapping indent level: expected mapping key",
+                    line.pos, true);
+      }
+      if (e.has_entry && line.indent > e.indent && lexer.buf.lookahead.empty() &&
+          !explicit_key_content) {
+        return stop_with_syntax_error("unexpected indented content after mapping value", line.pos, true);
+      }
+    } else if (e.kind == CollectionKind::Sequence && line.indent == e.indent) {
+      return stop_with_syntax_error("invalid content at block sequence indent level: expected '- '", line.pos, true);
+    }
+  }
+
+  // 4. A scalar.
+  const std::size_t parent = stack.empty() ? 0 : stack.back().indent;
+  const std::size_t block_parent = stack.empty() ? no_indent : stack.back().indent;
+  auto scalar = try_consume_scalar(parent, block_parent);
+  if (auto* error = std::get_if<Error>(&scalar)) return stop_with_error(std::move(*error));
+  if (auto* event = std::get_if<EventItem>(&scalar)) {
+    tick_mapping_phase_after_scalar();
+    drain_trailing_comment();
+    if (stack.empty()) root_complete = true;
+    return EventResult{std::move(*event)};
+  }
+  // No scanner accepts the line: it starts with a character that may not stand there. Dropping
+  // the line would lose its text silently.
+  const std::size_t f = content.find_first_not_of(" \t");
+  const std::size_t at_index = f == std::string_view::npos ? 0 : f;
+  const Pos at{line.pos.byte_offset + at_index, line.pos.line,
+               line.pos.column + pos::column_at(content, at_index)};
+  std::string message = "invalid character ";
+  message += chars::code_point_text(chars::decode_utf8(content, at_index).first);
+  message += " in document";
+  return stop_with_syntax_error(std::move(message), at, true);
+}
+
+std::optional<EventResult> EventIter::step_alias(const Line& line) {
+  const std::string_view content = line.content;
+  std::size_t blanks = 0;
+  while (blanks < content.size() && is_blank(content[blanks])) ++blanks;
+  const Pos star{line.pos.byte_offset + blanks, line.pos.line, line.pos.column + blanks};
+  if (pending_tag) return stop_with_syntax_error("alias node cannot have a tag property", star, false);
+  if (pending_anchor && pending_anchor->state == PropertyState::Inline) {
+    return stop_with_syntax_error("alias node cannot have an anchor property", star, false);
+  }
+  const std::string_view after_star = content.substr(blanks + 1);
+  auto scanned = event_iter::properties::scan_anchor_name(after_star, star);
+  if (auto* error = std::get_if<Error>(&scanned)) return stop_with_error(std::move(*error));
+  const std::string_view name = std::get<std::string_view>(scanned);
+  std::size_t r_at = blanks + 1 + name.size();
+  while (r_at < content.size() && is_blank(content[r_at])) ++r_at;
+  const std::string_view r = content.substr(r_at);
+  const bool is_key = !r.empty() && r[0] == ':' && (r.size() == 1 || is_blank(r[1]));
+
+  if (is_key && !(!stack.empty() && stack.back().kind == CollectionKind::Mapping &&
+                  stack.back().indent == line.indent)) {
+    if (stack.size() >= max_open_collections) {
+      return stop_with_syntax_error("collection nesting depth exceeds limit", star, false);
+    }
+    std::optional<std::string_view> anchor;
+    std::optional<Span> anchor_loc;
+    if (pending_anchor && pending_anchor->state == PropertyState::Standalone) {
+      anchor = pending_anchor->name;
+      anchor_loc = pending_anchor->span;
+      pending_anchor.reset();
+    } else if (collection_anchor) {
+      anchor = collection_anchor->first;
+      anchor_loc = collection_anchor->second;
+      collection_anchor.reset();
+    }
+    std::optional<CowText> tag = std::move(collection_tag);
+    std::optional<Span> tag_loc = collection_tag_loc;
+    collection_tag.reset();
+    collection_tag_loc.reset();
+    const std::uint32_t s = offset32(star);
+    queue.push_back(item(Event{Event::MappingStart{
+                             event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc),
+                             CollectionStyle::Block}},
+                         s, s));
+    stack.push_back(CollectionEntry{CollectionKind::Mapping, 0, 0, line.indent});
+    return std::nullopt;
+  }
+
+  lexer.consume_line();
+  if (!r.empty()) {
+    const Pos at{line.pos.byte_offset + r_at, line.pos.line,
+                 line.pos.column + pos::column_at(content, r_at)};
+    lexer.prepend_inline_line(Line{r, at.byte_offset, at.column, at, line.break_kind});
+  }
+  tick_mapping_phase_after_scalar();
+  const std::uint32_t s = offset32(star);
+  return EventResult{item(Event{Event::Alias{name}}, s,
+                          s + 1 + static_cast<std::uint32_t>(name.size()))};
+}
+
+Scanned<EventItem> EventIter::try_consume_scalar(std::size_t parent_indent,
+                                                 std::size_t block_parent_indent) {
+  char c = '\0';
+  if (!lexer.inline_scalar) {
+    if (const Line* line = lexer.buf.peek_next()) {
+      const std::size_t first = line->content.find_first_not_of(" \t");
+      if (first != std::string_view::npos) c = line->content[first];
+    }
+  }
+  const auto quoted = [&](Scanned<ScalarToken> scanned, ScalarStyle style) -> Scanned<EventItem> {
+    if (auto* error = std::get_if<Error>(&scanned)) return std::move(*error);
+    if (std::holds_alternative<std::monostate>(scanned)) return std::monostate{};
+    auto& token = std::get<ScalarToken>(scanned);
+    if (lexer.quoted_tail) {
+      const QuotedTail tail = *lexer.quoted_tail;
+      lexer.quoted_tail.reset();
+      std::size_t lead = 0;
+      while (lead < tail.text.size() && is_blank(tail.text[lead])) ++lead;
+      const std::string_view u = tail.text.substr(lead);
+      if (!u.empty()) {
+        if (u[0] != '#') return Error{"unexpected content after quoted scalar", tail.pos, ErrorKind::Syntax};
+        if (lead == 0) {
+          return Error{"comment requires at least one space before '#'", tail.pos, ErrorKind::Syntax};
+        }
+        // The comment after the closing quote is a comment event of its own.
+        const Pos at{tail.pos.byte_offset + lead, tail.pos.line, tail.pos.column + lead};
+        lexer.pending_comment = CommentToken{
+            u.substr(1), Span{offset32(at), offset32(at) + static_cast<std::uint32_t>(u.size())}};
+      }
+    }
+    return EventItem{Event{Event::Scalar{std::move(token.value), take_pending_meta(), style}},
+                     token.span};
+  };
+  const auto block = [&](Scanned<BlockScalarToken> scanned, ScalarStyle::Kind kind) -> Scanned<EventItem> {
+    if (auto* error = std::get_if<Error>(&scanned)) return std::move(*error);
+    if (std::holds_alternative<std::monostate>(scanned)) return std::monostate{};
+    auto& token = std::get<BlockScalarToken>(scanned);
+    return EventItem{Event{Event::Scalar{std::move(token.value), take_pending_meta(),
+                                         ScalarStyle{kind, token.chomp}}},
+                     token.span};
+  };
+  switch (c) {
+  case '"':
+    return quoted(lexer.try_consume_double_quoted(!stack.empty(), parent_indent),
+                  ScalarStyle::DoubleQuoted);
+  case '\'':
+    return quoted(lexer.try_consume_single_quoted(parent_indent), ScalarStyle::SingleQuoted);
+  case '|':
+    return block(lexer.try_consume_literal_block_scalar(block_parent_indent), ScalarStyle::Literal);
+  case '>':
+    return block(lexer.try_consume_folded_block_scalar(block_parent_indent), ScalarStyle::Folded);
+  default:
+    break;
+  }
+  auto plain = lexer.try_consume_plain_scalar(parent_indent);
+  if (!plain) return std::monostate{};
+  if (lexer.pending_error) {
+    Error error = std::move(*lexer.pending_error);
+    lexer.pending_error.reset();
+    return error;
+  }
+  return EventItem{Event{Event::Scalar{std::move(plain->value), take_pending_meta(), ScalarStyle::Plain}},
+                   plain->span};
+}
+
+} // namespace yaml_parser

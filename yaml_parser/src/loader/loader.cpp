@@ -1,0 +1,475 @@
+#include "loader/loader.hpp"
+
+#include "event_iter/parse_events.hpp"
+#include "loader/apply_schema.hpp"
+#include "loader/comments/comments.hpp"
+#include "loader/stream/stream.hpp"
+#include "schema/schema.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace yaml_parser {
+namespace {
+
+using loader::pos_at;
+using loader::stream::EventStream;
+
+/// Properties moved out of an event.
+struct Props {
+  std::optional<std::string_view> anchor;
+  std::optional<Span> anchor_loc;
+  std::optional<CowText> tag;
+  std::optional<Span> tag_loc;
+};
+
+Props unpack_meta(std::unique_ptr<EventMeta> meta) {
+  if (!meta) return {};
+  return Props{meta->anchor, meta->anchor_loc, std::move(meta->tag), meta->tag_loc};
+}
+
+/// Explicit tags that spell a standard tag share its static text instead of owning a copy.
+TagText tag_from(std::optional<CowText> tag) {
+  if (!tag) return {};
+  const std::string_view text = tag->view();
+  for (const std::string_view* standard :
+       {&schema::kStrTag, &schema::kIntTag, &schema::kFloatTag, &schema::kBoolTag,
+        &schema::kNullTag, &schema::kSeqTag, &schema::kMapTag}) {
+    if (text == *standard) return TagText::fixed(*standard);
+  }
+  return TagText::owned(text);
+}
+
+/// The node's metadata from its properties; most nodes have none, and build nothing here.
+Box<NodeMeta> meta_from(const Props& props) {
+  if (!props.anchor && !props.anchor_loc && !props.tag_loc) return {};
+  NodeMeta meta;
+  if (props.anchor) meta.anchor = std::string(*props.anchor);
+  meta.anchor_loc = props.anchor_loc;
+  meta.tag_loc = props.tag_loc;
+  return NodeMeta::into_option(std::move(meta));
+}
+
+Node placeholder() { return Node(Node::Scalar{}); }
+
+bool is_block_scalar(const Node& node) {
+  const auto* s = node.get<Node::Scalar>();
+  return s != nullptr && s->style.is_block();
+}
+
+/// The line of a node's last content byte. A scalar continued over several lines ends after a
+/// line break, so the line of its end offset is the next line: an own-line comment there would
+/// wrongly become its trailing comment. Step back over trailing breaks and blanks instead.
+std::uint32_t last_content_line(const LineIndex& line_index, Span loc) {
+  const std::string_view source = line_index.source();
+  std::uint32_t end = std::min<std::uint32_t>(loc.end, static_cast<std::uint32_t>(source.size()));
+  while (end > loc.start) {
+    const char c = source[end - 1];
+    if (c != '\n' && c != '\r' && c != ' ' && c != '\t') break;
+    --end;
+  }
+  return line_index.line_column(end > loc.start ? end - 1 : loc.start).first;
+}
+
+class LoadState {
+public:
+  LoadState(const Loader& settings, std::shared_ptr<const LineIndex> line_index,
+            EventStream& stream)
+      : settings_(settings), line_index_(std::move(line_index)), stream_(stream) {}
+
+  LoadResult run();
+
+private:
+  bool read_document(Event::DocumentStart start, Document& out);
+  bool parse_node(Node& out);
+  bool build_scalar(Event::Scalar&& event, Span span, Node& out);
+  bool build_collection(Event event, Span span, Node& out);
+  bool read_children(Node& node, bool is_mapping);
+  bool gather_children(bool is_mapping);
+  void trailing_comment_step(Node& node);
+  bool resolve_alias(std::string_view name, Span span, Node& out);
+  bool register_anchor(std::string_view name, const Node& node, std::uint32_t offset);
+  bool expand_node(Node& node, std::unordered_set<std::string_view>& in_progress,
+                   std::uint32_t offset);
+  bool apply_schema(Node& node);
+  bool fail(LoadError error) {
+    error_ = std::move(error);
+    return false;
+  }
+  bool fail_parse() {
+    auto item = stream_.take();
+    return fail(LoadError{LoadError::Parse{std::get<Error>(std::move(*item))}});
+  }
+  void reset_document() {
+    anchors_.clear();
+    anchor_count_ = 0;
+    expanded_nodes_ = 0;
+    pending_comments_.clear();
+  }
+  Pos pos(std::uint32_t offset) const { return pos_at(*line_index_, offset); }
+
+  const Loader& settings_;
+  std::shared_ptr<const LineIndex> line_index_;
+  EventStream& stream_;
+  std::vector<std::string> pending_comments_;
+  /// Anchor name (a view into the text) to its node: a copy when aliases are expanded, else the
+  /// placeholder (only the names matter then).
+  std::unordered_map<std::string_view, Node> anchors_;
+  std::size_t anchor_count_ = 0;
+  std::size_t depth_ = 0;
+  std::size_t expanded_nodes_ = 0;
+  std::optional<LoadError> error_;
+  /// Children of the open collections, innermost last (see read_children).
+  std::vector<Node> scratch_;
+};
+
+LoadResult LoadState::run() {
+  std::vector<Document> documents;
+  auto first = stream_.take();
+  if (first && std::holds_alternative<Error>(*first)) {
+    return LoadError{LoadError::Parse{std::get<Error>(std::move(*first))}};
+  }
+  if (!first) return documents;
+  while (auto item = stream_.take()) {
+    if (auto* error = std::get_if<Error>(&*item)) {
+      return LoadError{LoadError::Parse{std::move(*error)}};
+    }
+    Event& event = std::get<EventItem>(*item).first;
+    if (event.is<Event::StreamEnd>()) break;
+    if (auto* start = event.get<Event::DocumentStart>()) {
+      Document document;
+      if (!read_document(std::move(*start), document)) return std::move(*error_);
+      documents.push_back(std::move(document));
+    }
+    // Comments between documents, document ends and anything else: nothing to keep.
+  }
+  return documents;
+}
+
+bool LoadState::read_document(Event::DocumentStart start, Document& out) {
+  reset_document();
+  loader::stream::consume_leading_doc_comments(stream_, out.comments);
+  const Event* next = stream_.peek_event();
+  const bool at_end = stream_.peek() == nullptr ||
+                      (next != nullptr && (next->is<Event::StreamEnd>() || next->is<Event::DocumentEnd>()));
+  if (at_end) {
+    out.root = placeholder();
+    if (!apply_schema(out.root)) return false;
+  } else if (!parse_node(out.root)) {
+    return false;
+  }
+  if (Event* end = stream_.peek_event()) {
+    if (const auto* doc_end = end->get<Event::DocumentEnd>()) {
+      out.explicit_end = doc_end->is_explicit;
+      stream_.skip();
+    }
+  }
+  out.tag_directives = std::move(start.tag_directives);
+  out.version = start.version;
+  out.explicit_start = start.is_explicit;
+  out.shared_line_index = line_index_;
+  return true;
+}
+
+bool LoadState::parse_node(Node& out) {
+  for (;;) {
+    EventResult* item = stream_.peek();
+    if (item == nullptr) {
+      out = placeholder();
+      return true;
+    }
+    if (std::holds_alternative<Error>(*item)) return fail_parse();
+    Event& event = std::get<EventItem>(*item).first;
+    const Span span = std::get<EventItem>(*item).second;
+    switch (event.kind.index()) {
+    case 5: // DocumentEnd
+    case 7: // SequenceEnd
+    case 9: // MappingEnd
+    case 4: // DocumentStart: left for the document loop, so no document is lost
+      out = placeholder();
+      return true;
+    case 0: // StreamStart
+    case 1: // StreamEnd
+      stream_.skip();
+      out = placeholder();
+      return true;
+    case 2: { // Comment: runs are a loop, not nested calls
+      std::string text = "#";
+      text += event.get<Event::Comment>()->text;
+      pending_comments_.push_back(std::move(text));
+      stream_.skip();
+      continue;
+    }
+    case 3: { // Alias
+      const std::string_view name = event.get<Event::Alias>()->name;
+      stream_.skip();
+      return resolve_alias(name, span, out);
+    }
+    case 10: { // Scalar
+      // Built from the event in place, then the item is dropped: no copy of the whole item.
+      const bool ok = build_scalar(std::move(*event.get<Event::Scalar>()), span, out);
+      stream_.skip();
+      return ok;
+    }
+    default: { // SequenceStart, MappingStart
+      Event start = std::move(event);
+      stream_.skip();
+      return build_collection(std::move(start), span, out);
+    }
+    }
+  }
+}
+
+bool LoadState::apply_schema(Node& node) {
+  if (auto error = loader::apply_schema_to_node(node, settings_.scalar_schema, *line_index_)) {
+    return fail(std::move(*error));
+  }
+  return true;
+}
+
+bool LoadState::build_scalar(Event::Scalar&& event, Span span, Node& out) {
+  Props props = unpack_meta(std::move(event.meta));
+  Node::Scalar scalar;
+  scalar.value = std::move(event.value).into_string();
+  scalar.style = event.style;
+  scalar.tag = tag_from(std::move(props.tag));
+  scalar.loc = span;
+  scalar.meta = meta_from(props);
+  out.kind.emplace<Node::Scalar>(std::move(scalar));
+  if (!apply_schema(out)) return false;
+  if (props.anchor) {
+    const std::uint32_t at = props.anchor_loc ? props.anchor_loc->start : span.start;
+    return register_anchor(*props.anchor, out, at);
+  }
+  return true;
+}
+
+bool LoadState::build_collection(Event event, Span span, Node& out) {
+  const bool is_mapping = event.is<Event::MappingStart>();
+  Props props;
+  CollectionStyle style;
+  if (is_mapping) {
+    auto* start = event.get<Event::MappingStart>();
+    props = unpack_meta(std::move(start->meta));
+    style = start->style;
+  } else {
+    auto* start = event.get<Event::SequenceStart>();
+    props = unpack_meta(std::move(start->meta));
+    style = start->style;
+  }
+  const std::uint32_t anchor_at = props.anchor_loc ? props.anchor_loc->start : span.start;
+  if (++depth_ > settings_.max_nesting_depth) {
+    return fail(LoadError{LoadError::NestingDepthLimit{pos(span.start), settings_.max_nesting_depth}});
+  }
+  if (is_mapping) {
+    Node::Mapping mapping;
+    mapping.style = style;
+    out = Node(std::move(mapping));
+  } else {
+    Node::Sequence sequence;
+    sequence.style = style;
+    out = Node(std::move(sequence));
+  }
+  if (!read_children(out, is_mapping)) return false;
+  Span loc{span.start, span.end};
+  if (const Event* end = stream_.peek_event()) {
+    if (is_mapping ? end->is<Event::MappingEnd>() : end->is<Event::SequenceEnd>()) {
+      auto taken = stream_.take();
+      loc.end = std::get<EventItem>(*taken).second.end;
+    }
+  }
+  --depth_;
+  if (auto* m = out.get<Node::Mapping>()) {
+    m->tag = tag_from(std::move(props.tag));
+    m->loc = loc;
+    m->meta = meta_from(props);
+  } else {
+    auto* q = out.get<Node::Sequence>();
+    q->tag = tag_from(std::move(props.tag));
+    q->loc = loc;
+    q->meta = meta_from(props);
+  }
+  if (!apply_schema(out)) return false;
+  if (props.anchor) return register_anchor(*props.anchor, out, anchor_at);
+  return true;
+}
+
+bool LoadState::read_children(Node& node, bool is_mapping) {
+  // Children gather on one scratch stack shared by all levels and move into an exactly sized
+  // list at the end: no growth copies, no slack capacity, and the scratch memory is touched
+  // once per load instead of once per collection.
+  const std::size_t base = scratch_.size();
+  const bool ok = gather_children(is_mapping);
+  const std::size_t count = scratch_.size() - base;
+  if (ok) {
+    if (is_mapping) {
+      auto& entries = node.get<Node::Mapping>()->entries;
+      entries.reserve(count / 2);
+      for (std::size_t i = base; i + 1 < scratch_.size(); i += 2)
+        entries.emplace_back(std::move(scratch_[i]), std::move(scratch_[i + 1]));
+    } else {
+      auto& items = node.get<Node::Sequence>()->items;
+      items.reserve(count);
+      for (std::size_t i = base; i < scratch_.size(); ++i) items.push_back(std::move(scratch_[i]));
+    }
+  }
+  scratch_.resize(base);
+  return ok;
+}
+
+bool LoadState::gather_children(bool is_mapping) {
+  for (;;) {
+    std::vector<std::string> comments = std::move(pending_comments_);
+    pending_comments_.clear();
+    loader::stream::consume_leading_comments_slow(stream_, comments);
+    EventResult* item = stream_.peek();
+    if (item == nullptr) {
+      pending_comments_ = std::move(comments);
+      return true;
+    }
+    if (std::holds_alternative<Error>(*item)) return fail_parse();
+    const Event& event = std::get<EventItem>(*item).first;
+    // The collection's own end stops the loop; so does any event no node can start with (a
+    // mismatched end or a document marker), which the stream never sends here but which would
+    // otherwise make this loop spin on placeholders.
+    if (event.is<Event::StreamEnd>() || event.is<Event::SequenceEnd>() ||
+        event.is<Event::MappingEnd>() || event.is<Event::DocumentStart>() ||
+        event.is<Event::DocumentEnd>() || event.is<Event::StreamStart>()) {
+      pending_comments_ = std::move(comments);
+      return true;
+    }
+    // Parse into a local first: `scratch_` may grow (and move) while the child's own children
+    // are read.
+    Node child;
+    if (!parse_node(child)) return false;
+    loader::comments::attach_leading_comments(child, std::move(comments));
+    if (is_mapping) {
+      scratch_.push_back(std::move(child));
+      Node value;
+      if (!parse_node(value)) return false;
+      trailing_comment_step(value);
+      scratch_.push_back(std::move(value));
+    } else {
+      trailing_comment_step(child);
+      scratch_.push_back(std::move(child));
+    }
+  }
+}
+
+void LoadState::trailing_comment_step(Node& node) {
+  if (is_block_scalar(node)) return;
+  const Event* next = stream_.peek_event();
+  if (next == nullptr || !next->is<Event::Comment>()) return;
+  const std::uint32_t line = last_content_line(*line_index_, node.loc());
+  if (auto text = loader::stream::peek_trailing_comment(stream_, *line_index_, line)) {
+    std::string comment = "#";
+    comment += *text;
+    loader::comments::attach_trailing_comment(node, std::move(comment));
+  }
+}
+
+bool LoadState::register_anchor(std::string_view name, const Node& node, std::uint32_t offset) {
+  auto it = anchors_.find(name);
+  if (it == anchors_.end()) {
+    if (++anchor_count_ > settings_.max_anchors) {
+      return fail(LoadError{LoadError::AnchorCountLimit{pos(offset), settings_.max_anchors}});
+    }
+    it = anchors_.emplace(name, placeholder()).first;
+  }
+  if (settings_.expand_aliases) {
+    if (++expanded_nodes_ > settings_.max_expanded_nodes) {
+      return fail(
+          LoadError{LoadError::AliasExpansionLimit{pos(offset), settings_.max_expanded_nodes}});
+    }
+    it->second = node;
+  }
+  return true;
+}
+
+bool LoadState::resolve_alias(std::string_view name, Span span, Node& out) {
+  if (!settings_.expand_aliases) {
+    Node::Alias alias;
+    alias.name = std::string(name);
+    alias.loc = span;
+    out = Node(std::move(alias));
+    return true;
+  }
+  const auto it = anchors_.find(name);
+  if (it == anchors_.end()) {
+    return fail(LoadError{LoadError::UndefinedAlias{pos(span.start), std::string(name)}});
+  }
+  out = it->second;
+  std::unordered_set<std::string_view> in_progress;
+  return expand_node(out, in_progress, span.start);
+}
+
+bool LoadState::expand_node(Node& node, std::unordered_set<std::string_view>& in_progress,
+                            std::uint32_t offset) {
+  if (++expanded_nodes_ > settings_.max_expanded_nodes) {
+    return fail(
+        LoadError{LoadError::AliasExpansionLimit{pos(offset), settings_.max_expanded_nodes}});
+  }
+  if (auto* m = node.get<Node::Mapping>()) {
+    for (auto& [key, value] : m->entries) {
+      if (!expand_node(key, in_progress, offset) || !expand_node(value, in_progress, offset))
+        return false;
+    }
+    return true;
+  }
+  if (auto* q = node.get<Node::Sequence>()) {
+    for (auto& item : q->items)
+      if (!expand_node(item, in_progress, offset)) return false;
+    return true;
+  }
+  if (auto* a = node.get<Node::Alias>()) {
+    const Span loc = a->loc;
+    const std::string name = a->name;
+    if (in_progress.count(name) != 0) {
+      return fail(LoadError{LoadError::CircularAlias{pos(loc.start), name}});
+    }
+    const auto it = anchors_.find(name);
+    if (it == anchors_.end()) {
+      return fail(LoadError{LoadError::UndefinedAlias{pos(loc.start), name}});
+    }
+    const std::string_view key = it->first;
+    in_progress.insert(key);
+    Node copy = it->second;
+    const bool ok = expand_node(copy, in_progress, loc.start);
+    in_progress.erase(key);
+    if (!ok) return false;
+    node = std::move(copy);
+    if (auto* s = node.get<Node::Scalar>()) s->loc = loc;
+    else if (auto* mm = node.get<Node::Mapping>()) mm->loc = loc;
+    else if (auto* qq = node.get<Node::Sequence>()) qq->loc = loc;
+    else if (auto* aa = node.get<Node::Alias>()) aa->loc = loc;
+  }
+  return true;
+}
+
+} // namespace
+
+LoadResult Loader::load(std::string_view text) const {
+  auto line_index = std::make_shared<const LineIndex>(text);
+  EventIter iter = parse_events(text);
+  loader::stream::EventStream stream(iter);
+  LoadState state(*this, std::move(line_index), stream);
+  return state.run();
+}
+
+LoadResult Loader::load_items(std::string_view text, std::vector<EventResult> items) const {
+  auto line_index = std::make_shared<const LineIndex>(text);
+  loader::stream::EventStream stream(std::move(items));
+  LoadState state(*this, std::move(line_index), stream);
+  return state.run();
+}
+
+namespace loader {
+
+LoadResult load(std::string_view text) { return Loader{}.load(text); }
+
+} // namespace loader
+} // namespace yaml_parser

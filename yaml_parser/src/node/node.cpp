@@ -1,0 +1,41 @@
+#include "node/node.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace yaml_parser {
+
+Box<NodeMeta> NodeMeta::into_option(NodeMeta meta) {
+  if (meta.all_absent()) return {};
+  return Box<NodeMeta>(std::move(meta));
+}
+
+Span Node::loc() const {
+  return std::visit([](const auto& n) { return n.loc; }, kind);
+}
+
+const TagText* Node::tag() const {
+  if (const auto* s = get<Scalar>()) return &s->tag;
+  if (const auto* m = get<Mapping>()) return &m->tag;
+  if (const auto* q = get<Sequence>()) return &q->tag;
+  return nullptr;
+}
+
+Box<NodeMeta>* Node::meta() {
+  if (auto* s = get<Scalar>()) return &s->meta;
+  if (auto* m = get<Mapping>()) return &m->meta;
+  if (auto* q = get<Sequence>()) return &q->meta;
+  return nullptr;
+}
+
+const Box<NodeMeta>* Node::meta() const { return const_cast<Node*>(this)->meta(); }
+
+const LineIndex& Document::line_index() const {
+  if (!shared_line_index) {
+    std::fputs("Document<Span> must have a LineIndex from the loader\n", stderr);
+    std::abort();
+  }
+  return *shared_line_index;
+}
+
+} // namespace yaml_parser

@@ -1,0 +1,626 @@
+// Block mappings and sequences: what the key and "- " line steps queue (events, spans, order),
+// how they change the iterator record and the lexer position, every refusal with its message,
+// position and kind, the limits, and the same behaviour end to end through `parse_events`.
+#include "event_iter/parse_events.hpp"
+#include "event_iter/state.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+using namespace yaml_parser;
+
+namespace {
+
+// One token per event: "+MAP", "-SEQ", "=VAL :a" ('a "a |a >a for other styles, with " &x" and
+// " <tag>" before the value), "=ALI *a", "#text" for a comment; with spans "@start.end".
+std::string token(const Event& event) {
+  std::string out;
+  std::visit(
+      [&](const auto& e) {
+        using T = std::decay_t<decltype(e)>;
+        const auto meta = [&](const EventMeta* m) {
+          if (m && m->anchor)
+            out += " &" + std::string(*m->anchor);
+          if (m && m->tag)
+            out += " <" + std::string(m->tag->view()) + ">";
+        };
+        if constexpr (std::is_same_v<T, Event::StreamStart>)
+          out += "+STR";
+        if constexpr (std::is_same_v<T, Event::StreamEnd>)
+          out += "-STR";
+        if constexpr (std::is_same_v<T, Event::Comment>)
+          out += "#" + std::string(e.text);
+        if constexpr (std::is_same_v<T, Event::Alias>)
+          out += "=ALI *" + std::string(e.name);
+        if constexpr (std::is_same_v<T, Event::DocumentStart>)
+          out += e.is_explicit ? "+DOC---" : "+DOC";
+        if constexpr (std::is_same_v<T, Event::DocumentEnd>)
+          out += e.is_explicit ? "-DOC..." : "-DOC";
+        if constexpr (std::is_same_v<T, Event::SequenceStart>) {
+          out += "+SEQ";
+          meta(e.meta.get());
+        }
+        if constexpr (std::is_same_v<T, Event::SequenceEnd>)
+          out += "-SEQ";
+        if constexpr (std::is_same_v<T, Event::MappingStart>) {
+          out += "+MAP";
+          meta(e.meta.get());
+        }
+        if constexpr (std::is_same_v<T, Event::MappingEnd>)
+          out += "-MAP";
+        if constexpr (std::is_same_v<T, Event::Scalar>) {
+          out += "=VAL";
+          meta(e.meta.get());
+          static constexpr char styles[] = {':', '\'', '"', '|', '>'};
+          out += ' ';
+          out += styles[e.style.kind];
+          out += e.value.view();
+        }
+      },
+      event.kind);
+  return out;
+}
+
+std::string join(const std::deque<EventItem>& queue, bool spans) {
+  std::string out;
+  for (const auto& [event, span] : queue) {
+    if (!out.empty())
+      out += " | ";
+    out += token(event);
+    if (spans)
+      out += "@" + std::to_string(span.start) + "." + std::to_string(span.end);
+  }
+  return out;
+}
+
+std::string describe(const Error& error) {
+  std::string out = error.message + " @" + std::to_string(error.pos.byte_offset) + "/" +
+                    std::to_string(error.pos.line) + "/" + std::to_string(error.pos.column);
+  if (error.kind == ErrorKind::InvalidCharacter)
+    out += " (invalid character)";
+  return out;
+}
+
+// The whole stream of `text`: the events inside its documents (stream events and implicit
+// document markers left out), joined by " | ", and the error that ended it ("" for none). Events
+// queued before the error come out after it; they are listed with the others.
+struct Streamed {
+  std::string events;
+  std::string error;
+};
+
+Streamed stream(std::string_view text, bool spans = false) {
+  EventIter it = parse_events(text);
+  std::deque<EventItem> items;
+  Streamed out;
+  for (int guard = 0; guard < 100000; ++guard) {
+    auto item = it.next();
+    if (!item)
+      break;
+    if (auto* error = std::get_if<Error>(&*item)) {
+      EXPECT_EQ(out.error, "") << "a second error";
+      out.error = describe(*error);
+      continue;
+    }
+    auto& pair = std::get<EventItem>(*item);
+    const Event& e = pair.first;
+    if (e.is<Event::StreamStart>() || e.is<Event::StreamEnd>())
+      continue;
+    if (const auto* d = e.get<Event::DocumentStart>(); d && !d->is_explicit)
+      continue;
+    if (const auto* d = e.get<Event::DocumentEnd>(); d && !d->is_explicit)
+      continue;
+    items.push_back(std::move(pair));
+  }
+  out.events = join(items, spans);
+  return out;
+}
+
+struct Case {
+  std::string text;
+  std::string events;
+  std::string error = {};
+};
+
+void check(const std::vector<Case>& cases, bool spans = false) {
+  for (const auto& c : cases) {
+    const Streamed got = stream(c.text, spans);
+    EXPECT_EQ(got.events, c.events) << ::testing::PrintToString(c.text);
+    EXPECT_EQ(got.error, c.error) << ::testing::PrintToString(c.text);
+  }
+}
+
+// An iterator inside a document over `text`, as the step function leaves it before a handler.
+EventIter in_document(std::string_view text) {
+  EventIter it(text);
+  it.state = IterState::InDocument;
+  return it;
+}
+
+CollectionEntry mapping(std::size_t indent, std::uint8_t phase = 0, std::uint8_t has_entry = 0) {
+  return CollectionEntry{CollectionKind::Mapping, phase, has_entry, indent};
+}
+
+CollectionEntry sequence(std::size_t indent, std::uint8_t phase = 0) {
+  return CollectionEntry{CollectionKind::Sequence, phase, 0, indent};
+}
+
+bool same(const CollectionEntry& a, const CollectionEntry& b) {
+  return a.kind == b.kind && a.phase == b.phase && a.has_entry == b.has_entry &&
+         a.indent == b.indent;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The handlers, one call at a time.
+
+TEST(BlockHandlers, MappingLineOpensThenTakesTheKey) {
+  const std::string text = "a: b\n";
+  EventIter it = in_document(text);
+  EXPECT_FALSE(it.handle_mapping_entry(0, Pos{0, 1, 0}));
+  EXPECT_EQ(join(it.queue, true), "+MAP@0.0");
+  ASSERT_EQ(it.stack.size(), 1u);
+  EXPECT_TRUE(same(it.stack[0], mapping(0)));
+  EXPECT_EQ(it.lexer.current_pos, (Pos{0, 1, 0})); // the line is read again
+  it.queue.clear();
+
+  EXPECT_FALSE(it.handle_mapping_entry(0, Pos{0, 1, 0}));
+  EXPECT_EQ(join(it.queue, true), "=VAL :a@0.1");
+  EXPECT_TRUE(same(it.stack[0], mapping(0, 1, 1)));
+  EXPECT_EQ(it.lexer.current_pos, (Pos{5, 2, 0}));
+  const Line* rest = it.lexer.buf.peek_next();
+  ASSERT_NE(rest, nullptr);
+  EXPECT_EQ(rest->content, "b");
+  EXPECT_EQ(rest->pos, (Pos{3, 1, 3}));
+  EXPECT_EQ(rest->offset, 3u);
+  EXPECT_EQ(rest->indent, 3u);
+  EXPECT_EQ(rest->break_kind, BreakKind::Lf);
+}
+
+TEST(BlockHandlers, PushedBackValueCountsCharactersForColumns) {
+  // "é" is two bytes and one character: byte offsets and columns part ways.
+  const std::string text = "  \xC3\xA9 :  v # c\n";
+  EventIter it = in_document(text);
+  it.stack.push_back(mapping(2));
+  EXPECT_FALSE(it.handle_mapping_entry(2, Pos{2, 1, 2}));
+  EXPECT_EQ(join(it.queue, true), "=VAL :\xC3\xA9@2.4");
+  const Line* rest = it.lexer.buf.peek_next();
+  ASSERT_NE(rest, nullptr);
+  EXPECT_EQ(rest->content, "v # c");
+  EXPECT_EQ(rest->pos, (Pos{8, 1, 7}));
+  EXPECT_EQ(rest->indent, 7u);
+}
+
+TEST(BlockHandlers, ExplicitKeyAndValueLines) {
+  const std::string text = "? k\n:   v\n";
+  EventIter it = in_document(text);
+  it.stack.push_back(mapping(0));
+  EXPECT_FALSE(it.handle_mapping_entry(0, Pos{0, 1, 0}));
+  EXPECT_TRUE(it.queue.empty());
+  EXPECT_EQ(it.explicit_key_indent, 0u);
+  EXPECT_TRUE(it.explicit_key_content);
+  const Line* key = it.lexer.buf.peek_next();
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->content, "k");
+  EXPECT_EQ(key->indent, 2u);
+  it.lexer.consume_line(); // the key scalar, as the dispatch would read it
+  it.tick_mapping_phase_after_scalar();
+  EXPECT_FALSE(it.explicit_key_indent);
+  EXPECT_FALSE(it.explicit_key_content);
+  EXPECT_TRUE(same(it.stack[0], mapping(0, 1, 1)));
+
+  EXPECT_TRUE(it.is_value_indicator_line());
+  EXPECT_FALSE(it.handle_mapping_entry(0, Pos{4, 2, 0}));
+  const Line* value = it.lexer.buf.peek_next();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->content, "v");
+  EXPECT_EQ(value->indent, 4u);
+  EXPECT_EQ(value->pos, (Pos{8, 2, 4}));
+  EXPECT_TRUE(same(it.stack[0], mapping(0, 1, 1))); // the value is still to come
+}
+
+TEST(BlockHandlers, ValueLineWrittenDeeperCountsFromTheMapping) {
+  const std::string text = "    : v\n";
+  EventIter it = in_document(text);
+  it.stack.push_back(mapping(1, 1, 1));
+  EXPECT_FALSE(it.handle_mapping_entry(4, Pos{4, 1, 4}));
+  EXPECT_TRUE(it.queue.empty());
+  const Line* value = it.lexer.buf.peek_next();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->content, "v");
+  EXPECT_EQ(value->indent, 3u); // counted from the mapping's indent, not the real column
+  EXPECT_EQ(value->pos, (Pos{6, 1, 6}));
+}
+
+TEST(BlockHandlers, SequenceEntryOpensAndReadsAPlainScalarAtOnce) {
+  const std::string text = "- a # c\n";
+  EventIter it = in_document(text);
+  const auto entry = it.peek_sequence_entry();
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->first, 0u);
+  EXPECT_EQ(entry->second, (Pos{0, 1, 0}));
+  EXPECT_FALSE(it.handle_sequence_entry(entry->first, entry->second));
+  EXPECT_EQ(join(it.queue, true), "+SEQ@0.0 | =VAL :a@2.3 | # c@4.7");
+  ASSERT_EQ(it.stack.size(), 1u);
+  EXPECT_TRUE(same(it.stack[0], sequence(0, 1)));
+  EXPECT_EQ(it.lexer.buf.peek_next(), nullptr);
+}
+
+TEST(BlockHandlers, SequenceEntryLeavesOtherNodesToTheDispatch) {
+  const std::string text = "  - 'a'\n";
+  EventIter it = in_document(text);
+  EXPECT_FALSE(it.handle_sequence_entry(2, Pos{2, 1, 2}));
+  EXPECT_EQ(join(it.queue, true), "+SEQ@2.2");
+  const Line* rest = it.lexer.buf.peek_next();
+  ASSERT_NE(rest, nullptr);
+  EXPECT_EQ(rest->content, "'a'");
+  EXPECT_EQ(rest->indent, 4u);
+  EXPECT_EQ(rest->pos, (Pos{4, 1, 4}));
+}
+
+TEST(BlockHandlers, PeekAndValueIndicatorTests) {
+  struct Probe {
+    std::string text;
+    bool entry;
+    bool value;
+  };
+  const std::vector<Probe> probes = {
+      {"-", true, false},     {"- x", true, false},    {"  -\tx", true, false},
+      {"-x", false, false},   {"--- a", false, false}, {"\t- x", false, false},
+      {":", false, true},     {"  : v", false, true},  {":\tv", false, true},
+      {":v", false, false},   {"", false, false},      {"   ", false, false},
+      {"a: b", false, false},
+  };
+  for (const auto& p : probes) {
+    EventIter it = in_document(p.text);
+    EXPECT_EQ(it.peek_sequence_entry().has_value(), p.entry) << p.text;
+    EXPECT_EQ(it.is_value_indicator_line(), p.value) << p.text;
+  }
+  EventIter at_end = in_document("");
+  EXPECT_FALSE(at_end.peek_sequence_entry());
+  EXPECT_FALSE(at_end.is_value_indicator_line());
+}
+
+TEST(BlockHandlers, PhaseBookkeeping) {
+  EventIter it = in_document("");
+  it.tick_mapping_phase_after_scalar(); // nothing open: nothing to do
+  EXPECT_TRUE(it.stack.empty());
+
+  it.stack = {mapping(0)};
+  it.explicit_key_indent = 0;
+  it.explicit_key_content = true;
+  it.tick_mapping_phase_after_scalar();
+  EXPECT_TRUE(same(it.stack[0], mapping(0, 1, 1)));
+  EXPECT_FALSE(it.explicit_key_indent);
+  EXPECT_FALSE(it.explicit_key_content);
+  it.tick_mapping_phase_after_scalar();
+  EXPECT_TRUE(same(it.stack[0], mapping(0, 0, 1)));
+
+  it.stack = {mapping(0, 1, 1), sequence(2)};
+  it.tick_mapping_phase_after_scalar();
+  EXPECT_TRUE(same(it.stack[1], sequence(2, 1)));
+  EXPECT_TRUE(same(it.stack[0], mapping(0, 1, 1)));
+
+  // advance_mapping_to_value skips sequences and clears the "?" of that mapping only
+  it.stack = {mapping(0), sequence(2)};
+  it.explicit_key_indent = 0;
+  it.explicit_key_content = true;
+  it.advance_mapping_to_value();
+  EXPECT_TRUE(same(it.stack[0], mapping(0, 1, 1)));
+  EXPECT_TRUE(same(it.stack[1], sequence(2)));
+  EXPECT_FALSE(it.explicit_key_indent);
+  EXPECT_FALSE(it.explicit_key_content);
+
+  it.stack = {mapping(0), mapping(2)};
+  it.explicit_key_indent = 0;
+  it.advance_mapping_to_value();
+  EXPECT_EQ(it.explicit_key_indent, 0u);
+  EXPECT_TRUE(same(it.stack[1], mapping(2, 1, 1)));
+}
+
+TEST(BlockHandlers, NestingLimitAtTheHandlers) {
+  for (const bool seq : {false, true}) {
+    const std::string text = std::string(512, ' ') + (seq ? "- x\n" : "k: v\n");
+    const Pos at{512, 1, 512};
+    EventIter ok = in_document(text);
+    for (std::size_t i = 0; i < 511; ++i)
+      ok.stack.push_back(sequence(i));
+    const auto opened = seq ? ok.handle_sequence_entry(512, at) : ok.handle_mapping_entry(512, at);
+    EXPECT_FALSE(opened) << seq;
+    EXPECT_EQ(ok.stack.size(), 512u);
+
+    EventIter full = in_document(text);
+    for (std::size_t i = 0; i < 512; ++i)
+      full.stack.push_back(sequence(i));
+    const auto refused =
+        seq ? full.handle_sequence_entry(512, at) : full.handle_mapping_entry(512, at);
+    ASSERT_TRUE(refused) << seq;
+    EXPECT_EQ(describe(*refused), "collection nesting depth exceeds limit @512/1/512") << seq;
+    EXPECT_EQ(full.state, IterState::Done);
+    EXPECT_EQ(full.lexer.current_pos, (Pos{0, 1, 0})); // the line is not taken
+  }
+}
+
+TEST(BlockHandlers, ClosingTheRootCompletesIt) {
+  const std::string text = "b: 2\n";
+  EventIter it = in_document(text);
+  it.stack.push_back(mapping(2, 0, 1));
+  EXPECT_FALSE(it.handle_mapping_entry(0, Pos{0, 1, 0}));
+  EXPECT_EQ(join(it.queue, true), "-MAP@0.0");
+  EXPECT_TRUE(it.stack.empty());
+  EXPECT_TRUE(it.root_complete);
+
+  EventIter seq = in_document("- b\n");
+  seq.stack.push_back(sequence(2, 1));
+  EXPECT_FALSE(seq.handle_sequence_entry(0, Pos{0, 1, 0}));
+  EXPECT_EQ(join(seq.queue, true), "-SEQ@0.0");
+  EXPECT_TRUE(seq.root_complete);
+}
+
+TEST(BlockHandlers, InternalPreconditions) {
+  EventIter it = in_document("");
+  const auto error = it.consume_explicit_value_line(0);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message, "consume_explicit_value_line called without a pending line");
+  EXPECT_EQ(it.state, IterState::Done);
+}
+
+// ---------------------------------------------------------------------------------------------
+// End to end.
+
+TEST(BlockStream, MappingEvents) {
+  check({
+      {"a: 1\nb:\nc: 2\n",
+       "+MAP | =VAL :a | =VAL :1 | =VAL :b | =VAL : | =VAL :c | =VAL :2 | -MAP"},
+      {"key:\n- x\n- y\nother: z\n",
+       "+MAP | =VAL :key | +SEQ | =VAL :x | =VAL :y | -SEQ | =VAL :other | =VAL :z | -MAP"},
+      {"a:\n  c: d\n", "+MAP | =VAL :a | +MAP | =VAL :c | =VAL :d | -MAP | -MAP"},
+      {"key:\n\nother: 1\n", "+MAP | =VAL :key | =VAL : | =VAL :other | =VAL :1 | -MAP"},
+      {"? k\n: v\n", "+MAP | =VAL :k | =VAL :v | -MAP"},
+      {"?\n: v\n", "+MAP | =VAL : | =VAL :v | -MAP"},
+      {"?\n? b\n", "+MAP | =VAL : | =VAL : | =VAL :b | =VAL : | -MAP"},
+      {"? - a\n: b\n", "+MAP | +SEQ | =VAL :a | -SEQ | =VAL :b | -MAP"},
+      {"? a\n  : b\n", "+MAP | =VAL :a | =VAL :b | -MAP"},
+      {"?\tx\n", "+MAP | =VAL :x | =VAL : | -MAP"},
+      {"a: -b\nc: !t\n", "+MAP | =VAL :a | =VAL :-b | =VAL :c | =VAL <!t> : | -MAP"},
+      {"\"a b\": 'c'\n'd''e' : \"f\"\n",
+       "+MAP | =VAL \"a b | =VAL 'c | =VAL 'd'e | =VAL \"f | -MAP"},
+      {"-: x\n:a: y\n", "+MAP | =VAL :- | =VAL :x | =VAL ::a | =VAL :y | -MAP"},
+      {"a: &x\nb: c\n", "+MAP | =VAL :a | =VAL &x : | =VAL :b | =VAL :c | -MAP"},
+      {"&m\na: b\n", "+MAP &m | =VAL :a | =VAL :b | -MAP"},
+      {"&k a: b\n", "+MAP | =VAL &k :a | =VAL :b | -MAP"},
+      {"'a: b': c\n", "+MAP | =VAL 'a: b | =VAL :c | -MAP"},
+      // a property standing on its own line belongs to the missing value, not to the next key
+      {"a:\n  !!str\nb: c\n",
+       "+MAP | =VAL :a | =VAL <tag:yaml.org,2002:str> : | =VAL :b | =VAL :c | -MAP"},
+      {"a:\n  &x\nb: c\n", "+MAP | =VAL :a | =VAL &x : | =VAL :b | =VAL :c | -MAP"},
+      // ... and to the last entry of a sequence that the parent's next key ends
+      {"key:\n- a\n- &x\nother: z\n",
+       "+MAP | =VAL :key | +SEQ | =VAL :a | =VAL &x : | -SEQ | =VAL :other | =VAL :z | -MAP"},
+  });
+}
+
+TEST(BlockStream, SequenceEvents) {
+  check({
+      {"- a\n- b\n", "+SEQ | =VAL :a | =VAL :b | -SEQ"},
+      {"- - a\n  - b\n- c\n", "+SEQ | +SEQ | =VAL :a | =VAL :b | -SEQ | =VAL :c | -SEQ"},
+      {"- a: 1\n  b: 2\n", "+SEQ | +MAP | =VAL :a | =VAL :1 | =VAL :b | =VAL :2 | -MAP | -SEQ"},
+      {"-\n- b\n", "+SEQ | =VAL : | =VAL :b | -SEQ"},
+      {"-\n  x\n", "+SEQ | =VAL :x | -SEQ"},
+      {"- &a\n- b\n", "+SEQ | =VAL &a : | =VAL :b | -SEQ"},
+      {"- !!str\n", "+SEQ | =VAL <tag:yaml.org,2002:str> : | -SEQ"},
+      {"&s\n- a\n", "+SEQ &s | =VAL :a | -SEQ"},
+      {"- a\n  b\n", "+SEQ | =VAL :a b | -SEQ"},
+      {"- a\n\n  b\n", "+SEQ | =VAL :a\nb | -SEQ"},
+      {"- 'a'\n- \"b\"\n- |\n  c\n", "+SEQ | =VAL 'a | =VAL \"b | =VAL |c\n | -SEQ"},
+  });
+}
+
+TEST(BlockStream, Spans) {
+  check(
+      {
+          {"a: 1\nb:\nc: 2\n",
+           "+MAP@0.0 | =VAL :a@0.1 | =VAL :1@3.4 | =VAL :b@5.6 | =VAL :@8.8 | =VAL :c@8.9 | "
+           "=VAL :2@11.12 | -MAP@13.13"},
+          {"\"a\" : b\n", "+MAP@0.0 | =VAL \"a@0.3 | =VAL :b@6.7 | -MAP@8.8"},
+          {"- a\n-\n- b\n", "+SEQ@0.0 | =VAL :a@2.3 | =VAL :@6.6 | =VAL :b@8.9 | -SEQ@10.10"},
+          {"-\n\n- b\n", "+SEQ@0.0 | =VAL :@2.2 | =VAL :b@5.6 | -SEQ@7.7"},
+          {"  - a\n  - b\n", "+SEQ@2.2 | =VAL :a@4.5 | =VAL :b@10.11 | -SEQ@12.12"},
+          {"key:\n- x\nk: v\n",
+           "+MAP@0.0 | =VAL :key@0.3 | +SEQ@5.5 | =VAL :x@7.8 | -SEQ@9.9 | =VAL :k@9.10 | "
+           "=VAL :v@12.13 | -MAP@14.14"},
+          {"?\n: v\n", "+MAP@0.0 | =VAL :@2.2 | =VAL :v@4.5 | -MAP@6.6"},
+      },
+      true);
+}
+
+// Comments after a bare indicator reach the stream, in text order, with their own checks.
+TEST(BlockStream, CommentsAfterBareIndicators) {
+  check(
+      {
+          {"key: # c\n  v\n", "+MAP@0.0 | =VAL :key@0.3 | # c@5.8 | =VAL :v@11.12 | -MAP@13.13"},
+          {"- # c\n- b\n", "+SEQ@0.0 | # c@2.5 | =VAL :@6.6 | =VAL :b@8.9 | -SEQ@10.10"},
+          {"- # c\n  x\n", "+SEQ@0.0 | # c@2.5 | =VAL :x@8.9 | -SEQ@10.10"},
+          {"? # c\n: # d\n",
+           "+MAP@0.0 | # c@2.5 | =VAL :@6.6 | # d@8.11 | =VAL :@12.12 | -MAP@12.12"},
+          {"e: &a # c\n", "+MAP@0.0 | =VAL :e@0.1 | # c@6.9 | =VAL &a :@10.10 | -MAP@10.10"},
+      },
+      true);
+  const std::string long_comment = "- #" + std::string(4097, 'c') + "\n";
+  check({
+      {"- #\x01\n", "+SEQ",
+       "non-printable character U+0001 is not allowed in comment @3/1/3 (invalid character)"},
+      {long_comment, "+SEQ", "comment exceeds maximum allowed length (4096 bytes) @2/1/2"},
+      {"key: #" + std::string(4096, 'c') + "\n",
+       "+MAP | =VAL :key | #" + std::string(4096, 'c') + " | =VAL : | -MAP"},
+  });
+}
+
+// A bare "-" whose node follows on a deeper line past blank or comment lines has that node.
+TEST(BlockStream, BareDashBeforeItsNode) {
+  check({
+      {"-\n\n  x\n", "+SEQ | =VAL :x | -SEQ"},
+      {"-\n#c\n  x\n", "+SEQ | #c | =VAL :x | -SEQ"},
+      {"- #a\n\n  #b\n  x\n", "+SEQ | #a | #b | =VAL :x | -SEQ"},
+      {"-\n#c\n- x\n", "+SEQ | =VAL : | #c | =VAL :x | -SEQ"},
+      {"-\n", "+SEQ | =VAL : | -SEQ"},
+  });
+}
+
+TEST(BlockStream, TabsAfterIndicators) {
+  check({
+      {"?\t- x\n", "+MAP", "tab character is not valid block indentation @0/1/0"},
+      {"-\t- x\n", "+SEQ", "tab character is not valid block indentation @0/1/0"},
+      {"- \tk: v\n", "+SEQ", "tab character is not valid block indentation @0/1/0"},
+      {"? a\n:\tb: c\n", "+MAP | =VAL :a", "tab character is not valid block indentation @4/2/0"},
+      {"-\tx\n", "+SEQ | =VAL :x | -SEQ"},
+      {":\tx\n", "+MAP | =VAL : | =VAL :x | -MAP"},
+      // spaces then a tab before a key in a value position: never dropped
+      {"foo:\n  \tbar: 1\n", "+MAP | =VAL :foo", "unexpected content after plain scalar @11/2/6"},
+  });
+}
+
+TEST(BlockStream, IndentationErrors) {
+  check({
+      {"a: b\n  c: d\n", "+MAP | =VAL :a | =VAL :b",
+       "wrong indentation: mapping key is more indented than the enclosing mapping @7/2/2"},
+      {"- a\nb: c\n", "+SEQ | =VAL :a",
+       "invalid mapping entry at block sequence indent level: expected '- ' @4/2/0"},
+      {"a:\n  - b\n  c: d\n", "+MAP | =VAL :a | +SEQ | =VAL :b",
+       "invalid mapping entry at block sequence indent level: expected '- ' @11/3/2"},
+      {"a: 'b'\n  - c\n", "+MAP | =VAL :a | =VAL 'b",
+       "block sequence cannot appear as an implicit mapping key @9/2/2"},
+      {"- 'a'\n  - b\n", "+SEQ | =VAL 'a",
+       "block sequence entry at wrong indentation level @8/2/2"},
+      // a "-" line where the mapping awaits a key
+      {"a: b\n- c\n", "+MAP | =VAL :a | =VAL :b",
+       "invalid content at block mapping indent level: expected mapping key @5/2/0"},
+      // a key line deeper than a sequence entry that already has its node
+      {"- 'a'\n  b: c\n", "+SEQ | =VAL 'a",
+       "block sequence entry at wrong indentation level @8/2/2"},
+      // a second root after a complete root
+      {"  a: 1\nb: 2\n", "+MAP | =VAL :a | =VAL :1 | -MAP",
+       "unexpected content after document root node @7/2/0"},
+      {"- 'a'\n - b\n", "+SEQ | =VAL 'a", "block sequence entry at wrong indentation level @7/2/1"},
+      // a plain scalar goes on over deeper lines instead
+      {"- a\n - b\n", "+SEQ | =VAL :a - b | -SEQ"},
+      {"a: b\n  - c\n", "+MAP | =VAL :a | =VAL :b - c | -MAP"},
+  });
+}
+
+TEST(BlockStream, InlineValueErrors) {
+  check({
+      {"a: b: c\n", "+MAP",
+       "block node cannot appear as inline value; use a new line or a flow node @3/1/3"},
+      {"a: - b\n", "+MAP",
+       "block node cannot appear as inline value; use a new line or a flow node @3/1/3"},
+      {"- \xC3\xA9:  k: v\n", "+SEQ | +MAP",
+       "block node cannot appear as inline value; use a new line or a flow node @7/1/6"},
+  });
+}
+
+TEST(BlockStream, QuotedKeys) {
+  check({
+      {"\"a\" b: c\n", "+MAP", "unexpected content after quoted scalar @3/1/3"},
+      {"'a' 'b': c\n", "+MAP", "unexpected content after quoted scalar @3/1/3"},
+      {"\"a\"#: c\n", "+MAP", "unexpected content after quoted scalar @3/1/3"},
+      {"\"a\\qb\": c\n", "+MAP", "invalid escape sequence '\\q' @2/1/2"},
+      // the key's tail is never left for the next quoted scalar to find
+      {"\"a\" : 'b'\n", "+MAP | =VAL \"a | =VAL 'b | -MAP"},
+  });
+}
+
+TEST(BlockStream, PlainKeysAndShortcutGetTheScannerChecks) {
+  check({
+      {"- a\x01"
+       "b\n",
+       "+SEQ",
+       "non-printable character U+0001 is not allowed in plain scalar @3/1/3 (invalid character)"},
+      {"- a # c\x01\n", "+SEQ",
+       "non-printable character U+0001 is not allowed in comment @7/1/7 (invalid character)"},
+      {std::string("- a # c\0d\n", 10), "+SEQ",
+       "invalid character U+0000 in comment @7/1/7 (invalid character)"},
+      {"- a \xEF\xBB\xBF\n", "+SEQ",
+       "invalid character U+FEFF in plain scalar @4/1/4 (invalid character)"},
+      {"a\x01"
+       "b: c\n",
+       "+MAP",
+       "non-printable character U+0001 is not allowed in plain scalar @1/1/1 (invalid character)"},
+      {"a \xEF\xBB\xBF: c\n", "+MAP",
+       "invalid character U+FEFF in plain scalar @2/1/2 (invalid character)"},
+  });
+}
+
+TEST(BlockStream, ImplicitKeyLimit) {
+  const auto key_line = [](std::size_t chars, std::string_view unit) {
+    std::string key;
+    for (std::size_t i = 0; i < chars; ++i)
+      key += unit;
+    return key;
+  };
+  const std::string ok = key_line(1024, "k") + ": v\n";
+  EXPECT_EQ(stream(ok).error, "");
+  EXPECT_EQ(stream(ok).events, "+MAP | =VAL :" + key_line(1024, "k") + " | =VAL :v | -MAP");
+  EXPECT_EQ(stream(key_line(1025, "k") + ": v\n").error,
+            "implicit block key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7"
+            "8.2.2) @1025/1/1025");
+  // blanks before ":" count; a multi-byte character counts once
+  EXPECT_EQ(stream(key_line(1023, "k") + " : v\n").error, "");
+  EXPECT_EQ(stream(key_line(1024, "k") + " : v\n").error,
+            "implicit block key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7"
+            "8.2.2) @1025/1/1025");
+  EXPECT_EQ(stream(key_line(1024, "\xC3\xA9") + ": v\n").error, "");
+  EXPECT_EQ(stream(key_line(1025, "\xC3\xA9") + ": v\n").error,
+            "implicit block key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7"
+            "8.2.2) @2050/1/1025");
+  // counted from the key's own start, after a "- " or a property
+  EXPECT_EQ(stream("- " + key_line(1024, "k") + ": v\n").error, "");
+  EXPECT_EQ(stream("- &a " + key_line(1024, "k") + ": v\n").error, "");
+  EXPECT_EQ(stream("- " + key_line(1025, "k") + ": v\n").error,
+            "implicit block key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7"
+            "8.2.2) @1027/1/1027");
+}
+
+TEST(BlockStream, NestingLimit) {
+  const auto nested_sequences = [](std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i)
+      text += "- ";
+    return text + "x\n";
+  };
+  const auto nested_mappings = [](std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i)
+      text += std::string(i, ' ') + "k:\n";
+    return text;
+  };
+  const std::string limit = "collection nesting depth exceeds limit";
+  EXPECT_EQ(stream(nested_sequences(512)).error, "");
+  EXPECT_EQ(stream(nested_sequences(513)).error, limit + " @1024/1/1024");
+  EXPECT_EQ(stream(nested_mappings(512)).error, "");
+  const std::string deep = nested_mappings(513);
+  const std::size_t last = deep.rfind('k');
+  EXPECT_EQ(stream(deep).error, limit + " @" + std::to_string(last) + "/513/512");
+}
+
+TEST(BlockStream, AfterAnErrorOnlyQueuedEventsComeOut) {
+  EventIter it = parse_events("- 'a'\n - b\n- c\n");
+  std::vector<std::string> seen;
+  bool failed = false;
+  while (auto item = it.next()) {
+    if (std::holds_alternative<Error>(*item)) {
+      EXPECT_FALSE(failed);
+      failed = true;
+      continue;
+    }
+    seen.push_back(token(std::get<EventItem>(*item).first));
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(seen.back(), "=VAL 'a");
+  EXPECT_FALSE(it.next());
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// The event stream end to end: documents, markers, comments, directives, scalars at the root,
+// the errors the stream raises itself, and what comes out after an error.
+#include "event_iter/parse_events.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace yaml_parser;
+
+namespace {
+
+// One token per event, with its span: "+DOC@0.0", "=VAL:a@0.1", "#@2.5", "=ALI*a@0.2".
+std::string tokens(std::string_view text, std::string* error_out = nullptr) {
+  EventIter it = parse_events(text);
+  std::string out;
+  while (auto item = it.next()) {
+    if (auto* error = std::get_if<Error>(&*item)) {
+      if (error_out) {
+        *error_out = error->message + " @" + std::to_string(error->pos.byte_offset) + "/" +
+                     std::to_string(error->pos.line) + "/" + std::to_string(error->pos.column);
+      }
+      break;
+    }
+    const auto& [event, span] = std::get<EventItem>(*item);
+    if (!out.empty()) out += ' ';
+    std::visit(
+        [&](const auto& e) {
+          using T = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<T, Event::StreamStart>) out += "+STR";
+          if constexpr (std::is_same_v<T, Event::StreamEnd>) out += "-STR";
+          if constexpr (std::is_same_v<T, Event::Comment>) out += "#" + std::string(e.text);
+          if constexpr (std::is_same_v<T, Event::Alias>) out += "=ALI*" + std::string(e.name);
+          if constexpr (std::is_same_v<T, Event::DocumentStart>) out += e.is_explicit ? "+DOC---" : "+DOC";
+          if constexpr (std::is_same_v<T, Event::DocumentEnd>) out += e.is_explicit ? "-DOC..." : "-DOC";
+          if constexpr (std::is_same_v<T, Event::SequenceStart>) out += "+SEQ";
+          if constexpr (std::is_same_v<T, Event::SequenceEnd>) out += "-SEQ";
+          if constexpr (std::is_same_v<T, Event::MappingStart>) out += "+MAP";
+          if constexpr (std::is_same_v<T, Event::MappingEnd>) out += "-MAP";
+          if constexpr (std::is_same_v<T, Event::Scalar>) {
+            out += "=VAL";
+            if (e.meta && e.meta->anchor) out += "&" + std::string(*e.meta->anchor);
+            out += ":" + std::string(e.value.view());
+          }
+        },
+        event.kind);
+    out += "@" + std::to_string(span.start) + "." + std::to_string(span.end);
+  }
+  return out;
+}
+
+struct StreamCase {
+  std::string text;
+  std::string events;
+  std::string error; // "message @byte/line/column", empty when none
+};
+
+void check(const std::vector<StreamCase>& cases) {
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(tokens(c.text, &error), c.events) << testing::PrintToString(c.text);
+    EXPECT_EQ(error, c.error) << testing::PrintToString(c.text);
+  }
+}
+
+TEST(EventStream, DocumentsAndMarkers) {
+  check({
+      {"", "+STR@0.0 -STR@0.0", ""},
+      {"\n  \n", "+STR@0.0 -STR@4.4", ""},
+      {"# c\n", "+STR@0.0 # c@0.3 -STR@4.4", ""},
+      {"---\n", "+STR@0.0 +DOC---@0.3 -DOC@4.4 -STR@4.4", ""},
+      {"a\n---\nb\n",
+       "+STR@0.0 +DOC@0.0 =VAL:a@0.1 -DOC@2.2 +DOC---@2.5 =VAL:b@6.7 -DOC@8.8 -STR@8.8", ""},
+      {"a\n...\n# c\n---\nb\n",
+       "+STR@0.0 +DOC@0.0 =VAL:a@0.1 -DOC...@2.5 # c@6.9 +DOC---@10.13 =VAL:b@14.15 -DOC@16.16 "
+       "-STR@16.16",
+       ""},
+      {"...\n", "+STR@0.0 -STR@4.4", ""},
+      {"--- text\n", "+STR@0.0 +DOC---@0.3 =VAL:text@4.8 -DOC@9.9 -STR@9.9", ""},
+      {"--- # note\n", "+STR@0.0 +DOC---@0.3 # note@4.10 -DOC@11.11 -STR@11.11", ""},
+      {"a\n... # end\n", "+STR@0.0 +DOC@0.0 =VAL:a@0.1 -DOC...@2.5 # end@6.11 -STR@12.12", ""},
+      {"\xEF\xBB\xBF" "a\n", "+STR@0.0 +DOC@0.0 =VAL:a@3.4 -DOC@5.5 -STR@5.5", ""},
+  });
+}
+
+TEST(EventStream, RootScalars) {
+  check({
+      // root continuation lines fold
+      {"a\nb\n", "+STR@0.0 +DOC@0.0 =VAL:a b@0.4 -DOC@4.4 -STR@4.4", ""},
+      {"'a'\nb\n", "+STR@0.0 +DOC@0.0 =VAL:a@0.3",
+       "unexpected content after document root node @4/2/0"},
+      {"a # c\n", "+STR@0.0 +DOC@0.0 =VAL:a@0.1 # c@2.5 -DOC@6.6 -STR@6.6", ""},
+      {"\"v\" # c\n", "+STR@0.0 +DOC@0.0 =VAL:v@0.3 # c@4.7 -DOC@8.8 -STR@8.8", ""},
+      {"'x' y\n", "+STR@0.0 +DOC@0.0", "unexpected content after quoted scalar @3/1/3"},
+      {"\"x\" y\n", "+STR@0.0 +DOC@0.0", "unexpected content after quoted scalar @3/1/3"},
+      {"\"x\"# c\n", "+STR@0.0 +DOC@0.0", "comment requires at least one space before '#' @3/1/3"},
+      // the scalar after "---" folds its continuation lines, at any indentation
+      {"--- a\nb\n", "+STR@0.0 +DOC---@0.3 =VAL:a b@4.8 -DOC@8.8 -STR@8.8", ""},
+      {"--- a\n  b\n", "+STR@0.0 +DOC---@0.3 =VAL:a b@4.10 -DOC@10.10 -STR@10.10", ""},
+      // its comment follows it
+      {"--- text # c\n", "+STR@0.0 +DOC---@0.3 =VAL:text@4.8 # c@9.12 -DOC@13.13 -STR@13.13", ""},
+      {"--- a\n# c\nb\n", "+STR@0.0 +DOC---@0.3 =VAL:a@4.5 # c@6.9",
+       "unexpected content after document root node @10/3/0"},
+  });
+}
+
+TEST(EventStream, PropertiesAtTheEnd) {
+  check({
+      {"&x", "+STR@0.0 +DOC@0.0 =VAL&x:@2.2 -DOC@2.2 -STR@2.2", ""},
+      // properties left at a marker become an empty node of their own document
+      {"&x\n---\nb\n",
+       "+STR@0.0 +DOC@0.0 =VAL&x:@3.3 -DOC@3.3 +DOC---@3.6 =VAL:b@7.8 -DOC@9.9 -STR@9.9", ""},
+      {"&x\n...\n", "+STR@0.0 +DOC@0.0 =VAL&x:@3.3 -DOC...@3.6 -STR@7.7", ""},
+  });
+}
+
+TEST(EventStream, Errors) {
+  check({
+      {"%YAML 1.2\na\n", "+STR@0.0",
+       "directives must be followed by a '---' document-start marker @10/2/0"},
+      {"%YAML 1.2\n", "+STR@0.0",
+       "directives must be followed by a '---' document-start marker @10/2/0"},
+      {"\tkey: v\n", "+STR@0.0 +DOC@0.0", "tabs are not allowed as indentation (YAML 1.2 \xC2\xA7" "6.1) @0/1/0"},
+      {"a\n\xEF\xBB\xBF" "b\n", "+STR@0.0 +DOC@0.0 =VAL:a@0.1",
+       "invalid character U+FEFF in document @2/2/0"},
+      {"]\n", "+STR@0.0 +DOC@0.0", "unexpected ']' outside flow collection @0/1/0"},
+      {"\x01\n", "+STR@0.0 +DOC@0.0", "invalid character U+0001 in document @0/1/0"},
+      // a line no scanner accepts is an error, never silently dropped
+      {"@foo\n", "+STR@0.0 +DOC@0.0", "invalid character U+0040 in document @0/1/0"},
+      {"`x\n", "+STR@0.0 +DOC@0.0", "invalid character U+0060 in document @0/1/0"},
+      {"key: @foo\n", "+STR@0.0 +DOC@0.0 +MAP@0.0 =VAL:key@0.3",
+       "invalid character U+0040 in document @5/1/5"},
+      {"\xFF", "", "invalid UTF-8 byte 0xFF in text @0/1/0"},
+      {"\xC3\xA9\n\xC3(", "", "invalid UTF-8 byte 0xC3 in text @3/2/0"},
+  });
+}
+
+TEST(EventStream, NothingAfterAnError) {
+  // the comment after "b" is queued with the scalar; the error comes after it, then nothing
+  EventIter it = parse_events("- a\n- b # c\n]\n- d\n");
+  std::vector<std::size_t> kinds;
+  bool saw_error = false;
+  std::size_t after_error = 0;
+  while (auto item = it.next()) {
+    if (std::holds_alternative<Error>(*item)) {
+      saw_error = true;
+      continue;
+    }
+    if (saw_error) ++after_error;
+  }
+  EXPECT_TRUE(saw_error);
+  EXPECT_EQ(after_error, 0u);
+  EXPECT_FALSE(it.next());
+}
+
+} // namespace

@@ -1,0 +1,296 @@
+// The loader through the real event stream (and a few hand-built streams the parser never
+// sends): documents and their flags, comment placement, anchors and aliases, spans, errors.
+// Trees are compared as a compact outline: `tag:"value"` for scalars (tag short name), `{k: v}`,
+// `[a, b]`, `*alias`, with `&anchor`, `lead[...]` and `trail(...)` after the node they belong to.
+#include "event_iter/parse_events.hpp"
+#include "loader/loader.hpp"
+#include "node/debug_text.hpp"
+#include "schema/schema.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace yaml_parser {
+
+[[maybe_unused]] static void PrintTo(const LoadError& error, std::ostream* os) {
+  *os << error.display();
+}
+
+namespace {
+
+void outline(std::string& out, const Node& node);
+
+void outline_meta(std::string& out, const Box<NodeMeta>& meta) {
+  if (!meta) return;
+  if (meta->anchor) out += " &" + *meta->anchor;
+  if (meta->leading_comments) {
+    out += " lead[";
+    for (std::size_t i = 0; i < meta->leading_comments->size(); ++i) {
+      if (i != 0) out += '|';
+      out += (*meta->leading_comments)[i];
+    }
+    out += ']';
+  }
+  if (meta->trailing_comment) out += " trail(" + *meta->trailing_comment + ")";
+}
+
+std::string short_tag(const TagText& tag) {
+  const std::string_view prefix = "tag:yaml.org,2002:";
+  if (!tag) return "none";
+  const std::string_view text = tag.view();
+  if (text.substr(0, prefix.size()) == prefix) return std::string(text.substr(prefix.size()));
+  return std::string(text);
+}
+
+void outline(std::string& out, const Node& node) {
+  if (const auto* s = node.get<Node::Scalar>()) {
+    out += short_tag(s->tag) + ":\"" + s->value + "\"";
+    outline_meta(out, s->meta);
+  } else if (const auto* m = node.get<Node::Mapping>()) {
+    out += '{';
+    for (std::size_t i = 0; i < m->entries.size(); ++i) {
+      if (i != 0) out += ", ";
+      outline(out, m->entries[i].first);
+      out += ": ";
+      outline(out, m->entries[i].second);
+    }
+    out += '}';
+    if (m->tag != schema::kMapTag) out += " !" + short_tag(m->tag);
+    outline_meta(out, m->meta);
+  } else if (const auto* q = node.get<Node::Sequence>()) {
+    out += '[';
+    for (std::size_t i = 0; i < q->items.size(); ++i) {
+      if (i != 0) out += ", ";
+      outline(out, q->items[i]);
+    }
+    out += ']';
+    if (q->tag != schema::kSeqTag) out += " !" + short_tag(q->tag);
+    outline_meta(out, q->meta);
+  } else if (const auto* a = node.get<Node::Alias>()) {
+    out += "*" + a->name;
+    if (a->leading_comments) {
+      out += " lead[";
+      for (std::size_t i = 0; i < a->leading_comments->size(); ++i) {
+        if (i != 0) out += '|';
+        out += (*a->leading_comments)[i];
+      }
+      out += ']';
+    }
+    if (a->trailing_comment) out += " trail(" + *a->trailing_comment + ")";
+  }
+}
+
+/// One line per document: its markers, its own comments, then the root's outline.
+std::string outline(const LoadResult& result) {
+  if (!result) return "error: " + result.error().display();
+  std::string out;
+  for (const Document& doc : *result) {
+    out += doc.explicit_start ? "--- " : "";
+    for (const auto& c : doc.comments) out += "(" + c + ") ";
+    outline(out, doc.root);
+    out += doc.explicit_end ? " ...\n" : "\n";
+  }
+  return out;
+}
+
+struct Case {
+  const char* name;
+  const char* text;
+  const char* expected;
+};
+
+void check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(outline(loader::load(c.text)), c.expected) << c.name;
+}
+
+TEST(Loader, DocumentsAndMarkers) {
+  check({
+      {"empty text", "", ""},
+      {"blank lines", "\n\n  \n", ""},
+      {"comments only", "# a\n\n# b\n", ""},
+      {"document end markers only", "...\n...\n", ""},
+      {"marker alone", "---\n", "--- null:\"\"\n"},
+      {"marker and end", "---\n...\n", "--- null:\"\" ...\n"},
+      {"bare scalar", "x\n", "str:\"x\"\n"},
+      {"two documents", "a: 1\n---\nb\n...\n", "{str:\"a\": int:\"1\"}\n--- str:\"b\" ...\n"},
+      {"comment before end keeps explicit_end false", "--- x\n# c\n...\n", "--- str:\"x\"\n"},
+      {"comments right after --- belong to the document", "---\n# one\n# two\na: 1\n",
+       "--- (# one) (# two) {str:\"a\": int:\"1\"}\n"},
+      {"comment after a scalar root is dropped", "x # c\n", "str:\"x\"\n"},
+      {"comments between documents are dropped", "a\n...\n# between\n---\nb\n",
+       "str:\"a\" ...\n--- str:\"b\"\n"},
+  });
+}
+
+TEST(Loader, EmptyDocumentRootSpan) {
+  auto result = loader::load("a\n---\n");
+  ASSERT_TRUE(result.has_value()) << result.error().display();
+  ASSERT_EQ(result->size(), 2u);
+  EXPECT_EQ(debug_text((*result)[1].root),
+            "Scalar { value: \"\", style: Plain, tag: Some(\"tag:yaml.org,2002:null\"), loc: Span "
+            "{ start: 0, end: 0 }, meta: None }");
+}
+
+TEST(Loader, CommentPlacement) {
+  check({
+      {"trailing comment of a value, leading of the next key", "a: 1 # one\n# two\nb: 2\n",
+       "{str:\"a\": int:\"1\" trail(# one), str:\"b\" lead[# two]: int:\"2\"}\n"},
+      {"sequence items", "- a # t\n# x\n# y\n- *r\n",
+       "[str:\"a\" trail(# t), *r lead[# x|# y]]\n"},
+      {"comments before an implicit document start are attached to nothing", "# first\n- a\n",
+       "[str:\"a\"]\n"},
+      {"literal block scalar gets no trailing comment", "a: |\n  text\n# after\nb: 1\n",
+       "{str:\"a\": str:\"text\n\", str:\"b\" lead[# after]: int:\"1\"}\n"},
+      {"multi-line quoted value: own-line comment below goes to the next key",
+       "a: \"x\n  y\"\n# about b\nb: 1\n",
+       "{str:\"a\": str:\"x y\", str:\"b\" lead[# about b]: int:\"1\"}\n"},
+      {"multi-line plain value: same", "a: x\n  y\n# about b\nb: 1\n",
+       "{str:\"a\": str:\"x y\", str:\"b\" lead[# about b]: int:\"1\"}\n"},
+      {"multi-line quoted value with a comment on its last line", "a: \"x\n  y\" # t\nb: 1\n",
+       "{str:\"a\": str:\"x y\" trail(# t), str:\"b\": int:\"1\"}\n"},
+      {"comment after the last entry of a nested mapping leads the next outer key",
+       "a:\n  b: 1\n  # inner end\nc: 2\n",
+       "{str:\"a\": {str:\"b\": int:\"1\"}, str:\"c\" lead[# inner end]: int:\"2\"}\n"},
+      {"comment between key and value leads the next key",
+       "a: # after key\n  b: 1\n",
+       "{str:\"a\": {str:\"b\" lead[# after key]: int:\"1\"}}\n"},
+      {"the root gets no comments, a key no trailing comment", "# top\nk: v # t\n# below\n",
+       "{str:\"k\": str:\"v\" trail(# t)}\n"},
+      {"comment after a flow value on its line", "a: [1, 2] # t\nb: {x: y} # u\n",
+       "{str:\"a\": [int:\"1\", int:\"2\"] trail(# t), str:\"b\": {str:\"x\": str:\"y\"} trail(# u)}\n"},
+  });
+}
+
+TEST(Loader, PropertiesAnchorsAliases) {
+  check({
+      {"anchors and aliases stay as written", "a: &x 1\nb: *x\nc: *undefined\n",
+       "{str:\"a\": int:\"1\" &x, str:\"b\": *x, str:\"c\": *undefined}\n"},
+      {"tags", "a: !!str 1\nb: !local 2\nc: ! 3\nd: !!int text\ne: !!seq []\n",
+       "{str:\"a\": str:\"1\", str:\"b\": !local:\"2\", str:\"c\": str:\"3\", str:\"d\": "
+       "int:\"text\", str:\"e\": []}\n"},
+      {"anchored collections", "&m {a: &s [1]}\n", "{str:\"a\": [int:\"1\"] &s} &m\n"},
+      {"core schema values", "[007, 0o17, 0x1F, +0x1, .nan, +.nan, yes, True, ~, '1']\n",
+       "[str:\"007\", int:\"0o17\", int:\"0x1F\", str:\"+0x1\", float:\".nan\", str:\"+.nan\", "
+       "str:\"yes\", bool:\"True\", null:\"~\", str:\"1\"]\n"},
+      {"duplicate keys stay, in order", "a: 1\na: 2\n",
+       "{str:\"a\": int:\"1\", str:\"a\": int:\"2\"}\n"},
+  });
+  auto result = loader::load("k: &anchor !t v\n");
+  ASSERT_TRUE(result.has_value());
+  const auto& value = (*result)[0].root.get<Node::Mapping>()->entries[0].second;
+  EXPECT_EQ(debug_text(value),
+            "Scalar { value: \"v\", style: Plain, tag: Some(\"!t\"), loc: Span { start: 14, end: "
+            "15 }, meta: Some(NodeMeta { anchor: Some(\"anchor\"), anchor_loc: Some(Span { start: "
+            "3, end: 10 }), tag_loc: Some(Span { start: 11, end: 13 }), leading_comments: None, "
+            "trailing_comment: None }) }");
+}
+
+TEST(Loader, Spans) {
+  auto result = loader::load("a: [b, c]\nd:\n  - e\n");
+  ASSERT_TRUE(result.has_value());
+  const Node& root = (*result)[0].root;
+  EXPECT_EQ(root.loc().start, 0u);
+  const auto& entries = root.get<Node::Mapping>()->entries;
+  EXPECT_EQ(entries[0].second.loc().start, 3u);
+  // Flow collections end where their closing bracket's zero-width end event stands.
+  EXPECT_EQ(entries[0].second.loc().end, 8u);
+  EXPECT_EQ(entries[1].second.loc().start, 15u);
+}
+
+TEST(Loader, ErrorsFailTheWholeLoad) {
+  auto result = loader::load("a: 1\n---\n[unclosed\n");
+  ASSERT_FALSE(result.has_value());
+  const auto* parse = result.error().get<LoadError::Parse>();
+  ASSERT_NE(parse, nullptr);
+  // The parser's error, unchanged, and the display text around its position.
+  EventIter iter = parse_events("a: 1\n---\n[unclosed\n");
+  std::optional<Error> first_error;
+  while (auto item = iter.next()) {
+    if (auto* e = std::get_if<Error>(&*item)) {
+      first_error = *e;
+      break;
+    }
+  }
+  ASSERT_TRUE(first_error.has_value());
+  EXPECT_EQ(parse->error, *first_error);
+  EXPECT_EQ(result.error().display(),
+            "parse error at " + debug_text(first_error->pos) + ": " + first_error->message);
+}
+
+// ---- Hand-built streams: what the loader does with orders the parser never sends ----
+
+EventResult ev(Event::Kind kind, Span span = {}) { return EventItem{Event{std::move(kind)}, span}; }
+EventResult scalar_ev(std::string_view value, Span span) {
+  return ev(Event::Scalar{CowText::borrowed(value), nullptr, ScalarStyle::Plain}, span);
+}
+
+TEST(LoaderHandBuilt, UnusualOrdersNeitherHangNorLoseDocuments) {
+  const std::string text = "0123456789";
+  struct HandCase {
+    const char* name;
+    std::vector<EventResult> (*items)();
+    const char* expected;
+  };
+  const HandCase cases[] = {
+      {"no stream end at all",
+       [] {
+         std::vector<EventResult> v;
+         v.push_back(ev(Event::StreamStart{}));
+         v.push_back(ev(Event::DocumentStart{}));
+         v.push_back(ev(Event::SequenceStart{nullptr, CollectionStyle::Block}, {0, 1}));
+         v.push_back(scalar_ev("a", {1, 2}));
+         return v;
+       },
+       "[str:\"a\"]\n"},
+      {"a mapping meeting a sequence end",
+       [] {
+         std::vector<EventResult> v;
+         v.push_back(ev(Event::StreamStart{}));
+         v.push_back(ev(Event::DocumentStart{}));
+         v.push_back(ev(Event::MappingStart{nullptr, CollectionStyle::Block}, {0, 1}));
+         v.push_back(scalar_ev("k", {1, 2}));
+         v.push_back(ev(Event::SequenceEnd{}, {3, 3}));
+         v.push_back(ev(Event::StreamEnd{}, {9, 9}));
+         return v;
+       },
+       "{str:\"k\": none:\"\"}\n"}, // the placeholder is not resolved
+      {"a document start inside a collection starts a new document",
+       [] {
+         std::vector<EventResult> v;
+         v.push_back(ev(Event::StreamStart{}));
+         v.push_back(ev(Event::DocumentStart{}));
+         v.push_back(ev(Event::SequenceStart{nullptr, CollectionStyle::Flow}, {0, 1}));
+         v.push_back(ev(Event::DocumentStart{{}, true, std::nullopt}, {2, 5}));
+         v.push_back(scalar_ev("b", {6, 7}));
+         v.push_back(ev(Event::StreamEnd{}, {9, 9}));
+         return v;
+       },
+       "[]\n--- str:\"b\"\n"},
+      {"an error after a complete document",
+       [] {
+         std::vector<EventResult> v;
+         v.push_back(ev(Event::StreamStart{}));
+         v.push_back(ev(Event::DocumentStart{}));
+         v.push_back(scalar_ev("a", {0, 1}));
+         v.push_back(ev(Event::DocumentEnd{true}, {2, 5}));
+         v.push_back(Error{"boom", Pos{6, 1, 6}, ErrorKind::Syntax});
+         return v;
+       },
+       "error: parse error at Pos { byte_offset: 6, line: 1, column: 6 }: boom"},
+      {"an error as the first item",
+       [] {
+         std::vector<EventResult> v;
+         v.push_back(Error{"bad input", Pos{0, 1, 0}, ErrorKind::InvalidCharacter});
+         return v;
+       },
+       "error: parse error at Pos { byte_offset: 0, line: 1, column: 0 }: bad input"},
+  };
+  for (const HandCase& c : cases) {
+    EXPECT_EQ(outline(Loader{}.load_items(text, c.items())), c.expected) << c.name;
+  }
+}
+
+} // namespace
+} // namespace yaml_parser
