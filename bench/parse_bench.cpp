@@ -28,7 +28,8 @@ const std::string& input(const std::string& name) {
 
 void BM_ParseEvents(benchmark::State& state, const std::string& name) {
   const std::string& text = input(name);
-  if (text.empty()) return state.SkipWithError("input missing: run bench/generate_inputs.py");
+  if (text.empty())
+    return state.SkipWithError("input missing: run bench/generate_inputs.py");
   std::size_t events = 0;
   for (auto _ : state) {
     events = 0;
@@ -48,12 +49,14 @@ void BM_ParseEvents(benchmark::State& state, const std::string& name) {
 
 void BM_Libyaml(benchmark::State& state, const std::string& name) {
   const std::string& text = input(name);
-  if (text.empty()) return state.SkipWithError("input missing: run bench/generate_inputs.py");
+  if (text.empty())
+    return state.SkipWithError("input missing: run bench/generate_inputs.py");
   std::size_t events = 0;
   for (auto _ : state) {
     events = 0;
     yaml_parser_t parser;
-    if (!yaml_parser_initialize(&parser)) return state.SkipWithError("libyaml: out of memory");
+    if (!yaml_parser_initialize(&parser))
+      return state.SkipWithError("libyaml: out of memory");
     yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
                                  text.size());
     for (bool done = false; !done;) {

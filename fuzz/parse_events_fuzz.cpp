@@ -24,20 +24,25 @@ using yaml_parser::Event;
 class NestingCheck {
 public:
   void add(const Event& event) {
-    if (ended_) fail("event after the stream end");
+    if (ended_)
+      fail("event after the stream end");
     if (event.is<Event::StreamStart>()) {
-      if (!open_.empty() || started_) fail("stream start not first");
+      if (!open_.empty() || started_)
+        fail("stream start not first");
       started_ = true;
       open_.push_back({Open::Stream, 0});
       return;
     }
-    if (open_.empty()) fail("event before the stream start");
-    if (event.is<Event::Comment>()) return;
+    if (open_.empty())
+      fail("event before the stream start");
+    if (event.is<Event::Comment>())
+      return;
     if (event.is<Event::StreamEnd>()) {
       close(Open::Stream);
       ended_ = true;
     } else if (event.is<Event::DocumentStart>()) {
-      if (open_.back().kind != Open::Stream) fail("document start inside a document");
+      if (open_.back().kind != Open::Stream)
+        fail("document start inside a document");
       open_.push_back({Open::Document, 0});
     } else if (event.is<Event::DocumentEnd>()) {
       close(Open::Document);
@@ -58,7 +63,8 @@ public:
 
   /// The stream ended without an error: everything must be closed by the stream end.
   void finish() const {
-    if (!ended_) fail("stream without error does not end with the stream end");
+    if (!ended_)
+      fail("stream without error does not end with the stream end");
   }
 
 private:
@@ -70,13 +76,17 @@ private:
 
   void node() {
     Entry& parent = open_.back();
-    if (parent.kind == Open::Stream) fail("node outside a document");
-    if (parent.kind == Open::Document && parent.children > 0) fail("second root node");
+    if (parent.kind == Open::Stream)
+      fail("node outside a document");
+    if (parent.kind == Open::Document && parent.children > 0)
+      fail("second root node");
     ++parent.children;
   }
   void close(Open kind) {
-    if (open_.back().kind != kind) fail("end does not match the innermost start");
-    if (kind == Open::Mapping && open_.back().children % 2 != 0) fail("mapping key without value");
+    if (open_.back().kind != kind)
+      fail("end does not match the innermost start");
+    if (kind == Open::Mapping && open_.back().children % 2 != 0)
+      fail("mapping key without value");
     open_.pop_back();
   }
 
@@ -96,18 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t after_error = 0;
   while (auto item = it.next()) {
     if (std::holds_alternative<yaml_parser::Error>(*item)) {
-      if (queued_at_error) fail("second error");
+      if (queued_at_error)
+        fail("second error");
       queued_at_error = it.queue.size();
       continue;
     }
     const auto& [event, span] = std::get<yaml_parser::EventItem>(*item);
-    if (span.start > span.end || span.end > text.size()) fail("span outside the text");
+    if (span.start > span.end || span.end > text.size())
+      fail("span outside the text");
     if (queued_at_error && ++after_error > *queued_at_error)
       fail("event after an error that was not queued before it");
     nesting.add(event);
     notation.add(event);
   }
-  if (it.next()) fail("item after the end of the stream");
-  if (!queued_at_error) nesting.finish();
+  if (it.next())
+    fail("item after the end of the stream");
+  if (!queued_at_error)
+    nesting.finish();
   return 0;
 }

@@ -6,7 +6,8 @@ namespace yaml_parser::testing {
 namespace {
 
 void append_meta(std::string& out, const EventMeta* meta) {
-  if (!meta) return;
+  if (!meta)
+    return;
   if (meta->anchor) {
     out += " &";
     out += *meta->anchor;
@@ -20,11 +21,16 @@ void append_meta(std::string& out, const EventMeta* meta) {
 
 char style_indicator(ScalarStyle style) {
   switch (style.kind) {
-  case ScalarStyle::Plain: return ':';
-  case ScalarStyle::SingleQuoted: return '\'';
-  case ScalarStyle::DoubleQuoted: return '"';
-  case ScalarStyle::Literal: return '|';
-  case ScalarStyle::Folded: return '>';
+  case ScalarStyle::Plain:
+    return ':';
+  case ScalarStyle::SingleQuoted:
+    return '\'';
+  case ScalarStyle::DoubleQuoted:
+    return '"';
+  case ScalarStyle::Literal:
+    return '|';
+  case ScalarStyle::Folded:
+    return '>';
   }
   return '?'; // unreachable for a valid style; visible in a diff if it ever happens
 }
@@ -36,13 +42,26 @@ std::string escape_event_value(std::string_view value) {
   out.reserve(value.size());
   for (const char c : value) {
     switch (c) {
-    case '\\': out += "\\\\"; break;
-    case '\0': out += "\\0"; break;
-    case '\b': out += "\\b"; break;
-    case '\t': out += "\\t"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    default: out += c;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\0':
+      out += "\\0";
+      break;
+    case '\b':
+      out += "\\b";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    default:
+      out += c;
     }
   }
   return out;
@@ -64,7 +83,8 @@ void EventNotation::add(const Event& event) {
         } else if constexpr (std::is_same_v<T, Event::DocumentEnd>) {
           // The stream leaves the missing root of an empty document to the loader; the suite
           // writes it as an empty plain scalar.
-          if (!document_has_node_) text_ += "=VAL :\n";
+          if (!document_has_node_)
+            text_ += "=VAL :\n";
           text_ += e.is_explicit ? "-DOC ...\n" : "-DOC\n";
           document_has_node_ = false;
         } else if constexpr (std::is_same_v<T, Event::Alias>) {

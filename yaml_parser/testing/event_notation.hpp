@@ -57,9 +57,11 @@ NotationResult write_notation(Iter& it, std::size_t max_items = static_cast<std:
       break;
     }
     auto item = it.next();
-    if (!item) break;
+    if (!item)
+      break;
     if (auto* error = std::get_if<Error>(&*item)) {
-      if (result.error) break;
+      if (result.error)
+        break;
       result.error = std::move(*error);
       continue;
     }

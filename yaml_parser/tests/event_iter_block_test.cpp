@@ -384,6 +384,9 @@ TEST(BlockStream, MappingEvents) {
       {"?\n? b\n", "+MAP | =VAL : | =VAL : | =VAL :b | =VAL : | -MAP"},
       {"? - a\n: b\n", "+MAP | +SEQ | =VAL :a | -SEQ | =VAL :b | -MAP"},
       {"? a\n  : b\n", "+MAP | =VAL :a | =VAL :b | -MAP"},
+      // the content of a later "?" key may be a mapping
+      {"x: 1\n?\n  a: b\n: c\n",
+       "+MAP | =VAL :x | =VAL :1 | +MAP | =VAL :a | =VAL :b | -MAP | =VAL :c | -MAP"},
       {"?\tx\n", "+MAP | =VAL :x | =VAL : | -MAP"},
       {"a: -b\nc: !t\n", "+MAP | =VAL :a | =VAL :-b | =VAL :c | =VAL <!t> : | -MAP"},
       {"\"a b\": 'c'\n'd''e' : \"f\"\n",
@@ -487,6 +490,8 @@ TEST(BlockStream, IndentationErrors) {
   check({
       {"a: b\n  c: d\n", "+MAP | =VAL :a | =VAL :b",
        "wrong indentation: mapping key is more indented than the enclosing mapping @7/2/2"},
+      {"a: b\n  : c\n", "+MAP | =VAL :a | =VAL :b",
+       "wrong indentation: mapping key is more indented than the enclosing mapping @7/2/2"},
       {"- a\nb: c\n", "+SEQ | =VAL :a",
        "invalid mapping entry at block sequence indent level: expected '- ' @4/2/0"},
       {"a:\n  - b\n  c: d\n", "+MAP | =VAL :a | +SEQ | =VAL :b",
@@ -517,6 +522,18 @@ TEST(BlockStream, InlineValueErrors) {
        "block node cannot appear as inline value; use a new line or a flow node @3/1/3"},
       {"a: - b\n", "+MAP",
        "block node cannot appear as inline value; use a new line or a flow node @3/1/3"},
+      // also after node properties, and after an alias that would become a key
+      {"a: &x k: v\n", "+MAP",
+       "block node cannot appear as inline value; use a new line or a flow node @3/1/3"},
+      {"a: !t 'k': v\n", "+MAP",
+       "block node cannot appear as inline value; use a new line or a flow node @3/1/3"},
+      {"a: *x : v\n", "+MAP",
+       "block node cannot appear as inline value; use a new line or a flow node @3/1/3"},
+      {"b: *x &a k: v\n", "+MAP",
+       "block node cannot appear as inline value; use a new line or a flow node @3/1/3"},
+      {"a: &x v\nb: !!str w\n",
+       "+MAP | =VAL :a | =VAL &x :v | =VAL :b | =VAL <tag:yaml.org,2002:str> :w | -MAP"},
+      {"a: &x [v]\n", "+MAP | =VAL :a | +SEQ &x | =VAL :v | -SEQ | -MAP"},
       {"- \xC3\xA9:  k: v\n", "+SEQ | +MAP",
        "block node cannot appear as inline value; use a new line or a flow node @7/1/6"},
   });

@@ -350,6 +350,10 @@ TEST(FlowCollection, ErrorSites) {
       {"[\xC3\xA9 \xEF\xBB\xBF]", "invalid character '\\u{feff}' inside flow collection @4/1/3"},
       {"{a: b\n c}", "missing comma between flow mapping entries @7/2/1"},
       {"[a]#c", "comment requires at least one space before '#' @3/1/3"},
+      // after a collection that is a block node only a comment or a value indicator may follow
+      {"[a]:b", "unexpected content after flow collection @3/1/3"},
+      {"[a] b", "unexpected content after flow collection @4/1/4", value_of_key_at_0},
+      {"{a: 1}x", "unexpected content after flow collection @6/1/6", value_of_key_at_0},
       {"[a,\n b]: c", "multi-line flow collection cannot be used as an implicit mapping key @7/2/3"},
       {"{\"a\n\": b}: c", "multi-line flow collection cannot be used as an implicit mapping key @9/2/5"},
       // scanner errors pass through unchanged

@@ -48,7 +48,8 @@ TEST(NodeCopy, IsDeepAndKeepsStaticTags) {
   const auto* ok = original_entries[0].first.get<Node::Scalar>();
   // Static tag texts stay shared; owned ones and metadata are new memory.
   EXPECT_TRUE(ck->tag.is_fixed());
-  EXPECT_EQ(ck->tag.view().data(), schema::kStrTag.data());
+  EXPECT_EQ(ck->tag, schema::kStrTag);
+  EXPECT_EQ(ck->tag.view().data(), ok->tag.view().data());
   const auto* cv = copied_entries[0].second.get<Node::Scalar>();
   const auto* ov = original_entries[0].second.get<Node::Scalar>();
   EXPECT_FALSE(cv->tag.is_fixed());

@@ -26,8 +26,8 @@ namespace yaml_parser {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::EventNotation;
 using testing::escape_event_value;
+using testing::EventNotation;
 
 // ---- The notation writer, on hand-built events ----
 
@@ -35,7 +35,8 @@ std::unique_ptr<EventMeta> meta(std::optional<std::string_view> anchor,
                                 std::optional<std::string_view> tag) {
   auto m = std::make_unique<EventMeta>();
   m->anchor = anchor;
-  if (tag) m->tag = CowText::borrowed(*tag);
+  if (tag)
+    m->tag = CowText::borrowed(*tag);
   return m;
 }
 
@@ -45,7 +46,8 @@ Event scalar(std::string_view value, ScalarStyle style, std::unique_ptr<EventMet
 
 std::string write(std::vector<Event> events) {
   EventNotation notation;
-  for (const Event& e : events) notation.add(e);
+  for (const Event& e : events)
+    notation.add(e);
   return notation.text();
 }
 
@@ -121,12 +123,13 @@ TEST(EventNotation, EscapesOnlyWhatTheSuiteEscapes) {
       {"", ""},
       {"a\\b", "a\\\\b"},
       {std::string_view("\0\b\t\n\r", 5), "\\0\\b\\t\\n\\r"},
-      {"\\n", "\\\\n"},                          // a backslash then "n" stays two characters
+      {"\\n", "\\\\n"},                         // a backslash then "n" stays two characters
       {"\x07\x1b\f\v\x7f", "\x07\x1b\f\v\x7f"}, // other controls are written as they are
       {"\xc3\xa9 \xe2\x98\xba \xf0\x9f\x98\x80", "\xc3\xa9 \xe2\x98\xba \xf0\x9f\x98\x80"},
       {"'\" # :", "'\" # :"},
   };
-  for (const Case& c : cases) EXPECT_EQ(escape_event_value(c.value), c.written);
+  for (const Case& c : cases)
+    EXPECT_EQ(escape_event_value(c.value), c.written);
 }
 
 // Stops a runaway stream instead of looping forever.
@@ -148,12 +151,15 @@ TEST(EventNotation, WriteNotationKeepsEventsQueuedBeforeTheError) {
     int calls = 0;
     std::optional<std::variant<EventItem, Error>> next() {
       switch (++calls) {
-      case 1: return std::variant<EventItem, Error>(EventItem{Event{Event::StreamStart{}}, Span{}});
-      case 2: return std::variant<EventItem, Error>(Error{"boom", {3, 1, 3}, ErrorKind::Syntax});
+      case 1:
+        return std::variant<EventItem, Error>(EventItem{Event{Event::StreamStart{}}, Span{}});
+      case 2:
+        return std::variant<EventItem, Error>(Error{"boom", {3, 1, 3}, ErrorKind::Syntax});
       case 3:
         return std::variant<EventItem, Error>(
             EventItem{Event{Event::DocumentStart{{}, true, std::nullopt}}, Span{}});
-      default: return std::nullopt;
+      default:
+        return std::nullopt;
       }
     }
   } failing;
@@ -169,8 +175,7 @@ TEST(EventNotation, WriteNotationKeepsEventsQueuedBeforeTheError) {
 // Cases whose disagreement a rule of this parser mandates: "ID" or "ID/NN", each with a comment
 // quoting the rule in the parser's own words. Keep it as short as the truth allows; an entry
 // that agrees again, or names no case, fails the test.
-const std::set<std::string_view> allowed_disagreements = {
-};
+const std::set<std::string_view> allowed_disagreements = {};
 
 struct SuiteCase {
   std::string id; ///< folder name, "ID" or "ID/NN"
@@ -179,7 +184,8 @@ struct SuiteCase {
 
 std::optional<std::string> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in)
+    return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -188,7 +194,8 @@ std::optional<std::string> read_file(const fs::path& path) {
 std::vector<SuiteCase> collect_cases(const fs::path& root) {
   std::vector<SuiteCase> cases;
   for (const auto& entry : fs::directory_iterator(root)) {
-    if (!entry.is_directory()) continue;
+    if (!entry.is_directory())
+      continue;
     const std::string name = entry.path().filename().string();
     if (fs::exists(entry.path() / "in.yaml")) {
       cases.push_back({name, entry.path()});
@@ -209,7 +216,8 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   while (!text.empty()) {
     const auto nl = text.find('\n');
     lines.push_back(text.substr(0, nl));
-    if (nl == std::string_view::npos) break;
+    if (nl == std::string_view::npos)
+      break;
     text.remove_prefix(nl + 1);
   }
   return lines;
@@ -246,12 +254,15 @@ testing::NotationResult run_parser(std::string_view text) {
 /// cases print their input, expected and actual events, for debugging one case at a time.
 bool shown(std::string_view id) {
   const char* list = std::getenv("KAVEX_SUITE_SHOW");
-  if (!list) return false;
+  if (!list)
+    return false;
   std::string_view rest = list;
   while (!rest.empty()) {
     const auto comma = rest.find(',');
-    if (rest.substr(0, comma) == id) return true;
-    if (comma == std::string_view::npos) break;
+    if (rest.substr(0, comma) == id)
+      return true;
+    if (comma == std::string_view::npos)
+      break;
     rest.remove_prefix(comma + 1);
   }
   return false;
@@ -260,25 +271,33 @@ bool shown(std::string_view id) {
 /// Why a case disagrees, or none when it agrees.
 std::optional<std::string> check_case(const SuiteCase& c) {
   const auto input = read_file(c.dir / "in.yaml");
-  if (!input) return "cannot read in.yaml";
+  if (!input)
+    return "cannot read in.yaml";
   const bool expects_error = fs::exists(c.dir / "error");
   const auto result = run_parser(*input);
   if (shown(c.id)) {
     std::cout << "[suite] ==== " << c.id << (expects_error ? " (error case)" : "")
-              << "\n-- in.yaml\n" << *input << "-- test.event\n"
+              << "\n-- in.yaml\n"
+              << *input << "-- test.event\n"
               << read_file(c.dir / "test.event").value_or("") << "-- ours\n"
               << result.events << (result.error ? describe(*result.error) + "\n" : "");
   }
-  if (result.truncated) return "the stream did not end (runaway iterator)";
+  if (result.truncated)
+    return "the stream did not end (runaway iterator)";
   if (expects_error) {
-    if (result.error) return std::nullopt;
+    if (result.error)
+      return std::nullopt;
     return "expected an error, got none";
   }
-  if (result.error) return "unexpected " + describe(*result.error);
+  if (result.error)
+    return "unexpected " + describe(*result.error);
   auto expected = read_file(c.dir / "test.event");
-  if (!expected) return "cannot read test.event";
-  if (!expected->empty() && expected->back() != '\n') *expected += '\n';
-  if (result.events == *expected) return std::nullopt;
+  if (!expected)
+    return "cannot read test.event";
+  if (!expected->empty() && expected->back() != '\n')
+    *expected += '\n';
+  if (result.events == *expected)
+    return std::nullopt;
   return first_difference(*expected, result.events);
 }
 
@@ -297,7 +316,8 @@ TEST(YamlTestSuite, EveryCaseAgrees) {
   for (const SuiteCase& c : cases) {
     const auto why = check_case(c);
     const bool is_allowed = allowed_disagreements.count(c.id) > 0;
-    if (is_allowed) seen.insert(*allowed_disagreements.find(c.id));
+    if (is_allowed)
+      seen.insert(*allowed_disagreements.find(c.id));
     if (!why) {
       if (is_allowed) {
         std::cout << "[suite] " << c.id << ": agrees but is on the allowed list\n";
@@ -308,13 +328,15 @@ TEST(YamlTestSuite, EveryCaseAgrees) {
     ++disagreeing;
     allowed += is_allowed;
     std::cout << "[suite] " << c.id << (is_allowed ? " (allowed): " : ": ") << *why << '\n';
-    if (!is_allowed) unexpected << "  " << c.id << ": " << *why << '\n';
+    if (!is_allowed)
+      unexpected << "  " << c.id << ": " << *why << '\n';
   }
   for (const std::string_view id : allowed_disagreements) {
-    if (!seen.count(id)) unexpected << "  " << id << " (allowed entry names no case)\n";
+    if (!seen.count(id))
+      unexpected << "  " << id << " (allowed entry names no case)\n";
   }
-  std::cout << "[suite] " << cases.size() << " cases: " << cases.size() - disagreeing
-            << " agree, " << disagreeing << " disagree (" << allowed << " allowed)\n";
+  std::cout << "[suite] " << cases.size() << " cases: " << cases.size() - disagreeing << " agree, "
+            << disagreeing << " disagree (" << allowed << " allowed)\n";
   EXPECT_TRUE(unexpected.str().empty()) << "cases that disagree without an allowed entry:\n"
                                         << unexpected.str();
 }

@@ -271,20 +271,8 @@ std::optional<Error> validate_text(std::string_view text) {
   }
   const auto bad = find_invalid_utf8(text);
   if (!bad) return std::nullopt;
-  // Position of the bad byte: count lines and characters before it (the prefix is valid UTF-8).
-  Pos at{*bad, 1, 0};
-  std::size_t line_start = 0;
-  for (std::size_t i = 0; i < *bad; ++i) {
-    // i + 1 <= *bad < size, so the byte after a CR can always be read.
-    if (text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n')) {
-      ++at.line;
-      line_start = i + 1;
-    }
-  }
-  at.column = 0;
-  for (std::size_t i = line_start; i < *bad; ++i) {
-    at.column += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-  }
+  // The prefix before the bad byte is valid UTF-8: its characters can be counted.
+  const Pos at = pos::pos_at(text, *bad);
   static constexpr char digits[] = "0123456789ABCDEF";
   const auto byte = static_cast<unsigned char>(text[*bad]);
   std::string message = "invalid UTF-8 byte 0x";

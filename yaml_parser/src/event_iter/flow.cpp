@@ -1,7 +1,7 @@
 // Reads one whole flow collection ("[" or "{" and everything nested in it) in a single step of
 // the event iterator, however many lines it spans. Nesting is a stack of small frames, never
-// recursion; events are built in a local list that reaches the iterator's queue only when the
-// whole collection was read without error.
+// recursion; on an error every event of the collection is taken back out of the iterator's
+// queue, so a failed collection leaves none behind.
 #include "event_iter/flow.hpp"
 
 #include "chars/chars.hpp"
@@ -96,12 +96,14 @@ bool is_flow_indicator_start(std::string_view text, std::size_t i) {
   }
 }
 
+constexpr const char* unexpected_after = "unexpected content after flow collection";
+
 Event empty_scalar(std::unique_ptr<EventMeta> meta) {
   return Event{Event::Scalar{CowText{}, std::move(meta), ScalarStyle::Plain}};
 }
 
-// One call of the handler: the frames, the local event list and the properties for the next
-// node. Every failing member stores the error and answers false.
+// One call of the handler: the frames, the collection's events at the back of the queue and the
+// properties for the next node. Every failing member stores the error and answers false.
 class FlowScan {
 public:
   explicit FlowScan(EventIter& it) : it_(it) {}
@@ -769,12 +771,21 @@ std::optional<Error> FlowScan::finish() {
   } else if (content[k] == ':') {
     if (last_line_ != first_line_) {
       ok = fail("multi-line flow collection cannot be used as an implicit mapping key", pos_at(j));
+    } else if (k + 1 < content.size() && !is_blank(content[k + 1])) {
+      // In block context a value indicator needs a blank after it: "[a]:b" would otherwise be
+      // read on as a new key line and build a different tree.
+      ok = fail(unexpected_after, pos_at(k));
     } else {
       const std::size_t indent = it_.inline_mapping_indent.value_or(first_.indent);
       ok = block_key(indent);
       if (ok) push_back_rest(j);
     }
+  } else if (content[k] != '#' && !it_.stack.empty()) {
+    // Only a comment may follow a flow collection that is a block node: other text would be
+    // read as a further node of the enclosing block collection.
+    ok = fail(unexpected_after, pos_at(k));
   } else {
+    // A comment, or content after a root collection (which the next step refuses).
     ok = check_non_key_line();
     if (ok) {
       if (it_.stack.empty()) it_.root_complete = true;

@@ -138,10 +138,13 @@ private:
   /// After a "---" line: the plain scalar written on the marker's own line becomes the root now,
   /// folding any continuation lines, so no later line can slip in front of it.
   std::optional<EventResult> read_marker_line_scalar();
-  /// Node properties left at a document marker become an empty node, as at the end of input.
-  void flush_pending_properties();
+  /// At the end of a document's content (end of input or a marker): closes every open collection;
+  /// properties still waiting become the empty root node, or an error when the root is complete.
+  std::optional<EventResult> close_document_content();
   std::optional<EventResult> step_default_path(const Line& line);
   std::optional<EventResult> step_alias(const Line& line);
+  /// The indentation errors of content lines, for a property line of the text.
+  std::optional<EventResult> check_property_line_indent(const Line& line);
   void close_entry(const CollectionEntry& entry, std::uint32_t offset);
   /// Records that the collection just closed was a node of the innermost open one.
   void note_closed_child();

@@ -16,7 +16,6 @@ namespace yaml_parser {
 
 namespace {
 
-constexpr std::size_t comment_limit = 4096;
 constexpr std::size_t no_indent = std::numeric_limits<std::size_t>::max();
 
 bool starts_with(std::string_view text, std::string_view prefix) {
@@ -94,18 +93,34 @@ std::optional<EventResult> EventIter::read_marker_line_scalar() {
   return std::nullopt;
 }
 
-void EventIter::flush_pending_properties() {
-  if (pending_anchor || pending_tag) {
-    const std::uint32_t p = offset32(lexer.current_pos);
-    push_empty_scalar_with_pending_properties(p, p);
+std::optional<EventResult> EventIter::close_document_content() {
+  const std::uint32_t p = offset32(lexer.current_pos);
+  const bool had_stack = !stack.empty();
+  close_all_collections(p);
+  if (!pending_anchor && !pending_tag && !collection_anchor && !collection_tag) return std::nullopt;
+  if (had_stack || root_complete) {
+    // A property left after the root's last node has no node to go to: refuse it instead of
+    // turning it into a second root.
+    std::uint32_t at = UINT32_MAX;
+    if (pending_anchor) at = std::min(at, pending_anchor->span.start);
+    if (pending_tag) at = std::min(at, pending_tag->span.start);
+    if (collection_anchor && collection_anchor->second) at = std::min(at, collection_anchor->second->start);
+    if (collection_tag_loc) at = std::min(at, collection_tag_loc->start);
+    if (at == UINT32_MAX) at = p;
+    return stop_with_syntax_error("node property is not followed by a node", pos::pos_at(text, at),
+                                  false);
   }
+  // The root itself: an empty node carrying the properties (also at a marker, so that they do
+  // not leak into the next document).
+  push_empty_scalar_with_pending_properties(p, p);
+  return std::nullopt;
 }
 
 std::optional<EventResult> EventIter::step_between_docs() {
   for (;;) {
     lexer.skip_blank_lines_between_docs();
     if (lexer.is_comment_line()) {
-      auto comment = lexer.try_consume_comment(comment_limit);
+      auto comment = lexer.try_consume_comment(max_comment_bytes);
       if (auto* error = std::get_if<Error>(&comment)) return stop_with_error(std::move(*error));
       const auto& token = std::get<CommentToken>(comment);
       queue.push_back(item(Event{Event::Comment{token.text}}, token.span.start, token.span.end));
@@ -171,7 +186,7 @@ std::optional<EventResult> EventIter::step_between_docs() {
 std::optional<EventResult> EventIter::step_in_document() {
   lexer.skip_empty_lines();
   while (lexer.is_comment_line()) {
-    auto comment = lexer.try_consume_comment(comment_limit);
+    auto comment = lexer.try_consume_comment(max_comment_bytes);
     if (auto* error = std::get_if<Error>(&comment)) return stop_with_error(std::move(*error));
     const auto& token = std::get<CommentToken>(comment);
     queue.push_back(item(Event{Event::Comment{token.text}}, token.span.start, token.span.end));
@@ -183,8 +198,7 @@ std::optional<EventResult> EventIter::step_in_document() {
   const std::uint32_t p = offset32(lexer.current_pos);
   if (!next_line) {
     // End of input.
-    close_all_collections(p);
-    flush_pending_properties();
+    if (auto error = close_document_content()) return error;
     queue.push_back(item(Event{Event::DocumentEnd{false}}, p, p));
     queue.push_back(item(Event{Event::StreamEnd{}}, p, p));
     state = IterState::Done;
@@ -207,8 +221,7 @@ std::optional<EventResult> EventIter::step_in_document() {
   if (line.indent == 0) {
     const bool document_end = is_marker(content, "...");
     if (document_end || is_marker(content, "---")) {
-      close_all_collections(p);
-      flush_pending_properties();
+      if (auto error = close_document_content()) return error;
       const auto [m, after] = lexer.consume_marker_line(document_end);
       (void)after;
       if (lexer.marker_error) {
@@ -272,10 +285,11 @@ std::optional<EventResult> EventIter::step_in_document() {
   case '*':
     return step_alias(line);
   case '&':
-    if (auto error = handle_anchor_property_line()) return stop_with_error(std::move(*error));
-    return std::nullopt;
   case '!':
-    if (auto error = handle_tag_property_line()) return stop_with_error(std::move(*error));
+    if (auto error = check_property_line_indent(line)) return error;
+    if (auto error = c == '&' ? handle_anchor_property_line() : handle_tag_property_line()) {
+      return stop_with_error(std::move(*error));
+    }
     return std::nullopt;
   default:
     break;
@@ -301,11 +315,12 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
   }
 
   // 2. Dedent: close the collections this line is not part of; the line is looked at again.
+  // Closing the last open collection completes the root, whatever its indentation: a line after
+  // it would otherwise start a second root silently.
   const bool had_stack = !stack.empty();
-  const bool root_at_zero = had_stack && stack.front().indent == 0;
   const std::size_t column = line.indent == no_indent ? no_indent : line.indent + 1;
   close_collections_at_or_above(column, p);
-  if (had_stack && root_at_zero && stack.empty() && !queue.empty()) root_complete = true;
+  if (had_stack && stack.empty() && !queue.empty()) root_complete = true;
   if (!queue.empty()) return std::nullopt;
 
   // 3. Indentation errors.
@@ -340,12 +355,36 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
   // the line would lose its text silently.
   const std::size_t f = content.find_first_not_of(" \t");
   const std::size_t at_index = f == std::string_view::npos ? 0 : f;
+  if (content.substr(0, at_index).find('\t') != std::string_view::npos) {
+    return stop_with_syntax_error("tabs are not allowed as indentation (YAML 1.2 \xC2\xA7" "6.1)",
+                                  line.pos, true);
+  }
   const Pos at{line.pos.byte_offset + at_index, line.pos.line,
                line.pos.column + pos::column_at(content, at_index)};
   std::string message = "invalid character ";
   message += chars::code_point_text(chars::decode_utf8(content, at_index).first);
   message += " in document";
   return stop_with_syntax_error(std::move(message), at, true);
+}
+
+std::optional<EventResult> EventIter::check_property_line_indent(const Line& line) {
+  // Only lines of the text: a pushed-back rest ("- &a", "key: !t") belongs to its indicator.
+  if (stack.empty() || !lexer.buf.lookahead.empty()) return std::nullopt;
+  const CollectionEntry& e = stack.back();
+  if (e.kind == CollectionKind::Sequence) {
+    if (line.indent == e.indent) {
+      return stop_with_syntax_error("invalid content at block sequence indent level: expected '- '",
+                                    line.pos, true);
+    }
+    if (e.phase == 1 && line.indent > e.indent) {
+      // The entry already has its node: a property here has nothing to attach to.
+      return stop_with_syntax_error("unexpected indented content after sequence entry", line.pos,
+                                    true);
+    }
+  } else if (e.phase == 0 && e.has_entry && line.indent > e.indent && !explicit_key_content) {
+    return stop_with_syntax_error("unexpected indented content after mapping value", line.pos, true);
+  }
+  return std::nullopt;
 }
 
 std::optional<EventResult> EventIter::step_alias(const Line& line) {
@@ -395,10 +434,23 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
     return std::nullopt;
   }
 
+  const Pos r_pos{line.pos.byte_offset + r_at, line.pos.line,
+                  line.pos.column + pos::column_at(content, r_at)};
+  if (!r.empty() && !is_key && r[0] != '#') {
+    // Text after an alias would otherwise be read as a second node.
+    return stop_with_syntax_error("unexpected content after alias node", r_pos, false);
+  }
+  // Properties waiting for a node cannot go to an alias (a standalone anchor of a mapping opened
+  // for this key was taken above).
+  if (pending_anchor || collection_anchor) {
+    return stop_with_syntax_error("alias node cannot have an anchor property", star, false);
+  }
+  if (pending_tag || collection_tag) {
+    return stop_with_syntax_error("alias node cannot have a tag property", star, false);
+  }
   lexer.consume_line();
   if (!r.empty()) {
-    const Pos at{line.pos.byte_offset + r_at, line.pos.line,
-                 line.pos.column + pos::column_at(content, r_at)};
+    const Pos at = r_pos;
     lexer.prepend_inline_line(Line{r, at.byte_offset, at.column, at, line.break_kind});
   }
   tick_mapping_phase_after_scalar();

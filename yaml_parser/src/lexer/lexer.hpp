@@ -18,6 +18,9 @@
 
 namespace yaml_parser {
 
+/// The longest text of a comment line after its "#", in bytes; one more fails.
+inline constexpr std::size_t max_comment_bytes = 4096;
+
 /// A scanner's answer: nothing started here (nothing taken), a token, or an error.
 template <class T> using Scanned = std::variant<std::monostate, T, Error>;
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -55,6 +56,15 @@ Box<NodeMeta> meta_from(const Props& props) {
 }
 
 Node placeholder() { return Node(Node::Scalar{}); }
+
+/// The variant index of event kind `T`, for switching on `Event::kind.index()`.
+template <class T, std::size_t I = 0> constexpr std::size_t kind_of() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, Event::Kind>, T>) {
+    return I;
+  } else {
+    return kind_of<T, I + 1>();
+  }
+}
 
 bool is_block_scalar(const Node& node) {
   const auto* s = node.get<Node::Scalar>();
@@ -186,30 +196,30 @@ bool LoadState::parse_node(Node& out) {
     Event& event = std::get<EventItem>(*item).first;
     const Span span = std::get<EventItem>(*item).second;
     switch (event.kind.index()) {
-    case 5: // DocumentEnd
-    case 7: // SequenceEnd
-    case 9: // MappingEnd
-    case 4: // DocumentStart: left for the document loop, so no document is lost
+    case kind_of<Event::DocumentEnd>():
+    case kind_of<Event::SequenceEnd>():
+    case kind_of<Event::MappingEnd>():
+    case kind_of<Event::DocumentStart>(): // left for the document loop, so no document is lost
       out = placeholder();
       return true;
-    case 0: // StreamStart
-    case 1: // StreamEnd
+    case kind_of<Event::StreamStart>():
+    case kind_of<Event::StreamEnd>():
       stream_.skip();
       out = placeholder();
       return true;
-    case 2: { // Comment: runs are a loop, not nested calls
+    case kind_of<Event::Comment>(): { // runs of comments are a loop, not nested calls
       std::string text = "#";
       text += event.get<Event::Comment>()->text;
       pending_comments_.push_back(std::move(text));
       stream_.skip();
       continue;
     }
-    case 3: { // Alias
+    case kind_of<Event::Alias>(): {
       const std::string_view name = event.get<Event::Alias>()->name;
       stream_.skip();
       return resolve_alias(name, span, out);
     }
-    case 10: { // Scalar
+    case kind_of<Event::Scalar>(): {
       // Built from the event in place, then the item is dropped: no copy of the whole item.
       const bool ok = build_scalar(std::move(*event.get<Event::Scalar>()), span, out);
       stream_.skip();

@@ -68,5 +68,21 @@ std::size_t column_at(std::string_view content, std::size_t n) {
   return count_chars(content.substr(0, n));
 }
 
+Pos pos_at(std::string_view text, std::size_t offset) {
+  if (offset > text.size()) offset = text.size();
+  Pos at{offset, 1, 0};
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    const bool lf = text[i] == '\n';
+    const bool lone_cr = text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n');
+    if (lf || lone_cr) {
+      ++at.line;
+      line_start = i + 1;
+    }
+  }
+  at.column = count_chars(text.substr(line_start, offset - line_start));
+  return at;
+}
+
 } // namespace pos
 } // namespace yaml_parser

@@ -59,5 +59,9 @@ Pos advance_within_line(Pos p, std::string_view text);
 /// Characters in the first `n` bytes of a line's content; `n` lies on a character boundary.
 std::size_t column_at(std::string_view content, std::size_t n);
 
+/// The position of byte `offset` of `text` (LF, lone CR and CR LF end lines). O(offset); for
+/// error paths, where no line table is at hand.
+Pos pos_at(std::string_view text, std::size_t offset);
+
 } // namespace pos
 } // namespace yaml_parser

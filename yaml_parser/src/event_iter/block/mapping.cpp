@@ -46,7 +46,7 @@ std::optional<Error> check_tab_after_indicator(const Line& line, std::size_t at)
 std::optional<Error> queue_line_comment(EventIter& it, const Line& line, std::size_t hash) {
   // Read as a comment line of its own, so it gets the same checks as any other comment.
   it.lexer.prepend_inline_line(rest_of_line(line, hash, line.indent));
-  auto scanned = it.lexer.try_consume_comment(max_comment_bytes);
+  auto scanned = it.lexer.try_consume_comment(yaml_parser::max_comment_bytes);
   if (auto* error = std::get_if<Error>(&scanned)) {
     it.lexer.consume_line(); // the comment goes with its line
     it.state = IterState::Done;
@@ -105,6 +105,28 @@ bool is_explicit_key(std::string_view s) {
     return true;
   const char c = s[1];
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Whether an inline value (the text after "key: ") would open a block collection on the key's
+// line: an implicit key or a "- " entry, also after node properties and after an alias (which an
+// alias-key ":" would turn into a mapping).
+bool opens_block_collection(std::string_view value) {
+  while (!value.empty()) {
+    if (lm::find_value_indicator_offset(value))
+      return true;
+    const char c = value[0];
+    if (c == '-' && (value.size() == 1 || blk::is_blank(value[1])))
+      return true;
+    if (c != '&' && c != '!' && c != '*')
+      return false;
+    std::size_t i = 1;
+    while (i < value.size() && !blk::is_blank(value[i]))
+      ++i;
+    value.remove_prefix(i + blk::count_blanks(value.substr(i)));
+    if (c == '*' && is_value_indicator_at(value, 0))
+      return true;
+  }
+  return false;
 }
 
 std::size_t saturating_next(std::size_t column) {
@@ -218,8 +240,10 @@ std::optional<Error> EventIter::handle_mapping_entry(std::size_t indent, Pos sta
         next = is_value_indicator_line() ? Next::ValueLine : Next::MissingValue;
       }
     } else if (top.kind == CollectionKind::Mapping) {
+      // Deeper than a mapping that awaits a key, a line can only be the content of an open "?"
+      // key. A ":" line there would open a mapping as a key no "?" introduced.
       if (top.phase == 0 && top.has_entry && !pending_tag && !pending_anchor &&
-          !is_value_indicator_line()) {
+          explicit_key_indent != top.indent) {
         return fail_block("wrong indentation: mapping key is more indented than the enclosing "
                           "mapping",
                           start_pos);
@@ -436,8 +460,7 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
     if (value[0] == '#') {
       comment = true;
     } else {
-      const bool entry = value[0] == '-' && (value.size() == 1 || blk::is_blank(value[1]));
-      if (entry || lm::find_value_indicator_offset(value)) {
+      if (opens_block_collection(value)) {
         return fail_block("block node cannot appear as inline value; use a new line or a flow node",
                           Pos{b0 + *k + 1 + x, line.pos.line, c0 + key_chars + 1 + x});
       }

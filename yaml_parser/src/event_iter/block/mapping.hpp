@@ -19,9 +19,6 @@ class EventIter;
 
 namespace yaml_parser::event_iter::block {
 
-/// The longest comment text after "#", in bytes, as for every comment of a document.
-inline constexpr std::size_t max_comment_bytes = 4096;
-
 /// The longest implicit block key before its ":", in Unicode characters; one more fails.
 inline constexpr std::size_t max_implicit_key_chars = 1024;
 
