@@ -136,6 +136,23 @@ TEST(EventStream, Errors) {
   });
 }
 
+// Content the stream would otherwise turn into a second root, a wrong tree or nothing at all.
+TEST(EventStream, NoSilentSecondRoot) {
+  check({
+      {"*a\nb\n", "+STR@0.0 +DOC@0.0 =ALI*a@0.2",
+       "unexpected content after document root node @3/2/0"},
+      {"*a b\n", "+STR@0.0 +DOC@0.0", "unexpected content after alias node @3/1/3"},
+      {" - x\ny\n", "+STR@0.0 +DOC@0.0 +SEQ@1.1 =VAL:x@3.4 -SEQ@5.5",
+       "unexpected content after document root node @5/2/0"},
+      {"a: b\n&x\n", "+STR@0.0 +DOC@0.0 +MAP@0.0 =VAL:a@0.1 =VAL:b@3.4",
+       "node property is not followed by a node @5/2/0"},
+      {"&a\n*a\n", "+STR@0.0 +DOC@0.0", "alias node cannot have an anchor property @3/2/0"},
+      {"- 'a'\n  &x\n- b\n", "+STR@0.0 +DOC@0.0 +SEQ@0.0 =VAL:a@2.5",
+       "unexpected indented content after sequence entry @6/2/0"},
+      {"  \t- x\n", "+STR@0.0 +DOC@0.0", "tabs are not allowed as indentation (YAML 1.2 \xC2\xA7" "6.1) @0/1/0"},
+  });
+}
+
 TEST(EventStream, NothingAfterAnError) {
   // the comment after "b" is queued with the scalar; the error comes after it, then nothing
   EventIter it = parse_events("- a\n- b # c\n]\n- d\n");

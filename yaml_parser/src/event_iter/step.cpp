@@ -454,6 +454,7 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
     lexer.prepend_inline_line(Line{r, at.byte_offset, at.column, at, line.break_kind});
   }
   tick_mapping_phase_after_scalar();
+  if (stack.empty()) root_complete = true; // an alias can be the whole root
   const std::uint32_t s = offset32(star);
   return EventResult{item(Event{Event::Alias{name}}, s,
                           s + 1 + static_cast<std::uint32_t>(name.size()))};
