@@ -13,6 +13,8 @@ Event empty_scalar(std::unique_ptr<EventMeta> meta) {
 } // namespace
 
 std::unique_ptr<EventMeta> EventIter::take_pending_meta() {
+  // Most nodes carry no property: nothing to take, no meta.
+  if (!pending_anchor && !pending_tag && !collection_anchor && !collection_tag) return nullptr;
   std::optional<std::string_view> anchor;
   std::optional<Span> anchor_loc;
   std::optional<CowText> tag;

@@ -832,6 +832,11 @@ std::optional<Error> FlowScan::run() {
   set_line(first_);
   i_ = 0;
   while (i_ < line_.content.size() && is_blank(line_.content[i_])) ++i_;
+  if (i_ == line_.content.size() || (line_.content[i_] != '[' && line_.content[i_] != '{')) {
+    // The dispatch calls this only for a bracket; refusing keeps a misuse from reading on.
+    it_.state = IterState::Done;
+    return Error{"handle_flow_collection called without a pending line", line_.pos, ErrorKind::Syntax};
+  }
   line_start_ = i_ == 0;
   first_char_pos_ = pos_at(i_);
 

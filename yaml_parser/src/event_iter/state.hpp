@@ -112,6 +112,10 @@ public:
   std::optional<Error> consume_explicit_value_line(std::size_t base_indent);
   /// The innermost block mapping now awaits the value of its last key.
   void advance_mapping_to_value();
+  /// `line_mapping::find_value_indicator_offset(t)`, remembered for the last text asked about:
+  /// the dispatch and the mapping handler ask about the same line one after the other. `t` must
+  /// be a view into the iterator's text (same address and size, same bytes).
+  std::optional<std::size_t> value_indicator_offset(std::string_view t);
 
   Lexer lexer;
   std::deque<EventItem> queue;
@@ -132,6 +136,9 @@ public:
   std::optional<Error> input_error;
 
 private:
+  /// `next` once the queue is empty: steps until an item comes out. Kept apart so that taking a
+  /// queued event stays a short call.
+  [[gnu::noinline]] std::optional<EventResult> next_stepping();
   std::optional<EventResult> step_between_docs();
   std::optional<EventResult> stop_with_syntax_error(std::string message, Pos at, bool take_line);
   std::optional<EventResult> stop_with_error(Error error);
@@ -159,6 +166,11 @@ private:
   std::optional<Error> try_dash_plain_scalar(std::size_t indent);
   /// Sets `state` to Done and answers the syntax error.
   Error fail_block(std::string message, Pos at);
+
+  // The last answer of `value_indicator_offset` and the text it is for.
+  const char* indicator_memo_data_ = nullptr;
+  std::size_t indicator_memo_size_ = 0;
+  std::optional<std::size_t> indicator_memo_;
 };
 
 } // namespace yaml_parser

@@ -57,28 +57,39 @@ std::optional<EventResult> EventIter::stop_with_syntax_error(std::string message
 }
 
 std::optional<EventResult> EventIter::next() {
+  if (!queue.empty()) {
+    // Built in place: one move of the event instead of three.
+    std::optional<EventResult> front{std::in_place, std::in_place_index<0>,
+                                     std::move(queue.front())};
+    queue.pop_front();
+    return front;
+  }
+  return next_stepping();
+}
+
+std::optional<EventResult> EventIter::next_stepping() {
   for (;;) {
     if (!queue.empty()) {
-      EventItem front = std::move(queue.front());
+      std::optional<EventResult> front{std::in_place, std::in_place_index<0>,
+                                       std::move(queue.front())};
       queue.pop_front();
-      return EventResult{std::move(front)};
+      return front;
     }
-    std::optional<EventResult> result;
+    // Each step's answer is built in its own variable, not assigned over a shared one.
     switch (state) {
     case IterState::StreamStart:
       if (input_error) return stop_with_error(std::move(*input_error));
       state = IterState::BetweenDocs;
       return EventResult{item(Event{Event::StreamStart{}}, 0, 0)};
     case IterState::BetweenDocs:
-      result = step_between_docs();
+      if (std::optional<EventResult> result = step_between_docs()) return result;
       break;
     case IterState::InDocument:
-      result = step_in_document();
+      if (std::optional<EventResult> result = step_in_document()) return result;
       break;
     case IterState::Done:
       return std::nullopt;
     }
-    if (result) return result;
   }
 }
 
@@ -184,13 +195,18 @@ std::optional<EventResult> EventIter::step_between_docs() {
 }
 
 std::optional<EventResult> EventIter::step_in_document() {
-  lexer.skip_empty_lines();
-  while (lexer.is_comment_line()) {
+  // Blank and comment lines, each line's first non-blank found once.
+  while (const Line* peeked = lexer.buf.peek_next()) {
+    const std::size_t first = lines::first_non_blank(peeked->content);
+    if (first == peeked->content.size()) {
+      lexer.consume_line();
+      continue;
+    }
+    if (peeked->content[first] != '#') break;
     auto comment = lexer.try_consume_comment(max_comment_bytes);
     if (auto* error = std::get_if<Error>(&comment)) return stop_with_error(std::move(*error));
     const auto& token = std::get<CommentToken>(comment);
     queue.push_back(item(Event{Event::Comment{token.text}}, token.span.start, token.span.end));
-    lexer.skip_empty_lines();
   }
   if (!queue.empty()) return std::nullopt;
 
@@ -308,7 +324,7 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
   if (!t.empty()) {
     const bool explicit_key =
         t[0] == '?' && (t.size() == 1 || t[1] == '\t' || t[1] == ' ' || t[1] == '\n' || t[1] == '\r');
-    if (explicit_key || event_iter::line_mapping::find_value_indicator_offset(t)) {
+    if (explicit_key || value_indicator_offset(t)) {
       if (auto error = handle_mapping_entry(line.indent, start)) return stop_with_error(std::move(*error));
       return std::nullopt;
     }
@@ -465,8 +481,8 @@ Scanned<EventItem> EventIter::try_consume_scalar(std::size_t parent_indent,
   char c = '\0';
   if (!lexer.inline_scalar) {
     if (const Line* line = lexer.buf.peek_next()) {
-      const std::size_t first = line->content.find_first_not_of(" \t");
-      if (first != std::string_view::npos) c = line->content[first];
+      const std::size_t first = lines::first_non_blank(line->content);
+      if (first < line->content.size()) c = line->content[first];
     }
   }
   const auto quoted = [&](Scanned<ScalarToken> scanned, ScalarStyle style) -> Scanned<EventItem> {

@@ -32,14 +32,14 @@ Lexer::Lexer(std::string_view text, bool all_printable)
     : buf(text), current_pos{0, 1, 0}, all_printable(all_printable) {}
 
 void Lexer::consume_line() {
-  if (auto line = buf.consume_next()) current_pos = lines::pos_after_line(*line);
+  buf.drop_next(current_pos);
 }
 
 bool Lexer::is_comment_line() const {
   const Line* line = buf.peek_next();
   if (!line) return false;
-  const std::size_t first = line->content.find_first_not_of(" \t");
-  return first != std::string_view::npos && line->content[first] == '#';
+  const std::size_t first = lines::first_non_blank(line->content);
+  return first < line->content.size() && line->content[first] == '#';
 }
 
 bool Lexer::is_directives_end() const { return starts_with_marker(buf.peek_next(), "---"); }
@@ -50,7 +50,7 @@ std::optional<Line> Lexer::peek_second_line() const {
   if (buf.lookahead.size() >= 2) return buf.lookahead[1];
   if (buf.lookahead.size() == 1) return buf.primed;
   if (!buf.primed) return std::nullopt;
-  if (auto scanned = lines::scan_line(buf.rest, buf.rest_pos)) return scanned->first;
+  if (auto scanned = lines::scan_line(buf.rest, buf.rest_pos, buf.has_cr)) return scanned->first;
   return std::nullopt;
 }
 
@@ -70,6 +70,8 @@ Pos Lexer::skip_blank_lines_between_docs() {
     buf.primed->content.remove_prefix(3);
     buf.primed->offset += 3;
     buf.primed->pos.byte_offset += 3;
+    // The position after the line counts characters when the line has no break.
+    buf.rest_pos = lines::pos_after_line(*buf.primed);
   }
   buf.clear_dedent_cache();
   return current_pos;

@@ -6,7 +6,6 @@
 #include "pos/pos.hpp"
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -36,18 +35,55 @@ struct Line {
 namespace lines {
 
 /// Leading U+0020 characters of a content.
-std::size_t count_indent(std::string_view content);
+inline std::size_t count_indent(std::string_view content) {
+  std::size_t n = 0;
+  while (n < content.size() && content[n] == ' ') ++n;
+  return n;
+}
+
+/// Index of the first character other than space and tab; `content.size()` when none.
+inline std::size_t first_non_blank(std::string_view content) {
+  // A plain loop: lines are short, and find_first_not_of searches its set once per character.
+  std::size_t i = 0;
+  while (i < content.size() && (content[i] == ' ' || content[i] == '\t')) ++i;
+  return i;
+}
 
 /// True when the content is empty or holds only spaces and tabs.
-bool is_blank(std::string_view content);
+inline bool is_blank(std::string_view content) {
+  return first_non_blank(content) == content.size();
+}
 
 /// The first line of `text` (starting at `start`) and the text after its break; none for "".
-std::optional<std::pair<Line, std::string_view>> scan_line(std::string_view text, Pos start);
+/// `may_hold_cr`: false when `text` is known to hold no CR, so only LF is searched for.
+std::optional<std::pair<Line, std::string_view>> scan_line(std::string_view text, Pos start,
+                                                           bool may_hold_cr = true);
 
 /// The position just after the line and its break.
 Pos pos_after_line(const Line& line);
 
 } // namespace lines
+
+/// The lines pushed back in front of the text, front first when iterated. Kept in a vector in
+/// reverse (the front is the last element), so pushing and taking the front never allocate once
+/// the vector has grown: a deque allocates and frees a chunk for each push onto an empty front.
+class LineQueue {
+public:
+  using const_iterator = std::vector<Line>::const_reverse_iterator;
+
+  bool empty() const { return lines_.empty(); }
+  std::size_t size() const { return lines_.size(); }
+  const Line& front() const { return lines_.back(); }
+  /// The `i`-th line from the front.
+  const Line& operator[](std::size_t i) const { return lines_[lines_.size() - 1 - i]; }
+  void push_front(const Line& line) { lines_.push_back(line); }
+  void pop_front() { lines_.pop_back(); }
+  const_iterator begin() const { return lines_.crbegin(); }
+  const_iterator end() const { return lines_.crend(); }
+
+private:
+  std::vector<Line> lines_;
+};
 
 /// The line source over one text. Borrows the text; every handed-out line stays valid with it.
 class LineBuffer {
@@ -57,9 +93,15 @@ public:
   /// Scans the next line of `rest` into `primed` (empty at the end of the text).
   void prime();
   /// The next line without taking it: the front of the lookahead queue, else the primed line.
-  const Line* peek_next() const;
+  const Line* peek_next() const {
+    if (!lookahead.empty()) return &lookahead.front();
+    return primed ? &*primed : nullptr;
+  }
   /// Takes the next line.
   std::optional<Line> consume_next();
+  /// Takes the next line without copying it out: sets `after` to the position just after the
+  /// line and its break. False (nothing changed) when there is no next line.
+  bool drop_next(Pos& after);
   /// Puts a line in front of the text, so that it is the next line.
   void prepend_line(const Line& line);
   /// The lines of a block scalar's body, not taken: from the primed line up to the first
@@ -69,11 +111,13 @@ public:
   /// Empties the look-ahead cache (capacity kept).
   void clear_dedent_cache() { dedent_cache.clear(); }
 
-  std::deque<Line> lookahead;
+  LineQueue lookahead;
   std::vector<Line> dedent_cache;
   std::optional<Line> primed;
   std::string_view rest;
   Pos rest_pos;
+  /// The text holds a CR somewhere; when not, line splitting searches for LF alone.
+  bool has_cr = true;
 };
 
 } // namespace yaml_parser

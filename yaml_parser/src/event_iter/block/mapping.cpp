@@ -60,8 +60,8 @@ std::optional<Error> queue_line_comment(EventIter& it, const Line& line, std::si
 
 std::optional<Line> next_content_line(const LineBuffer& buf) {
   const auto holds_content = [](const Line& line) {
-    const std::size_t first = line.content.find_first_not_of(" \t");
-    return first != std::string_view::npos && line.content[first] != '#';
+    const std::size_t first = lines::first_non_blank(line.content);
+    return first < line.content.size() && line.content[first] != '#';
   };
   for (const Line& line : buf.lookahead) {
     if (holds_content(line))
@@ -73,7 +73,7 @@ std::optional<Line> next_content_line(const LineBuffer& buf) {
     return buf.primed;
   std::string_view text = buf.rest;
   Pos at = buf.rest_pos;
-  while (auto scanned = lines::scan_line(text, at)) {
+  while (auto scanned = lines::scan_line(text, at, buf.has_cr)) {
     if (holds_content(scanned->first))
       return scanned->first;
     text = scanned->second;
@@ -110,9 +110,10 @@ bool is_explicit_key(std::string_view s) {
 // Whether an inline value (the text after "key: ") would open a block collection on the key's
 // line: an implicit key or a "- " entry, also after node properties and after an alias (which an
 // alias-key ":" would turn into a mapping).
-bool opens_block_collection(std::string_view value) {
+// Asks through `it`, whose memo then holds the answer for the value line read next.
+bool opens_block_collection(EventIter& it, std::string_view value) {
   while (!value.empty()) {
-    if (lm::find_value_indicator_offset(value))
+    if (it.value_indicator_offset(value))
       return true;
     const char c = value[0];
     if (c == '-' && (value.size() == 1 || blk::is_blank(value[1])))
@@ -170,6 +171,15 @@ bool EventIter::is_value_indicator_line() const {
   if (!line)
     return false;
   return is_value_indicator_at(line->content, lines::count_indent(line->content));
+}
+
+std::optional<std::size_t> EventIter::value_indicator_offset(std::string_view t) {
+  if (t.data() != indicator_memo_data_ || t.size() != indicator_memo_size_ || t.empty()) {
+    indicator_memo_ = lm::find_value_indicator_offset(t);
+    indicator_memo_data_ = t.data();
+    indicator_memo_size_ = t.size();
+  }
+  return indicator_memo_;
 }
 
 void EventIter::advance_mapping_to_value() {
@@ -401,7 +411,7 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
     return std::nullopt;
   }
 
-  const auto k = lm::find_value_indicator_offset(s);
+  const auto k = value_indicator_offset(s);
   if (!k) {
     return fail_block("consume_mapping_entry: implicit key line has no value indicator", line.pos);
   }
@@ -460,11 +470,14 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
     if (value[0] == '#') {
       comment = true;
     } else {
-      if (opens_block_collection(value)) {
+      if (opens_block_collection(*this, value)) {
         return fail_block("block node cannot appear as inline value; use a new line or a flow node",
                           Pos{b0 + *k + 1 + x, line.pos.line, c0 + key_chars + 1 + x});
       }
-      lexer.prepend_inline_line(blk::rest_of_line(line, value_at, indent + key_chars + 1 + x));
+      // The value's column follows from the key's, counted above: no second count of the line.
+      const Pos value_pos{b0 + *k + 1 + x, line.pos.line, c0 + key_chars + 1 + x};
+      lexer.prepend_inline_line(Line{line.content.substr(value_at), value_pos.byte_offset,
+                                     indent + key_chars + 1 + x, value_pos, line.break_kind});
     }
   }
 
