@@ -149,6 +149,12 @@ TEST(EventStream, NoSilentSecondRoot) {
       {"&a\n*a\n", "+STR@0.0 +DOC@0.0", "alias node cannot have an anchor property @3/2/0"},
       {"- 'a'\n  &x\n- b\n", "+STR@0.0 +DOC@0.0 +SEQ@0.0 =VAL:a@2.5",
        "unexpected indented content after sequence entry @6/2/0"},
+      // a value level with its key is no value (only a "- " sequence may stand there)
+      {"a:\nbc0\n", "+STR@0.0 +DOC@0.0 +MAP@0.0 =VAL:a@0.1",
+       "invalid content at block mapping indent level: expected mapping key @3/2/0"},
+      // a "?" key inside a "?" key: both keys get their empty values, the stream stays balanced
+      {"? ?\n", "+STR@0.0 +DOC@0.0 +MAP@0.0 +MAP@2.2 =VAL:@4.4 =VAL:@4.4 -MAP@4.4 =VAL:@4.4 -MAP@4.4 "
+                 "-DOC@4.4 -STR@4.4", ""},
       {"  \t- x\n", "+STR@0.0 +DOC@0.0", "tabs are not allowed as indentation (YAML 1.2 \xC2\xA7" "6.1) @0/1/0"},
   });
 }

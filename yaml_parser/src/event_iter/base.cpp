@@ -58,7 +58,7 @@ void EventIter::close_entry(const CollectionEntry& entry, std::uint32_t offset) 
   } else if (explicit_key_indent == entry.indent) {
     push_empty_scalar_with_pending_properties(offset, offset); // the missing key
     queue.emplace_back(empty_scalar(nullptr), Span{offset, offset}); // and its missing value
-    explicit_key_indent.reset();
+    clear_explicit_key();
   }
   queue.emplace_back(Event{Event::MappingEnd{}}, Span{offset, offset});
 }
@@ -73,7 +73,7 @@ void EventIter::note_closed_child() {
   } else if (explicit_key_indent == parent.indent) {
     parent.phase = 1; // the explicit key is complete
     parent.has_entry = 1;
-    explicit_key_indent.reset();
+    clear_explicit_key();
   }
 }
 
@@ -93,6 +93,20 @@ void EventIter::close_all_collections(std::uint32_t offset) {
     stack.pop_back();
     close_entry(closed, offset);
     note_closed_child();
+  }
+}
+
+void EventIter::clear_explicit_key() {
+  explicit_key_indent.reset();
+  while (!outer_explicit_keys.empty()) {
+    const std::size_t outer = outer_explicit_keys.back();
+    outer_explicit_keys.pop_back();
+    for (const CollectionEntry& entry : stack) {
+      if (entry.kind == CollectionKind::Mapping && entry.indent == outer && entry.phase == 0) {
+        explicit_key_indent = outer; // its key is still being read
+        return;
+      }
+    }
   }
 }
 

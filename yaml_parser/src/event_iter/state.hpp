@@ -78,6 +78,8 @@ public:
   void close_all_collections(std::uint32_t offset);
   /// Closes open block collections while the innermost one's indent is at least `column`.
   void close_collections_at_or_above(std::size_t column, std::uint32_t offset);
+  /// Ends the open "?" key; an outer mapping's "?" key whose content held it is open again.
+  void clear_explicit_key();
   /// Turns the lexer's pending same-line comment into a queued comment event.
   void drain_trailing_comment();
   /// Queues an empty plain scalar at (a, b) carrying the pending anchor and tag (both taken).
@@ -121,6 +123,8 @@ public:
   std::deque<EventItem> queue;
   std::vector<CollectionEntry> stack;
   std::optional<std::size_t> explicit_key_indent;
+  /// Indents of outer mappings whose "?" key was being read when an inner "?" key opened.
+  std::vector<std::size_t> outer_explicit_keys;
   bool explicit_key_content = false;
   std::optional<std::size_t> inline_mapping_indent;
   std::optional<PendingAnchor> pending_anchor;

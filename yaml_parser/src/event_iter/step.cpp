@@ -342,6 +342,13 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
   // 3. Indentation errors.
   if (!stack.empty()) {
     const CollectionEntry& e = stack.back();
+    if (e.kind == CollectionKind::Mapping && e.phase == 1 && line.indent == e.indent &&
+        lexer.buf.lookahead.empty()) {
+      // A value must be indented more than its key (only a "- " sequence may stand level with
+      // it); read as the value, this line would build a wrong tree without a word.
+      return stop_with_syntax_error(
+          "invalid content at block mapping indent level: expected mapping key", line.pos, true);
+    }
     if (e.kind == CollectionKind::Mapping && e.phase == 0) {
       if (line.indent == e.indent) {
         return stop_with_syntax_error("invalid content at block mapping indent level: expected mapping key",

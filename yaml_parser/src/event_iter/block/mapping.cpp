@@ -188,7 +188,7 @@ void EventIter::advance_mapping_to_value() {
     if (it->kind != CollectionKind::Mapping)
       continue;
     if (explicit_key_indent == it->indent)
-      explicit_key_indent.reset();
+      clear_explicit_key();
     it->phase = 1;
     it->has_entry = 1;
     return;
@@ -202,7 +202,7 @@ void EventIter::tick_mapping_phase_after_scalar() {
   CollectionEntry& top = stack.back();
   if (explicit_key_indent && top.kind == CollectionKind::Mapping && top.phase == 0 &&
       top.indent == *explicit_key_indent) {
-    explicit_key_indent.reset();
+    clear_explicit_key();
   }
   if (top.kind == CollectionKind::Sequence) {
     top.phase = 1;
@@ -273,7 +273,7 @@ std::optional<Error> EventIter::handle_mapping_entry(std::size_t indent, Pos sta
       if (explicit_key_indent == parent.indent) {
         parent.phase = 1;
         parent.has_entry = 1;
-        explicit_key_indent.reset();
+        clear_explicit_key();
       } else {
         parent.phase = 0;
       }
@@ -406,6 +406,9 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
     } else if (j < s.size()) {
       lexer.prepend_inline_line(blk::rest_of_line(line, m + j, indent + j));
     }
+    // A "?" key inside the key of an outer "?": the outer one opens again when this one ends.
+    if (explicit_key_indent && *explicit_key_indent != eff)
+      outer_explicit_keys.push_back(*explicit_key_indent);
     explicit_key_indent = eff;
     explicit_key_content = true;
     return std::nullopt;
