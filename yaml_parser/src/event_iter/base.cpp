@@ -42,6 +42,36 @@ std::unique_ptr<EventMeta> EventIter::take_pending_meta() {
   return event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc);
 }
 
+std::unique_ptr<EventMeta> EventIter::take_collection_meta(bool standalone_only) {
+  const auto usable = [&](const auto& pending) {
+    return pending && (!standalone_only || pending->state == PropertyState::Standalone);
+  };
+  std::optional<std::string_view> anchor;
+  std::optional<Span> anchor_loc;
+  std::optional<CowText> tag;
+  std::optional<Span> tag_loc;
+  if (collection_anchor) {
+    anchor = collection_anchor->first;
+    anchor_loc = collection_anchor->second;
+    collection_anchor.reset();
+  } else if (usable(pending_anchor)) {
+    anchor = pending_anchor->name;
+    anchor_loc = pending_anchor->span;
+    pending_anchor.reset();
+  }
+  if (collection_tag) {
+    tag = std::move(collection_tag);
+    tag_loc = collection_tag_loc;
+    collection_tag.reset();
+    collection_tag_loc.reset();
+  } else if (usable(pending_tag)) {
+    tag = std::move(pending_tag->tag);
+    tag_loc = pending_tag->span;
+    pending_tag.reset();
+  }
+  return event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc);
+}
+
 void EventIter::push_empty_scalar_with_pending_properties(std::uint32_t a, std::uint32_t b) {
   queue.emplace_back(empty_scalar(take_pending_meta()), Span{a, b});
 }

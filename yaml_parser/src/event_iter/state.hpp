@@ -78,6 +78,9 @@ public:
   void close_all_collections(std::uint32_t offset);
   /// Closes open block collections while the innermost one's indent is at least `column`.
   void close_collections_at_or_above(std::size_t column, std::uint32_t offset);
+  /// Properties of a block collection being opened: those reserved for a collection first, else
+  /// the pending ones (only those that stood on their own line when `standalone_only`). Taken.
+  std::unique_ptr<EventMeta> take_collection_meta(bool standalone_only);
   /// Ends the open "?" key; an outer mapping's "?" key whose content held it is open again.
   void clear_explicit_key();
   /// Turns the lexer's pending same-line comment into a queued comment event.

@@ -353,33 +353,10 @@ std::optional<Error> EventIter::open_block_mapping(std::size_t eff, Pos start_po
 
   // Reserved collection properties first; a pending one only when it stood on its own line
   // (written on this line, it belongs to the first key).
-  std::optional<std::string_view> anchor;
-  std::optional<Span> anchor_loc;
-  std::optional<CowText> tag;
-  std::optional<Span> tag_loc;
-  if (collection_anchor) {
-    anchor = collection_anchor->first;
-    anchor_loc = collection_anchor->second;
-    collection_anchor.reset();
-  } else if (pending_anchor && pending_anchor->state == PropertyState::Standalone) {
-    anchor = pending_anchor->name;
-    anchor_loc = pending_anchor->span;
-    pending_anchor.reset();
-  }
-  if (collection_tag) {
-    tag = std::move(collection_tag);
-    tag_loc = collection_tag_loc;
-    collection_tag.reset();
-    collection_tag_loc.reset();
-  } else if (pending_tag && pending_tag->state == PropertyState::Standalone) {
-    tag = std::move(pending_tag->tag);
-    tag_loc = pending_tag->span;
-    pending_tag.reset();
-  }
+  auto meta = take_collection_meta(true);
   const std::uint32_t at = blk::offset32(start_pos.byte_offset);
   queue.emplace_back(
-      Event{Event::MappingStart{event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc),
-                                CollectionStyle::Block}},
+      Event{Event::MappingStart{std::move(meta), CollectionStyle::Block}},
       Span{at, at});
   return std::nullopt;
 }

@@ -87,33 +87,10 @@ std::optional<Error> EventIter::handle_sequence_entry(std::size_t indent, Pos st
       stack.back().phase = 1;
     stack.push_back(CollectionEntry{CollectionKind::Sequence, 0, 0, indent});
 
-    std::optional<std::string_view> anchor;
-    std::optional<Span> anchor_loc;
-    std::optional<CowText> tag;
-    std::optional<Span> tag_loc;
-    if (collection_anchor) {
-      anchor = collection_anchor->first;
-      anchor_loc = collection_anchor->second;
-      collection_anchor.reset();
-    } else if (pending_anchor) {
-      anchor = pending_anchor->name;
-      anchor_loc = pending_anchor->span;
-      pending_anchor.reset();
-    }
-    if (collection_tag) {
-      tag = std::move(collection_tag);
-      tag_loc = collection_tag_loc;
-      collection_tag.reset();
-      collection_tag_loc.reset();
-    } else if (pending_tag) {
-      tag = std::move(pending_tag->tag);
-      tag_loc = pending_tag->span;
-      pending_tag.reset();
-    }
+    auto meta = take_collection_meta(false);
     const std::uint32_t at = blk::offset32(start_pos.byte_offset);
     queue.emplace_back(
-        Event{Event::SequenceStart{event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc),
-                                   CollectionStyle::Block}},
+        Event{Event::SequenceStart{std::move(meta), CollectionStyle::Block}},
         Span{at, at});
   } else if (is_standalone(pending_anchor) || is_standalone(pending_tag)) {
     // A property line stood between the previous entry and this one: it was that entry's node.
