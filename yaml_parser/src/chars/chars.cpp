@@ -39,6 +39,25 @@ inline bool word_is_plain_ascii(const unsigned char* p) {
   return (below_space | non_ascii | is_del) == 0;
 }
 
+// The character at byte `i` when it is outside what may stand inside a line (tab passes; LF and CR
+// pass when `allow_breaks`), or none.
+std::optional<char32_t> flagged_at(const unsigned char* p, std::size_t i, std::size_t n,
+                                   bool allow_breaks) {
+  const unsigned char b = p[i];
+  if (b < 0x80) {
+    const bool allowed = b == '\t' || (allow_breaks && (b == '\n' || b == '\r'));
+    if ((b < 0x20 && !allowed) || b == 0x7F) return char32_t(b);
+    return std::nullopt;
+  }
+  if (b == 0xC2 && i + 1 < n && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F && p[i + 1] != 0x85) {
+    return char32_t(p[i + 1]);
+  }
+  if (b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF)) {
+    return char32_t(p[i + 2] == 0xBE ? 0xFFFE : 0xFFFF);
+  }
+  return std::nullopt;
+}
+
 template <bool AllowBreaks>
 std::optional<std::pair<std::size_t, char32_t>> find_flagged(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -49,23 +68,8 @@ std::optional<std::pair<std::size_t, char32_t>> find_flagged(std::string_view te
       i += 8;
       continue;
     }
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      const bool allowed = b == '\t' || (AllowBreaks && (b == '\n' || b == '\r'));
-      if ((b < 0x20 && !allowed) || b == 0x7F) return std::pair{i, char32_t(b)};
-      ++i;
-      continue;
-    }
-    if (b == 0xC2 && i + 1 < n) {
-      const unsigned char c = p[i + 1];
-      if (c >= 0x80 && c <= 0x9F && c != 0x85) return std::pair{i, char32_t(c)};
-      i += 2;
-      continue;
-    }
-    if (b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF)) {
-      return std::pair{i, char32_t(p[i + 2] == 0xBE ? 0xFFFE : 0xFFFF)};
-    }
-    i += utf8_length(b);
+    if (auto c = flagged_at(p, i, n, AllowBreaks)) return std::pair{i, *c};
+    i += utf8_length(p[i]);
   }
   return std::nullopt;
 }
@@ -244,22 +248,13 @@ TextCheck check_text(std::string_view text) {
       i += 8;
       continue;
     }
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F) check.all_printable = false;
-      ++i;
-      continue;
-    }
     const std::size_t len = well_formed_length(p, i, n);
     if (len == 0) {
       check.error = validate_text(text); // names the first bad byte with its position
       check.all_printable = false;
       return check;
     }
-    if ((b == 0xC2 && p[i + 1] <= 0x9F && p[i + 1] != 0x85) ||
-        (b == 0xEF && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF))) {
-      check.all_printable = false;
-    }
+    if (flagged_at(p, i, n, true)) check.all_printable = false;
     i += len;
   }
   return check;
