@@ -1,15 +1,69 @@
 // Throughput of a full `loader::load` (tree, owned values, comments, line index) on the same
 // generated inputs as the event-stream benchmark, so its bytes/s read directly against
-// `parse_events` and libyaml's bare event loop there.
+// `parse_events` and libyaml's bare event loop there; and the peak heap memory of one load of a
+// 10 MiB Kubernetes-style manifest, as a multiple of the text size (counter `peak_per_text_byte`).
 #include "loader/loader.hpp"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <new>
 #include <string>
+
+namespace {
+
+// Heap accounting for the memory benchmark: off except while one load is measured, so the other
+// benchmarks of this binary pay a single untaken branch per allocation. Counts usable block
+// sizes, which is what the allocator really hands out (and works for unsized deletes too).
+bool g_counting = false;
+std::int64_t g_live_bytes = 0;
+std::int64_t g_peak_bytes = 0;
+
+void* counted_alloc(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  if (g_counting) {
+    g_live_bytes += static_cast<std::int64_t>(malloc_usable_size(p));
+    if (g_live_bytes > g_peak_bytes) g_peak_bytes = g_live_bytes;
+  }
+  return p;
+}
+
+void counted_free(void* p) {
+  if (p == nullptr) return;
+  if (g_counting) g_live_bytes -= static_cast<std::int64_t>(malloc_usable_size(p));
+  std::free(p);
+}
+
+} // namespace
+
+void* operator new(std::size_t size) { return counted_alloc(size); }
+void* operator new[](std::size_t size) { return counted_alloc(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return counted_alloc(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return counted_alloc(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept { counted_free(p); }
+void operator delete[](void* p) noexcept { counted_free(p); }
+void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
+void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { counted_free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_free(p); }
 
 namespace {
 
@@ -44,5 +98,40 @@ BENCHMARK_CAPTURE(BM_Load, flow_document, std::string("flow_document.yaml"))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Load, comment_heavy, std::string("comment_heavy.yaml"))
     ->Unit(benchmark::kMillisecond);
+
+/// Peak heap bytes held during one load (the returned documents included) per byte of text, on
+/// the Kubernetes input repeated to 10 MiB. The text itself is the caller's and not counted.
+void BM_LoadPeakMemory(benchmark::State& state) {
+  const std::string& piece = load_input("kubernetes_manifests.yaml");
+  if (piece.empty()) return state.SkipWithError("input missing: run bench/generate_inputs.py");
+  constexpr std::size_t kTextBytes = std::size_t{10} << 20;
+  std::string text;
+  text.reserve(kTextBytes + piece.size());
+  while (text.size() < kTextBytes) text += piece;
+  text.resize(kTextBytes);
+  // Cut at the last document marker so that the text ends on a whole document.
+  text.resize(text.rfind("\n---\n") + 1);
+  double ratio = 0;
+  for (auto _ : state) {
+    g_live_bytes = 0;
+    g_peak_bytes = 0;
+    g_counting = true;
+    {
+      auto result = yaml_parser::loader::load(text);
+      if (!result) {
+        g_counting = false;
+        return state.SkipWithError(result.error().display().c_str());
+      }
+      benchmark::DoNotOptimize(result);
+    }
+    g_counting = false;
+    ratio = static_cast<double>(g_peak_bytes) / static_cast<double>(text.size());
+  }
+  state.counters["peak_per_text_byte"] = ratio;
+  state.counters["text_MiB"] = static_cast<double>(text.size()) / (1 << 20);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK(BM_LoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -56,6 +56,38 @@ TEST(LineIndex, BreaksRecordCrOfCrLfOnly) {
   EXPECT_EQ(LineIndex("a\n\rb\xC2\x85 c").breaks(), (std::vector<std::uint32_t>{1, 2}));
 }
 
+// Breaks are found eight bytes at a time: a CR LF pair split across two words, breaks in the
+// last partial word and runs of breaks must come out as a byte-by-byte walk finds them.
+TEST(LineIndex, BreaksOfLongTextsMatchAByteWalk) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text += std::string(static_cast<std::size_t>(i % 9), 'x');
+    text += (i % 3 == 0) ? "\r\n" : (i % 3 == 1) ? "\n" : "\r";
+  }
+  text += "\r\r\n\n\xC3\xA9\r";
+  for (std::size_t cut = text.size() - 12; cut <= text.size(); ++cut) {
+    const std::string piece = text.substr(0, cut);
+    std::vector<std::uint32_t> expected;
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      if (piece[i] == '\n' && !(i > 0 && piece[i - 1] == '\r')) expected.push_back(static_cast<std::uint32_t>(i));
+      if (piece[i] == '\r') expected.push_back(static_cast<std::uint32_t>(i));
+    }
+    EXPECT_EQ(LineIndex(piece).breaks(), expected) << "length " << cut;
+  }
+}
+
+TEST(LineIndex, SameLineAgreesWithLineColumn) {
+  for (const std::string text : {"ab\r\ncd\ne\rf", "\r\r\n\n", "a \xC3\xA9 b\n\n  c", ""}) {
+    const LineIndex index(text);
+    for (std::uint32_t a = 0; a <= text.size() + 2; ++a) {
+      for (std::uint32_t b = 0; b <= text.size() + 2; ++b) {
+        EXPECT_EQ(index.same_line(a, b), index.line_column(a).first == index.line_column(b).first)
+            << testing::PrintToString(text) << " offsets " << a << ", " << b;
+      }
+    }
+  }
+}
+
 TEST(LineIndex, OwnsItsText) {
   std::string text = "a\nb";
   const LineIndex index(text);

@@ -58,7 +58,7 @@ std::optional<std::vector<json>> parse_json_stream(const std::string& text) {
 }
 
 std::optional<double> number_of(const Node::Scalar& s) {
-  const std::string& v = s.value;
+  const std::string v = s.value.str();
   if (s.tag == schema::kIntTag) {
     if (v.rfind("0o", 0) == 0) return static_cast<double>(std::strtoull(v.c_str() + 2, nullptr, 8));
     if (v.rfind("0x", 0) == 0) return static_cast<double>(std::strtoull(v.c_str() + 2, nullptr, 16));
@@ -115,7 +115,7 @@ std::string compare(const Node& node, const json& expected, const std::string& p
     for (const auto& [key, value] : m->entries) {
       const auto* k = key.get<Node::Scalar>();
       if (k == nullptr) return path + ": non-scalar key";
-      by_key[k->value] = &value;
+      by_key[k->value.str()] = &value;
     }
     if (by_key.size() != expected.size())
       return path + ": " + std::to_string(by_key.size()) + " keys vs " + std::to_string(expected.size());

@@ -89,6 +89,9 @@ void EventIter::close_entry(const CollectionEntry& entry, std::uint32_t offset) 
     push_empty_scalar_with_pending_properties(offset, offset); // the missing key
     queue.emplace_back(empty_scalar(nullptr), Span{offset, offset}); // and its missing value
     clear_explicit_key();
+    // The "?" whose content was awaited is gone with its mapping: a later line at an outer
+    // mapping's indentation is not that content.
+    explicit_key_content = false;
   }
   queue.emplace_back(Event{Event::MappingEnd{}}, Span{offset, offset});
 }
@@ -103,6 +106,7 @@ void EventIter::note_closed_child() {
   } else if (explicit_key_indent == parent.indent) {
     parent.phase = 1; // the explicit key is complete
     parent.has_entry = 1;
+    parent.awaits_indicator = 1;
     clear_explicit_key();
   }
 }

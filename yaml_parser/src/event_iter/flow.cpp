@@ -697,6 +697,7 @@ bool FlowScan::block_key(std::size_t indent) {
     if (it_.explicit_key_indent == parent.indent) {
       parent.phase = 1;
       parent.has_entry = 1;
+      parent.awaits_indicator = 1;
       it_.clear_explicit_key();
     } else {
       parent.phase = 0;

@@ -33,6 +33,9 @@ struct CollectionEntry {
   std::uint8_t phase = 0;
   std::uint8_t has_entry = 0; ///< mappings: the mapping has had a key
   std::size_t indent = 0;     ///< column of the keys or "-" indicators
+  /// Mappings in phase 1: the last key was a "?" key and its ":" has not come yet, so nothing
+  /// but that ":" line or the next key may follow at or deeper than the mapping's indentation.
+  std::uint8_t awaits_indicator = 0;
 };
 
 /// Standalone: the property stood alone on its line (it belongs to a collection starting on a
@@ -117,6 +120,12 @@ public:
   std::optional<Error> consume_explicit_value_line(std::size_t base_indent);
   /// The innermost block mapping now awaits the value of its last key.
   void advance_mapping_to_value();
+  /// The innermost block collection is a mapping whose "?" key is complete and whose ":" has
+  /// not come (see `CollectionEntry::awaits_indicator`).
+  bool awaits_value_indicator() const {
+    return !stack.empty() && stack.back().kind == CollectionKind::Mapping &&
+           stack.back().phase == 1 && stack.back().awaits_indicator;
+  }
   /// `line_mapping::find_value_indicator_offset(t)`, remembered for the last text asked about:
   /// the dispatch and the mapping handler ask about the same line one after the other. `t` must
   /// be a view into the iterator's text (same address and size, same bytes).
@@ -163,6 +172,18 @@ private:
   /// Records that the collection just closed was a node of the innermost open one.
   void note_closed_child();
   // Parts of the block handlers (block/mapping.cpp, block/sequence.cpp).
+  /// What a key line leads to once `settle_key_line` has looked at the open collections.
+  enum class KeyLine : std::uint8_t {
+    Settled,      ///< events were queued (ends, an empty node) or the line was taken
+    KeyOfTop,     ///< the line holds the next key of the innermost mapping
+    OpensMapping, ///< the line's key opens a new block mapping
+  };
+  /// The part of a key line's step that every kind of key shares (implicit, "?", alias):
+  /// closes deeper collections, supplies an empty key or value that a missing node implies,
+  /// takes a ":" value line, and refuses a key where none may stand. `eff` is the column the
+  /// key's mapping has; an error has set `state` to Done.
+  std::optional<Error> settle_key_line(std::size_t indent, std::size_t eff, Pos start_pos,
+                                       KeyLine& where);
   /// Takes one key line ("?" line or implicit key) of the mapping at indent `eff`.
   std::optional<Error> consume_mapping_entry(std::size_t indent, std::size_t eff);
   /// Opens a block mapping at `eff` for the current line, which is read again as its key.

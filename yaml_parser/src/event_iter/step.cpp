@@ -428,8 +428,15 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
   const std::string_view r = content.substr(r_at);
   const bool is_key = !r.empty() && r[0] == ':' && (r.size() == 1 || is_blank(r[1]));
 
-  if (is_key && !(!stack.empty() && stack.back().kind == CollectionKind::Mapping &&
-                  stack.back().indent == line.indent)) {
+  KeyLine where = KeyLine::Settled;
+  if (is_key) {
+    // An alias key meets the open collections as any other key does.
+    const std::size_t eff = inline_mapping_indent.value_or(line.indent);
+    if (auto error = settle_key_line(line.indent, eff, star, where)) return stop_with_error(std::move(*error));
+    if (where == KeyLine::Settled) return std::nullopt;
+    inline_mapping_indent.reset();
+  }
+  if (where == KeyLine::OpensMapping) {
     if (stack.size() >= max_open_collections) {
       return stop_with_syntax_error("collection nesting depth exceeds limit", star, false);
     }
@@ -453,6 +460,7 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
                              event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc),
                              CollectionStyle::Block}},
                          s, s));
+    if (!stack.empty() && stack.back().kind == CollectionKind::Sequence) stack.back().phase = 1;
     stack.push_back(CollectionEntry{CollectionKind::Mapping, 0, 0, line.indent});
     return std::nullopt;
   }

@@ -71,10 +71,10 @@ bool is_block_scalar(const Node& node) {
   return s != nullptr && s->style.is_block();
 }
 
-/// The line of a node's last content byte. A scalar continued over several lines ends after a
-/// line break, so the line of its end offset is the next line: an own-line comment there would
+/// The offset of a node's last content byte. A scalar continued over several lines ends after
+/// a line break, so its end offset lies on the next line: an own-line comment there would
 /// wrongly become its trailing comment. Step back over trailing breaks and blanks instead.
-std::uint32_t last_content_line(const LineIndex& line_index, Span loc) {
+std::uint32_t last_content_offset(const LineIndex& line_index, Span loc) {
   const std::string_view source = line_index.source();
   std::uint32_t end = std::min<std::uint32_t>(loc.end, static_cast<std::uint32_t>(source.size()));
   while (end > loc.start) {
@@ -82,7 +82,7 @@ std::uint32_t last_content_line(const LineIndex& line_index, Span loc) {
     if (c != '\n' && c != '\r' && c != ' ' && c != '\t') break;
     --end;
   }
-  return line_index.line_column(end > loc.start ? end - 1 : loc.start).first;
+  return end > loc.start ? end - 1 : loc.start;
 }
 
 class LoadState {
@@ -243,13 +243,13 @@ bool LoadState::apply_schema(Node& node) {
 
 bool LoadState::build_scalar(Event::Scalar&& event, Span span, Node& out) {
   Props props = unpack_meta(std::move(event.meta));
-  Node::Scalar scalar;
-  scalar.value = std::move(event.value).into_string();
+  // Built in place: a node moved into its slot would cost a move and a destruction more.
+  auto& scalar = out.kind.emplace<Node::Scalar>();
+  scalar.value = Text(event.value.view());
   scalar.style = event.style;
   scalar.tag = tag_from(std::move(props.tag));
   scalar.loc = span;
   scalar.meta = meta_from(props);
-  out.kind.emplace<Node::Scalar>(std::move(scalar));
   if (!apply_schema(out)) return false;
   if (props.anchor) {
     const std::uint32_t at = props.anchor_loc ? props.anchor_loc->start : span.start;
@@ -276,13 +276,9 @@ bool LoadState::build_collection(Event event, Span span, Node& out) {
     return fail(LoadError{LoadError::NestingDepthLimit{pos(span.start), settings_.max_nesting_depth}});
   }
   if (is_mapping) {
-    Node::Mapping mapping;
-    mapping.style = style;
-    out = Node(std::move(mapping));
+    out.kind.emplace<Node::Mapping>().style = style;
   } else {
-    Node::Sequence sequence;
-    sequence.style = style;
-    out = Node(std::move(sequence));
+    out.kind.emplace<Node::Sequence>().style = style;
   }
   if (!read_children(out, is_mapping)) return false;
   Span loc{span.start, span.end};
@@ -374,8 +370,8 @@ void LoadState::trailing_comment_step(Node& node) {
   if (is_block_scalar(node)) return;
   const Event* next = stream_.peek_event();
   if (next == nullptr || !next->is<Event::Comment>()) return;
-  const std::uint32_t line = last_content_line(*line_index_, node.loc());
-  if (auto text = loader::stream::peek_trailing_comment(stream_, *line_index_, line)) {
+  const std::uint32_t last = last_content_offset(*line_index_, node.loc());
+  if (auto text = loader::stream::peek_trailing_comment(stream_, *line_index_, last)) {
     std::string comment = "#";
     comment += *text;
     loader::comments::attach_trailing_comment(node, std::move(comment));
@@ -403,7 +399,7 @@ bool LoadState::register_anchor(std::string_view name, const Node& node, std::ui
 bool LoadState::resolve_alias(std::string_view name, Span span, Node& out) {
   if (!settings_.expand_aliases) {
     Node::Alias alias;
-    alias.name = std::string(name);
+    alias.name = Text(name);
     alias.loc = span;
     out = Node(std::move(alias));
     return true;
@@ -437,7 +433,7 @@ bool LoadState::expand_node(Node& node, std::unordered_set<std::string_view>& in
   }
   if (auto* a = node.get<Node::Alias>()) {
     const Span loc = a->loc;
-    const std::string name = a->name;
+    const std::string name(a->name.view());
     if (in_progress.count(name) != 0) {
       return fail(LoadError{LoadError::CircularAlias{pos(loc.start), name}});
     }

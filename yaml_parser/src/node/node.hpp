@@ -2,11 +2,16 @@
 // extras `NodeMeta` (anchor, tag span, attached comments) and `Document`. Copies are deep; only
 // the static core-schema tag texts and a document's `LineIndex` are ever shared.
 // Nothing here parses: the loader builds these trees, everything else reads them.
+// Layout: a `Node` takes 48 bytes. Scalar values and alias names are `Text` (owned, short ones
+// inline), a collection's children a `List` (one pointer; reads like a `std::vector`), and the
+// rarely present extras sit behind one pointer (`Box`).
 #pragma once
 
 #include "event/event.hpp"
 #include "node/box.hpp"
+#include "node/list.hpp"
 #include "node/tag_text.hpp"
+#include "node/text.hpp"
 #include "pos/pos.hpp"
 
 #include <memory>
@@ -36,7 +41,7 @@ struct NodeMeta {
 
 struct Node {
   struct Scalar {
-    std::string value; ///< decoded content
+    Text value; ///< decoded content (owned; `value.view()` for a `std::string_view`)
     ScalarStyle style;
     TagText tag;
     Span loc;
@@ -44,7 +49,8 @@ struct Node {
     friend bool operator==(const Scalar&, const Scalar&) = default;
   };
   struct Mapping {
-    std::vector<std::pair<Node, Node>> entries; ///< source order, duplicate keys kept
+    /// (key, value) pairs in source order, duplicate keys kept; `entries[i].first` is a key.
+    List<std::pair<Node, Node>> entries;
     CollectionStyle style = CollectionStyle::Block;
     TagText tag;
     Span loc;
@@ -52,7 +58,7 @@ struct Node {
     friend bool operator==(const Mapping& a, const Mapping& b);
   };
   struct Sequence {
-    std::vector<Node> items;
+    List<Node> items; ///< in source order
     CollectionStyle style = CollectionStyle::Block;
     TagText tag;
     Span loc;
@@ -60,7 +66,7 @@ struct Node {
     friend bool operator==(const Sequence& a, const Sequence& b);
   };
   struct Alias {
-    std::string name; ///< without the "*"
+    Text name; ///< without the "*"
     Span loc;
     Box<std::vector<std::string>> leading_comments; ///< each with "#"; never an empty list
     Box<std::string> trailing_comment;              ///< with its "#"
@@ -102,6 +108,8 @@ inline bool operator==(const Node::Sequence& a, const Node::Sequence& b) {
   return a.items == b.items && a.style == b.style && a.tag == b.tag && a.loc == b.loc &&
          a.meta == b.meta;
 }
+
+static_assert(sizeof(Node) <= 48, "a node must stay small: trees hold millions of them");
 
 /// One loaded YAML document.
 struct Document {

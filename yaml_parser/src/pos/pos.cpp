@@ -1,23 +1,71 @@
 #include "pos/pos.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
 namespace yaml_parser {
 
+namespace {
+
+constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+/// The bytes of `w` equal to `c`, each marked by its high bit (exact: no false marks).
+std::uint64_t bytes_equal(std::uint64_t w, unsigned char c) {
+  const std::uint64_t x = w ^ (kLowBits * c);
+  return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
+
+// The lowest mark is the first byte in the text only when words load little-endian.
+static_assert(std::endian::native == std::endian::little);
+
+std::uint64_t break_marks(const char* at) {
+  std::uint64_t w;
+  std::memcpy(&w, at, 8);
+  return bytes_equal(w, '\n') | bytes_equal(w, '\r');
+}
+
+} // namespace
+
 LineIndex::LineIndex(std::string_view text) : source_(text) {
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  const char* p = begin;
-  // Breaks are rare compared to other bytes: jump between them with memchr-like searches.
-  while (p < end) {
-    const char* hit = std::find_if(p, end, [](char c) { return c == '\n' || c == '\r'; });
-    if (hit == end) break;
-    breaks_.push_back(static_cast<std::uint32_t>(hit - begin));
-    p = hit + 1;
-    if (*hit == '\r' && p < end && *p == '\n') ++p;
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  // Two passes, eight bytes at a time: count the break characters first, so that the table is
+  // allocated once at its final size (a CR LF pair counts twice: a slight overestimate only for
+  // such texts), then record them.
+  std::size_t estimate = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) estimate += ((break_marks(bytes + i) >> 7) * kLowBits) >> 56;
+  for (; i < size; ++i) estimate += bytes[i] == '\n' || bytes[i] == '\r';
+  breaks_.reserve(estimate);
+
+  std::size_t skip_lf = static_cast<std::size_t>(-1); // the LF of a CR LF pair: not a break
+  const auto record = [&](std::size_t at) {
+    if (at == skip_lf) return;
+    breaks_.push_back(static_cast<std::uint32_t>(at));
+    if (bytes[at] == '\r' && at + 1 < size && bytes[at + 1] == '\n') skip_lf = at + 1;
+  };
+  i = 0;
+  for (; i + 8 <= size; i += 8) {
+    for (std::uint64_t marks = break_marks(bytes + i); marks != 0; marks &= marks - 1)
+      record(i + static_cast<std::size_t>(__builtin_ctzll(marks)) / 8);
   }
+  for (; i < size; ++i)
+    if (bytes[i] == '\n' || bytes[i] == '\r') record(i);
+}
+
+bool LineIndex::same_line(std::uint32_t a, std::uint32_t b) const {
+  // Different lines exactly when a break lies in [low, high). The LF of a CR LF pair is no break
+  // of its own (its CR, before `low`, was already counted for both offsets).
+  const std::size_t size = source_.size();
+  std::size_t low = std::min(a, b);
+  const std::size_t high = std::min<std::size_t>(std::max(a, b), size);
+  if (low < high && low > 0 && source_[low] == '\n' && source_[low - 1] == '\r') ++low;
+  for (std::size_t i = low; i < high; ++i)
+    if (source_[i] == '\n' || source_[i] == '\r') return false;
+  return true;
 }
 
 std::pair<std::uint32_t, std::size_t> LineIndex::line_column(std::uint32_t offset) const {
@@ -48,12 +96,15 @@ std::size_t count_chars(std::string_view text) {
   std::size_t n = 0;
   std::size_t i = 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  // Eight bytes at a time: count the bytes that are not continuation bytes (10xxxxxx).
+  // Eight bytes at a time: count the bytes that are not continuation bytes (10xxxxxx). The
+  // marks are summed by one multiplication: a popcount instruction is not in the baseline
+  // instruction set, and its library fallback is slow.
+  constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t w;
     std::memcpy(&w, bytes + i, 8);
-    const std::uint64_t cont = (w & ~(w << 1)) & 0x8080808080808080ULL; // bit7 set, bit6 clear
-    n += 8 - static_cast<std::size_t>(__builtin_popcountll(cont));
+    const std::uint64_t cont = ((w >> 7) & ~(w >> 6)) & kLowBits; // bit 7 set, bit 6 clear
+    n += 8 - static_cast<std::size_t>((cont * kLowBits) >> 56);
   }
   for (; i < text.size(); ++i) n += (bytes[i] & 0xC0) != 0x80;
   return n;

@@ -39,6 +39,10 @@ public:
   /// (1-based line, 0-based column in characters) of a byte offset. Never fails: an offset inside
   /// a character, at the LF of a CR LF pair or past the end gives column 0. O(log lines + line).
   std::pair<std::uint32_t, std::size_t> line_column(std::uint32_t offset) const;
+  /// Whether the two offsets lie on one line (the lines of `line_column` are equal), found by
+  /// reading the text between them up to its first line break: O(that distance), cheaper than
+  /// two searches for nearby offsets.
+  bool same_line(std::uint32_t a, std::uint32_t b) const;
 
   const std::vector<std::uint32_t>& breaks() const { return breaks_; }
   std::string_view source() const { return source_; }

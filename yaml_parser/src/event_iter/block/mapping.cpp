@@ -187,7 +187,8 @@ void EventIter::advance_mapping_to_value() {
   for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
     if (it->kind != CollectionKind::Mapping)
       continue;
-    if (explicit_key_indent == it->indent)
+    it->awaits_indicator = explicit_key_indent == it->indent;
+    if (it->awaits_indicator)
       clear_explicit_key();
     it->phase = 1;
     it->has_entry = 1;
@@ -200,23 +201,46 @@ void EventIter::tick_mapping_phase_after_scalar() {
   if (stack.empty())
     return;
   CollectionEntry& top = stack.back();
-  if (explicit_key_indent && top.kind == CollectionKind::Mapping && top.phase == 0 &&
-      top.indent == *explicit_key_indent) {
+  const bool explicit_key_done = explicit_key_indent && top.kind == CollectionKind::Mapping &&
+                                 top.phase == 0 && top.indent == *explicit_key_indent;
+  if (explicit_key_done)
     clear_explicit_key();
-  }
   if (top.kind == CollectionKind::Sequence) {
     top.phase = 1;
   } else if (top.phase == 0) {
     top.has_entry = 1;
     top.phase = 1;
+    top.awaits_indicator = explicit_key_done;
   } else {
     top.phase = 0;
   }
 }
 
 std::optional<Error> EventIter::handle_mapping_entry(std::size_t indent, Pos start_pos) {
-  const std::uint32_t here = blk::offset32(lexer.current_pos.byte_offset);
   const std::size_t eff = inline_mapping_indent.value_or(indent);
+  KeyLine where = KeyLine::Settled;
+  if (auto error = settle_key_line(indent, eff, start_pos, where))
+    return error;
+  if (where == KeyLine::Settled)
+    return std::nullopt;
+  if (where == KeyLine::OpensMapping)
+    return open_block_mapping(eff, start_pos);
+  const Line line = *lexer.buf.peek_next();
+  const std::size_t m = lines::count_indent(line.content);
+  if (is_explicit_key(line.content.substr(m)) && line.content.size() > m + 1) {
+    if (auto error = blk::check_tab_after_indicator(line, m)) {
+      lexer.consume_line();
+      state = IterState::Done;
+      return error;
+    }
+  }
+  return consume_mapping_entry(indent, eff);
+}
+
+std::optional<Error> EventIter::settle_key_line(std::size_t indent, std::size_t eff, Pos start_pos,
+                                                KeyLine& where) {
+  where = KeyLine::Settled;
+  const std::uint32_t here = blk::offset32(lexer.current_pos.byte_offset);
 
   // 1. Deeper collections end here; the line comes back once their ends are delivered.
   const bool had_open = !stack.empty();
@@ -251,9 +275,9 @@ std::optional<Error> EventIter::handle_mapping_entry(std::size_t indent, Pos sta
       }
     } else if (top.kind == CollectionKind::Mapping) {
       // Deeper than a mapping that awaits a key, a line can only be the content of an open "?"
-      // key. A ":" line there would open a mapping as a key no "?" introduced.
-      if (top.phase == 0 && top.has_entry && !pending_tag && !pending_anchor &&
-          explicit_key_indent != top.indent) {
+      // key. A ":" line there would open a mapping as a key no "?" introduced; properties
+      // written before it change nothing (they would only go to that mapping).
+      if (top.phase == 0 && top.has_entry && explicit_key_indent != top.indent) {
         return fail_block("wrong indentation: mapping key is more indented than the enclosing "
                           "mapping",
                           start_pos);
@@ -273,6 +297,7 @@ std::optional<Error> EventIter::handle_mapping_entry(std::size_t indent, Pos sta
       if (explicit_key_indent == parent.indent) {
         parent.phase = 1;
         parent.has_entry = 1;
+        parent.awaits_indicator = 1;
         clear_explicit_key();
       } else {
         parent.phase = 0;
@@ -318,22 +343,14 @@ std::optional<Error> EventIter::handle_mapping_entry(std::size_t indent, Pos sta
     }
     return consume_explicit_value_line(indent);
   }
-  case Next::KeyLine: {
-    const Line line = *lexer.buf.peek_next();
-    const std::size_t m = lines::count_indent(line.content);
-    if (is_explicit_key(line.content.substr(m)) && line.content.size() > m + 1) {
-      if (auto error = blk::check_tab_after_indicator(line, m)) {
-        lexer.consume_line();
-        state = IterState::Done;
-        return error;
-      }
-    }
-    return consume_mapping_entry(indent, eff);
-  }
+  case Next::KeyLine:
+    where = KeyLine::KeyOfTop;
+    return std::nullopt;
   case Next::OpenMapping:
     break;
   }
-  return open_block_mapping(eff, start_pos);
+  where = KeyLine::OpensMapping;
+  return std::nullopt;
 }
 
 std::optional<Error> EventIter::open_block_mapping(std::size_t eff, Pos start_pos) {
@@ -478,6 +495,8 @@ std::optional<Error> EventIter::consume_explicit_value_line(std::size_t base_ind
                       lexer.current_pos);
   }
   const Line line = *next;
+  if (!stack.empty())
+    stack.back().awaits_indicator = 0; // the ":" is here
   const std::size_t g = lines::count_indent(line.content);
   if (auto error = blk::check_tab_after_indicator(line, g)) {
     lexer.consume_line();

@@ -57,6 +57,14 @@ std::optional<Error> EventIter::handle_sequence_entry(std::size_t indent, Pos st
   if (!stack.empty()) {
     CollectionEntry& top = stack.back();
     if (top.kind == CollectionKind::Mapping) {
+      if (top.phase == 1 && top.awaits_indicator && indent == top.indent) {
+        // After a complete "?" key only its ":" or the next key may stand at the key's
+        // indentation: the sequence would be a value that no ":" introduced.
+        const Pos line_start = lexer.buf.peek_next()->pos;
+        lexer.consume_line();
+        return fail_block("invalid content at block mapping indent level: expected mapping key",
+                          line_start);
+      }
       if (top.phase == 0 && !explicit_key_content) {
         if (indent == top.indent) {
           // Not a key, so not an entry of this mapping: the same refusal as for any other

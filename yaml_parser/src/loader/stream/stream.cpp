@@ -63,14 +63,14 @@ void consume_leading_doc_comments(EventStream& stream, std::vector<std::string>&
 
 std::optional<std::string_view> peek_trailing_comment(EventStream& stream,
                                                       const LineIndex& line_index,
-                                                      std::uint32_t line) {
+                                                      std::uint32_t at) {
   EventResult* item = stream.peek();
   if (item == nullptr) return std::nullopt;
   auto* event = std::get_if<EventItem>(item);
   if (event == nullptr) return std::nullopt;
   const auto* comment = event->first.get<Event::Comment>();
   if (comment == nullptr) return std::nullopt;
-  if (line_index.line_column(event->second.start).first != line) return std::nullopt;
+  if (!line_index.same_line(at, event->second.start)) return std::nullopt;
   const std::string_view text = comment->text;
   stream.skip();
   return text;

@@ -48,10 +48,12 @@ private:
 void consume_leading_doc_comments(EventStream& stream, std::vector<std::string>& out);
 /// Takes a run of consecutive comment events and appends each text, with its "#", to `out`.
 void consume_leading_comments_slow(EventStream& stream, std::vector<std::string>& out);
-/// When the next item is a comment event starting on `line` (1-based), takes it and gives its
-/// text after the "#" (a view into the source); otherwise takes nothing.
+/// When the next item is a comment event starting on the line of byte offset `at` (the node's
+/// last content byte), takes it and gives its text after the "#" (a view into the source);
+/// otherwise takes nothing. The line is never computed: only the text between `at` and the
+/// comment is read, up to its first line break.
 std::optional<std::string_view> peek_trailing_comment(EventStream& stream,
                                                       const LineIndex& line_index,
-                                                      std::uint32_t line);
+                                                      std::uint32_t at);
 
 } // namespace yaml_parser::loader::stream

@@ -1,0 +1,65 @@
+// The editor's loop against the real server: open a 1 MiB multi-document Kubernetes-style
+// manifest, then 100 edits, each timed from sending didChange to receiving its
+// publishDiagnostics. Reports the median and 95th percentile and the server's peak resident set.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "inputs.hpp"
+#include "lsp_test_client.hpp"
+
+namespace {
+
+// VmHWM of a live process, in bytes (0 when unreadable).
+double peak_rss_bytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::stod(line.substr(6)) * 1024.0;
+  return 0;
+}
+
+void BM_ReplayEdits1MiB(benchmark::State& state) {
+  const std::string uri = "file:///bench/manifests.yaml";
+  std::string text = bench_inputs::kubernetes_manifests(1 << 20);
+  for (auto _ : state) {
+    e2e::TestClient client(KAVEX_YAML_BINARY);
+    client.handshake();
+    client.notify("textDocument/didOpen", e2e::did_open(uri, text));
+    if (!client.diagnostics(uri)) {
+      state.SkipWithError("no diagnostics after didOpen");
+      return;
+    }
+    std::vector<double> ms;
+    for (int edit = 0; edit < 100; ++edit) {
+      // A typing-like edit: one value changes somewhere in the middle of the file.
+      std::string edited = text;
+      auto at = edited.find("replicas: ", (edited.size() / 100) * edit);
+      if (at != std::string::npos)
+        edited.replace(at + 10, 1, std::to_string(edit % 10));
+      auto start = std::chrono::steady_clock::now();
+      client.notify("textDocument/didChange", e2e::did_change(uri, {edited}));
+      if (!client.diagnostics(uri)) {
+        state.SkipWithError("no diagnostics after didChange");
+        return;
+      }
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                             start)
+                       .count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[(ms.size() * 95) / 100];
+    state.counters["peak_rss_MiB"] = peak_rss_bytes(client.pid()) / (1024.0 * 1024.0);
+    client.close_input();
+    client.wait_exit();
+  }
+}
+BENCHMARK(BM_ReplayEdits1MiB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

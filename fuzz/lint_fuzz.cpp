@@ -1,0 +1,103 @@
+// Loads any bytes with the server's loader limits and runs every lint check over the result,
+// then the scalar helpers over every scalar: no crash, no hang, no undefined behaviour. Every
+// diagnostic must carry the server's fields, a range whose end is not before its start (the
+// flow-style end may sit one past its column), and a known code.
+#include "parser/parse_yaml.hpp"
+#include "scalar_helpers/scalar_helpers.hpp"
+#include "validation/validators/anchors.hpp"
+#include "validation/validators/custom_tag.hpp"
+#include "validation/validators/custom_tags_validation.hpp"
+#include "validation/validators/duplicate_keys.hpp"
+#include "validation/validators/flow_style.hpp"
+#include "validation/validators/key_ordering.hpp"
+#include "validation/validators/yaml11_compat.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace v = validation::validators;
+using yaml_parser::Node;
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "lint_fuzz: %s\n", what);
+  std::abort();
+}
+
+void check_diagnostic(const lsp_types::Diagnostic& d) {
+  static constexpr std::string_view codes[] = {
+      "duplicateKey", "unresolvedAlias", "unusedAnchor", "flowMap",     "flowSeq",
+      "mapKeyOrder",  "yaml11Boolean",   "yaml11Octal",  "unknownTag", "tagTypeMismatch"};
+  bool known = false;
+  for (auto code : codes) known = known || d.code_text() == code;
+  if (!known) fail("unknown code");
+  if (!d.severity || !d.source || *d.source != "kavex-yaml") fail("missing server fields");
+  if (d.range.end < d.range.start) fail("range ends before it starts");
+  if (d.tags.has_value() != (d.code_text() == "unusedAnchor")) fail("tags on the wrong code");
+}
+
+// The helpers over one scalar's text: the readers must agree with each other.
+void check_scalar(std::string_view text) {
+  if (scalar_helpers::is_yaml11_bool(text)) {
+    const auto canonical = scalar_helpers::yaml11_bool_canonical(text);
+    if (canonical != "true" && canonical != "false") fail("canonical form");
+  }
+  if (const auto integer = scalar_helpers::parse_integer(text)) {
+    if (scalar_helpers::parse_float(text).has_value() && text.find_first_of(".eE") == text.npos)
+      fail("an integer text read as a float");
+  }
+  if (scalar_helpers::is_yaml11_octal(text) && text.size() > 1 &&
+      scalar_helpers::parse_integer(text).has_value())
+    fail("a leading-zero text read as an integer");
+  (void)scalar_helpers::parse_float(text);
+}
+
+void visit_scalars(const Node& node, std::size_t depth) {
+  if (depth > 600) fail("tree deeper than the loader allows");
+  if (const auto* s = node.get<Node::Scalar>()) {
+    check_scalar(s->value);
+  } else if (const auto* m = node.get<Node::Mapping>()) {
+    for (const auto& [key, value] : m->entries) {
+      visit_scalars(key, depth + 1);
+      visit_scalars(value, depth + 1);
+    }
+  } else if (const auto* q = node.get<Node::Sequence>()) {
+    for (const auto& item : q->items) visit_scalars(item, depth + 1);
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  check_scalar(text.substr(0, 64));
+  (void)v::custom_tag::parse_custom_tag(text.substr(0, 64));
+
+  const auto parsed = parser::parse_yaml(text);
+  const auto& documents = parsed.documents;
+  std::vector<lsp_types::Diagnostic> out = v::anchors::validate_unused_anchors(documents);
+  for (const auto& d : documents) {
+    v::flow_style::collect_flow_style_diagnostics(d.root, out, 2, 0, d.line_index());
+    v::duplicate_keys::check_node_for_duplicate_keys(d.root, out, 1, 0, d.line_index());
+    v::key_ordering::check_yaml_ordering(d.root, out, 0, d.line_index());
+  }
+  // Declared tags taken from the text itself, so that found, mismatched and unknown tags all
+  // occur.
+  std::vector<v::custom_tag::CustomTag> tags{v::custom_tag::parse_custom_tag("!a scalar"),
+                                             v::custom_tag::parse_custom_tag("!b mapping"),
+                                             v::custom_tag::parse_custom_tag("!c sequence"),
+                                             v::custom_tag::parse_custom_tag("!d")};
+  auto tagged = v::custom_tags_validation::validate_custom_tags(documents, tags);
+  out.insert(out.end(), tagged.begin(), tagged.end());
+  for (const auto& d : documents) {
+    v::yaml11_compat::collect_yaml11_diagnostics(d.root, out, 0, d.line_index());
+    visit_scalars(d.root, 0);
+  }
+  for (const auto& d : out) check_diagnostic(d);
+  return 0;
+}

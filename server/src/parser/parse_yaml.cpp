@@ -1,0 +1,62 @@
+#include "parser/parse_yaml.hpp"
+
+#include <limits>
+
+#include "loader/loader.hpp"
+#include "lsp_types/position.hpp"
+
+namespace parser {
+
+namespace {
+
+using yaml_parser::LoadError;
+
+struct Placed {
+  yaml_parser::Pos pos;
+  std::string message;
+  const char* code = "yamlSyntax";
+};
+
+Placed place(const LoadError& error) {
+  if (const auto* parse = error.get<LoadError::Parse>())
+    return {parse->error.pos, parse->error.message,
+            parse->error.kind == yaml_parser::ErrorKind::InvalidCharacter ? "invalidCharacter"
+                                                                          : "yamlSyntax"};
+  if (error.is<LoadError::UnexpectedEndOfStream>())
+    return {yaml_parser::Pos{0, 1, 0}, error.display()};
+  yaml_parser::Pos pos;
+  std::visit(
+      [&](const auto& kind) {
+        if constexpr (requires { kind.pos; })
+          pos = kind.pos;
+      },
+      error.kind);
+  return {pos, error.display()};
+}
+
+} // namespace
+
+ParseResult parse_yaml(std::string_view text) {
+  yaml_parser::Loader loader;
+  loader.max_nesting_depth = kServerNestingDepth;
+  loader.max_anchors = 10000;
+  loader.max_expanded_nodes = 1000000;
+  loader.scalar_schema = yaml_parser::ScalarSchema::Core;
+  loader.expand_aliases = false;
+
+  auto loaded = loader.load(text);
+  ParseResult result;
+  if (loaded) {
+    result.documents = std::move(loaded.value());
+    return result;
+  }
+  auto placed = place(loaded.error());
+  auto start = lsp_types::position_of(placed.pos);
+  // The error is a point, not a span: the range runs to the end of its line, which editors clamp.
+  lsp_types::Range range{start, {start.line, std::numeric_limits<std::uint32_t>::max()}};
+  result.diagnostics.push_back(lsp_types::make_diagnostic(
+      range, lsp_types::DiagnosticSeverity::Error, placed.code, std::move(placed.message)));
+  return result;
+}
+
+} // namespace parser

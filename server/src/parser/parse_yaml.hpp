@@ -1,0 +1,26 @@
+// The server's one way of loading a document text: the loader with nesting depth 256 (half of
+// what schema validation and the formatter allow, so that their own loads of a text the server
+// accepted never hit their limit first), aliases kept, and a failure turned into one diagnostic.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "lsp_types/diagnostic.hpp"
+#include "node/node.hpp"
+
+namespace parser {
+
+/// Never both non-empty: documents when the load succeeded (possibly none), else exactly one
+/// diagnostic.
+struct ParseResult {
+  std::vector<yaml_parser::Document> documents;
+  std::vector<lsp_types::Diagnostic> diagnostics;
+};
+
+inline constexpr std::size_t kServerNestingDepth = 256;
+
+/// Loads `text` (the whole document text). No state, no lock, never fails.
+ParseResult parse_yaml(std::string_view text);
+
+} // namespace parser

@@ -1,0 +1,33 @@
+// Pure readers over a scalar's text: numbers (integer and float) and the plain texts that a
+// YAML 1.1 reader takes for a boolean or an octal number while YAML 1.2 reads a string.
+// Texts are compared exactly (no trimming). Nothing here allocates, keeps state or fails:
+// an unreadable text gives an absent result or false.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace scalar_helpers {
+
+/// ".inf"/"-.inf"/".nan" in their three spellings, else a decimal float: digits with a fraction
+/// and/or an exponent (a text of digits alone is no float); leading "+" signs are dropped. Too
+/// large gives an infinity, too small a zero, both keeping the sign. One pass, O(length).
+std::optional<double> parse_float(std::string_view text);
+
+/// An optional sign, then decimal digits without a leading zero (0 itself is fine), "0o" octal
+/// or "0x" hexadecimal (lower-case prefixes; after the prefix one more sign may follow). Absent
+/// for anything else and for every value outside the signed 64-bit range. O(length).
+std::optional<std::int64_t> parse_integer(std::string_view text);
+
+/// True for exactly y Y n N yes Yes YES no No NO on On ON off Off OFF.
+bool is_yaml11_bool(std::string_view text);
+
+/// True when the text is "0" followed by at least one digit 0-7 and nothing else.
+bool is_yaml11_octal(std::string_view text);
+
+/// "true" for y Y yes Yes YES on On ON, "false" for every other text (meant for texts that
+/// `is_yaml11_bool` accepted). The view refers to a static text.
+std::string_view yaml11_bool_canonical(std::string_view text);
+
+} // namespace scalar_helpers

@@ -1,0 +1,118 @@
+// Internal to the compiler: the state of one compilation (shared reference targets, the record
+// budget, anchor look-ups) and the place a value is compiled at. Used by compile.cpp,
+// applicators.cpp and references.cpp only.
+#pragma once
+
+#include "json/value.hpp"
+#include "schema/cache.hpp"
+#include "schema/limits.hpp"
+#include "schema/model.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace schema::detail {
+
+/// Where a value is compiled: the document it belongs to, the base URI its references and
+/// identifier resolve against, the load's context (nullptr when none) and its depth.
+struct Site {
+  const json::Value* root = nullptr;
+  std::optional<std::string_view> base;
+  ParseContext* context = nullptr;
+  std::uint64_t depth = 0;
+
+  Site deeper() const { return Site{root, base, context, depth + 1}; }
+};
+
+/// One run of the compiler, from a top-level call to its return. Not thread-safe; lives on the
+/// caller's stack.
+///
+/// Sharing. Without a context, compiling a value has no effect beyond its result, which depends
+/// only on (value, root, base, depth); and the depth matters only where the depth limit cuts
+/// something off. So each result is kept: one that cut nothing off, whose deepest call lay
+/// `height` levels below it, serves every depth up to 32 - `height`; one that was cut off serves
+/// its own depth only. A schema that refers to itself from many places thus builds each record
+/// once per depth at most, instead of once per path.
+class Compilation {
+public:
+  /// `record_budget`: most records this compilation may create before references stop being
+  /// followed (tests use small budgets).
+  explicit Compilation(std::size_t record_budget = limits::max_records_per_compilation)
+      : record_budget_(record_budget) {}
+
+  /// The compiler proper (see `parse_schema_with_root`).
+  SchemaPtr compile(const json::Value& value, const Site& site);
+
+  /// The reference resolver (see `resolve_ref`); `site.depth` is the resolver's depth, one more
+  /// than the referring schema's.
+  SchemaPtr resolve(std::string_view reference, const Site& site);
+
+  /// Compiles `target`, a place inside `root` named by a reference, at `depth` without a
+  /// context. A target that needs new records first reserves one per JSON object in it (the
+  /// most it can build outside further references, which reserve their own); when the budget
+  /// cannot cover that, the result is nothing. So a compilation never builds more records than
+  /// the budget plus the objects of the value it started from.
+  SchemaPtr compile_target(const json::Value& target, const json::Value& root,
+                           std::optional<std::string_view> base, std::uint64_t depth);
+
+  /// Records created so far (shared ones counted once).
+  std::size_t records() const { return records_; }
+
+private:
+  /// `depth` is `any_depth` for a result that cut nothing off, else the depth it serves.
+  struct Key {
+    const json::Value* value;
+    const json::Value* root;
+    std::optional<std::string> base;
+    std::uint64_t depth;
+    bool operator==(const Key&) const = default;
+  };
+  static constexpr std::uint64_t any_depth = ~std::uint64_t{0};
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const;
+  };
+  struct Kept {
+    SchemaPtr schema;
+    std::uint64_t height; ///< how far below its own depth its deepest call lay
+    bool cut;             ///< something was cut off (depth limit or record budget)
+  };
+  struct AnchorKey {
+    const json::Value* root;
+    std::string name;
+    bool operator==(const AnchorKey&) const = default;
+  };
+  struct AnchorKeyHash {
+    std::size_t operator()(const AnchorKey& key) const;
+  };
+
+  /// The body of `compile` for a non-empty object.
+  SchemaPtr compile_object(const json::Value& value, const Site& site);
+  static Key key_of(const json::Value& value, const Site& site);
+  /// A kept result for `key` (whose depth is ignored) that serves at `depth`, or nullptr.
+  const Kept* find_kept(Key& key, std::uint64_t depth) const;
+  /// Records that a call at `depth` happened (and whether it was cut off).
+  void note_call(std::uint64_t depth, bool cut) {
+    deepest_ = depth > deepest_ ? depth : deepest_;
+    cut_ = cut_ || cut;
+  }
+  const json::Value* find_anchor(std::string_view name, const json::Value& root);
+  /// The number of JSON objects in `value`, itself included. Kept per value.
+  std::size_t object_count(const json::Value& value);
+
+  std::unordered_map<Key, Kept, KeyHash> kept_;
+  std::unordered_map<AnchorKey, const json::Value*, AnchorKeyHash> anchors_;
+  std::size_t record_budget_;
+  std::size_t records_ = 0;
+  std::size_t reserved_ = 0; ///< records promised to the targets being compiled
+  std::unordered_map<const json::Value*, std::size_t> object_counts_;
+  // What the calls since the innermost kept compilation began have seen.
+  std::uint64_t deepest_ = 0;
+  bool cut_ = false;
+};
+
+} // namespace schema::detail

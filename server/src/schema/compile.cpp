@@ -1,0 +1,242 @@
+#include "schema/compile.hpp"
+
+#include "schema/applicators.hpp"
+#include "schema/compilation.hpp"
+#include "schema/limits.hpp"
+#include "schema/resolve_uri.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace schema {
+
+namespace {
+
+const json::Value* member(const json::Value& object, std::string_view key) {
+  const auto it = object.find(key);
+  return it != object.end() ? &*it : nullptr;
+}
+
+const std::string* string_member(const json::Value& object, std::string_view key) {
+  const json::Value* v = member(object, key);
+  return v != nullptr && v->is_string() ? &v->get_ref<const std::string&>() : nullptr;
+}
+
+void read_text(const json::Value& object, std::string_view key, std::optional<std::string>& out) {
+  if (const std::string* text = string_member(object, key)) {
+    out = *text;
+  }
+}
+
+void read_bool(const json::Value& object, std::string_view key, std::optional<bool>& out) {
+  const json::Value* v = member(object, key);
+  if (v != nullptr && v->is_boolean()) {
+    out = v->get<bool>();
+  }
+}
+
+void read_number(const json::Value& object, std::string_view key, std::optional<double>& out) {
+  if (const json::Value* v = member(object, key)) {
+    out = json::as_double(*v);
+  }
+}
+
+void read_count(const json::Value& object, std::string_view key,
+                std::optional<std::uint64_t>& out) {
+  if (const json::Value* v = member(object, key)) {
+    out = json::as_count(*v);
+  }
+}
+
+// "exclusiveMinimum" / "exclusiveMaximum": the edition 4 boolean or the later number, never both.
+void read_exclusive(const json::Value& object, std::string_view key, std::optional<double>& number,
+                    std::optional<bool>& flag) {
+  const json::Value* v = member(object, key);
+  if (v == nullptr) {
+    return;
+  }
+  if (v->is_boolean()) {
+    flag = v->get<bool>();
+  } else {
+    number = json::as_double(*v);
+  }
+}
+
+JsonPtr copy_value(const json::Value& value) { return std::make_shared<const json::Value>(value); }
+
+// true and {} compile to the same all-absent record; one shared instance serves every use.
+const SchemaPtr& empty_record() {
+  static const SchemaPtr empty = std::make_shared<const JsonSchema>();
+  return empty;
+}
+
+} // namespace
+
+std::optional<SchemaType> parse_type(const json::Value& value) {
+  if (value.is_string()) {
+    return SchemaType{SchemaType::Single{value.get<std::string>()}};
+  }
+  if (!value.is_array()) {
+    return std::nullopt;
+  }
+  SchemaType::Multiple multiple;
+  for (const json::Value& item : value) {
+    if (item.is_string()) {
+      multiple.names.push_back(item.get<std::string>());
+    }
+  }
+  if (multiple.names.empty()) {
+    return std::nullopt;
+  }
+  return SchemaType{std::move(multiple)};
+}
+
+SchemaPtr parse_schema_with_root(const json::Value& value, const json::Value& root,
+                                 std::optional<std::string_view> base, ParseContext* context,
+                                 std::uint64_t depth) {
+  detail::Compilation compilation;
+  return compilation.compile(value, detail::Site{&root, base, context, depth});
+}
+
+namespace detail {
+
+SchemaPtr Compilation::compile(const json::Value& value, const Site& site) {
+  const bool too_deep = site.depth > limits::max_depth;
+  note_call(site.depth, too_deep);
+  if (too_deep) {
+    return nullptr;
+  }
+  if (value.is_boolean()) {
+    return value.get<bool>() ? empty_record() : nullptr;
+  }
+  if (!value.is_object()) {
+    return nullptr;
+  }
+  if (value.empty()) {
+    return empty_record();
+  }
+  // With a context, compiling may download (an effect of its own): never shared.
+  if (site.context != nullptr) {
+    return compile_object(value, site);
+  }
+  Key key = key_of(value, site);
+  if (const Kept* kept = find_kept(key, site.depth)) {
+    note_call(site.depth + kept->height, kept->cut);
+    return kept->schema;
+  }
+  const std::uint64_t outer_deepest = deepest_;
+  const bool outer_cut = cut_;
+  deepest_ = site.depth;
+  cut_ = false;
+  SchemaPtr compiled = compile_object(value, site);
+  key.depth = cut_ ? site.depth : any_depth;
+  kept_.try_emplace(std::move(key), Kept{compiled, deepest_ - site.depth, cut_});
+  deepest_ = std::max(deepest_, outer_deepest);
+  cut_ = cut_ || outer_cut;
+  return compiled;
+}
+
+SchemaPtr Compilation::compile_object(const json::Value& value, const Site& site) {
+  // A "$ref" replaces the whole object: its siblings, "$id" included, are never read, and its
+  // base is the one this object received.
+  if (const std::string* ref = string_member(value, "$ref")) {
+    if (SchemaPtr target = resolve(*ref, site.deeper())) {
+      return target;
+    }
+    auto unresolved = std::make_shared<JsonSchema>();
+    unresolved->reference = *ref;
+    ++records_;
+    return unresolved;
+  }
+  // No dynamic scope is kept: "$dynamicRef" resolves like "$ref", but when it does not resolve
+  // the object compiles as if it were not there.
+  if (const std::string* ref = string_member(value, "$dynamicRef")) {
+    if (SchemaPtr target = resolve(*ref, site.deeper())) {
+      return target;
+    }
+  }
+
+  // Counted before the children are compiled, so that references met below see it.
+  ++records_;
+  JsonSchema record;
+  // A "$id" of any type hides "id".
+  const json::Value* id = member(value, "$id");
+  if (id == nullptr) {
+    id = member(value, "id");
+  }
+  Site children = site;
+  if (id != nullptr && id->is_string()) {
+    const auto& written = id->get_ref<const std::string&>();
+    std::optional<std::string> resolved = resolve_uri(site.base, written);
+    record.id = resolved ? std::move(*resolved) : written;
+    // `record` is moved out only after every child is compiled, so the view stays valid.
+    children.base = std::string_view(*record.id);
+  }
+
+  if (const json::Value* type = member(value, "type")) {
+    record.schema_type = parse_type(*type);
+  }
+  read_text(value, "title", record.title);
+  read_text(value, "description", record.description);
+  read_text(value, "pattern", record.pattern);
+  read_text(value, "$anchor", record.anchor);
+  read_text(value, "$dynamicAnchor", record.dynamic_anchor);
+  read_bool(value, "deprecated", record.deprecated);
+  read_number(value, "minimum", record.minimum);
+  read_number(value, "maximum", record.maximum);
+  read_count(value, "minLength", record.min_length);
+  read_count(value, "maxLength", record.max_length);
+  read_exclusive(value, "exclusiveMinimum", record.exclusive_minimum,
+                 record.exclusive_minimum_flag);
+  read_exclusive(value, "exclusiveMaximum", record.exclusive_maximum,
+                 record.exclusive_maximum_flag);
+  read_number(value, "multipleOf", record.multiple_of);
+  if (const json::Value* v = member(value, "const")) {
+    record.const_value = copy_value(*v);
+  }
+  if (const json::Value* v = member(value, "default")) {
+    record.default_value = copy_value(*v);
+  }
+  if (const json::Value* v = member(value, "examples"); v != nullptr && v->is_array()) {
+    record.examples = copy_value(*v);
+  }
+  if (const json::Value* v = member(value, "enum"); v != nullptr && v->is_array()) {
+    record.enum_values = copy_value(*v);
+  }
+  read_text(value, "format", record.format);
+  read_text(value, "contentEncoding", record.content_encoding);
+  read_text(value, "contentMediaType", record.content_media_type);
+  if (const json::Value* v = member(value, "contentSchema")) {
+    record.content_schema = compile(*v, children.deeper());
+  }
+  if (const json::Value* v = member(value, "required"); v != nullptr && v->is_array()) {
+    auto& names = record.required.emplace();
+    for (const json::Value& item : *v) {
+      if (item.is_string()) {
+        names.push_back(item.get<std::string>());
+      }
+    }
+  }
+
+  parse_object_fields(value, children, *this, record);
+  parse_array_fields(value, children, *this, record);
+  record.additional_properties =
+      parse_additional_properties(member(value, "additionalProperties"), children, *this);
+  if (const json::Value* v = member(value, "propertyNames")) {
+    record.property_names = compile(*v, children.deeper());
+  }
+  auto [dependent_required, dependent_schemas] = parse_dependencies(value, children, *this);
+  record.dependent_required = std::move(dependent_required);
+  record.dependent_schemas = std::move(dependent_schemas);
+  parse_combinator_fields(value, children, *this, record);
+  parse_extension_fields(value, children, *this, record);
+  return std::make_shared<const JsonSchema>(std::move(record));
+}
+
+} // namespace detail
+
+} // namespace schema

@@ -1,0 +1,35 @@
+// The schema compiler: a JSON value in, a compiled `JsonSchema` out, or nothing when the value
+// is not a schema. Reads the keywords of all editions side by side and reports nothing: a
+// keyword it cannot use is left out. Local references are resolved inside the same call.
+#pragma once
+
+#include "json/value.hpp"
+#include "schema/cache.hpp"
+#include "schema/model.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace schema {
+
+/// Compiles `value`, a schema found at nesting `depth` below the document the load started from
+/// (0 for a whole document), inside the document `root`. `base` is the URI "$ref" and "$id" are
+/// resolved against; `context` is the load's state when the server downloads the document
+/// (remote references need it; nullptr leaves them unresolved). Neither `value` nor `root` is
+/// changed; both must outlive the call only.
+///
+/// Nothing (nullptr) for a value at depth above 32, false, null, a number, a string or an array;
+/// the all-absent record for true and {}. References are followed, and their targets shared:
+/// one target at one depth is compiled once per call, so the work is bounded by the size of the
+/// document times the depth limit, and at most `limits::max_records_per_compilation` records are
+/// built (past that, references stay reference-only records). Never throws except bad_alloc.
+SchemaPtr parse_schema_with_root(const json::Value& value, const json::Value& root,
+                                 std::optional<std::string_view> base, ParseContext* context,
+                                 std::uint64_t depth);
+
+/// The value of "type": a string gives `Single`, an array its string items as `Multiple` (other
+/// items skipped); an array without strings and any other value give nothing.
+std::optional<SchemaType> parse_type(const json::Value& value);
+
+} // namespace schema

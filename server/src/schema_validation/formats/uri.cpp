@@ -1,0 +1,32 @@
+// "uri" and "uri-reference": deliberately shallow; only the scheme is looked at.
+#include "schema_validation/formats/formats.hpp"
+
+namespace schema_validation::formats {
+namespace {
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+} // namespace
+
+bool is_valid_uri(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !is_letter(text[0])) {
+    return false;
+  }
+  for (std::size_t i = 1; i < colon; ++i) {
+    const char c = text[i];
+    if (!is_letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool is_valid_uri_reference(std::string_view text) {
+  if (text.empty() || text[0] == '/' || text[0] == '?' || text[0] == '#') {
+    return true;
+  }
+  return text.find(':') == std::string_view::npos || is_valid_uri(text);
+}
+
+} // namespace schema_validation::formats

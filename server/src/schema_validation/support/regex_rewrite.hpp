@@ -1,0 +1,19 @@
+// Turning the escapes and group syntax that JSON Schema patterns commonly use (written for
+// ECMA-262 engines) into the spelling RE2 reads. Only spelling changes: a construct RE2 cannot
+// run (lookaround, backreferences) is left as it is and fails to compile.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace schema_validation::support {
+
+/// `pattern` with `\uXXXX`, `\u{X...}` and `\UXXXXXXXX` written as `\x{...}` (a high and low
+/// surrogate escape in a row become one code point) and `(?<name>` as `(?P<name>`. Escaped
+/// backslashes are respected, and inside a character class only the escapes are rewritten.
+/// Malformed escapes are left alone for RE2 to refuse. Nothing when no change is needed, so the
+/// common case allocates nothing. O(length).
+std::optional<std::string> rewrite_pattern(std::string_view pattern);
+
+} // namespace schema_validation::support

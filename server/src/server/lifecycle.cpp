@@ -1,0 +1,50 @@
+// `initialize`, `initialized` and `shutdown`. The protocol states themselves (what may come
+// before `initialize`, after `shutdown`, ...) are the framework's business, not the Backend's.
+#include "server/backend.hpp"
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
+
+namespace server {
+
+namespace {
+
+nlohmann::json watcher_registration() {
+  nlohmann::json watchers = nlohmann::json::array();
+  for (const char* glob : {"**/*.yaml", "**/*.yml", "**/.editorconfig"})
+    watchers.push_back({{"globPattern", glob}, {"kind", 7}}); // create | change | delete
+  return {{"registrations",
+           nlohmann::json::array({{{"id", "yaml-file-watcher"},
+                                   {"method", "workspace/didChangeWatchedFiles"},
+                                   {"registerOptions", {{"watchers", std::move(watchers)}}}}})}};
+}
+
+// Holds nothing but its copy of the client handle; whatever the client answers, or if it never
+// does, nothing follows.
+asio::awaitable<void> register_watchers(lsp::Client client) {
+  auto answer = client.send_request("client/registerCapability", watcher_registration());
+  co_await std::move(answer);
+}
+
+} // namespace
+
+asio::awaitable<nlohmann::json> Backend::initialize(InitializeParams params) {
+  Settings chosen = Settings::defaults();
+  if (params.initialization_options) {
+    auto read = settings_from_json(*params.initialization_options);
+    if (read)
+      chosen = std::move(read.value());
+  }
+  settings_.run([&](Settings& s) { s = std::move(chosen); });
+  co_return nlohmann::json{{"capabilities", capabilities()}};
+}
+
+asio::awaitable<void> Backend::initialized() {
+  asio::co_spawn(runtime_.io(), register_watchers(client_), asio::detached);
+  co_return;
+}
+
+asio::awaitable<nlohmann::json> Backend::shutdown() { co_return nullptr; }
+
+} // namespace server

@@ -1,0 +1,132 @@
+#include "server/params.hpp"
+
+#include "url/url.hpp"
+
+namespace server {
+
+namespace {
+
+using nlohmann::json;
+
+lsp::DecodeError missing(const char* field) {
+  return lsp::DecodeError{std::string("missing field `") + field + "`"};
+}
+
+lsp::DecodeError wrong_type(const char* field, const char* expected) {
+  return lsp::DecodeError{std::string("invalid type for `") + field + "`, expected " + expected};
+}
+
+const json* member(const json& object, const char* key) {
+  if (!object.is_object())
+    return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+// textDocument.uri of the params, normalized.
+std::variant<std::string, lsp::DecodeError> text_document_uri(const json& params) {
+  const json* doc = member(params, "textDocument");
+  if (!doc)
+    return missing("textDocument");
+  const json* uri = member(*doc, "uri");
+  if (!uri)
+    return missing("uri");
+  return normalize_uri(*uri);
+}
+
+} // namespace
+
+std::variant<std::string, lsp::DecodeError> normalize_uri(const json& value) {
+  if (!value.is_string())
+    return wrong_type("uri", "a string");
+  auto parsed = url::parse(value.get_ref<const std::string&>());
+  if (!parsed)
+    return lsp::DecodeError{"invalid URI: " + std::string(parsed.error().message)};
+  return std::string(parsed->href());
+}
+
+lsp::Decoded<InitializeParams> decode_initialize(json params) {
+  if (!params.is_object())
+    return wrong_type("params", "an object");
+  InitializeParams out;
+  if (auto it = params.find("initializationOptions"); it != params.end() && !it->is_null())
+    out.initialization_options = std::move(*it);
+  return out;
+}
+
+lsp::Decoded<DidOpenParams> decode_did_open(json params) {
+  auto uri = text_document_uri(params);
+  if (auto* e = std::get_if<lsp::DecodeError>(&uri))
+    return *e;
+  const json* text = member(params["textDocument"], "text");
+  if (!text)
+    return missing("text");
+  if (!text->is_string())
+    return wrong_type("text", "a string");
+  return DidOpenParams{std::get<std::string>(std::move(uri)), text->get<std::string>()};
+}
+
+lsp::Decoded<DidChangeParams> decode_did_change(json params) {
+  auto uri = text_document_uri(params);
+  if (auto* e = std::get_if<lsp::DecodeError>(&uri))
+    return *e;
+  const json* changes = member(params, "contentChanges");
+  if (!changes)
+    return missing("contentChanges");
+  if (!changes->is_array())
+    return wrong_type("contentChanges", "an array");
+  DidChangeParams out{std::get<std::string>(std::move(uri)), std::nullopt};
+  for (const auto& change : *changes) {
+    const json* text = member(change, "text");
+    if (!text)
+      return missing("text");
+    if (!text->is_string())
+      return wrong_type("text", "a string");
+  }
+  // Only the last change counts: with full synchronisation it holds the whole new text.
+  if (!changes->empty())
+    out.last_text = std::move(params["contentChanges"].back()["text"].get_ref<std::string&>());
+  return out;
+}
+
+lsp::Decoded<DidCloseParams> decode_did_close(json params) {
+  auto uri = text_document_uri(params);
+  if (auto* e = std::get_if<lsp::DecodeError>(&uri))
+    return *e;
+  return DidCloseParams{std::get<std::string>(std::move(uri))};
+}
+
+lsp::Decoded<DidChangeConfigurationParams> decode_did_change_configuration(json params) {
+  if (!params.is_object())
+    return wrong_type("params", "an object");
+  auto it = params.find("settings");
+  if (it == params.end())
+    return missing("settings");
+  return DidChangeConfigurationParams{std::move(*it)};
+}
+
+lsp::Decoded<DidChangeWatchedFilesParams> decode_did_change_watched_files(json params) {
+  const json* changes = member(params, "changes");
+  if (!changes)
+    return missing("changes");
+  if (!changes->is_array())
+    return wrong_type("changes", "an array");
+  DidChangeWatchedFilesParams out;
+  for (const auto& change : *changes) {
+    const json* uri = member(change, "uri");
+    if (!uri)
+      return missing("uri");
+    auto normalized = normalize_uri(*uri);
+    if (auto* e = std::get_if<lsp::DecodeError>(&normalized))
+      return *e;
+    const json* type = member(change, "type");
+    if (!type)
+      return missing("type");
+    if (!type->is_number_integer())
+      return wrong_type("type", "an integer");
+    out.uris.push_back(std::get<std::string>(std::move(normalized)));
+  }
+  return out;
+}
+
+} // namespace server

@@ -1,0 +1,55 @@
+// The typed parameters of the notifications and requests the core handles, with their decoders.
+// A decoder reads exactly the members the handler uses; a URI must parse as a URL and is kept as
+// its serialization, so two spellings of one URL are one document.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "lsp/typed_methods.hpp"
+
+namespace server {
+
+struct InitializeParams {
+  /// Absent when the member was absent or null.
+  std::optional<nlohmann::json> initialization_options;
+};
+
+struct DidOpenParams {
+  std::string uri;
+  std::string text;
+};
+
+struct DidChangeParams {
+  std::string uri;
+  /// The text of the last content change; absent when the list was empty.
+  std::optional<std::string> last_text;
+};
+
+struct DidCloseParams {
+  std::string uri;
+};
+
+struct DidChangeConfigurationParams {
+  nlohmann::json settings;
+};
+
+struct DidChangeWatchedFilesParams {
+  std::vector<std::string> uris;
+};
+
+lsp::Decoded<InitializeParams> decode_initialize(nlohmann::json params);
+lsp::Decoded<DidOpenParams> decode_did_open(nlohmann::json params);
+lsp::Decoded<DidChangeParams> decode_did_change(nlohmann::json params);
+lsp::Decoded<DidCloseParams> decode_did_close(nlohmann::json params);
+lsp::Decoded<DidChangeConfigurationParams> decode_did_change_configuration(nlohmann::json params);
+lsp::Decoded<DidChangeWatchedFilesParams> decode_did_change_watched_files(nlohmann::json params);
+
+/// The serialization of a URI text, or a decoder's description of why it is none.
+std::variant<std::string, lsp::DecodeError> normalize_uri(const nlohmann::json& value);
+
+} // namespace server

@@ -1,0 +1,105 @@
+// The server's configuration record: the 24 keys the editor sends as "initializationOptions" and
+// with "workspace/didChangeConfiguration", and the reader that turns one JSON value into a record.
+// The record keeps "unset" apart from every value; the effective defaults (hover on, width 80,
+// ...) belong to the code that reads a key, not to the record.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace server {
+
+/// The YAML version under which a document is checked and formatted.
+enum class YamlVersion : std::uint8_t {
+  V1_1 = 0, ///< YAML 1.1 rules
+  V1_2 = 1, ///< YAML 1.2 rules, the default
+};
+
+/// The configuration record. Fields in the order of the array form of the settings object (see
+/// `settings_from_json`); each comment names the JSON key. An optional field is unset when its key
+/// was absent or null. Owns its texts, list and map; replaced as a whole, never merged.
+struct Settings {
+  std::vector<std::string> custom_tags;                  ///< "customTags", settings order
+  bool key_ordering = false;                             ///< "keyOrdering"
+  std::map<std::string, std::string> schemas;            ///< "schemas": schema URL -> glob
+  std::optional<std::string> kubernetes_version;         ///< "kubernetesVersion"
+  std::optional<bool> schema_store;                      ///< "schemaStore"
+  std::optional<std::uint64_t> format_print_width;       ///< "formatPrintWidth", in bytes
+  std::optional<bool> format_single_quote;               ///< "formatSingleQuote"
+  std::optional<bool> format_preserve_quotes;            ///< "formatPreserveQuotes"
+  std::optional<std::string> http_proxy;                 ///< "httpProxy"
+  std::optional<bool> color_decorators;                  ///< "colorDecorators"
+  std::optional<bool> format_validation;                 ///< "formatValidation"
+  std::optional<std::string> yaml_version;               ///< "yamlVersion", as written
+  std::optional<bool> validate;                          ///< "validate"
+  std::optional<bool> hover;                             ///< "hover"
+  std::optional<bool> completion;                        ///< "completion"
+  std::optional<std::uint64_t> max_items_computed;       ///< "maxItemsComputed"
+  std::optional<std::string> flow_style;                 ///< "flowStyle", as written
+  std::optional<std::string> duplicate_keys;             ///< "duplicateKeys", as written
+  std::optional<bool> format_enforce_block_style;        ///< "formatEnforceBlockStyle"
+  std::optional<bool> format_remove_duplicate_keys;      ///< "formatRemoveDuplicateKeys"
+  std::optional<bool> format_bracket_spacing;            ///< "formatBracketSpacing"
+  std::optional<bool> format_indent_sequences;           ///< "formatIndentSequences"
+  std::optional<bool> format_enable;                     ///< "formatEnable"
+  std::optional<bool> format_respect_editorconfig;       ///< "formatRespectEditorconfig"
+
+  /// The record before any configuration: every optional field unset, `key_ordering` false,
+  /// `custom_tags` and `schemas` empty. (`default` itself is a C++ keyword.)
+  static Settings defaults() { return Settings{}; }
+
+  friend bool operator==(const Settings&, const Settings&) = default;
+};
+
+/// Number of keys of the record, and so the longest accepted array form.
+inline constexpr std::size_t settings_key_count = 24;
+
+/// Why a JSON value is no `Settings` record. The text is for tests and debugging only; no caller
+/// shows, logs or sends it.
+struct SettingsError {
+  std::string message;
+  friend bool operator==(const SettingsError&, const SettingsError&) = default;
+};
+
+/// A record or the reason it was refused; member names as in std::expected.
+class SettingsResult {
+public:
+  SettingsResult(Settings settings) : state_(std::move(settings)) {} // NOLINT: like expected
+  SettingsResult(SettingsError error) : state_(std::move(error)) {}  // NOLINT
+
+  bool has_value() const { return state_.index() == 0; }
+  explicit operator bool() const { return has_value(); }
+
+  /// Preconditions: has_value() for the value accessors, !has_value() for error().
+  Settings& value() & { return std::get<0>(state_); }
+  const Settings& value() const& { return std::get<0>(state_); }
+  Settings&& value() && { return std::get<0>(std::move(state_)); }
+  const SettingsError& error() const { return std::get<1>(state_); }
+
+  Settings& operator*() & { return value(); }
+  const Settings& operator*() const& { return value(); }
+  Settings* operator->() { return &value(); }
+  const Settings* operator->() const { return &value(); }
+
+private:
+  std::variant<Settings, SettingsError> state_;
+};
+
+/// Reads a record from one JSON value: an object by key (exact, case-sensitive names; unknown
+/// members skipped whatever their value), or an array by position (element i is the i-th field
+/// above; a shorter array leaves the rest at their defaults, more than 24 elements fail). Null
+/// leaves an optional key unset but fails for "customTags", "keyOrdering" and "schemas". A flag
+/// takes only true/false, a number only an integer written without fraction or exponent in
+/// 0..2^64-1, a text only a string, "customTags" only an array of strings, "schemas" only an
+/// object of strings. Any other value, and any other JSON type at the top, fails the whole read:
+/// no partial record. Never throws except std::bad_alloc. O(size of the value).
+SettingsResult settings_from_json(const nlohmann::json& value);
+
+} // namespace server

@@ -1,0 +1,98 @@
+#include "validation/validators/yaml11_compat.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "scalar_helpers/scalar_helpers.hpp"
+#include "validation/validators/lint_support.hpp"
+
+namespace validation::validators::yaml11_compat {
+
+namespace {
+
+using yaml_parser::Node;
+
+std::string quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out.push_back('"');
+  out.append(text);
+  out.push_back('"');
+  return out;
+}
+
+std::string boolean_message(std::string_view text) {
+  const std::string_view canonical = scalar_helpers::yaml11_bool_canonical(text);
+  const std::string q = quoted(text);
+  std::string out = q;
+  out += " is a boolean in YAML 1.1 but a string in YAML 1.2. Most tools use 1.1 parsers and will "
+         "interpret this as ";
+  out += canonical;
+  out += ". Quote it (";
+  out += q;
+  out += ") or use ";
+  out += canonical;
+  out += ".";
+  return out;
+}
+
+// The digits after the leading 0 as an octal number; 0 when they exceed the signed 64-bit range
+// (a 1.1 reader could not hold that value either).
+std::int64_t octal_value(std::string_view digits) {
+  constexpr std::uint64_t max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    const auto d = static_cast<std::uint64_t>(c - '0');
+    if (value > (max - d) / 8) return 0;
+    value = value * 8 + d;
+  }
+  return static_cast<std::int64_t>(value);
+}
+
+std::string octal_message(std::string_view text) {
+  const std::string_view digits = text.substr(1);
+  const std::string q = quoted(text);
+  std::string out = q;
+  out += " is octal ";
+  out += std::to_string(octal_value(digits));
+  out += " in YAML 1.1 but the string ";
+  out += q;
+  out += " in YAML 1.2. Quote it (";
+  out += q;
+  out += ") or use 0o";
+  out += digits;
+  out += " (YAML 1.2 only).";
+  return out;
+}
+
+} // namespace
+
+void collect_yaml11_diagnostics(const Node& node, std::vector<lsp_types::Diagnostic>& out,
+                                std::size_t depth, const yaml_parser::LineIndex& index) {
+  if (depth > kMaxLintDepth) return;
+  if (const auto* scalar = node.get<Node::Scalar>()) {
+    if (scalar->style.kind != yaml_parser::ScalarStyle::Plain) return;
+    const std::string_view text = scalar->value;
+    if (scalar_helpers::is_yaml11_bool(text)) {
+      out.push_back(lsp_types::make_diagnostic(single_line_range(index, scalar->loc),
+                                               lsp_types::DiagnosticSeverity::Warning,
+                                               "yaml11Boolean", boolean_message(text)));
+    } else if (scalar_helpers::is_yaml11_octal(text)) {
+      out.push_back(lsp_types::make_diagnostic(single_line_range(index, scalar->loc),
+                                               lsp_types::DiagnosticSeverity::Information,
+                                               "yaml11Octal", octal_message(text)));
+    }
+  } else if (const auto* mapping = node.get<Node::Mapping>()) {
+    for (const auto& [key, value] : mapping->entries) {
+      collect_yaml11_diagnostics(key, out, depth + 1, index);
+      collect_yaml11_diagnostics(value, out, depth + 1, index);
+    }
+  } else if (const auto* sequence = node.get<Node::Sequence>()) {
+    for (const auto& item : sequence->items)
+      collect_yaml11_diagnostics(item, out, depth + 1, index);
+  }
+}
+
+} // namespace validation::validators::yaml11_compat

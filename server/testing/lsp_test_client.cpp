@@ -1,0 +1,187 @@
+#include "lsp_test_client.hpp"
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace e2e {
+
+TestClient::TestClient(const std::string& binary) {
+  int to_child[2];
+  int from_child[2];
+  if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::dup2(to_child[0], 0);
+    ::dup2(from_child[1], 1);
+    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  in_ = to_child[1];
+  out_ = from_child[0];
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+TestClient::~TestClient() {
+  close_input();
+  if (out_ >= 0)
+    ::close(out_);
+  if (!exited_)
+    wait_exit(std::chrono::seconds(10));
+}
+
+void TestClient::send_raw(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(in_, bytes.data() + done, bytes.size() - done);
+    if (n <= 0)
+      return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void TestClient::send(const json& message) {
+  std::string body = message.dump();
+  send_raw("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+void TestClient::request(int id, const std::string& method, json params) {
+  json m{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
+  if (!params.is_null())
+    m["params"] = std::move(params);
+  send(m);
+}
+
+void TestClient::notify(const std::string& method, json params) {
+  json m{{"jsonrpc", "2.0"}, {"method", method}};
+  if (!params.is_null())
+    m["params"] = std::move(params);
+  send(m);
+}
+
+json TestClient::handshake(json initialization_options) {
+  json params = json::object();
+  params["capabilities"] = json::object();
+  if (!initialization_options.is_null())
+    params["initializationOptions"] = std::move(initialization_options);
+  request(0, "initialize", std::move(params));
+  auto answer = response(0);
+  notify("initialized", json::object());
+  return answer ? *answer : json();
+}
+
+std::optional<json> TestClient::next(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    // A whole frame in the buffer?
+    auto header_end = buffer_.find("\r\n\r\n");
+    if (header_end != std::string::npos) {
+      auto at = buffer_.find("Content-Length: ");
+      if (at == std::string::npos || at > header_end)
+        throw std::runtime_error("frame without Content-Length: " + buffer_.substr(0, 200));
+      std::size_t length = std::stoul(buffer_.substr(at + 16));
+      if (buffer_.size() >= header_end + 4 + length) {
+        auto body = buffer_.substr(header_end + 4, length);
+        buffer_.erase(0, header_end + 4 + length);
+        return json::parse(body);
+      }
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || out_ < 0)
+      return std::nullopt;
+    pollfd p{out_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+      return std::nullopt;
+    char chunk[65536];
+    ssize_t n = ::read(out_, chunk, sizeof chunk);
+    if (n <= 0)
+      return std::nullopt;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+std::optional<json> TestClient::wait_for(const std::function<bool(const json&)>& match,
+                                         std::chrono::milliseconds timeout) {
+  for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+    if (match(*it)) {
+      json found = std::move(*it);
+      pending_.erase(it);
+      return found;
+    }
+  }
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      return std::nullopt;
+    auto message = next(left);
+    if (!message)
+      return std::nullopt;
+    if (match(*message))
+      return message;
+    pending_.push_back(std::move(*message));
+  }
+}
+
+std::optional<json> TestClient::response(int id) {
+  return wait_for([id](const json& m) {
+    return !m.contains("method") && m.contains("id") && m["id"] == id;
+  });
+}
+
+std::optional<json> TestClient::diagnostics(const std::string& uri) {
+  auto m = wait_for([&](const json& m) {
+    return m.value("method", "") == "textDocument/publishDiagnostics" &&
+           m["params"].value("uri", "") == uri;
+  });
+  if (!m)
+    return std::nullopt;
+  return (*m)["params"];
+}
+
+void TestClient::close_input() {
+  if (in_ >= 0)
+    ::close(in_);
+  in_ = -1;
+}
+
+int TestClient::wait_exit(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      exited_ = true;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    ::usleep(2000);
+  }
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, &status, 0);
+  exited_ = true;
+  return -1;
+}
+
+json did_open(const std::string& uri, const std::string& text) {
+  return {{"textDocument", {{"uri", uri}, {"languageId", "yaml"}, {"version", 1}, {"text", text}}}};
+}
+
+json did_change(const std::string& uri, const std::vector<std::string>& texts) {
+  json changes = json::array();
+  for (const auto& t : texts)
+    changes.push_back({{"text", t}});
+  return {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", changes}};
+}
+
+json did_close(const std::string& uri) { return {{"textDocument", {{"uri", uri}}}}; }
+
+} // namespace e2e

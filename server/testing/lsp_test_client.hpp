@@ -1,0 +1,70 @@
+// A small LSP client for end-to-end tests and the replay benchmark: starts the real kavex_yaml over pipes, sends framed
+// messages, and reads the server's messages one at a time with a deadline, so a test can wait
+// for "the publishDiagnostics of this URI" or "the answer to request 3".
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace e2e {
+
+using nlohmann::json;
+
+class TestClient {
+public:
+  /// Starts `binary` with pipes for stdin and stdout (stderr is inherited).
+  explicit TestClient(const std::string& binary);
+  ~TestClient();
+  TestClient(const TestClient&) = delete;
+  TestClient& operator=(const TestClient&) = delete;
+
+  /// Writes raw bytes / one framed message to the server's stdin.
+  void send_raw(const std::string& bytes);
+  void send(const json& message);
+  void request(int id, const std::string& method, json params = nullptr);
+  void notify(const std::string& method, json params = nullptr);
+  /// `initialize` (with the options when given), waits for its answer, then `initialized`.
+  /// Returns the answer.
+  json handshake(json initialization_options = nullptr);
+
+  /// The next message from the server, or none when the deadline passes or stdout ends.
+  std::optional<json> next(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  /// The first message that satisfies `match`: messages passed over earlier are looked at first
+  /// (in arrival order), then new ones are read; those passed over stay pending for later waits.
+  std::optional<json> wait_for(const std::function<bool(const json&)>& match,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  /// The answer to request `id`.
+  std::optional<json> response(int id);
+  /// The next publishDiagnostics params for `uri`.
+  std::optional<json> diagnostics(const std::string& uri);
+
+  /// Closes the server's stdin (end of input).
+  void close_input();
+  /// The exit status, or -1 when the process has not ended within `timeout` (then it is killed).
+  int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  /// Messages read but not yet taken by a wait.
+  const std::vector<json>& pending() const { return pending_; }
+  pid_t pid() const { return pid_; }
+
+private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+  std::vector<json> pending_;
+  bool exited_ = false;
+};
+
+/// Messages for didOpen/didChange/didClose of `uri`.
+json did_open(const std::string& uri, const std::string& text);
+json did_change(const std::string& uri, const std::vector<std::string>& texts);
+json did_close(const std::string& uri);
+
+} // namespace e2e

@@ -1,0 +1,52 @@
+// The JSON forms of the server's diagnostics and the offset-to-position conversion every
+// diagnostic goes through.
+#include <gtest/gtest.h>
+
+#include "lsp_types/diagnostic.hpp"
+#include "lsp_types/position.hpp"
+
+namespace {
+
+using namespace lsp_types;
+
+TEST(Diagnostic, OwnDiagnosticHasExactlyTheConventionalMembers) {
+  auto d = make_diagnostic(Range{{0, 2}, {0, 4294967295u}}, DiagnosticSeverity::Error, "yamlSyntax",
+                           "bad");
+  EXPECT_EQ(to_json(d).dump(),
+            R"({"code":"yamlSyntax","message":"bad","range":{"end":{"character":4294967295,)"
+            R"("line":0},"start":{"character":2,"line":0}},"severity":1,"source":"kavex-yaml"})");
+  d.tags = std::vector{DiagnosticTag::Unnecessary};
+  EXPECT_EQ(to_json(d)["tags"], nlohmann::json::parse("[1]"));
+}
+
+TEST(Diagnostic, ReadsWhatEditorsSendBack) {
+  auto in = nlohmann::json::parse(R"({"range":{"start":{"line":1,"character":0},
+    "end":{"line":1,"character":3}},"message":"m","code":7,"data":{"x":1}})");
+  auto d = diagnostic_from_json(in);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(std::get<std::int64_t>(*d->code), 7);
+  EXPECT_EQ(d->code_text(), "");
+  EXPECT_FALSE(d->severity);
+  EXPECT_EQ(to_json(*d).dump(), R"({"code":7,"message":"m","range":{"end":{"character":3,)"
+                                R"("line":1},"start":{"character":0,"line":1}}})");
+  for (const char* bad : {R"({"message":"m"})",
+                          R"({"range":{"start":{"line":-1,"character":0},"end":{"line":0,"character":0}},"message":"m"})",
+                          R"({"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":0}},"message":3})",
+                          R"({"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":0}},"message":"m","code":1.5})"})
+    EXPECT_FALSE(diagnostic_from_json(nlohmann::json::parse(bad))) << bad;
+}
+
+TEST(Position, OffsetsBecomeZeroBasedLinesAndScalarValueColumns) {
+  yaml_parser::LineIndex index("a\xc3\xa9x\r\nb\n");
+  struct Row {
+    std::uint32_t offset;
+    Position want;
+  };
+  for (auto row : {Row{0, {0, 0}}, Row{3, {0, 2}}, Row{4, {0, 3}}, Row{6, {1, 0}},
+                   Row{8, {2, 0}}, Row{2, {0, 0}} /* inside a multi-byte character */})
+    EXPECT_EQ(position_at(index, row.offset), row.want) << row.offset;
+  EXPECT_EQ(position_of(yaml_parser::Pos{0, 1, 5}), (Position{0, 5}));
+  EXPECT_EQ(position_of(yaml_parser::Pos{0, 0, 5}), (Position{0, 5})); // never below line 0
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+// Shared reference targets and the record budget: a schema that refers to itself from many
+// places compiles quickly into few records while reading exactly like the fully unrolled tree,
+// and a compilation that would build too many records leaves further references unresolved.
+#include "describe.hpp"
+#include "meta_schema_shape.hpp"
+
+#include "schema/compilation.hpp"
+#include "schema/compile.hpp"
+#include "schema/limits.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+using schema::JsonSchema;
+using schema::SchemaPtr;
+using schema_test::compile_text;
+using schema_test::describe;
+using schema_test::parse_json;
+
+// Every direct child of a record.
+std::vector<const JsonSchema*> children(const JsonSchema& s) {
+  std::vector<const JsonSchema*> out;
+  auto add = [&](const SchemaPtr& p) {
+    if (p) out.push_back(p.get());
+  };
+  auto add_list = [&](const std::optional<schema::SchemaList>& l) {
+    if (l)
+      for (const auto& p : *l) add(p);
+  };
+  auto add_map = [&](const std::optional<schema::SchemaMap>& m) {
+    if (m)
+      for (const auto& [k, p] : *m) add(p);
+  };
+  auto add_additional = [&](const std::optional<schema::AdditionalProperties>& a) {
+    if (a && a->schema()) out.push_back(a->schema());
+  };
+  add(s.content_schema);
+  add_map(s.properties);
+  add(s.items);
+  add_list(s.prefix_items);
+  add(s.contains);
+  add_additional(s.additional_properties);
+  add_additional(s.additional_items);
+  if (s.pattern_properties)
+    for (const auto& [pattern, p] : *s.pattern_properties) add(p);
+  add(s.property_names);
+  add_list(s.all_of);
+  add_list(s.any_of);
+  add_list(s.one_of);
+  add(s.not_schema);
+  add(s.if_schema);
+  add(s.then_schema);
+  add(s.else_schema);
+  add_map(s.dependent_schemas);
+  add_map(s.definitions);
+  add_additional(s.unevaluated_properties);
+  add(s.unevaluated_items);
+  return out;
+}
+
+std::size_t distinct_records(const JsonSchema& root) {
+  std::unordered_set<const JsonSchema*> seen{&root};
+  std::vector<const JsonSchema*> pending{&root};
+  while (!pending.empty()) {
+    const JsonSchema* s = pending.back();
+    pending.pop_back();
+    for (const JsonSchema* c : children(*s)) {
+      if (seen.insert(c).second) pending.push_back(c);
+    }
+  }
+  return seen.size();
+}
+
+// Records of the tree as an owned copy per occurrence would hold them.
+double unrolled_records(const JsonSchema& s, std::unordered_map<const JsonSchema*, double>& memo) {
+  if (const auto it = memo.find(&s); it != memo.end()) return it->second;
+  double total = 1;
+  for (const JsonSchema* c : children(s)) total += unrolled_records(*c, memo);
+  memo.emplace(&s, total);
+  return total;
+}
+
+const JsonSchema& property(const JsonSchema& s, const std::string& name) {
+  return *s.properties->at(name);
+}
+
+TEST(Budget, MetaSchemaShapeCompilesFastIntoFewRecords) {
+  const auto start = std::chrono::steady_clock::now();
+  const SchemaPtr compiled = compile_text(schema_test::meta_schema_shape);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(compiled);
+  EXPECT_LT(elapsed, std::chrono::seconds(5)); // well under 0.1 s in a release build
+
+  EXPECT_LT(distinct_records(*compiled), 10'000u);
+  std::unordered_map<const JsonSchema*, double> memo;
+  EXPECT_GT(unrolled_records(*compiled, memo), 1e12);
+
+  // The tree reads as the unrolled one: "not" (depth 1) refers to the root, compiled at 3;
+  // its "not" at 4 refers to the root at 6, ..., the root at 30 has a "not" at 31 whose
+  // reference is no longer followed.
+  const JsonSchema* root = compiled.get();
+  int copies = 0;
+  while (!root->reference) {
+    ASSERT_TRUE(root->schema_type);
+    ASSERT_EQ(root->title, "Core schema meta-schema");
+    root = &property(*root, "not");
+    ++copies;
+  }
+  EXPECT_EQ(copies, 11);
+  EXPECT_EQ(describe(*root), R"({ref="#"})");
+
+  // "additionalItems" and "contains" refer to the same target at the same depth: one record
+  EXPECT_EQ(&property(*compiled, "additionalItems"), &property(*compiled, "contains"));
+  // the nonNegativeInteger definition through two references
+  EXPECT_EQ(describe(property(*compiled, "maxLength")), "{type=integer, minimum=0}");
+  EXPECT_EQ(describe(property(*compiled, "minLength")),
+            "{all_of=[{type=integer, minimum=0}, {default=0}]}");
+  EXPECT_EQ(property(*compiled, "maxLength").schema_type->value.index(), 0u);
+}
+
+TEST(Budget, ReferencesPastTheBudgetStayUnresolved) {
+  const json::Value doc = parse_json(R"({
+    "properties": {"a": {"$ref": "#/definitions/x"}, "b": {"$ref": "#/definitions/y"},
+                   "c": {"$ref": "#/definitions/x"}},
+    "definitions": {
+      "x": {"properties": {"p0": {"type": "string"}, "p1": {"type": "string"},
+                           "p2": {"type": "string"}}},
+      "y": {"type": "number", "not": {"type": "string"}}}})");
+  // x reserves 5 (its own object, the "properties" object and three properties), y 2
+  schema::detail::Compilation compilation(6);
+  const SchemaPtr compiled =
+      compilation.compile(doc, schema::detail::Site{&doc, std::nullopt, nullptr, 0});
+  ASSERT_TRUE(compiled);
+  // the root is one record; "a" reserves and builds x (4 records) and spends the budget; "b"
+  // would need a new record and stays a reference; "c" is served by the record "a" built
+  EXPECT_EQ(describe(property(*compiled, "a")),
+            "{properties={p0:{type=string}, p1:{type=string}, p2:{type=string}}}");
+  EXPECT_EQ(describe(property(*compiled, "b")), R"({ref="#/definitions/y"})");
+  EXPECT_EQ(&property(*compiled, "c"), &property(*compiled, "a"));
+  // definitions are no references: they compile whatever the budget
+  EXPECT_EQ(describe(compiled->definitions->at("y")), "{type=number, not={type=string}}");
+  EXPECT_EQ(compiled->definitions->at("x").get(), &property(*compiled, "a"));
+}
+
+TEST(Budget, BoundsAPathologicalSchema) {
+  EXPECT_EQ(schema::limits::max_records_per_compilation, 200'000u);
+  // Each of the 1000 properties of "big" refers back to "big", so every depth needs a copy of
+  // all of them: 30 depths, 30,000 records, more than this compilation's budget of 20,000.
+  std::string big = R"({"properties":{)";
+  for (int i = 0; i < 1000; ++i) {
+    big += (i ? "," : "") + ("\"p" + std::to_string(i) +
+                             R"(":{"type":"string","not":{"$ref":"#/definitions/big"}})");
+  }
+  big += "}}";
+  std::string chain = R"({"type":"object"})";
+  for (int i = 0; i < 29; ++i) {
+    chain = R"({"properties":{"big":{"$ref":"#/definitions/big"},"next":)" + chain + "}}";
+  }
+  const json::Value doc = parse_json(chain.substr(0, chain.size() - 1) +
+                                     R"(,"definitions":{"big":)" + big + "}}");
+  schema::detail::Compilation compilation(20'000);
+  const SchemaPtr compiled =
+      compilation.compile(doc, schema::detail::Site{&doc, std::nullopt, nullptr, 0});
+  ASSERT_TRUE(compiled);
+  // at most the budget plus the objects of the document itself (2,062)
+  const std::size_t records = distinct_records(*compiled);
+  EXPECT_GT(records, 15'000u);
+  EXPECT_LE(records, 20'000u + 2'062u);
+  // Some references that the depth limit would have let through stayed unresolved: at chain
+  // level k "big" compiles at depth k + 3, and the target of its "p0"'s "not" at k + 7, which
+  // the depth limit allows for k <= 25.
+  std::size_t refused = 0;
+  const JsonSchema* level = compiled.get();
+  for (int k = 0; k <= 25; ++k, level = &property(*level, "next")) {
+    const JsonSchema& target = property(*level, "big");
+    if (target.reference || property(target, "p0").not_schema->reference) {
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 0u);
+}
+
+TEST(Budget, SharingDoesNotLeakBetweenCompilations) {
+  const json::Value doc = parse_json(R"({"properties":{"a":{"$ref":"#/definitions/d"}},
+                                         "definitions":{"d":{"type":"string"}}})");
+  const SchemaPtr one = schema::parse_schema_with_root(doc, doc, std::nullopt, nullptr, 0);
+  const SchemaPtr two = schema::parse_schema_with_root(doc, doc, std::nullopt, nullptr, 0);
+  EXPECT_NE(one->properties->at("a").get(), two->properties->at("a").get());
+  EXPECT_EQ(describe(one), describe(two));
+}
+
+} // namespace

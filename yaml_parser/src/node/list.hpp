@@ -1,0 +1,147 @@
+// `List<T>`: the children of a mapping or sequence, a vector in one pointer. The count and the
+// capacity live in the heap block, in front of the elements; an empty list owns nothing. Keeps
+// collection nodes small: a node holds 8 bytes where a `std::vector` holds 24.
+// It reads and grows like a `std::vector` (indexing, iteration, push_back, emplace_back,
+// reserve, erase); copies are deep, moves steal the block. Elements are at most 2^32 - 1.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <new>
+#include <utility>
+
+namespace yaml_parser {
+
+template <class T> class List {
+public:
+  using value_type = T;
+  using iterator = T*;
+  using const_iterator = const T*;
+
+  List() noexcept = default;
+  List(std::initializer_list<T> items) {
+    reserve(items.size());
+    for (const T& item : items) emplace_back(item);
+  }
+  List(const List& other) {
+    reserve(other.size());
+    for (const T& item : other) emplace_back(item);
+  }
+  List(List&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+  List& operator=(const List& other) {
+    if (this != &other) *this = List(other);
+    return *this;
+  }
+  List& operator=(List&& other) noexcept {
+    if (this != &other) {
+      destroy();
+      block_ = other.block_;
+      other.block_ = nullptr;
+    }
+    return *this;
+  }
+  ~List() { destroy(); }
+
+  /// Element count.
+  std::size_t size() const { return block_ != nullptr ? block_->size : 0; }
+  std::size_t capacity() const { return block_ != nullptr ? block_->capacity : 0; }
+  bool empty() const { return size() == 0; }
+
+  T* data() { return block_ != nullptr ? items_of(block_) : nullptr; }
+  const T* data() const { return block_ != nullptr ? items_of(block_) : nullptr; }
+  T* begin() { return data(); }
+  T* end() { return data() + size(); }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + size(); }
+  T& operator[](std::size_t i) { return data()[i]; }
+  const T& operator[](std::size_t i) const { return data()[i]; }
+  T& front() { return data()[0]; }
+  const T& front() const { return data()[0]; }
+  T& back() { return data()[size() - 1]; }
+  const T& back() const { return data()[size() - 1]; }
+
+  /// Makes room for `n` elements in total; allocates exactly `n` when it grows.
+  void reserve(std::size_t n) {
+    if (n <= capacity()) return;
+    Block* fresh = allocate(n);
+    const std::size_t count = size();
+    if (block_ != nullptr) {
+      T* from = items_of(block_);
+      T* to = items_of(fresh);
+      for (std::size_t i = 0; i < count; ++i) {
+        new (to + i) T(std::move(from[i]));
+        from[i].~T();
+      }
+      ::operator delete(block_);
+    }
+    fresh->size = static_cast<std::uint32_t>(count);
+    block_ = fresh;
+  }
+  template <class... Args> T& emplace_back(Args&&... args) {
+    if (size() == capacity()) {
+      // Build first: an argument may refer to an element that the growth moves.
+      T item(std::forward<Args>(args)...);
+      reserve(size() == 0 ? 4 : size() * 2);
+      new (end()) T(std::move(item));
+    } else {
+      new (end()) T(std::forward<Args>(args)...);
+    }
+    ++block_->size;
+    return back();
+  }
+  void push_back(const T& item) { emplace_back(item); }
+  void push_back(T&& item) { emplace_back(std::move(item)); }
+  void pop_back() {
+    back().~T();
+    --block_->size;
+  }
+  /// Removes the element at `at`; later elements move up. Returns the element after it.
+  T* erase(const T* at) {
+    T* pos = begin() + (at - begin());
+    for (T* p = pos; p + 1 != end(); ++p) *p = std::move(p[1]);
+    pop_back();
+    return pos;
+  }
+  /// Destroys every element; keeps the memory.
+  void clear() {
+    for (T& item : *this) item.~T();
+    if (block_ != nullptr) block_->size = 0;
+  }
+
+  friend bool operator==(const List& a, const List& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!(a[i] == b[i])) return false;
+    return true;
+  }
+
+private:
+  struct Block {
+    std::uint32_t size;
+    std::uint32_t capacity;
+  };
+  static constexpr std::size_t items_offset() {
+    return (sizeof(Block) + alignof(T) - 1) / alignof(T) * alignof(T);
+  }
+  static T* items_of(Block* block) {
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(block) + items_offset());
+  }
+  static const T* items_of(const Block* block) {
+    return reinterpret_cast<const T*>(reinterpret_cast<const char*>(block) + items_offset());
+  }
+  static Block* allocate(std::size_t n) {
+    void* memory = ::operator new(items_offset() + n * sizeof(T));
+    return new (memory) Block{0, static_cast<std::uint32_t>(n)};
+  }
+  void destroy() noexcept {
+    if (block_ == nullptr) return;
+    for (T& item : *this) item.~T();
+    ::operator delete(block_);
+    block_ = nullptr;
+  }
+
+  Block* block_ = nullptr;
+};
+
+} // namespace yaml_parser
