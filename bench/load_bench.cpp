@@ -100,7 +100,8 @@ BENCHMARK_CAPTURE(BM_Load, comment_heavy, std::string("comment_heavy.yaml"))
     ->Unit(benchmark::kMillisecond);
 
 /// Peak heap bytes held during one load (the returned documents included) per byte of text, on
-/// the Kubernetes input repeated to 10 MiB. The text itself is the caller's and not counted.
+/// the Kubernetes input repeated to 10 MiB, and the bytes still held by the result. The text
+/// itself is the caller's and not counted.
 void BM_LoadPeakMemory(benchmark::State& state) {
   const std::string& piece = load_input("kubernetes_manifests.yaml");
   if (piece.empty()) return state.SkipWithError("input missing: run bench/generate_inputs.py");
@@ -112,6 +113,7 @@ void BM_LoadPeakMemory(benchmark::State& state) {
   // Cut at the last document marker so that the text ends on a whole document.
   text.resize(text.rfind("\n---\n") + 1);
   double ratio = 0;
+  double kept = 0;
   for (auto _ : state) {
     g_live_bytes = 0;
     g_peak_bytes = 0;
@@ -123,11 +125,14 @@ void BM_LoadPeakMemory(benchmark::State& state) {
         return state.SkipWithError(result.error().display().c_str());
       }
       benchmark::DoNotOptimize(result);
+      kept = static_cast<double>(g_live_bytes) / static_cast<double>(text.size());
     }
     g_counting = false;
     ratio = static_cast<double>(g_peak_bytes) / static_cast<double>(text.size());
   }
   state.counters["peak_per_text_byte"] = ratio;
+  // What the returned documents keep (the tree, the line index with its copy of the text).
+  state.counters["kept_per_text_byte"] = kept;
   state.counters["text_MiB"] = static_cast<double>(text.size()) / (1 << 20);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

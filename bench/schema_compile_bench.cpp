@@ -1,10 +1,11 @@
 // Schema compilation: a schema shaped like the draft-07 meta-schema (its root referred to as "#"
 // from fifteen places, which unrolled without sharing would hold more than 10^12 records) and
-// a generated 1 MB schema of ~300 definitions with ~900 local references, in circles or not. Counters: distinct records built, and the peak resident memory of the process.
-#include "json/parse.hpp"
+// a generated 1 MB schema of ~300 definitions with ~900 local references, in circles or not.
+// Counters: distinct records built, and the peak resident memory of the process.
 #include "schema/compile.hpp"
+#include "schema/testing/meta_schema_shape.hpp"
+#include "json/parse.hpp"
 
-#include "../server/tests/schema/meta_schema_shape.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -23,25 +24,30 @@ std::size_t distinct_records(const JsonSchema& root) {
   std::unordered_set<const JsonSchema*> seen{&root};
   std::vector<const JsonSchema*> pending{&root};
   auto visit = [&](const schema::SchemaPtr& p) {
-    if (p && seen.insert(p.get()).second) pending.push_back(p.get());
+    if (p && seen.insert(p.get()).second)
+      pending.push_back(p.get());
   };
   while (!pending.empty()) {
     const JsonSchema* s = pending.back();
     pending.pop_back();
     for (const auto* l : {&s->prefix_items, &s->all_of, &s->any_of, &s->one_of})
       if (*l)
-        for (const auto& p : **l) visit(p);
+        for (const auto& p : **l)
+          visit(p);
     for (const auto* m : {&s->properties, &s->dependent_schemas, &s->definitions})
       if (*m)
-        for (const auto& [k, p] : **m) visit(p);
+        for (const auto& [k, p] : **m)
+          visit(p);
     if (s->pattern_properties)
-      for (const auto& [k, p] : *s->pattern_properties) visit(p);
-    for (const auto* a : {&s->additional_properties, &s->additional_items,
-                          &s->unevaluated_properties})
-      if (*a && !(*a)->is_denied()) visit(std::get<1>((*a)->value).schema);
-    for (const auto* p : {&s->content_schema, &s->items, &s->contains, &s->property_names,
-                          &s->not_schema, &s->if_schema, &s->then_schema, &s->else_schema,
-                          &s->unevaluated_items})
+      for (const auto& [k, p] : *s->pattern_properties)
+        visit(p);
+    for (const auto* a :
+         {&s->additional_properties, &s->additional_items, &s->unevaluated_properties})
+      if (*a && !(*a)->is_denied())
+        visit(std::get<1>((*a)->value).schema);
+    for (const auto* p :
+         {&s->content_schema, &s->items, &s->contains, &s->property_names, &s->not_schema,
+          &s->if_schema, &s->then_schema, &s->else_schema, &s->unevaluated_items})
       visit(*p);
   }
   return seen.size();
@@ -55,8 +61,8 @@ double peak_rss_mib() {
 
 // ~300 definitions of ~3.4 KB each; every one refers to two others and the root to all of them.
 // Cyclic: the references run in circles, so each definition is met at every depth and the
-// depth limit ends each circle (the worst case for sharing). Acyclic: a definition refers only
-// to later ones, as most real schemas do.
+// depth limit ends each circle (the worst case for sharing). Acyclic: definitions form chains
+// of five, each referring to the next ones of its chain, as most real schemas do.
 std::string generated_schema(std::size_t definitions, bool cyclic) {
   std::string text = R"({"$schema":"http://json-schema.org/draft-07/schema#","type":"object",)"
                      R"("properties":{)";
@@ -71,16 +77,21 @@ std::string generated_schema(std::size_t definitions, bool cyclic) {
                               R"(","required":["f0","f1"],"additionalProperties":false,)"
                               R"("properties":{)");
     for (int f = 0; f < 20; ++f) {
-      text += "\"f" + std::to_string(f) +
-              R"(":{"type":"string","description":"Field )" + std::to_string(f) +
+      text += "\"f" + std::to_string(f) + R"(":{"type":"string","description":"Field )" +
+              std::to_string(f) +
               R"( of a generated definition, long enough to look like real documentation text.",)"
               R"("enum":["alpha","beta","gamma"],"default":"alpha"},)";
     }
-    const std::size_t child = cyclic ? (i * 7 + 1) % definitions : std::min(i + 1, definitions - 1);
-    const std::size_t item = cyclic ? (i * 13 + 5) % definitions : std::min(i + 2, definitions - 1);
-    text += R"("child":{"$ref":"#/definitions/d)" + std::to_string(child) + R"("},)" +
-            R"("list":{"type":"array","items":{"$ref":"#/definitions/d)" +
-            std::to_string(item) + R"("}}}})";
+    const std::size_t chain_end = i - i % 5 + 4;
+    const std::size_t child = cyclic ? (i * 7 + 1) % definitions : std::min(i + 1, chain_end);
+    const std::size_t item = cyclic ? (i * 13 + 5) % definitions : std::min(i + 2, chain_end);
+    // the last definition of an acyclic chain refers to nothing
+    auto ref = [&](std::size_t target) {
+      return !cyclic && target == i
+                 ? std::string(R"({"type":"object"})")
+                 : R"({"$ref":"#/definitions/d)" + std::to_string(target) + "\"}";
+    };
+    text += R"("child":)" + ref(child) + R"(,"list":{"type":"array","items":)" + ref(item) + "}}}";
   }
   text += "}}";
   return text;
@@ -88,7 +99,8 @@ std::string generated_schema(std::size_t definitions, bool cyclic) {
 
 void run(benchmark::State& state, const std::string& text) {
   const auto parsed = json::parse(text);
-  if (!parsed) return state.SkipWithError(parsed.error().message.c_str());
+  if (!parsed)
+    return state.SkipWithError(parsed.error().message.c_str());
   std::size_t records = 0;
   for (auto _ : state) {
     auto compiled = schema::parse_schema_with_root(*parsed, *parsed, std::nullopt, nullptr, 0);
@@ -103,7 +115,7 @@ void run(benchmark::State& state, const std::string& text) {
 }
 
 void BM_SchemaCompile_MetaSchemaShape(benchmark::State& state) {
-  run(state, std::string(schema_test::meta_schema_shape));
+  run(state, std::string(schema::testing::meta_schema_shape));
 }
 
 void BM_SchemaCompile_Generated1MB_Cyclic(benchmark::State& state) {

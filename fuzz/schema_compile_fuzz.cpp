@@ -2,10 +2,13 @@
 // yields keeps the model's invariants (an unresolved reference alone, no empty lists or maps,
 // one form of each exclusive bound, counts only where written). The first line doubles as a
 // base URI, compiled with and without a load context; `resolve_uri` gets the two halves.
-#include "json/parse.hpp"
+// Sharing is checked against compiling every occurrence anew, wherever that stays small.
 #include "schema/cache.hpp"
+#include "schema/compilation.hpp"
 #include "schema/compile.hpp"
 #include "schema/resolve_uri.hpp"
+#include "schema/testing/describe.hpp"
+#include "json/parse.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -34,15 +37,14 @@ bool is_only_reference(const JsonSchema& s) {
   return !copy.id && !copy.schema_type && !copy.title && !copy.description && !copy.format &&
          !copy.content_encoding && !copy.content_media_type && !copy.content_schema &&
          !copy.properties && !copy.required && !copy.enum_values && !copy.default_value &&
-         !copy.examples && !copy.items && !copy.prefix_items && !copy.contains &&
-         !copy.min_items && !copy.max_items && !copy.max_contains && !copy.min_contains &&
-         !copy.unique_items && !copy.additional_properties && !copy.additional_items &&
-         !copy.min_properties && !copy.max_properties && !copy.pattern_properties &&
-         !copy.property_names && !copy.all_of && !copy.any_of && !copy.one_of &&
-         !copy.not_schema && !copy.if_schema && !copy.then_schema && !copy.else_schema &&
-         !copy.anchor && !copy.dynamic_anchor && !copy.pattern && !copy.minimum &&
-         !copy.maximum && !copy.min_length && !copy.max_length && !copy.exclusive_minimum &&
-         !copy.exclusive_maximum && !copy.exclusive_minimum_flag &&
+         !copy.examples && !copy.items && !copy.prefix_items && !copy.contains && !copy.min_items &&
+         !copy.max_items && !copy.max_contains && !copy.min_contains && !copy.unique_items &&
+         !copy.additional_properties && !copy.additional_items && !copy.min_properties &&
+         !copy.max_properties && !copy.pattern_properties && !copy.property_names && !copy.all_of &&
+         !copy.any_of && !copy.one_of && !copy.not_schema && !copy.if_schema && !copy.then_schema &&
+         !copy.else_schema && !copy.anchor && !copy.dynamic_anchor && !copy.pattern &&
+         !copy.minimum && !copy.maximum && !copy.min_length && !copy.max_length &&
+         !copy.exclusive_minimum && !copy.exclusive_maximum && !copy.exclusive_minimum_flag &&
          !copy.exclusive_maximum_flag && !copy.multiple_of && !copy.const_value &&
          !copy.dependent_required && !copy.dependent_schemas && !copy.definitions &&
          !copy.deprecated && !copy.unevaluated_properties && !copy.unevaluated_items;
@@ -52,12 +54,14 @@ void check_tree(const schema::SchemaPtr& root) {
   std::unordered_set<const JsonSchema*> seen;
   std::vector<const JsonSchema*> pending{root.get()};
   auto visit = [&](const schema::SchemaPtr& p) {
-    if (p && seen.insert(p.get()).second) pending.push_back(p.get());
+    if (p && seen.insert(p.get()).second)
+      pending.push_back(p.get());
   };
   while (!pending.empty()) {
     const JsonSchema& s = *pending.back();
     pending.pop_back();
-    if (s.reference) require(is_only_reference(s));
+    if (s.reference)
+      require(is_only_reference(s));
     require(!(s.exclusive_minimum && s.exclusive_minimum_flag));
     require(!(s.exclusive_maximum && s.exclusive_maximum_flag));
     if (s.schema_type) {
@@ -65,9 +69,12 @@ void check_tree(const schema::SchemaPtr& root) {
         require(!m->names.empty());
       }
     }
-    if (s.enum_values) require(s.enum_values->is_array());
-    if (s.examples) require(s.examples->is_array());
-    if (s.additional_items) require(!s.items);
+    if (s.enum_values)
+      require(s.enum_values->is_array());
+    if (s.examples)
+      require(s.examples->is_array());
+    if (s.additional_items)
+      require(!s.items);
     for (const auto* l : {&s.prefix_items, &s.all_of, &s.any_of, &s.one_of}) {
       if (*l) {
         require(!(*l)->empty());
@@ -86,26 +93,28 @@ void check_tree(const schema::SchemaPtr& root) {
         }
       }
     }
-    if (s.dependent_required) require(!s.dependent_required->empty());
+    if (s.dependent_required)
+      require(!s.dependent_required->empty());
     if (s.pattern_properties) {
       require(!s.pattern_properties->empty());
       for (std::size_t i = 0; i < s.pattern_properties->size(); ++i) {
         const auto& [pattern, p] = (*s.pattern_properties)[i];
         require(p != nullptr);
-        if (i > 0) require((*s.pattern_properties)[i - 1].first < pattern);
+        if (i > 0)
+          require((*s.pattern_properties)[i - 1].first < pattern);
         visit(p);
       }
     }
-    for (const auto* a : {&s.additional_properties, &s.additional_items,
-                          &s.unevaluated_properties}) {
+    for (const auto* a :
+         {&s.additional_properties, &s.additional_items, &s.unevaluated_properties}) {
       if (*a && !(*a)->is_denied()) {
         require((*a)->schema() != nullptr);
         visit(std::get<schema::AdditionalProperties::Schema>((*a)->value).schema);
       }
     }
-    for (const auto* p : {&s.content_schema, &s.items, &s.contains, &s.property_names,
-                          &s.not_schema, &s.if_schema, &s.then_schema, &s.else_schema,
-                          &s.unevaluated_items}) {
+    for (const auto* p :
+         {&s.content_schema, &s.items, &s.contains, &s.property_names, &s.not_schema, &s.if_schema,
+          &s.then_schema, &s.else_schema, &s.unevaluated_items}) {
       visit(*p);
     }
   }
@@ -116,7 +125,8 @@ void check_tree(const schema::SchemaPtr& root) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const auto newline = input.find('\n');
-  const std::string_view head = newline == std::string_view::npos ? input : input.substr(0, newline);
+  const std::string_view head =
+      newline == std::string_view::npos ? input : input.substr(0, newline);
   const std::string_view tail =
       newline == std::string_view::npos ? std::string_view{} : input.substr(newline + 1);
 
@@ -126,15 +136,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (const auto whole = json::parse(input)) {
-    if (const auto compiled =
-            schema::parse_schema_with_root(*whole, *whole, std::nullopt, nullptr, 0)) {
+    const schema::detail::Site site{&*whole, std::nullopt, nullptr, 0};
+    schema::detail::Compilation shared;
+    const auto compiled = shared.compile(*whole, site);
+    if (compiled) {
       check_tree(compiled);
+    }
+    schema::detail::Compilation unrolled(20'000, false);
+    const auto copied = unrolled.compile(*whole, site);
+    if (!shared.budget_refused() && !unrolled.budget_refused()) {
+      require(schema::testing::describe(compiled) == schema::testing::describe(copied));
     }
   }
   if (const auto document = json::parse(tail)) {
     schema::ParseContext context;
-    const auto with_base =
-        schema::parse_schema_with_root(*document, *document, head, &context, 0);
+    const auto with_base = schema::parse_schema_with_root(*document, *document, head, &context, 0);
     const auto without = schema::parse_schema_with_root(*document, *document, head, nullptr, 0);
     require((with_base == nullptr) == (without == nullptr));
     if (with_base) {

@@ -3,10 +3,10 @@
 // that reads into a record reads into the same record when its known keys are laid out as the
 // array form. Suppression: the map of the bytes answers every query, and every code list holds
 // only trimmed, non-empty codes without a comma.
-#include "json/parse.hpp"
 #include "server/settings.hpp"
 #include "validation/suppression/suppression.hpp"
 #include "validation/suppression/white_space.hpp"
+#include "json/parse.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -24,14 +24,30 @@ void require(bool condition) {
 }
 
 constexpr std::array<std::string_view, server::settings_key_count> key_names{
-    "customTags",        "keyOrdering",         "schemas",
-    "kubernetesVersion", "schemaStore",         "formatPrintWidth",
-    "formatSingleQuote", "formatPreserveQuotes", "httpProxy",
-    "colorDecorators",   "formatValidation",    "yamlVersion",
-    "validate",          "hover",               "completion",
-    "maxItemsComputed",  "flowStyle",           "duplicateKeys",
-    "formatEnforceBlockStyle", "formatRemoveDuplicateKeys", "formatBracketSpacing",
-    "formatIndentSequences",   "formatEnable",  "formatRespectEditorconfig"};
+    "customTags",
+    "keyOrdering",
+    "schemas",
+    "kubernetesVersion",
+    "schemaStore",
+    "formatPrintWidth",
+    "formatSingleQuote",
+    "formatPreserveQuotes",
+    "httpProxy",
+    "colorDecorators",
+    "formatValidation",
+    "yamlVersion",
+    "validate",
+    "hover",
+    "completion",
+    "maxItemsComputed",
+    "flowStyle",
+    "duplicateKeys",
+    "formatEnforceBlockStyle",
+    "formatRemoveDuplicateKeys",
+    "formatBracketSpacing",
+    "formatIndentSequences",
+    "formatEnable",
+    "formatRespectEditorconfig"};
 
 void fuzz_settings(std::string_view bytes) {
   auto parsed = json::parse(bytes, 64);

@@ -503,6 +503,15 @@ TEST(BlockStream, IndentationErrors) {
       // a "-" line where the mapping awaits a key
       {"a: b\n- c\n", "+MAP | =VAL :a | =VAL :b",
        "invalid content at block mapping indent level: expected mapping key @5/2/0"},
+      // a "-" line level with a complete "?" key is not its value: only ":" introduces one
+      {"? a\n- b\n", "+MAP | =VAL :a",
+       "invalid content at block mapping indent level: expected mapping key @4/2/0"},
+      {"? - a\n- b\n", "+MAP | +SEQ | =VAL :a | -SEQ",
+       "invalid content at block mapping indent level: expected mapping key @6/2/0"},
+      {"- ? a\n  - b\n", "+SEQ | +MAP | =VAL :a",
+       "invalid content at block mapping indent level: expected mapping key @6/2/0"},
+      {"? a\n:\n- b\n", "+MAP | =VAL :a | +SEQ | =VAL :b | -SEQ | -MAP"},
+      {"?\n- b\n", "+MAP | +SEQ | =VAL :b | -SEQ | =VAL : | -MAP"},
       // a key line deeper than a sequence entry that already has its node
       {"- 'a'\n  b: c\n", "+SEQ | =VAL 'a",
        "block sequence entry at wrong indentation level @8/2/2"},
@@ -513,6 +522,47 @@ TEST(BlockStream, IndentationErrors) {
       // a plain scalar goes on over deeper lines instead
       {"- a\n - b\n", "+SEQ | =VAL :a - b | -SEQ"},
       {"a: b\n  - c\n", "+MAP | =VAL :a | =VAL :b - c | -MAP"},
+  });
+}
+
+// Inputs the fuzzer found where a mapping ended with a key and no value: each mapping gets its
+// value, or the text is an error.
+TEST(BlockStream, EveryKeyGetsAValue) {
+  check({
+      // alias keys meet the open collections as other keys do
+      {"a:\n*b : c\n", "+MAP | =VAL :a | =VAL : | =ALI *b | =VAL :c | -MAP"},
+      {"? a\n*b : c\n", "+MAP | =VAL :a | =VAL : | =ALI *b | =VAL :c | -MAP"},
+      {"- a\n*b : c\n", "+SEQ | =VAL :a",
+       "invalid mapping entry at block sequence indent level: expected '- ' @4/2/0"},
+      {"4:\n   *:\n  *alias1\"'key7' : scalar6\n", "+MAP | =VAL :4 | =ALI *:",
+       "wrong indentation: mapping key is more indented than the enclosing mapping @11/3/2"},
+      {"a:\n  b: c\n *d : e\n", "+MAP | =VAL :a | +MAP | =VAL :b | =VAL :c | -MAP",
+       "wrong indentation: mapping key is more indented than the enclosing mapping @11/3/1"},
+      // properties before a deeper key do not open a mapping there
+      {": 1\n!\n :\n", "+MAP | =VAL : | =VAL :1",
+       "wrong indentation: mapping key is more indented than the enclosing mapping @7/3/1"},
+      {": 1\n&a ?\n", "+MAP | =VAL : | =VAL :1",
+       "wrong indentation: mapping key is more indented than the enclosing mapping @7/2/3"},
+      {":\n  3: e\n &k :\n", "+MAP | =VAL : | +MAP | =VAL :3 | =VAL :e | -MAP",
+       "wrong indentation: mapping key is more indented than the enclosing mapping @13/3/4"},
+      // the "?" whose content was awaited ends with its mapping
+      {": ?\n-\n", "+MAP | =VAL : | +MAP | =VAL : | =VAL : | -MAP",
+       "invalid content at block mapping indent level: expected mapping key @4/2/0"},
+      // a complete "?" key takes no value without its ":"
+      {"? ?\n ?\n-\n", "+MAP | +MAP | =VAL : | =VAL : | -MAP",
+       "unexpected indented content after explicit mapping key @4/2/0"},
+      {"? a\n  b: c\n", "+MAP | =VAL :a",
+       "unexpected indented content after explicit mapping key @4/2/0"},
+      {"? a\n*b\n", "+MAP | =VAL :a",
+       "invalid content at block mapping indent level: expected mapping key @4/2/0"},
+      {"? a\n&x b\n", "+MAP | =VAL :a",
+       "invalid content at block mapping indent level: expected mapping key @4/2/0"},
+      // a flow key after properties closes the deeper collections first
+      {" : p\n! []:\n", "+MAP | =VAL : | =VAL :p | -MAP",
+       "unexpected content after document root node @7/2/2"},
+      {"a:\n  b: c\n!t [x]: y\n",
+       "+MAP | =VAL :a | +MAP | =VAL :b | =VAL :c | -MAP | +SEQ <!t> | =VAL :x | -SEQ | "
+       "=VAL :y | -MAP"},
   });
 }
 

@@ -64,6 +64,68 @@ TEST(NodeCopy, IsDeepAndKeepsStaticTags) {
   EXPECT_NE(copy, original);
 }
 
+// Texts of up to 13 bytes live inside the object, longer ones on the heap: both sides of the
+// boundary must copy, move and compare alike.
+TEST(NodeText, InlineAndHeapTextsBehaveAlike) {
+  for (const std::string_view source :
+       {std::string_view(""), std::string_view("a"), std::string_view("thirteen byte"),
+        std::string_view("fourteen bytes"), std::string_view("a\0b", 3),
+        std::string_view("a much longer value that needs its own block \xC3\xA9")}) {
+    const Text text(source);
+    EXPECT_EQ(text.view(), source);
+    EXPECT_EQ(text.size(), source.size());
+    EXPECT_EQ(text.empty(), source.empty());
+    EXPECT_EQ(text.str(), std::string(source));
+    Text copy = text;
+    EXPECT_EQ(copy, source);
+    if (!source.empty()) {
+      EXPECT_NE(copy.data(), text.data()) << "a copy owns its bytes";
+    }
+    Text moved = std::move(copy);
+    EXPECT_EQ(moved, source);
+    EXPECT_TRUE(copy.empty()); // NOLINT: a moved-from text is empty
+    const Text& alias = moved;
+    moved = alias; // self-assignment keeps the text
+    EXPECT_EQ(moved, source);
+    moved = "short";
+    EXPECT_EQ(moved, "short");
+    EXPECT_EQ("<" + text + ">", "<" + std::string(source) + ">");
+  }
+  static_assert(sizeof(Node) <= 48);
+}
+
+TEST(NodeList, GrowsCopiesAndErasesLikeAVector) {
+  List<Text> list;
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.begin(), list.end());
+  for (int i = 0; i < 100; ++i) list.push_back(Text("item number " + std::to_string(i)));
+  ASSERT_EQ(list.size(), 100u);
+  EXPECT_EQ(list.front(), "item number 0");
+  EXPECT_EQ(list.back(), "item number 99");
+  list.emplace_back(list[0]); // an argument inside the list survives the growth
+  EXPECT_EQ(list.back(), "item number 0");
+
+  List<Text> copy = list;
+  EXPECT_EQ(copy, list);
+  copy.erase(copy.begin() + 1);
+  EXPECT_EQ(copy.size(), 100u);
+  EXPECT_EQ(copy[1], "item number 2");
+  EXPECT_EQ(list[1], "item number 1");
+  copy.pop_back();
+  EXPECT_EQ(copy.back(), "item number 99");
+  copy.clear();
+  EXPECT_TRUE(copy.empty());
+  copy.push_back("again");
+  EXPECT_EQ(copy, (List<Text>{"again"}));
+
+  const auto exact = List<Text>::generate(3, [](std::size_t i) { return Text(std::to_string(i)); });
+  EXPECT_EQ(exact, (List<Text>{"0", "1", "2"}));
+  EXPECT_EQ(exact.capacity(), 3u);
+  List<Text> stolen = std::move(list);
+  EXPECT_EQ(stolen.size(), 101u);
+  EXPECT_TRUE(list.empty()); // NOLINT: a moved-from list is empty
+}
+
 TEST(DocumentCopy, SharesTheLineIndex) {
   auto result = loader::load("a: 1\n---\nb: [2]\n");
   ASSERT_TRUE(result.has_value()) << result.error().display();

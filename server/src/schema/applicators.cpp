@@ -87,9 +87,8 @@ void parse_array_fields(const json::Value& members, const Site& site, Compilatio
   }
 }
 
-std::optional<AdditionalProperties> parse_additional_properties(const json::Value* value,
-                                                                const Site& site,
-                                                                Compilation& compilation) {
+std::optional<AdditionalProperties>
+parse_additional_properties(const json::Value* value, const Site& site, Compilation& compilation) {
   if (value == nullptr) {
     return std::nullopt;
   }
@@ -139,8 +138,8 @@ parse_dependencies(const json::Value& members, const Site& site, Compilation& co
   return result;
 }
 
-void parse_combinator_fields(const json::Value& members, const Site& site,
-                             Compilation& compilation, JsonSchema& record) {
+void parse_combinator_fields(const json::Value& members, const Site& site, Compilation& compilation,
+                             JsonSchema& record) {
   record.all_of = parse_schema_array(member(members, "allOf"), site, compilation);
   record.any_of = parse_schema_array(member(members, "anyOf"), site, compilation);
   record.one_of = parse_schema_array(member(members, "oneOf"), site, compilation);
@@ -150,8 +149,8 @@ void parse_combinator_fields(const json::Value& members, const Site& site,
   record.else_schema = compile_child(member(members, "else"), site, compilation);
 }
 
-void parse_extension_fields(const json::Value& members, const Site& site,
-                            Compilation& compilation, JsonSchema& record) {
+void parse_extension_fields(const json::Value& members, const Site& site, Compilation& compilation,
+                            JsonSchema& record) {
   record.unevaluated_properties =
       parse_additional_properties(member(members, "unevaluatedProperties"), site, compilation);
   record.unevaluated_items = compile_child(member(members, "unevaluatedItems"), site, compilation);

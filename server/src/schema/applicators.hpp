@@ -5,9 +5,9 @@
 // dropped; lists and maps are never stored empty.
 #pragma once
 
-#include "json/value.hpp"
 #include "schema/compilation.hpp"
 #include "schema/model.hpp"
+#include "json/value.hpp"
 
 #include <optional>
 #include <utility>

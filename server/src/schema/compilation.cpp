@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -14,15 +15,20 @@ namespace schema::detail {
 
 namespace {
 
+// Addresses share their low and high bits; multiply and fold so that every bit counts.
 std::size_t mix(std::size_t seed, std::size_t value) {
-  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+  std::uint64_t x = seed ^ (value * 0x9e3779b97f4a7c15ULL);
+  x ^= x >> 29;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  return static_cast<std::size_t>(x ^ (x >> 32));
 }
 
 } // namespace
 
 std::size_t Compilation::KeyHash::operator()(const Key& key) const {
-  std::size_t h = mix(std::hash<const void*>{}(key.value), std::hash<const void*>{}(key.root));
-  h = mix(h, std::hash<std::uint64_t>{}(key.depth));
+  std::size_t h =
+      mix(reinterpret_cast<std::uintptr_t>(key.value), reinterpret_cast<std::uintptr_t>(key.root));
+  h = mix(h, key.depth);
   return key.base ? mix(h, std::hash<std::string>{}(*key.base)) : h;
 }
 
@@ -44,7 +50,7 @@ const Compilation::Kept* Compilation::find_kept(Key& key, std::uint64_t depth) c
 }
 
 std::size_t Compilation::AnchorKeyHash::operator()(const AnchorKey& key) const {
-  return mix(std::hash<const void*>{}(key.root), std::hash<std::string>{}(key.name));
+  return mix(reinterpret_cast<std::uintptr_t>(key.root), std::hash<std::string>{}(key.name));
 }
 
 const json::Value* Compilation::find_anchor(std::string_view name, const json::Value& root) {
@@ -81,8 +87,7 @@ std::size_t Compilation::object_count(const json::Value& value) {
 SchemaPtr Compilation::compile_target(const json::Value& target, const json::Value& root,
                                       std::optional<std::string_view> base, std::uint64_t depth) {
   const Site site{&root, base, nullptr, depth};
-  if (!target.is_object() || target.empty() || depth > limits::max_depth ||
-      [&] {
+  if (!target.is_object() || target.empty() || depth > limits::max_depth || [&] {
         Key key = key_of(target, site);
         return find_kept(key, depth) != nullptr;
       }()) {
@@ -93,6 +98,7 @@ SchemaPtr Compilation::compile_target(const json::Value& target, const json::Val
     // What this reference would have built depends on the order of work, so nothing that saw
     // it is shared across depths.
     note_call(depth, true);
+    budget_refused_ = true;
     return nullptr;
   }
   reserved_ += cost;

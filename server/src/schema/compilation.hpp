@@ -3,10 +3,10 @@
 // applicators.cpp and references.cpp only.
 #pragma once
 
-#include "json/value.hpp"
 #include "schema/cache.hpp"
 #include "schema/limits.hpp"
 #include "schema/model.hpp"
+#include "json/value.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,9 +41,11 @@ struct Site {
 class Compilation {
 public:
   /// `record_budget`: most records this compilation may create before references stop being
-  /// followed (tests use small budgets).
-  explicit Compilation(std::size_t record_budget = limits::max_records_per_compilation)
-      : record_budget_(record_budget) {}
+  /// followed. `share` false compiles every occurrence anew, as an unrolled tree; both are for
+  /// tests, which compare the two.
+  explicit Compilation(std::size_t record_budget = limits::max_records_per_compilation,
+                       bool share = true)
+      : record_budget_(record_budget), share_(share) {}
 
   /// The compiler proper (see `parse_schema_with_root`).
   SchemaPtr compile(const json::Value& value, const Site& site);
@@ -60,8 +62,19 @@ public:
   SchemaPtr compile_target(const json::Value& target, const json::Value& root,
                            std::optional<std::string_view> base, std::uint64_t depth);
 
+  /// The target `fragment` names inside a cached `document` ("" the whole document, "/..." a
+  /// JSON Pointer, anything else an anchor), compiled with `base` (the document's URL) and no
+  /// context at `depth` + 1; `depth` is the resolver's. The document is read in place, never
+  /// copied: every reference into it shares one parsed document, and each target at one depth
+  /// is compiled once. This is the in-document step of a reference to another document, once
+  /// that document has been downloaded into the load's cache.
+  SchemaPtr resolve_in_document(std::string_view fragment, const JsonPtr& document,
+                                std::string_view base, std::uint64_t depth);
+
   /// Records created so far (shared ones counted once).
   std::size_t records() const { return records_; }
+  /// Whether the budget has made a reference stay unresolved.
+  bool budget_refused() const { return budget_refused_; }
 
 private:
   /// `depth` is `any_depth` for a result that cut nothing off, else the depth it serves.
@@ -101,15 +114,20 @@ private:
     cut_ = cut_ || cut;
   }
   const json::Value* find_anchor(std::string_view name, const json::Value& root);
+  /// The place `fragment` (the text after "#") names in `document`, or nullptr.
+  const json::Value* locate(std::string_view fragment, const json::Value& document);
   /// The number of JSON objects in `value`, itself included. Kept per value.
   std::size_t object_count(const json::Value& value);
 
   std::unordered_map<Key, Kept, KeyHash> kept_;
   std::unordered_map<AnchorKey, const json::Value*, AnchorKeyHash> anchors_;
   std::size_t record_budget_;
+  bool share_;
+  bool budget_refused_ = false;
   std::size_t records_ = 0;
   std::size_t reserved_ = 0; ///< records promised to the targets being compiled
   std::unordered_map<const json::Value*, std::size_t> object_counts_;
+  std::vector<JsonPtr> documents_; ///< other documents read during this compilation
   // What the calls since the innermost kept compilation began have seen.
   std::uint64_t deepest_ = 0;
   bool cut_ = false;

@@ -120,7 +120,7 @@ SchemaPtr Compilation::compile(const json::Value& value, const Site& site) {
     return empty_record();
   }
   // With a context, compiling may download (an effect of its own): never shared.
-  if (site.context != nullptr) {
+  if (site.context != nullptr || !share_) {
     return compile_object(value, site);
   }
   Key key = key_of(value, site);

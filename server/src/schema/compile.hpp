@@ -3,9 +3,9 @@
 // keyword it cannot use is left out. Local references are resolved inside the same call.
 #pragma once
 
-#include "json/value.hpp"
 #include "schema/cache.hpp"
 #include "schema/model.hpp"
+#include "json/value.hpp"
 
 #include <cstdint>
 #include <optional>

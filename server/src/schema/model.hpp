@@ -110,22 +110,22 @@ struct JsonSchema {
   std::optional<SchemaList> one_of;
   SchemaPtr not_schema;
   SchemaPtr if_schema;
-  SchemaPtr then_schema; ///< kept even without "if"
-  SchemaPtr else_schema; ///< kept even without "if"
+  SchemaPtr then_schema;                ///< kept even without "if"
+  SchemaPtr else_schema;                ///< kept even without "if"
   std::optional<std::string> reference; ///< only in the record of an unresolved "$ref"
   std::optional<std::string> anchor;
   std::optional<std::string> dynamic_anchor;
   std::optional<std::string> pattern; ///< not compiled here; validation compiles it
   std::optional<double> minimum;
   std::optional<double> maximum;
-  std::optional<std::uint64_t> min_length; ///< in characters, counted at validation
-  std::optional<std::uint64_t> max_length; ///< in characters, counted at validation
-  std::optional<double> exclusive_minimum; ///< "exclusiveMinimum" given as a number
-  std::optional<double> exclusive_maximum; ///< "exclusiveMaximum" given as a number
+  std::optional<std::uint64_t> min_length;    ///< in characters, counted at validation
+  std::optional<std::uint64_t> max_length;    ///< in characters, counted at validation
+  std::optional<double> exclusive_minimum;    ///< "exclusiveMinimum" given as a number
+  std::optional<double> exclusive_maximum;    ///< "exclusiveMaximum" given as a number
   std::optional<bool> exclusive_minimum_flag; ///< boolean form: makes `minimum` exclusive
   std::optional<bool> exclusive_maximum_flag; ///< boolean form: makes `maximum` exclusive
   std::optional<double> multiple_of;
-  JsonPtr const_value; ///< "const"; a JSON null is a present value
+  JsonPtr const_value;                        ///< "const"; a JSON null is a present value
   std::optional<NamesMap> dependent_required; ///< lists may be empty
   std::optional<SchemaMap> dependent_schemas;
   std::optional<SchemaMap> definitions; ///< "definitions" and "$defs" merged, "$defs" winning

@@ -1,11 +1,12 @@
 #include "schema/references.hpp"
 
-#include "json/pointer.hpp"
 #include "schema/compilation.hpp"
 #include "schema/limits.hpp"
+#include "json/pointer.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,20 +72,38 @@ SchemaPtr Compilation::resolve(std::string_view reference, const Site& site) {
     // the resolver yet: with or without a context such a reference stays unresolved.
     return nullptr;
   }
-  const std::string_view fragment = reference.substr(1);
-  const json::Value& root = *site.root;
-  const json::Value* target = nullptr;
-  if (fragment.empty()) {
-    target = &root;
-  } else if (fragment.front() == '/') {
-    target = json::find_pointer(root, fragment);
-  } else {
-    target = find_anchor(fragment, root);
-  }
+  const json::Value* target = locate(reference.substr(1), *site.root);
   if (target == nullptr) {
     return nullptr;
   }
-  return compile_target(*target, root, std::nullopt, site.depth + 1);
+  return compile_target(*target, *site.root, std::nullopt, site.depth + 1);
+}
+
+const json::Value* Compilation::locate(std::string_view fragment, const json::Value& document) {
+  if (fragment.empty()) {
+    return &document;
+  }
+  if (fragment.front() == '/') {
+    return json::find_pointer(document, fragment);
+  }
+  return find_anchor(fragment, document);
+}
+
+SchemaPtr Compilation::resolve_in_document(std::string_view fragment, const JsonPtr& document,
+                                           std::string_view base, std::uint64_t depth) {
+  if (depth > limits::max_depth || document == nullptr) {
+    note_call(depth, depth > limits::max_depth);
+    return nullptr;
+  }
+  const json::Value* target = locate(fragment, *document);
+  if (target == nullptr) {
+    return nullptr;
+  }
+  // Kept alive for as long as results keyed by its address may be looked up.
+  if (std::find(documents_.begin(), documents_.end(), document) == documents_.end()) {
+    documents_.push_back(document);
+  }
+  return compile_target(*target, *document, base, depth + 1);
 }
 
 } // namespace detail

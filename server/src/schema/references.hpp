@@ -4,9 +4,9 @@
 // nothing without them. Nothing is reported: every failure yields nothing.
 #pragma once
 
-#include "json/value.hpp"
 #include "schema/cache.hpp"
 #include "schema/model.hpp"
+#include "json/value.hpp"
 
 #include <cstdint>
 #include <optional>

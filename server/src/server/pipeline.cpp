@@ -2,10 +2,31 @@
 // Each step appends to one list, so the published order is the step order.
 #include "server/backend.hpp"
 
+#include <unordered_map>
+
 #include "parser/parse_yaml.hpp"
+#include "schema/association/modeline.hpp"
 #include "validation/suppression/suppression.hpp"
+#include "validation/validators/anchors.hpp"
+#include "validation/validators/custom_tag.hpp"
+#include "validation/validators/custom_tags_validation.hpp"
+#include "validation/validators/duplicate_keys.hpp"
+#include "validation/validators/flow_style.hpp"
+#include "validation/validators/key_ordering.hpp"
+#include "validation/validators/validation_settings.hpp"
+#include "validation/validators/yaml11_compat.hpp"
 
 namespace server {
+
+namespace {
+
+// Which lint checks run and how severe they are, from the `flowStyle` and `duplicateKeys` keys.
+validation::settings::ValidationSettings validation_settings_of(const Settings& settings) {
+  return validation::settings::ValidationSettings::from_texts(settings.flow_style,
+                                                              settings.duplicate_keys);
+}
+
+} // namespace
 
 std::uint64_t Backend::begin_run(const std::string& uri) {
   return run_sequence_.with([&](auto& map) { return ++map[uri]; }).value_or(0);
@@ -40,6 +61,52 @@ asio::awaitable<void> Backend::parse_and_publish(std::string uri, std::string te
 
   auto parsed = parser::parse_yaml(text);
   std::vector<lsp_types::Diagnostic> diagnostics = std::move(parsed.diagnostics);
+  const auto& documents = parsed.documents;
+  auto append = [&](std::vector<lsp_types::Diagnostic> more) {
+    diagnostics.insert(diagnostics.end(), std::make_move_iterator(more.begin()),
+                       std::make_move_iterator(more.end()));
+  };
+  namespace validators = validation::validators;
+
+  append(validators::anchors::validate_unused_anchors(documents));
+
+  auto checks = settings_.with([](Settings& s) { return validation_settings_of(s); })
+                    .value_or(validation::settings::ValidationSettings{});
+  if (checks.flow_style_enabled)
+    for (const auto& doc : documents)
+      validators::flow_style::collect_flow_style_diagnostics(
+          doc.root, diagnostics, checks.flow_style_severity, 0, doc.line_index());
+  if (checks.duplicate_keys_enabled)
+    for (const auto& doc : documents)
+      validators::duplicate_keys::check_node_for_duplicate_keys(
+          doc.root, diagnostics, checks.duplicate_keys_severity, 0, doc.line_index());
+  if (get_key_ordering())
+    for (const auto& doc : documents)
+      validators::key_ordering::check_yaml_ordering(doc.root, diagnostics, 0, doc.line_index());
+
+  // Custom tags: the settings' entries, then the document's "$tags=" comment; a later entry for
+  // the same tag replaces an earlier one.
+  std::unordered_map<std::string, validators::custom_tag::CustomTag> tag_table;
+  auto add_tag = [&](std::string_view entry) {
+    auto tag = validators::custom_tag::parse_custom_tag(entry);
+    auto key = tag.tag;
+    tag_table.insert_or_assign(std::move(key), std::move(tag));
+  };
+  for (const auto& entry : get_custom_tags())
+    add_tag(entry);
+  for (auto entry : schema::association::extract_custom_tags(text))
+    add_tag(entry);
+  std::vector<validators::custom_tag::CustomTag> tags;
+  tags.reserve(tag_table.size());
+  for (auto& [_, tag] : tag_table)
+    tags.push_back(std::move(tag));
+  append(validators::custom_tags_validation::validate_custom_tags(documents, tags));
+
+  const auto version = get_yaml_version(text);
+  if (version == YamlVersion::V1_2)
+    for (const auto& doc : documents)
+      validators::yaml11_compat::collect_yaml11_diagnostics(doc.root, diagnostics, 0,
+                                                            doc.line_index());
 
   auto suppression = validation::suppression::build_suppression_map(text);
   std::erase_if(diagnostics, [&](const lsp_types::Diagnostic& d) {

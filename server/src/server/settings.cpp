@@ -90,7 +90,8 @@ struct Converter {
     return std::nullopt;
   }
 
-  std::optional<SettingsError> operator()(std::map<std::string, std::string> Settings::*field) const {
+  std::optional<SettingsError>
+  operator()(std::map<std::string, std::string> Settings::*field) const {
     if (!value.is_object()) {
       return type_error(key, "a map of strings");
     }

@@ -26,30 +26,30 @@ enum class YamlVersion : std::uint8_t {
 /// `settings_from_json`); each comment names the JSON key. An optional field is unset when its key
 /// was absent or null. Owns its texts, list and map; replaced as a whole, never merged.
 struct Settings {
-  std::vector<std::string> custom_tags;                  ///< "customTags", settings order
-  bool key_ordering = false;                             ///< "keyOrdering"
-  std::map<std::string, std::string> schemas;            ///< "schemas": schema URL -> glob
-  std::optional<std::string> kubernetes_version;         ///< "kubernetesVersion"
-  std::optional<bool> schema_store;                      ///< "schemaStore"
-  std::optional<std::uint64_t> format_print_width;       ///< "formatPrintWidth", in bytes
-  std::optional<bool> format_single_quote;               ///< "formatSingleQuote"
-  std::optional<bool> format_preserve_quotes;            ///< "formatPreserveQuotes"
-  std::optional<std::string> http_proxy;                 ///< "httpProxy"
-  std::optional<bool> color_decorators;                  ///< "colorDecorators"
-  std::optional<bool> format_validation;                 ///< "formatValidation"
-  std::optional<std::string> yaml_version;               ///< "yamlVersion", as written
-  std::optional<bool> validate;                          ///< "validate"
-  std::optional<bool> hover;                             ///< "hover"
-  std::optional<bool> completion;                        ///< "completion"
-  std::optional<std::uint64_t> max_items_computed;       ///< "maxItemsComputed"
-  std::optional<std::string> flow_style;                 ///< "flowStyle", as written
-  std::optional<std::string> duplicate_keys;             ///< "duplicateKeys", as written
-  std::optional<bool> format_enforce_block_style;        ///< "formatEnforceBlockStyle"
-  std::optional<bool> format_remove_duplicate_keys;      ///< "formatRemoveDuplicateKeys"
-  std::optional<bool> format_bracket_spacing;            ///< "formatBracketSpacing"
-  std::optional<bool> format_indent_sequences;           ///< "formatIndentSequences"
-  std::optional<bool> format_enable;                     ///< "formatEnable"
-  std::optional<bool> format_respect_editorconfig;       ///< "formatRespectEditorconfig"
+  std::vector<std::string> custom_tags;             ///< "customTags", settings order
+  bool key_ordering = false;                        ///< "keyOrdering"
+  std::map<std::string, std::string> schemas;       ///< "schemas": schema URL -> glob
+  std::optional<std::string> kubernetes_version;    ///< "kubernetesVersion"
+  std::optional<bool> schema_store;                 ///< "schemaStore"
+  std::optional<std::uint64_t> format_print_width;  ///< "formatPrintWidth", in bytes
+  std::optional<bool> format_single_quote;          ///< "formatSingleQuote"
+  std::optional<bool> format_preserve_quotes;       ///< "formatPreserveQuotes"
+  std::optional<std::string> http_proxy;            ///< "httpProxy"
+  std::optional<bool> color_decorators;             ///< "colorDecorators"
+  std::optional<bool> format_validation;            ///< "formatValidation"
+  std::optional<std::string> yaml_version;          ///< "yamlVersion", as written
+  std::optional<bool> validate;                     ///< "validate"
+  std::optional<bool> hover;                        ///< "hover"
+  std::optional<bool> completion;                   ///< "completion"
+  std::optional<std::uint64_t> max_items_computed;  ///< "maxItemsComputed"
+  std::optional<std::string> flow_style;            ///< "flowStyle", as written
+  std::optional<std::string> duplicate_keys;        ///< "duplicateKeys", as written
+  std::optional<bool> format_enforce_block_style;   ///< "formatEnforceBlockStyle"
+  std::optional<bool> format_remove_duplicate_keys; ///< "formatRemoveDuplicateKeys"
+  std::optional<bool> format_bracket_spacing;       ///< "formatBracketSpacing"
+  std::optional<bool> format_indent_sequences;      ///< "formatIndentSequences"
+  std::optional<bool> format_enable;                ///< "formatEnable"
+  std::optional<bool> format_respect_editorconfig;  ///< "formatRespectEditorconfig"
 
   /// The record before any configuration: every optional field unset, `key_ordering` false,
   /// `custom_tags` and `schemas` empty. (`default` itself is a C++ keyword.)

@@ -134,9 +134,8 @@ TEST(EditorConfig, CloserFilesWinAndFilesAboveStillApply) {
 
 TEST(EditorConfig, UrisThatNameNoLocalFileGiveNothing) {
   invalidate_all();
-  for (const char* uri : {"https://example.com/a.yaml", "file://server/share/a.yaml",
-                          "file:///", "file:///a%2Fb/c.yaml", "untitled:Untitled-1",
-                          "not a url", ""}) {
+  for (const char* uri : {"https://example.com/a.yaml", "file://server/share/a.yaml", "file:///",
+                          "file:///a%2Fb/c.yaml", "untitled:Untitled-1", "not a url", ""}) {
     EXPECT_EQ(resolve(std::string_view(uri)), EditorConfigSettings{}) << uri;
   }
 }
@@ -153,18 +152,27 @@ TEST(EditorConfig, PercentEncodedAndLocalhostUrisReachTheFile) {
   EXPECT_EQ(resolve(localhost), make(42, unset, unset));
 }
 
-TEST(EditorConfig, DirectoryCacheServesLaterFilesUntilInvalidated) {
+// The library turns directory names into glob patterns; glob characters in them must not hide
+// the file.
+TEST(EditorConfig, GlobCharactersInDirectoryNames) {
+  invalidate_all();
+  TempDir dir;
+  dir.write("w{e,i}r[d*?\\x #%/.editorconfig", "root = true\n[*]\nend_of_line = cr\n");
+  EXPECT_EQ(resolve(dir.uri("w{e,i}r[d*?\\x #%/a.yaml")), make(unset, unset, LineEnding::Cr));
+}
+
+TEST(EditorConfig, CacheServesLaterLookupsUntilInvalidated) {
   invalidate_all();
   TempDir dir;
   dir.write(".editorconfig", "root = true\n[*]\nmax_line_length = 100\n");
   EXPECT_EQ(resolve(dir.uri("a.yaml")), make(100, unset, unset));
 
-  // The change is not seen: the second file of the directory is served from the cache.
+  // The change is not seen: the file's values come from the cache.
   dir.write(".editorconfig", "root = true\n[*]\nmax_line_length = 50\nend_of_line = crlf\n");
-  EXPECT_EQ(resolve(dir.uri("b.yaml")), make(100, unset, unset));
+  EXPECT_EQ(resolve(dir.uri("a.yaml")), make(100, unset, unset));
 
   invalidate_all();
-  EXPECT_EQ(resolve(dir.uri("b.yaml")), make(50, unset, LineEnding::CrLf));
+  EXPECT_EQ(resolve(dir.uri("a.yaml")), make(50, unset, LineEnding::CrLf));
 
   // Removing the file is seen only after invalidation too.
   std::filesystem::remove(dir.path() / ".editorconfig");
@@ -173,16 +181,17 @@ TEST(EditorConfig, DirectoryCacheServesLaterFilesUntilInvalidated) {
   EXPECT_EQ(resolve(dir.uri("a.yaml")), EditorConfigSettings{});
 }
 
-// The cache key is the directory: the first file looked up decides for every file there.
-TEST(EditorConfig, FirstFileOfADirectoryDecidesForTheOthers) {
+// Sections match file names, so two files of one directory can get different values: the
+// cache must not hand the first file's values to the second.
+TEST(EditorConfig, FilesOfOneDirectoryKeepTheirOwnSections) {
   invalidate_all();
   TempDir dir;
   dir.write(".editorconfig", "root = true\n[*.yml]\nmax_line_length = 100\n");
   EXPECT_EQ(resolve(dir.uri("a.yaml")), EditorConfigSettings{});
-  EXPECT_EQ(resolve(dir.uri("b.yml")), EditorConfigSettings{});
+  EXPECT_EQ(resolve(dir.uri("b.yml")), make(100, unset, unset));
   invalidate_all();
   EXPECT_EQ(resolve(dir.uri("b.yml")), make(100, unset, unset));
-  EXPECT_EQ(resolve(dir.uri("a.yaml")), make(100, unset, unset));
+  EXPECT_EQ(resolve(dir.uri("a.yaml")), EditorConfigSettings{});
 }
 
 TEST(EditorConfig, InvalidateBeforeAnyLookupIsHarmless) {

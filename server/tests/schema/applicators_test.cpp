@@ -1,6 +1,6 @@
 // The keyword readers: the items / prefixItems / additionalItems matrix, dropped sub-schemas,
 // the false-keeping keywords, dependencies, combinators and definitions.
-#include "describe.hpp"
+#include "support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +52,9 @@ TEST(Applicators, ItemsMatrix) {
       {R"({"prefixItems":[)" + S + R"(],"items":)" + N + "}",
        "{items={type=number}, prefix_items=[{type=string}]}"},
       {R"({"additionalItems":false})", "{}"},
-      {R"({"contains":)" + S + R"(,"minItems":1,"maxItems":2.0,"minContains":0,"maxContains":3,)"
-       R"("uniqueItems":true})",
+      {R"({"contains":)" + S +
+           R"(,"minItems":1,"maxItems":2.0,"minContains":0,"maxContains":3,)"
+           R"("uniqueItems":true})",
        "{contains={type=string}, min_items=1, max_contains=3, min_contains=0, unique_items=true}"},
       {R"({"uniqueItems":1,"contains":false})", "{}"},
   });

@@ -1,12 +1,12 @@
 // Shared reference targets and the record budget: a schema that refers to itself from many
 // places compiles quickly into few records while reading exactly like the fully unrolled tree,
 // and a compilation that would build too many records leaves further references unresolved.
-#include "describe.hpp"
-#include "meta_schema_shape.hpp"
+#include "support.hpp"
 
 #include "schema/compilation.hpp"
 #include "schema/compile.hpp"
 #include "schema/limits.hpp"
+#include "schema/testing/meta_schema_shape.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -30,18 +30,22 @@ using schema_test::parse_json;
 std::vector<const JsonSchema*> children(const JsonSchema& s) {
   std::vector<const JsonSchema*> out;
   auto add = [&](const SchemaPtr& p) {
-    if (p) out.push_back(p.get());
+    if (p)
+      out.push_back(p.get());
   };
   auto add_list = [&](const std::optional<schema::SchemaList>& l) {
     if (l)
-      for (const auto& p : *l) add(p);
+      for (const auto& p : *l)
+        add(p);
   };
   auto add_map = [&](const std::optional<schema::SchemaMap>& m) {
     if (m)
-      for (const auto& [k, p] : *m) add(p);
+      for (const auto& [k, p] : *m)
+        add(p);
   };
   auto add_additional = [&](const std::optional<schema::AdditionalProperties>& a) {
-    if (a && a->schema()) out.push_back(a->schema());
+    if (a && a->schema())
+      out.push_back(a->schema());
   };
   add(s.content_schema);
   add_map(s.properties);
@@ -51,7 +55,8 @@ std::vector<const JsonSchema*> children(const JsonSchema& s) {
   add_additional(s.additional_properties);
   add_additional(s.additional_items);
   if (s.pattern_properties)
-    for (const auto& [pattern, p] : *s.pattern_properties) add(p);
+    for (const auto& [pattern, p] : *s.pattern_properties)
+      add(p);
   add(s.property_names);
   add_list(s.all_of);
   add_list(s.any_of);
@@ -74,7 +79,8 @@ std::size_t distinct_records(const JsonSchema& root) {
     const JsonSchema* s = pending.back();
     pending.pop_back();
     for (const JsonSchema* c : children(*s)) {
-      if (seen.insert(c).second) pending.push_back(c);
+      if (seen.insert(c).second)
+        pending.push_back(c);
     }
   }
   return seen.size();
@@ -82,9 +88,11 @@ std::size_t distinct_records(const JsonSchema& root) {
 
 // Records of the tree as an owned copy per occurrence would hold them.
 double unrolled_records(const JsonSchema& s, std::unordered_map<const JsonSchema*, double>& memo) {
-  if (const auto it = memo.find(&s); it != memo.end()) return it->second;
+  if (const auto it = memo.find(&s); it != memo.end())
+    return it->second;
   double total = 1;
-  for (const JsonSchema* c : children(s)) total += unrolled_records(*c, memo);
+  for (const JsonSchema* c : children(s))
+    total += unrolled_records(*c, memo);
   memo.emplace(&s, total);
   return total;
 }
@@ -95,7 +103,7 @@ const JsonSchema& property(const JsonSchema& s, const std::string& name) {
 
 TEST(Budget, MetaSchemaShapeCompilesFastIntoFewRecords) {
   const auto start = std::chrono::steady_clock::now();
-  const SchemaPtr compiled = compile_text(schema_test::meta_schema_shape);
+  const SchemaPtr compiled = compile_text(schema::testing::meta_schema_shape);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(compiled);
   EXPECT_LT(elapsed, std::chrono::seconds(5)); // well under 0.1 s in a release build
@@ -165,8 +173,8 @@ TEST(Budget, BoundsAPathologicalSchema) {
   for (int i = 0; i < 29; ++i) {
     chain = R"({"properties":{"big":{"$ref":"#/definitions/big"},"next":)" + chain + "}}";
   }
-  const json::Value doc = parse_json(chain.substr(0, chain.size() - 1) +
-                                     R"(,"definitions":{"big":)" + big + "}}");
+  const json::Value doc =
+      parse_json(chain.substr(0, chain.size() - 1) + R"(,"definitions":{"big":)" + big + "}}");
   schema::detail::Compilation compilation(20'000);
   const SchemaPtr compiled =
       compilation.compile(doc, schema::detail::Site{&doc, std::nullopt, nullptr, 0});
@@ -196,6 +204,43 @@ TEST(Budget, SharingDoesNotLeakBetweenCompilations) {
   const SchemaPtr two = schema::parse_schema_with_root(doc, doc, std::nullopt, nullptr, 0);
   EXPECT_NE(one->properties->at("a").get(), two->properties->at("a").get());
   EXPECT_EQ(describe(one), describe(two));
+}
+
+} // namespace
+
+namespace {
+
+// Sharing must not be visible: each schema compiles to the same tree as when every occurrence
+// is compiled anew. The cases put one value at several depths, on both sides of where the
+// depth limit starts to cut into it.
+TEST(Sharing, MatchesTheUnrolledTree) {
+  const std::vector<std::string> cases = {
+      R"({"properties":{"a":{"$ref":"#"},"b":{"$ref":"#"}}})",
+      R"({"not":{"$ref":"#"},"allOf":[{"$ref":"#/not"},{"$ref":"#"}]})",
+      // "x" is two levels tall: shared where it fits, cut near the limit
+      R"({"definitions":{"x":{"not":{"not":{"type":"string"}}}},
+          "properties":{"a":{"$ref":"#/definitions/x"},"r":{"$ref":"#"}},
+          "items":{"items":{"$ref":"#/definitions/x"}}})",
+      // the same node reached through "#" and through a pointer into it
+      R"({"properties":{"a":{"properties":{"b":{"$ref":"#/properties/a"}}},"c":{"$ref":"#"}}})",
+      // identifiers: a target compiles without a base, its natural place with one
+      R"({"$id":"https://h.example/r.json","definitions":{"d":{"$id":"d.json",
+          "properties":{"e":{"$ref":"#/definitions/d"}}}},"anyOf":[{"$ref":"#/definitions/d"}]})",
+      // anchors and "$dynamicRef"
+      R"({"$defs":{"n":{"$anchor":"n","items":{"$dynamicRef":"#n"},"not":{"$ref":"#"}}},
+          "oneOf":[{"$ref":"#n"},{"$ref":"#/$defs/n/items"}]})",
+  };
+  for (const std::string& text : cases) {
+    const json::Value doc = parse_json(text);
+    const schema::detail::Site site{&doc, std::nullopt, nullptr, 0};
+    schema::detail::Compilation shared;
+    schema::detail::Compilation unrolled(schema::limits::max_records_per_compilation, false);
+    const SchemaPtr a = shared.compile(doc, site);
+    const SchemaPtr b = unrolled.compile(doc, site);
+    ASSERT_FALSE(unrolled.budget_refused()) << text;
+    EXPECT_EQ(describe(a), describe(b)) << text;
+    EXPECT_LT(shared.records(), unrolled.records()) << text;
+  }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The compiler on single schema objects: which values compile, "$ref" replacing its object,
 // "$dynamicRef", identifiers and bases, the scalar keywords and the depth limit.
-#include "describe.hpp"
+#include "support.hpp"
 
 #include "schema/compile.hpp"
 #include "schema/limits.hpp"
@@ -93,11 +93,12 @@ TEST(Compile, IdentifierResolvesAgainstTheBaseReceived) {
   const json::Value doc = parse_json(R"({"$id":"schemas/x.json","properties":{"a":{"$id":"#a"}}})");
   const auto compiled = schema::parse_schema_with_root(
       doc, doc, std::string_view("https://h.example/root/main.json"), nullptr, 0);
-  EXPECT_EQ(describe(compiled), R"({id="https://h.example/root/schemas/x.json", )"
-                                R"(properties={a:{id="https://h.example/root/schemas/x.json#a"}}})");
+  EXPECT_EQ(describe(compiled),
+            R"({id="https://h.example/root/schemas/x.json", )"
+            R"(properties={a:{id="https://h.example/root/schemas/x.json#a"}}})");
   // a base that is not a URL: the identifier stays as written
-  const auto odd = schema::parse_schema_with_root(doc, doc, std::string_view("not a url"),
-                                                   nullptr, 0);
+  const auto odd =
+      schema::parse_schema_with_root(doc, doc, std::string_view("not a url"), nullptr, 0);
   EXPECT_EQ(describe(odd), R"({id="schemas/x.json", properties={a:{id="#a"}}})");
 }
 
@@ -164,13 +165,15 @@ TEST(Compile, DepthLimit) {
   const auto at_limit = compile_text(not_chain(32));
   EXPECT_EQ(not_depth(at_limit), 32);
   const schema::JsonSchema* innermost = at_limit.get();
-  while (innermost->not_schema) innermost = innermost->not_schema.get();
+  while (innermost->not_schema)
+    innermost = innermost->not_schema.get();
   EXPECT_EQ(describe(*innermost), "{type=string}");
   // one level more: the value at depth 33 is dropped, so the one at 32 has no "not"
   const auto past = compile_text(not_chain(33));
   EXPECT_EQ(not_depth(past), 32);
   innermost = past.get();
-  while (innermost->not_schema) innermost = innermost->not_schema.get();
+  while (innermost->not_schema)
+    innermost = innermost->not_schema.get();
   EXPECT_EQ(describe(*innermost), "{}");
 
   const json::Value doc = parse_json(R"({"type":"string"})");
@@ -178,9 +181,9 @@ TEST(Compile, DepthLimit) {
             "{type=string}");
   EXPECT_EQ(describe(schema::parse_schema_with_root(doc, doc, std::nullopt, nullptr, 33)),
             "nothing");
-  EXPECT_EQ(describe(schema::parse_schema_with_root(json::Value(true), doc, std::nullopt,
-                                                    nullptr, 33)),
-            "nothing");
+  EXPECT_EQ(
+      describe(schema::parse_schema_with_root(json::Value(true), doc, std::nullopt, nullptr, 33)),
+      "nothing");
 }
 
 TEST(Compile, ParseType) {

@@ -1,5 +1,5 @@
 // The record itself: clone gives an independent copy; absent and present-null stay apart.
-#include "describe.hpp"
+#include "support.hpp"
 
 #include "schema/model.hpp"
 

@@ -1,8 +1,9 @@
 // Reference resolution: the depth rule, JSON pointers, anchors, self-references unrolled to
 // the depth limit, references to other documents, and joining URIs.
-#include "describe.hpp"
+#include "support.hpp"
 
 #include "schema/cache.hpp"
+#include "schema/compilation.hpp"
 #include "schema/compile.hpp"
 #include "schema/references.hpp"
 #include "schema/resolve_uri.hpp"
@@ -94,9 +95,11 @@ TEST(ResolveRef, AnchorSearchOrder) {
 
 TEST(ResolveRef, AnchorSearchSurvivesDeepNesting) {
   std::string text;
-  for (int i = 0; i < 500; ++i) text += R"({"a":)";
+  for (int i = 0; i < 500; ++i)
+    text += R"({"a":)";
   text += R"({"$anchor":"bottom"})";
-  for (int i = 0; i < 500; ++i) text += "}";
+  for (int i = 0; i < 500; ++i)
+    text += "}";
   const json::Value doc = parse_json(text);
   EXPECT_NE(schema::find_anchor_in_value("bottom", doc), nullptr);
 }
@@ -117,9 +120,8 @@ TEST(ResolveRef, LocalTargetLosesBaseAndContext) {
     "properties":{"a":{"$ref":"#/definitions/d"}},
     "definitions":{"d":{"$id":"d.json"}}})");
   const auto compiled = schema::parse_schema_with_root(doc, doc, std::nullopt, nullptr, 0);
-  EXPECT_EQ(describe(compiled),
-            R"({id="https://h.example/s.json", properties={a:{id="d.json"}}, )"
-            R"(definitions={d:{id="https://h.example/d.json"}}})");
+  EXPECT_EQ(describe(compiled), R"({id="https://h.example/s.json", properties={a:{id="d.json"}}, )"
+                                R"(definitions={d:{id="https://h.example/d.json"}}})");
 }
 
 // Follows `key` under "properties" for as long as it leads somewhere.
@@ -129,7 +131,8 @@ std::vector<const schema::JsonSchema*> property_chain(const schema::SchemaPtr& r
   const schema::JsonSchema* at = root.get();
   while (at != nullptr) {
     chain.push_back(at);
-    if (!at->properties) break;
+    if (!at->properties)
+      break;
     const auto it = at->properties->find(key);
     at = it != at->properties->end() ? it->second.get() : nullptr;
   }
@@ -149,8 +152,7 @@ TEST(ResolveRef, SelfReferenceUnrollsToTheDepthLimit) {
   }
   EXPECT_EQ(describe(*chain.back()), R"({ref="#"})");
   // a reference one level deeper is met one level sooner
-  const auto nested =
-      compile_text(R"({"properties":{"a":{"properties":{"b":{"$ref":"#"}}}}})");
+  const auto nested = compile_text(R"({"properties":{"a":{"properties":{"b":{"$ref":"#"}}}}})");
   std::size_t roots = 0;
   const schema::JsonSchema* at = nested.get();
   while (at->properties) {
@@ -201,6 +203,36 @@ TEST(ResolveUri, Table) {
     EXPECT_EQ(schema::resolve_uri(base, c.reference), c.resolved)
         << c.base.value_or("(none)") << " + " << c.reference;
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ResolveInDocument, ReadsACachedDocumentInPlace) {
+  // a document another load downloaded, as the cache holds it
+  const schema::JsonPtr other = std::make_shared<const json::Value>(parse_json(R"({
+    "definitions": {
+      "a": {"$id": "sub/a.json", "properties": {"x": {"$ref": "#/definitions/b"},
+                                                "y": {"$ref": "third.json"}}},
+      "b": {"$anchor": "bee", "type": "integer"}}})"));
+  const json::Value& before = *other;
+  const std::string base = "https://h.example/dir/other.json";
+  schema::detail::Compilation compilation;
+  const auto first = compilation.resolve_in_document("/definitions/a", other, base, 1);
+  const auto second = compilation.resolve_in_document("/definitions/a", other, base, 1);
+  // the "$id" resolves against the document's URL; local references resolve in the document;
+  // references from it to further documents stay unresolved
+  EXPECT_EQ(describe(first),
+            R"({id="https://h.example/dir/sub/a.json", )"
+            R"(properties={x:{type=integer, anchor="bee"}, y:{ref="third.json"}}})");
+  EXPECT_EQ(first, second); // one record for both references
+  EXPECT_EQ(&*other, &before);
+  EXPECT_EQ(describe(compilation.resolve_in_document("bee", other, base, 1)),
+            R"({type=integer, anchor="bee"})");
+  EXPECT_EQ(describe(compilation.resolve_in_document("", other, base, 31)), "{}");
+  EXPECT_EQ(describe(compilation.resolve_in_document("", other, base, 32)), "nothing");
+  EXPECT_EQ(describe(compilation.resolve_in_document("/missing", other, base, 1)), "nothing");
 }
 
 } // namespace

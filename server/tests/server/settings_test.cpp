@@ -2,8 +2,8 @@
 // refuse the whole record, and that unset stays apart from every value.
 #include <gtest/gtest.h>
 
-#include "json/parse.hpp"
 #include "server/settings.hpp"
+#include "json/parse.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -30,9 +30,9 @@ TEST(Settings, DefaultRecordHasEveryOptionalKeyUnset) {
                d.format_single_quote || d.format_preserve_quotes || d.http_proxy ||
                d.color_decorators || d.format_validation || d.yaml_version || d.validate ||
                d.hover || d.completion || d.max_items_computed || d.flow_style ||
-               d.duplicate_keys || d.format_enforce_block_style ||
-               d.format_remove_duplicate_keys || d.format_bracket_spacing ||
-               d.format_indent_sequences || d.format_enable || d.format_respect_editorconfig);
+               d.duplicate_keys || d.format_enforce_block_style || d.format_remove_duplicate_keys ||
+               d.format_bracket_spacing || d.format_indent_sequences || d.format_enable ||
+               d.format_respect_editorconfig);
   EXPECT_EQ(static_cast<int>(server::YamlVersion::V1_1), 0);
   EXPECT_EQ(static_cast<int>(server::YamlVersion::V1_2), 1);
 }
@@ -147,10 +147,12 @@ TEST(Settings, WrongTypesRefuseTheWholeRecord) {
       {R"({"validate": "false"})", R"(invalid type for "validate": expected a boolean or null)"},
       {R"({"hover": 0})", R"(invalid type for "hover": expected a boolean or null)"},
       {R"({"keyOrdering": null})", R"(invalid type for "keyOrdering": expected a boolean)"},
-      {R"({"customTags": null})", R"(invalid type for "customTags": expected a sequence of strings)"},
+      {R"({"customTags": null})",
+       R"(invalid type for "customTags": expected a sequence of strings)"},
       {R"({"customTags": ["!a", 1]})",
        R"(invalid type for "customTags": expected a sequence of strings)"},
-      {R"({"customTags": "!a"})", R"(invalid type for "customTags": expected a sequence of strings)"},
+      {R"({"customTags": "!a"})",
+       R"(invalid type for "customTags": expected a sequence of strings)"},
       {R"({"schemas": null})", R"(invalid type for "schemas": expected a map of strings)"},
       {R"({"schemas": {"https://s": ["a.yaml", "b.yaml"]}})",
        R"(invalid type for "schemas": expected a map of strings)"},
@@ -181,7 +183,8 @@ TEST(Settings, WrongTypesRefuseTheWholeRecord) {
       {R"([null])", R"(invalid type for "customTags": expected a sequence of strings)"},
       {R"([[], null])", R"(invalid type for "keyOrdering": expected a boolean)"},
       {R"([[], false, null])", R"(invalid type for "schemas": expected a map of strings)"},
-      {R"([[], false, {}, 5])", R"(invalid type for "kubernetesVersion": expected a string or null)"},
+      {R"([[], false, {}, 5])",
+       R"(invalid type for "kubernetesVersion": expected a string or null)"},
       {"[[], false, {}, null, null, null, null, null, null, null, null, null, null, null, null, "
        "null, null, null, null, null, null, null, null, null, null]",
        "invalid length 25, expected struct Settings with at most 24 elements"},

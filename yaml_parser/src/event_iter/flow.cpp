@@ -813,9 +813,12 @@ std::optional<Error> FlowScan::run() {
   first_is_text_line_ = lexer.buf.lookahead.empty();
 
   // A line of the text less indented than open block collections ends them first, as any other
-  // line does; the line is read again once their end events are delivered.
-  if (first_is_text_line_ && !it_.stack.empty() && it_.stack.back().indent > first_.indent) {
-    it_.close_collections_at_or_above(first_.indent + 1, u32(lexer.current_pos.byte_offset));
+  // line does; the line is read again once their end events are delivered. After properties
+  // that began the line, the line's own indentation counts, not the column of the bracket.
+  const std::optional<std::size_t> line_indent =
+      first_is_text_line_ ? std::optional<std::size_t>(first_.indent) : it_.inline_mapping_indent;
+  if (line_indent && !it_.stack.empty() && it_.stack.back().indent > *line_indent) {
+    it_.close_collections_at_or_above(*line_indent + 1, u32(lexer.current_pos.byte_offset));
     if (it_.stack.empty()) it_.root_complete = true;
     return std::nullopt;
   }

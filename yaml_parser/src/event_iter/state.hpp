@@ -166,6 +166,10 @@ private:
   std::optional<EventResult> close_document_content();
   std::optional<EventResult> step_default_path(const Line& line);
   std::optional<EventResult> step_alias(const Line& line);
+  /// A line of the text after a complete "?" key whose ":" has not come: deeper content, or
+  /// content at the key's indentation that is not a key, is an error. `first` is the index of
+  /// the line's first character after its indentation.
+  std::optional<EventResult> check_line_after_explicit_key(const Line& line, std::size_t first);
   /// The indentation errors of content lines, for a property line of the text.
   std::optional<EventResult> check_property_line_indent(const Line& line);
   void close_entry(const CollectionEntry& entry, std::uint32_t offset);

@@ -278,6 +278,10 @@ std::optional<EventResult> EventIter::step_in_document() {
   while (first < content.size() && content[first] == ' ') ++first;
   while (first < content.size() && content[first] == '\t') ++first;
   const char c = first < content.size() ? content[first] : '\0';
+
+  if (awaits_value_indicator() && lexer.buf.lookahead.empty() && !is_value_indicator_line()) {
+    if (auto error = check_line_after_explicit_key(line, first)) return error;
+  }
   switch (c) {
   case '[':
   case '{':
@@ -390,6 +394,25 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
   return stop_with_syntax_error(std::move(message), at, true);
 }
 
+std::optional<EventResult> EventIter::check_line_after_explicit_key(const Line& line, std::size_t first) {
+  // A complete "?" key is followed by its ":" line or by the next key. Read as the key's value,
+  // a line of other content would build a value that no ":" introduced.
+  const std::size_t key_indent = stack.back().indent;
+  if (line.indent < key_indent) return std::nullopt; // ends the mapping
+  if (line.indent > key_indent) {
+    return stop_with_syntax_error("unexpected indented content after explicit mapping key", line.pos, true);
+  }
+  const std::string_view t = line.content.substr(first);
+  const bool explicit_key = t[0] == '?' && (t.size() == 1 || is_blank(t[1]));
+  // Alias and flow keys are told apart from other nodes by their own handlers.
+  if (explicit_key || t[0] == '*' || t[0] == '[' || t[0] == '{' ||
+      event_iter::line_mapping::inline_contains_mapping_key(t)) {
+    return std::nullopt;
+  }
+  return stop_with_syntax_error("invalid content at block mapping indent level: expected mapping key", line.pos,
+                                true);
+}
+
 std::optional<EventResult> EventIter::check_property_line_indent(const Line& line) {
   // Only lines of the text: a pushed-back rest ("- &a", "key: !t") belongs to its indicator.
   if (stack.empty() || !lexer.buf.lookahead.empty()) return std::nullopt;
@@ -465,6 +488,12 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
     return std::nullopt;
   }
 
+  if (!is_key && awaits_value_indicator() && lexer.buf.lookahead.empty() &&
+      line.indent == stack.back().indent) {
+    // Not a key, and no ":" came for the complete "?" key before it.
+    return stop_with_syntax_error("invalid content at block mapping indent level: expected mapping key", line.pos,
+                                  true);
+  }
   const Pos r_pos{line.pos.byte_offset + r_at, line.pos.line,
                   line.pos.column + pos::column_at(content, r_at)};
   if (!r.empty() && !is_key && r[0] != '#') {

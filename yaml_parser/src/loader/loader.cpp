@@ -312,15 +312,15 @@ bool LoadState::read_children(Node& node, bool is_mapping) {
   const bool ok = gather_children(is_mapping);
   const std::size_t count = scratch_.size() - base;
   if (ok) {
+    Node* children = scratch_.data() + base;
     if (is_mapping) {
-      auto& entries = node.get<Node::Mapping>()->entries;
-      entries.reserve(count / 2);
-      for (std::size_t i = base; i + 1 < scratch_.size(); i += 2)
-        entries.emplace_back(std::move(scratch_[i]), std::move(scratch_[i + 1]));
+      node.get<Node::Mapping>()->entries =
+          List<std::pair<Node, Node>>::generate(count / 2, [children](std::size_t i) {
+            return std::pair<Node, Node>(std::move(children[2 * i]), std::move(children[2 * i + 1]));
+          });
     } else {
-      auto& items = node.get<Node::Sequence>()->items;
-      items.reserve(count);
-      for (std::size_t i = base; i < scratch_.size(); ++i) items.push_back(std::move(scratch_[i]));
+      node.get<Node::Sequence>()->items = List<Node>::generate(
+          count, [children](std::size_t i) { return std::move(children[i]); });
     }
   }
   scratch_.resize(base);

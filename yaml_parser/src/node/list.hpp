@@ -1,8 +1,9 @@
 // `List<T>`: the children of a mapping or sequence, a vector in one pointer. The count and the
 // capacity live in the heap block, in front of the elements; an empty list owns nothing. Keeps
-// collection nodes small: a node holds 8 bytes where a `std::vector` holds 24.
+// collection nodes small: a node holds 8 bytes where a `std::vector` holds 24. The loader
+// builds every list at its exact size (`List::generate`).
 // It reads and grows like a `std::vector` (indexing, iteration, push_back, emplace_back,
-// reserve, erase); copies are deep, moves steal the block. Elements are at most 2^32 - 1.
+// reserve, erase); copies are deep and exact, moves steal the block. At most 2^32 - 1 elements.
 #pragma once
 
 #include <cstddef>
@@ -20,14 +21,8 @@ public:
   using const_iterator = const T*;
 
   List() noexcept = default;
-  List(std::initializer_list<T> items) {
-    reserve(items.size());
-    for (const T& item : items) emplace_back(item);
-  }
-  List(const List& other) {
-    reserve(other.size());
-    for (const T& item : other) emplace_back(item);
-  }
+  List(std::initializer_list<T> items) : List(items.begin(), items.size()) {}
+  List(const List& other) : List(other.begin(), other.size()) {}
   List(List&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
   List& operator=(const List& other) {
     if (this != &other) *this = List(other);
@@ -42,6 +37,13 @@ public:
     return *this;
   }
   ~List() { destroy(); }
+
+  /// A list of exactly `n` elements, element i built in place from `make(i)`.
+  template <class Make> static List generate(std::size_t n, const Make& make) {
+    List list;
+    list.build(n, make);
+    return list;
+  }
 
   /// Element count.
   std::size_t size() const { return block_ != nullptr ? block_->size : 0; }
@@ -121,6 +123,27 @@ private:
     std::uint32_t size;
     std::uint32_t capacity;
   };
+
+  List(const T* first, std::size_t n) {
+    build(n, [first](std::size_t i) -> const T& { return first[i]; });
+  }
+  /// Fills an empty list with exactly `n` elements built from `make(i)`.
+  template <class Make> void build(std::size_t n, const Make& make) {
+    if (n == 0) return;
+    Block* fresh = allocate(n);
+    T* items = items_of(fresh);
+    std::size_t built = 0;
+    try {
+      for (; built < n; ++built) new (items + built) T(make(built));
+    } catch (...) {
+      for (std::size_t i = 0; i < built; ++i) items[i].~T();
+      ::operator delete(fresh);
+      throw;
+    }
+    fresh->size = static_cast<std::uint32_t>(n);
+    block_ = fresh;
+  }
+
   static constexpr std::size_t items_offset() {
     return (sizeof(Block) + alignof(T) - 1) / alignof(T) * alignof(T);
   }
@@ -130,6 +153,8 @@ private:
   static const T* items_of(const Block* block) {
     return reinterpret_cast<const T*>(reinterpret_cast<const char*>(block) + items_offset());
   }
+  // The block header costs no memory in practice: the allocator rounds an element array up to
+  // its 16-byte granularity anyway.
   static Block* allocate(std::size_t n) {
     void* memory = ::operator new(items_offset() + n * sizeof(T));
     return new (memory) Block{0, static_cast<std::uint32_t>(n)};

@@ -1,5 +1,5 @@
-// `Text`: an owned UTF-8 text in 12 bytes, the type of a scalar's value and an alias's name.
-// Texts of up to 11 bytes (most keys and values) live inside the object itself; a longer one
+// `Text`: an owned UTF-8 text in 14 bytes, the type of a scalar's value and an alias's name.
+// Texts of up to 13 bytes (most keys and values) live inside the object itself; a longer one
 // owns one heap block holding its length and its bytes. Copies are deep, moves steal the block.
 // It reads like a `std::string_view` (`view()`, implicit conversion, `==` with any text) and is
 // built from any text; it deliberately offers no in-place editing: assign a new text instead.
@@ -17,7 +17,7 @@ namespace yaml_parser {
 class Text {
 public:
   /// Longest text kept inside the object (bytes).
-  static constexpr std::size_t kInlineCapacity = 11;
+  static constexpr std::size_t kInlineCapacity = 13;
 
   Text() noexcept { bytes_[kTagByte] = 0; } ///< the empty text
   Text(std::string_view text) { assign(text); } // NOLINT: any text converts
@@ -60,7 +60,11 @@ public:
   const char* begin() const { return data(); }
   const char* end() const { return data() + size(); }
 
+  // One overload per kind of text, so that no comparison needs a conversion to pick one.
+  friend bool operator==(const Text& a, const Text& b) { return a.view() == b.view(); }
   friend bool operator==(const Text& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const Text& a, const std::string& b) { return a.view() == b; }
+  friend bool operator==(const Text& a, const char* b) { return a.view() == b; }
   /// Joining with other texts gives a `std::string`, as with a `std::string` value.
   friend std::string operator+(std::string a, const Text& b) { return a.append(b.view()); }
   friend std::string operator+(const Text& a, std::string_view b) {
@@ -69,7 +73,7 @@ public:
   }
 
 private:
-  static constexpr std::size_t kTagByte = 11;
+  static constexpr std::size_t kTagByte = 13;
   static constexpr unsigned char kOnHeap = 0xFF;
 
   struct Block {
@@ -103,9 +107,10 @@ private:
 
   // Inline: the text's bytes, then its length in the last byte. On the heap: the block's
   // address in the first eight bytes and `kOnHeap` in the last.
-  unsigned char bytes_[12];
+  unsigned char bytes_[14];
 };
 
-static_assert(sizeof(Text) == 12);
+// 14 bytes: with the 2-byte style after it, a scalar's value ends on an 8-byte boundary.
+static_assert(sizeof(Text) == 14);
 
 } // namespace yaml_parser

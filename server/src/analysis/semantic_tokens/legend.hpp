@@ -36,7 +36,8 @@ struct SemanticTokensLegend {
 /// `TokenType` order) and the one modifier "declaration". A fresh value each call; no allocation.
 SemanticTokensLegend legend();
 
-/// {"tokenTypes": [...], "tokenModifiers": [...]}, ready for the "semanticTokensProvider" capability.
+/// {"tokenTypes": [...], "tokenModifiers": [...]}, ready for the "semanticTokensProvider"
+/// capability.
 nlohmann::json to_json(const SemanticTokensLegend& legend);
 
 } // namespace analysis::semantic_tokens

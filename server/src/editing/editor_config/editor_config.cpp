@@ -12,7 +12,9 @@ namespace {
 
 struct Cache {
   std::mutex lock;
-  std::unordered_map<std::string, EditorConfigSettings> by_directory;
+  // Keyed by the file's path, not only its directory: sections match file names, so two files
+  // of one directory may get different values.
+  std::unordered_map<std::string, EditorConfigSettings> by_file;
 };
 
 // Created on first use, so a lookup or an invalidation before any other is safe; never destroyed
@@ -132,12 +134,12 @@ EditorConfigSettings resolve(const url::Url& uri) {
   if (!directory_view) {
     return {};
   }
-  const std::string directory(*directory_view);
+  const std::string& key = *path;
   Cache& shared = cache();
   {
     const std::lock_guard guard(shared.lock);
-    const auto found = shared.by_directory.find(directory);
-    if (found != shared.by_directory.end()) {
+    const auto found = shared.by_file.find(key);
+    if (found != shared.by_file.end()) {
       return found->second;
     }
   }
@@ -145,7 +147,7 @@ EditorConfigSettings resolve(const url::Url& uri) {
   {
     const std::lock_guard guard(shared.lock);
     // An entry another caller stored meanwhile stays: try_emplace leaves it untouched.
-    shared.by_directory.try_emplace(directory, settings);
+    shared.by_file.try_emplace(key, settings);
   }
   return settings;
 }
@@ -161,7 +163,7 @@ EditorConfigSettings resolve(std::string_view uri) {
 void invalidate_all() {
   Cache& shared = cache();
   const std::lock_guard guard(shared.lock);
-  shared.by_directory.clear();
+  shared.by_file.clear();
 }
 
 } // namespace editing::editor_config

@@ -1,7 +1,7 @@
 // The `.editorconfig` values the formatter honours for a document ("max_line_length",
-// "end_of_line", "insert_final_newline"; nothing else is read), cached per directory for the life
-// of the process. The cache is keyed by directory, so every file of a directory gets the values
-// found for the first file looked up there, until `invalidate_all`.
+// "end_of_line", "insert_final_newline"; nothing else is read), cached for the life of the process
+// until `invalidate_all`. The cache is keyed by the file's path (sections match file names, so
+// files of one directory may differ).
 #pragma once
 
 #include "editing/line_ending.hpp"
@@ -33,9 +33,9 @@ inline constexpr std::uint64_t max_line_length_limit = 10000;
 
 /// The values for the file a document URI names. All unset, and nothing cached, when the URI is
 /// no `file:` URL with an empty or "localhost" host, when its path decodes to something unsafe,
-/// or when the path has no parent directory. Otherwise the directory's cached values, or, on a
+/// or when the path has no parent directory. Otherwise the file's cached values, or, on a
 /// miss, the values read now for this file (all unset when a file is malformed or unreadable),
-/// stored under the directory unless another caller stored it first. The process-wide cache lock
+/// stored unless another caller stored them first. The process-wide cache lock
 /// is held only for the lookup and the store, never while files are read, so concurrent callers
 /// may both read. Thread-safe; never fails.
 EditorConfigSettings resolve(const url::Url& uri);

@@ -1,5 +1,7 @@
 #include "loader/stream/stream.hpp"
 
+#include <new>
+
 namespace yaml_parser::loader::stream {
 
 std::optional<EventResult> EventStream::pull() {
@@ -8,16 +10,18 @@ std::optional<EventResult> EventStream::pull() {
   return std::nullopt;
 }
 
-EventResult* EventStream::peek() {
-  if (!peeked_) {
-    if (iter_ != nullptr) {
-      lookahead_ = iter_->next();
-    } else {
-      lookahead_ = pull();
-    }
-    // At the end the look-ahead stays empty, so a later peek asks the stream again.
-    peeked_ = lookahead_.has_value();
+EventResult* EventStream::pull_into_lookahead() {
+  // The item is built straight in the look-ahead slot: assigning the returned item instead
+  // would move every event once more.
+  lookahead_.~optional();
+  try {
+    new (&lookahead_) std::optional<EventResult>(pull());
+  } catch (...) {
+    new (&lookahead_) std::optional<EventResult>();
+    throw;
   }
+  // At the end the look-ahead stays empty, so a later peek asks the stream again.
+  peeked_ = lookahead_.has_value();
   return lookahead_ ? &*lookahead_ : nullptr;
 }
 

@@ -22,7 +22,7 @@ public:
   explicit EventStream(std::vector<EventResult> items) : items_(std::move(items)) {}
 
   /// The next item without taking it; nullptr when the stream has ended.
-  EventResult* peek();
+  EventResult* peek() { return peeked_ ? &*lookahead_ : pull_into_lookahead(); }
   /// Takes the next item; nothing when the stream has ended.
   std::optional<EventResult> take();
   /// Drops the next item (after `peek`), without moving it out.
@@ -35,6 +35,7 @@ public:
 
 private:
   std::optional<EventResult> pull();
+  EventResult* pull_into_lookahead();
 
   EventIter* iter_ = nullptr;
   std::vector<EventResult> items_;

@@ -1,11 +1,11 @@
-// Test and benchmark support: a schema shaped like the draft-07 meta-schema, whose root is
+// Test, benchmark and fuzz support: a schema shaped like the draft-07 meta-schema, whose root is
 // referred to as "#" from fifteen places. Unrolled without sharing it would hold far more than
 // 10^12 records.
 #pragma once
 
 #include <string_view>
 
-namespace schema_test {
+namespace schema::testing {
 
 inline constexpr std::string_view meta_schema_shape = R"({
   "$id": "https://meta.example/schema#",
@@ -73,4 +73,4 @@ inline constexpr std::string_view meta_schema_shape = R"({
   "default": true
 })";
 
-} // namespace schema_test
+} // namespace schema::testing

@@ -1,10 +1,8 @@
-#include "describe.hpp"
+#include "schema/testing/describe.hpp"
 
 #include "json/dump.hpp"
-#include "json/parse.hpp"
-#include "schema/compile.hpp"
 
-#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-namespace schema_test {
+namespace schema::testing {
 
 namespace {
 
@@ -23,34 +21,43 @@ using schema::SchemaPtr;
 class Writer {
 public:
   void text(const char* name, const std::optional<std::string>& v) {
-    if (v) field(name) << '"' << *v << '"';
+    if (v)
+      field(name) << '"' << *v << '"';
   }
   void flag(const char* name, const std::optional<bool>& v) {
-    if (v) field(name) << (*v ? "true" : "false");
+    if (v)
+      field(name) << (*v ? "true" : "false");
   }
   void count(const char* name, const std::optional<std::uint64_t>& v) {
-    if (v) field(name) << *v;
+    if (v)
+      field(name) << *v;
   }
   void number(const char* name, const std::optional<double>& v) {
-    if (!v) return;
+    if (!v)
+      return;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", *v);
     field(name) << buf;
   }
   void value(const char* name, const schema::JsonPtr& v) {
-    if (v) field(name) << json::dump(*v);
+    if (v)
+      field(name) << json::dump(*v);
   }
   void child(const char* name, const SchemaPtr& v) {
-    if (v) field(name) << describe(*v);
+    if (v)
+      field(name) << describe(*v);
   }
   void list(const char* name, const std::optional<schema::SchemaList>& v) {
-    if (!v) return;
+    if (!v)
+      return;
     auto& out = field(name) << '[';
-    for (std::size_t i = 0; i < v->size(); ++i) out << (i ? ", " : "") << describe((*v)[i]);
+    for (std::size_t i = 0; i < v->size(); ++i)
+      out << (i ? ", " : "") << describe((*v)[i]);
     out << ']';
   }
   void map(const char* name, const std::optional<schema::SchemaMap>& v) {
-    if (!v) return;
+    if (!v)
+      return;
     const std::map<std::string, SchemaPtr> sorted(v->begin(), v->end());
     auto& out = field(name) << '{';
     bool first = true;
@@ -61,7 +68,8 @@ public:
     out << '}';
   }
   void additional(const char* name, const std::optional<AdditionalProperties>& v) {
-    if (!v) return;
+    if (!v)
+      return;
     if (v->is_denied()) {
       field(name) << "false";
     } else {
@@ -95,7 +103,8 @@ std::string describe(const JsonSchema& s) {
     } else {
       const auto& names = std::get<schema::SchemaType::Multiple>(s.schema_type->value).names;
       auto& out = w.field("type") << '[';
-      for (std::size_t i = 0; i < names.size(); ++i) out << (i ? "," : "") << names[i];
+      for (std::size_t i = 0; i < names.size(); ++i)
+        out << (i ? "," : "") << names[i];
       out << ']';
     }
   }
@@ -164,7 +173,8 @@ std::string describe(const JsonSchema& s) {
     bool first = true;
     for (const auto& [key, names] : sorted) {
       out << (first ? "" : ", ") << key << ":[";
-      for (std::size_t i = 0; i < names.size(); ++i) out << (i ? "," : "") << names[i];
+      for (std::size_t i = 0; i < names.size(); ++i)
+        out << (i ? "," : "") << names[i];
       out << ']';
       first = false;
     }
@@ -178,15 +188,4 @@ std::string describe(const JsonSchema& s) {
   return w.str();
 }
 
-json::Value parse_json(std::string_view text) {
-  auto parsed = json::parse(text);
-  EXPECT_TRUE(parsed.has_value()) << text;
-  return parsed ? std::move(*parsed) : json::Value();
-}
-
-SchemaPtr compile_text(std::string_view text) {
-  const json::Value document = parse_json(text);
-  return schema::parse_schema_with_root(document, document, std::nullopt, nullptr, 0);
-}
-
-} // namespace schema_test
+} // namespace schema::testing

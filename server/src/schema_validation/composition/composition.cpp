@@ -1,0 +1,94 @@
+// allOf, anyOf, oneOf, not and if/then/else over one node. anyOf, oneOf, not and "if" try their
+// branches in scratch contexts whose diagnostics are only counted: a branch passes when it
+// produced none at all, Warnings included.
+#include <string>
+#include <vector>
+
+#include "schema_validation/support/walk_support.hpp"
+#include "schema_validation/validate.hpp"
+
+namespace schema_validation::composition {
+
+using lsp_types::DiagnosticSeverity;
+
+namespace {
+
+// The branches that count: the first 20 of the list.
+std::size_t used_branches(const schema::SchemaList& list) {
+  return std::min(list.size(), support::kMaxCombinatorBranches);
+}
+
+bool passes(const yaml_parser::Node& node, const schema::JsonSchema& branch, const Path& path,
+            const ValidationContext& context, std::uint32_t depth) {
+  std::vector<lsp_types::Diagnostic> scratch_list;
+  ValidationContext scratch = support::make_scratch_context(context, scratch_list);
+  validate_node(node, branch, path, scratch, depth + 1);
+  return scratch_list.empty();
+}
+
+// A null branch cannot come out of the compiler; should one appear it accepts everything, like
+// the all-absent schema.
+bool branch_passes(const yaml_parser::Node& node, const schema::SchemaPtr& branch,
+                   const Path& path, const ValidationContext& context, std::uint32_t depth) {
+  return branch == nullptr || passes(node, *branch, path, context, depth);
+}
+
+} // namespace
+
+void validate_composition(const yaml_parser::Node& node, const schema::JsonSchema& schema,
+                          const Path& path, ValidationContext& context, std::uint32_t depth) {
+  const bool any = schema.all_of || schema.any_of || schema.one_of || schema.not_schema ||
+                   schema.if_schema;
+  if (!any) return;
+  const auto range = support::node_range(context.line_index, node);
+  const auto report = [&](const char* code, std::string message) {
+    context.diagnostics.push_back(
+        support::make_diagnostic(range, DiagnosticSeverity::Error, code, std::move(message)));
+  };
+
+  if (schema.all_of) {
+    const auto& list = *schema.all_of;
+    for (std::size_t i = 0, n = used_branches(list); i < n; ++i)
+      if (list[i]) validate_node(node, *list[i], path, context, depth + 1);
+  }
+
+  if (schema.any_of) {
+    const auto& list = *schema.any_of;
+    const std::size_t n = used_branches(list);
+    bool satisfied = false;
+    for (std::size_t i = 0; i < n && !satisfied; ++i)
+      satisfied = branch_passes(node, list[i], path, context, depth);
+    if (!satisfied)
+      report("schemaType", "Value at " + support::format_path(path) +
+                               " does not match any of the " + std::to_string(n) +
+                               " allowed schemas (anyOf)");
+  }
+
+  if (schema.one_of) {
+    const auto& list = *schema.one_of;
+    const std::size_t n = used_branches(list);
+    std::size_t passing = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      if (branch_passes(node, list[i], path, context, depth)) ++passing;
+    if (passing == 0)
+      report("schemaType", "Value at " + support::format_path(path) +
+                               " does not match any of the " + std::to_string(n) +
+                               " oneOf schemas");
+    else if (passing > 1)
+      report("schemaType", "Value at " + support::format_path(path) + " matches " +
+                               std::to_string(passing) + " of the " + std::to_string(n) +
+                               " oneOf schemas (expected exactly 1)");
+  }
+
+  if (schema.not_schema && passes(node, *schema.not_schema, path, context, depth))
+    report("schemaNot",
+           "Value at " + support::format_path(path) + " must not match the schema defined in 'not'");
+
+  if (schema.if_schema) {
+    const bool then_branch = passes(node, *schema.if_schema, path, context, depth);
+    const schema::SchemaPtr& chosen = then_branch ? schema.then_schema : schema.else_schema;
+    if (chosen) validate_node(node, *chosen, path, context, depth + 1);
+  }
+}
+
+} // namespace schema_validation::composition

@@ -1,0 +1,78 @@
+// The helpers every keyword check of the validation walk shares: path text, diagnostic
+// building with the message cap, node ranges, YAML-to-JSON conversion of scalars, type-name
+// tests, the walk's limits, and the structural evaluation questions that unevaluatedItems and
+// unevaluatedProperties ask of a schema.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/value.hpp"
+#include "lsp_types/diagnostic.hpp"
+#include "node/node.hpp"
+#include "schema/model.hpp"
+#include "schema_validation/validate.hpp"
+
+namespace schema_validation::support {
+
+/// Deepest level `validate_node` still validates (a document root is 0).
+inline constexpr std::uint32_t kMaxValidationDepth = 64;
+/// Branches of one allOf / anyOf / oneOf list that are ever looked at; the rest are ignored.
+inline constexpr std::size_t kMaxCombinatorBranches = 20;
+/// Longest message kept whole, in Unicode scalar values; a longer one is cut and ends in "…".
+inline constexpr std::size_t kMaxMessageChars = 200;
+/// `collect_evaluated_item_count`'s answer for "every item".
+inline constexpr std::uint64_t kAllItems = std::numeric_limits<std::uint64_t>::max();
+
+/// "<root>" for an empty path; otherwise the segments joined with "." except that a segment
+/// beginning with "[" is appended as is: a, [0], b gives "a[0].b".
+std::string format_path(const Path& path);
+
+/// A schema diagnostic: `severity` Error or Warning, string `code`, source "kavex-yaml", and
+/// `message` cut to its first 200 characters plus "…" when it is longer.
+lsp_types::Diagnostic make_diagnostic(lsp_types::Range range,
+                                      lsp_types::DiagnosticSeverity severity, std::string code,
+                                      std::string message);
+
+/// The editor range of `span` in the text `line_index` was built for.
+lsp_types::Range span_range(const yaml_parser::LineIndex& line_index, yaml_parser::Span span);
+/// The editor range of the node's own span (an alias's "*name" included).
+lsp_types::Range node_range(const yaml_parser::LineIndex& line_index,
+                            const yaml_parser::Node& node);
+
+/// The type name the type check sees: "string", "integer", "number", "null", "boolean" for a
+/// scalar by its core-schema tag ("string" for any other or no tag), "object", "array", and
+/// "unknown" for an alias.
+std::string_view actual_type_name(const yaml_parser::Node& node);
+
+/// True when `type` names `actual`, or `actual` is "integer" and `type` names "number".
+bool type_matches(std::string_view actual, const schema::SchemaType& type);
+/// True when `type` is exactly `name` or a list holding it (no integer-to-number rule).
+bool single_type_or_contains(const schema::SchemaType& type, std::string_view name);
+
+/// The JSON value of a scalar by its tag (int, float when finite, null, bool, else string);
+/// nothing for collections, aliases and int/float texts that do not read as numbers.
+std::optional<json::Value> yaml_to_json(const yaml_parser::Node& node);
+
+/// How many leading items `schema` evaluates through prefixItems / items / allOf (first 20
+/// branches, recursively); `kAllItems` when some "items" covers every item.
+std::uint64_t collect_evaluated_item_count(const schema::JsonSchema& schema);
+
+/// True when `key` is named by properties or matched by a patternProperties pattern of
+/// `schema`, or of its allOf / anyOf / oneOf branches (first 20 each), then or else,
+/// recursively. Structural: whether those sub-schemas validate does not matter.
+bool collect_evaluated_properties(const schema::JsonSchema& schema, std::string_view key);
+
+/// A context for one trial validation: a new diagnostics list `list` (which must outlive it)
+/// and everything else (line index, switches, anchors) taken from `context`.
+ValidationContext make_scratch_context(const ValidationContext& context,
+                                       std::vector<lsp_types::Diagnostic>& list);
+
+/// The number of Unicode scalar values of UTF-8 `text` (each non-continuation byte counts).
+std::size_t count_chars(std::string_view text);
+
+} // namespace schema_validation::support

@@ -1,0 +1,95 @@
+#include "schema_validation/validate.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "json/dump.hpp"
+#include "json/equal.hpp"
+#include "schema_validation/support/walk_anchors.hpp"
+#include "schema_validation/support/walk_support.hpp"
+#include "schema_validation/type_validation/type_validation.hpp"
+
+namespace schema_validation {
+
+using yaml_parser::Node;
+
+namespace {
+
+constexpr std::size_t kEnumValuesListed = 5;
+
+void check_enum(const Node& node, const schema::JsonSchema& schema, const Path& path,
+                ValidationContext& context) {
+  if (!schema.enum_values || !schema.enum_values->is_array()) return;
+  const auto value = support::yaml_to_json(node);
+  if (!value) return;
+  const json::Value& values = *schema.enum_values;
+  for (const auto& candidate : values)
+    if (json::equal(*value, candidate)) return;
+
+  std::string list;
+  std::size_t listed = 0;
+  for (const auto& candidate : values) {
+    if (listed == kEnumValuesListed) break;
+    if (listed++ != 0) list += ", ";
+    list += json::dump(candidate);
+  }
+  if (values.size() > kEnumValuesListed)
+    list += ", ... and " + std::to_string(values.size() - kEnumValuesListed) + " more";
+  context.diagnostics.push_back(support::make_diagnostic(
+      support::node_range(context.line_index, node), lsp_types::DiagnosticSeverity::Error,
+      "schemaEnum", "Value at " + support::format_path(path) + " must be one of: " + list));
+}
+
+void validate_resolved(const Node& node, const schema::JsonSchema& schema, const Path& path,
+                       ValidationContext& context, std::uint32_t depth) {
+  if (const auto* alias = node.get<Node::Alias>()) {
+    // An alias stands for the node its anchor names; one without an anchor (or past the
+    // alias budget) is left unchecked rather than failing every typed schema. An anchored
+    // node is never itself an alias, so this recurses at most once at the same depth.
+    const Node* target = context.anchors != nullptr ? context.anchors->resolve(*alias) : nullptr;
+    if (target != nullptr && !target->is<Node::Alias>())
+      validate_resolved(*target, schema, path, context, depth);
+    return;
+  }
+
+  if (!type_validation::validate_type(node, schema, path, context)) return;
+  check_enum(node, schema, path, context);
+  scalar_constraints::validate_scalar_constraints(node, schema, path, context);
+
+  if (const auto* mapping = node.get<Node::Mapping>()) {
+    mapping_constraints::validate_mapping(mapping->entries, mapping->loc, schema, path, context,
+                                          depth);
+    composition::validate_composition(node, schema, path, context, depth);
+    if (schema.unevaluated_properties)
+      mapping_constraints::validate_unevaluated_properties(mapping->entries, schema, path,
+                                                           context, depth);
+  } else if (const auto* sequence = node.get<Node::Sequence>()) {
+    array_constraints::validate_sequence(sequence->items, sequence->loc, schema, path, context,
+                                         depth);
+    composition::validate_composition(node, schema, path, context, depth);
+    if (schema.unevaluated_items)
+      array_constraints::validate_unevaluated_items(sequence->items, schema, path, context,
+                                                    depth);
+  } else {
+    composition::validate_composition(node, schema, path, context, depth);
+  }
+}
+
+} // namespace
+
+void validate_node(const Node& node, const schema::JsonSchema& schema, const Path& path,
+                   ValidationContext& context, std::uint32_t depth) {
+  if (depth > support::kMaxValidationDepth) return;
+  if (depth != 0) {
+    validate_resolved(node, schema, path, context, depth);
+    return;
+  }
+  // A depth-0 call walks a whole document (the core's, or decoded content): its aliases name
+  // anchors of this tree only.
+  support::AnchorIndex anchors(node);
+  support::AnchorIndex* outer = context.anchors;
+  context.anchors = &anchors;
+  validate_resolved(node, schema, path, context, depth);
+  context.anchors = outer;
+}
+
+} // namespace schema_validation

@@ -1,0 +1,76 @@
+// Schema validation of a YAML node tree: `validate_node` walks one node against one compiled
+// schema and appends diagnostics. The keyword modules (types, scalars, mappings, sequences,
+// combinators) re-enter it for children and branches, so the whole tree is covered by mutual
+// recursion bounded by the depth limit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lsp_types/diagnostic.hpp"
+#include "node/node.hpp"
+#include "schema/model.hpp"
+
+namespace schema_validation {
+
+namespace support {
+class AnchorIndex;
+} // namespace support
+
+/// Threaded through every validation call by mutable reference; never stored.
+struct ValidationContext {
+  /// The list being filled; only ever appended to.
+  std::vector<lsp_types::Diagnostic>& diagnostics;
+  /// Of the text the nodes come from: turns node spans into editor ranges.
+  const yaml_parser::LineIndex& line_index;
+  /// The `formatValidation` setting: gates the format and content checks.
+  bool format_validation = true;
+  /// True when the document is read as YAML 1.2, false for YAML 1.1.
+  bool yaml12 = true;
+  /// Anchors of the document being walked, so an alias is validated as the node it names. Set
+  /// by `validate_node` for the length of a depth-0 call; copied into scratch contexts. Null
+  /// leaves aliases unchecked.
+  support::AnchorIndex* anchors = nullptr;
+};
+
+/// The location of the node being validated: mapping keys as loaded, "[i]" for sequence items,
+/// "(content)" for decoded content.
+using Path = std::vector<std::string>;
+
+/// Validates `node` and everything below it against `schema`; depth 0 for a document root.
+/// Nothing deeper than 64 is validated.
+void validate_node(const yaml_parser::Node& node, const schema::JsonSchema& schema,
+                   const Path& path, ValidationContext& context, std::uint32_t depth);
+
+namespace mapping_constraints {
+using Entries = decltype(yaml_parser::Node::Mapping::entries);
+void validate_mapping(const Entries& entries, yaml_parser::Span span,
+                      const schema::JsonSchema& schema, const Path& path,
+                      ValidationContext& context, std::uint32_t depth);
+void validate_unevaluated_properties(const Entries& entries, const schema::JsonSchema& schema,
+                                     const Path& path, ValidationContext& context,
+                                     std::uint32_t depth);
+} // namespace mapping_constraints
+
+namespace array_constraints {
+using Items = decltype(yaml_parser::Node::Sequence::items);
+void validate_sequence(const Items& items, yaml_parser::Span span,
+                       const schema::JsonSchema& schema, const Path& path,
+                       ValidationContext& context, std::uint32_t depth);
+void validate_unevaluated_items(const Items& items, const schema::JsonSchema& schema,
+                                const Path& path, ValidationContext& context,
+                                std::uint32_t depth);
+} // namespace array_constraints
+
+namespace composition {
+void validate_composition(const yaml_parser::Node& node, const schema::JsonSchema& schema,
+                          const Path& path, ValidationContext& context, std::uint32_t depth);
+} // namespace composition
+
+namespace scalar_constraints {
+void validate_scalar_constraints(const yaml_parser::Node& node, const schema::JsonSchema& schema,
+                                 const Path& path, ValidationContext& context);
+} // namespace scalar_constraints
+
+} // namespace schema_validation
