@@ -103,12 +103,12 @@ BENCHMARK_CAPTURE(BM_Load, comment_heavy, std::string("comment_heavy.yaml"))
 /// the Kubernetes input repeated to 10 MiB, and the bytes still held by the result. The text
 /// itself is the caller's and not counted.
 void BM_LoadPeakMemory(benchmark::State& state) {
-  const std::string& piece = load_input("kubernetes_manifests.yaml");
-  if (piece.empty()) return state.SkipWithError("input missing: run bench/generate_inputs.py");
+  const std::string& chunk = load_input("kubernetes_manifests.yaml");
+  if (chunk.empty()) return state.SkipWithError("input missing: run bench/generate_inputs.py");
   constexpr std::size_t kTextBytes = std::size_t{10} << 20;
   std::string text;
-  text.reserve(kTextBytes + piece.size());
-  while (text.size() < kTextBytes) text += piece;
+  text.reserve(kTextBytes + chunk.size());
+  while (text.size() < kTextBytes) text += chunk;
   text.resize(kTextBytes);
   // Cut at the last document marker so that the text ends on a whole document.
   text.resize(text.rfind("\n---\n") + 1);

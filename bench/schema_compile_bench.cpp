@@ -6,7 +6,6 @@
 #include "schema/testing/meta_schema_shape.hpp"
 #include "json/parse.hpp"
 
-
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>

@@ -31,21 +31,27 @@ using yaml_parser::Node;
 
 void check_diagnostic(const lsp_types::Diagnostic& d) {
   static constexpr std::string_view codes[] = {
-      "duplicateKey", "unresolvedAlias", "unusedAnchor", "flowMap",     "flowSeq",
+      "duplicateKey", "unresolvedAlias", "unusedAnchor", "flowMap",    "flowSeq",
       "mapKeyOrder",  "yaml11Boolean",   "yaml11Octal",  "unknownTag", "tagTypeMismatch"};
   bool known = false;
-  for (auto code : codes) known = known || d.code_text() == code;
-  if (!known) fail("unknown code");
-  if (!d.severity || !d.source || *d.source != "kavex-yaml") fail("missing server fields");
-  if (d.range.end < d.range.start) fail("range ends before it starts");
-  if (d.tags.has_value() != (d.code_text() == "unusedAnchor")) fail("tags on the wrong code");
+  for (auto code : codes)
+    known = known || d.code_text() == code;
+  if (!known)
+    fail("unknown code");
+  if (!d.severity || !d.source || *d.source != "kavex-yaml")
+    fail("missing server fields");
+  if (d.range.end < d.range.start)
+    fail("range ends before it starts");
+  if (d.tags.has_value() != (d.code_text() == "unusedAnchor"))
+    fail("tags on the wrong code");
 }
 
 // The helpers over one scalar's text: the readers must agree with each other.
 void check_scalar(std::string_view text) {
   if (scalar_helpers::is_yaml11_bool(text)) {
     const auto canonical = scalar_helpers::yaml11_bool_canonical(text);
-    if (canonical != "true" && canonical != "false") fail("canonical form");
+    if (canonical != "true" && canonical != "false")
+      fail("canonical form");
   }
   if (const auto integer = scalar_helpers::parse_integer(text)) {
     if (scalar_helpers::parse_float(text).has_value() && text.find_first_of(".eE") == text.npos)
@@ -58,7 +64,8 @@ void check_scalar(std::string_view text) {
 }
 
 void visit_scalars(const Node& node, std::size_t depth) {
-  if (depth > 600) fail("tree deeper than the loader allows");
+  if (depth > 600)
+    fail("tree deeper than the loader allows");
   if (const auto* s = node.get<Node::Scalar>()) {
     check_scalar(s->value);
   } else if (const auto* m = node.get<Node::Mapping>()) {
@@ -67,7 +74,8 @@ void visit_scalars(const Node& node, std::size_t depth) {
       visit_scalars(value, depth + 1);
     }
   } else if (const auto* q = node.get<Node::Sequence>()) {
-    for (const auto& item : q->items) visit_scalars(item, depth + 1);
+    for (const auto& item : q->items)
+      visit_scalars(item, depth + 1);
   }
 }
 
@@ -88,16 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Declared tags taken from the text itself, so that found, mismatched and unknown tags all
   // occur.
-  std::vector<v::custom_tag::CustomTag> tags{v::custom_tag::parse_custom_tag("!a scalar"),
-                                             v::custom_tag::parse_custom_tag("!b mapping"),
-                                             v::custom_tag::parse_custom_tag("!c sequence"),
-                                             v::custom_tag::parse_custom_tag("!d")};
+  std::vector<v::custom_tag::CustomTag> tags{
+      v::custom_tag::parse_custom_tag("!a scalar"), v::custom_tag::parse_custom_tag("!b mapping"),
+      v::custom_tag::parse_custom_tag("!c sequence"), v::custom_tag::parse_custom_tag("!d")};
   auto tagged = v::custom_tags_validation::validate_custom_tags(documents, tags);
   out.insert(out.end(), tagged.begin(), tagged.end());
   for (const auto& d : documents) {
     v::yaml11_compat::collect_yaml11_diagnostics(d.root, out, 0, d.line_index());
     visit_scalars(d.root, 0);
   }
-  for (const auto& d : out) check_diagnostic(d);
+  for (const auto& d : out)
+    check_diagnostic(d);
   return 0;
 }

@@ -65,7 +65,7 @@ std::string token(const Event& event) {
   return out;
 }
 
-std::string join(const std::deque<EventItem>& queue, bool spans) {
+template <class Queue> std::string join(const Queue& queue, bool spans) {
   std::string out;
   for (const auto& [event, span] : queue) {
     if (!out.empty())

@@ -66,13 +66,13 @@ TEST(LineIndex, BreaksOfLongTextsMatchAByteWalk) {
   }
   text += "\r\r\n\n\xC3\xA9\r";
   for (std::size_t cut = text.size() - 12; cut <= text.size(); ++cut) {
-    const std::string piece = text.substr(0, cut);
+    const std::string prefix = text.substr(0, cut);
     std::vector<std::uint32_t> expected;
-    for (std::size_t i = 0; i < piece.size(); ++i) {
-      if (piece[i] == '\n' && !(i > 0 && piece[i - 1] == '\r')) expected.push_back(static_cast<std::uint32_t>(i));
-      if (piece[i] == '\r') expected.push_back(static_cast<std::uint32_t>(i));
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      const bool lf_alone = prefix[i] == '\n' && !(i > 0 && prefix[i - 1] == '\r');
+      if (lf_alone || prefix[i] == '\r') expected.push_back(static_cast<std::uint32_t>(i));
     }
-    EXPECT_EQ(LineIndex(piece).breaks(), expected) << "length " << cut;
+    EXPECT_EQ(LineIndex(prefix).breaks(), expected) << "length " << cut;
   }
 }
 

@@ -15,9 +15,12 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int digit_value(char c, unsigned base) {
   int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    value = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    value = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    value = c - 'A' + 10;
   return value >= 0 && static_cast<unsigned>(value) < base ? value : -1;
 }
 
@@ -25,12 +28,15 @@ int digit_value(char c, unsigned base) {
 // above 2^63 (the largest magnitude any signed 64-bit value has). Never overflows: the check
 // happens before each multiply.
 std::optional<std::uint64_t> read_magnitude(std::string_view digits, unsigned base) {
-  if (digits.empty()) return std::nullopt;
+  if (digits.empty())
+    return std::nullopt;
   std::uint64_t value = 0;
   for (char c : digits) {
     const int d = digit_value(c, base);
-    if (d < 0) return std::nullopt;
-    if (value > (kMagnitudeOfMin - static_cast<std::uint64_t>(d)) / base) return std::nullopt;
+    if (d < 0)
+      return std::nullopt;
+    if (value > (kMagnitudeOfMin - static_cast<std::uint64_t>(d)) / base)
+      return std::nullopt;
     value = value * base + static_cast<std::uint64_t>(d);
   }
   return value;
@@ -42,7 +48,8 @@ std::optional<std::int64_t> signed_value(std::uint64_t magnitude, bool negative)
       return std::nullopt;
     return static_cast<std::int64_t>(magnitude);
   }
-  if (magnitude == kMagnitudeOfMin) return std::numeric_limits<std::int64_t>::min();
+  if (magnitude == kMagnitudeOfMin)
+    return std::numeric_limits<std::int64_t>::min();
   return -static_cast<std::int64_t>(magnitude);
 }
 
@@ -72,57 +79,73 @@ double out_of_range_value(std::string_view int_digits, std::string_view frac_dig
 
 std::optional<double> parse_float(std::string_view text) {
   constexpr double inf = std::numeric_limits<double>::infinity();
-  if (text == ".inf" || text == ".Inf" || text == ".INF") return inf;
-  if (text == "-.inf" || text == "-.Inf" || text == "-.INF") return -inf;
+  if (text == ".inf" || text == ".Inf" || text == ".INF")
+    return inf;
+  if (text == "-.inf" || text == "-.Inf" || text == "-.INF")
+    return -inf;
   if (text == ".nan" || text == ".NaN" || text == ".NAN")
     return std::numeric_limits<double>::quiet_NaN();
 
   // Gate: one "+" then one "-" may lead; what follows must hold a fraction or an exponent, so
   // that a text of digits alone stays an integer.
   std::string_view gate = text;
-  if (!gate.empty() && gate.front() == '+') gate.remove_prefix(1);
-  if (!gate.empty() && gate.front() == '-') gate.remove_prefix(1);
-  if (gate.empty() || gate.find_first_of(".eE") == std::string_view::npos) return std::nullopt;
+  if (!gate.empty() && gate.front() == '+')
+    gate.remove_prefix(1);
+  if (!gate.empty() && gate.front() == '-')
+    gate.remove_prefix(1);
+  if (gate.empty() || gate.find_first_of(".eE") == std::string_view::npos)
+    return std::nullopt;
 
   std::string_view body = text;
-  while (!body.empty() && body.front() == '+') body.remove_prefix(1);
+  while (!body.empty() && body.front() == '+')
+    body.remove_prefix(1);
 
   const std::size_t n = body.size();
   std::size_t i = 0;
   const bool negative = i < n && body[i] == '-';
-  if (negative) ++i;
+  if (negative)
+    ++i;
   const std::size_t int_begin = i;
-  while (i < n && is_digit(body[i])) ++i;
+  while (i < n && is_digit(body[i]))
+    ++i;
   const std::string_view int_digits = body.substr(int_begin, i - int_begin);
   std::string_view frac_digits;
   if (i < n && body[i] == '.') {
     const std::size_t frac_begin = ++i;
-    while (i < n && is_digit(body[i])) ++i;
+    while (i < n && is_digit(body[i]))
+      ++i;
     frac_digits = body.substr(frac_begin, i - frac_begin);
   }
-  if (int_digits.empty() && frac_digits.empty()) return std::nullopt;
+  if (int_digits.empty() && frac_digits.empty())
+    return std::nullopt;
   std::int64_t exponent = 0;
   if (i < n && (body[i] == 'e' || body[i] == 'E')) {
     ++i;
     bool exponent_negative = false;
-    if (i < n && (body[i] == '+' || body[i] == '-')) exponent_negative = body[i++] == '-';
+    if (i < n && (body[i] == '+' || body[i] == '-'))
+      exponent_negative = body[i++] == '-';
     const std::size_t exp_begin = i;
     constexpr std::int64_t cap = 1'000'000'000'000; // far past any double, far below overflow
     while (i < n && is_digit(body[i])) {
-      if (exponent < cap) exponent = exponent * 10 + (body[i] - '0');
+      if (exponent < cap)
+        exponent = exponent * 10 + (body[i] - '0');
       ++i;
     }
-    if (i == exp_begin) return std::nullopt;
-    if (exponent_negative) exponent = -exponent;
+    if (i == exp_begin)
+      return std::nullopt;
+    if (exponent_negative)
+      exponent = -exponent;
   }
-  if (i != n) return std::nullopt;
+  if (i != n)
+    return std::nullopt;
 
   double value = 0.0;
-  const auto [end, error] = std::from_chars(body.data(), body.data() + n, value,
-                                            std::chars_format::general);
+  const auto [end, error] =
+      std::from_chars(body.data(), body.data() + n, value, std::chars_format::general);
   if (error == std::errc::result_out_of_range)
     return out_of_range_value(int_digits, frac_digits, exponent, negative);
-  if (error != std::errc() || end != body.data() + n) return std::nullopt;
+  if (error != std::errc() || end != body.data() + n)
+    return std::nullopt;
   return value;
 }
 
@@ -135,14 +158,18 @@ std::optional<std::int64_t> parse_integer(std::string_view text) {
   } else if (!body.empty() && body.front() == '+') {
     body.remove_prefix(1);
   }
-  if (body.empty()) return std::nullopt;
+  if (body.empty())
+    return std::nullopt;
 
   std::optional<std::int64_t> value;
   if (body.size() > 1 && body.front() == '0') {
     unsigned base = 0;
-    if (body[1] == 'o') base = 8;
-    else if (body[1] == 'x') base = 16;
-    else return std::nullopt; // no leading zeros
+    if (body[1] == 'o')
+      base = 8;
+    else if (body[1] == 'x')
+      base = 16;
+    else
+      return std::nullopt; // no leading zeros
     std::string_view rest = body.substr(2);
     bool inner_negative = false;
     if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
@@ -150,17 +177,21 @@ std::optional<std::int64_t> parse_integer(std::string_view text) {
       rest.remove_prefix(1);
     }
     const auto magnitude = read_magnitude(rest, base);
-    if (!magnitude) return std::nullopt;
+    if (!magnitude)
+      return std::nullopt;
     value = signed_value(*magnitude, inner_negative);
   } else {
     const auto magnitude = read_magnitude(body, 10);
-    if (!magnitude) return std::nullopt;
+    if (!magnitude)
+      return std::nullopt;
     value = signed_value(*magnitude, false);
   }
-  if (!value || !negate) return value;
+  if (!value || !negate)
+    return value;
   // "-0x-8000000000000000" would negate the most negative value into itself, a negative
   // number for a positive text: it has no signed 64-bit value, so it reads as no integer.
-  if (*value == std::numeric_limits<std::int64_t>::min()) return std::nullopt;
+  if (*value == std::numeric_limits<std::int64_t>::min())
+    return std::nullopt;
   return -*value;
 }
 
@@ -180,9 +211,11 @@ bool is_yaml11_bool(std::string_view text) {
 }
 
 bool is_yaml11_octal(std::string_view text) {
-  if (text.size() < 2 || text.front() != '0') return false;
+  if (text.size() < 2 || text.front() != '0')
+    return false;
   for (char c : text.substr(1))
-    if (c < '0' || c > '7') return false;
+    if (c < '0' || c > '7')
+      return false;
   return true;
 }
 

@@ -20,10 +20,13 @@ namespace schema {
 /// changed; both must outlive the call only.
 ///
 /// Nothing (nullptr) for a value at depth above 32, false, null, a number, a string or an array;
-/// the all-absent record for true and {}. References are followed, and their targets shared:
-/// one target at one depth is compiled once per call, so the work is bounded by the size of the
-/// document times the depth limit, and at most `limits::max_records_per_compilation` records are
-/// built (past that, references stay reference-only records). Never throws except bad_alloc.
+/// the all-absent record for true and {}. References are followed and unrolled to the depth
+/// limit, but records are shared, never copied: a value compiles once per depth at most (once
+/// in all when the depth limit does not cut into it), so the work is bounded by the size of the
+/// document times the depth limit, and at most `limits::max_records_per_compilation` records
+/// plus one per object of `value` are built (past the budget, references stay reference-only
+/// records). The result reads exactly like the fully unrolled tree. Never throws except
+/// bad_alloc.
 SchemaPtr parse_schema_with_root(const json::Value& value, const json::Value& root,
                                  std::optional<std::string_view> base, ParseContext* context,
                                  std::uint64_t depth);

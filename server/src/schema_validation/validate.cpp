@@ -1,5 +1,8 @@
 #include "schema_validation/validate.hpp"
 
+#include <utility>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "json/dump.hpp"
@@ -43,11 +46,20 @@ void validate_resolved(const Node& node, const schema::JsonSchema& schema, const
                        ValidationContext& context, std::uint32_t depth) {
   if (const auto* alias = node.get<Node::Alias>()) {
     // An alias stands for the node its anchor names; one without an anchor (or past the
-    // alias budget) is left unchecked rather than failing every typed schema. An anchored
-    // node is never itself an alias, so this recurses at most once at the same depth.
+    // alias budget) is left unchecked rather than failing every typed schema. What the
+    // anchored node gets wrong here is reported on the alias: that is where this value is
+    // used, and the anchored text already gets its own diagnostics where it is written. An
+    // anchored node is never itself an alias, so this recurses at most once at the same depth.
     const Node* target = context.anchors != nullptr ? context.anchors->resolve(*alias) : nullptr;
-    if (target != nullptr && !target->is<Node::Alias>())
-      validate_resolved(*target, schema, path, context, depth);
+    if (target == nullptr || target->is<Node::Alias>()) return;
+    std::vector<lsp_types::Diagnostic> found;
+    ValidationContext through = support::make_scratch_context(context, found);
+    validate_resolved(*target, schema, path, through, depth);
+    const auto range = support::span_range(context.line_index, alias->loc);
+    for (auto& diagnostic : found) {
+      diagnostic.range = range;
+      context.diagnostics.push_back(std::move(diagnostic));
+    }
     return;
   }
 

@@ -28,17 +28,17 @@ struct FloatRow {
 
 TEST(ParseFloat, AcceptanceTable) {
   const FloatRow rows[] = {
-      {"1.5", 1.5},      {"+1.5", 1.5},       {"++1.5", 1.5},     {"+-1.5", -1.5},
-      {"-+1.5", {}},     {"--1.5", {}},       {"-.5", -0.5},      {"5.", 5.0},
-      {"1e3", 1000.0},   {"1E3", 1000.0},     {"1e400", kInf},    {"42", {}},
-      {".", {}},         {"1_000.5", {}},     {".inf", kInf},     {"-.Inf", -kInf},
-      {"+.inf", {}},     {".NaN", kNaN},      {".nAn", {}},       {"", {}},
+      {"1.5", 1.5},     {"+1.5", 1.5}, {"++1.5", 1.5}, {"+-1.5", -1.5}, {"-+1.5", {}},
+      {"--1.5", {}},    {"-.5", -0.5}, {"5.", 5.0},    {"1e3", 1000.0}, {"1E3", 1000.0},
+      {"1e400", kInf},  {"42", {}},    {".", {}},      {"1_000.5", {}}, {".inf", kInf},
+      {"-.Inf", -kInf}, {"+.inf", {}}, {".NaN", kNaN}, {".nAn", {}},    {"", {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.text));
     const auto got = parse_float(row.text);
     ASSERT_EQ(got.has_value(), row.expected.has_value());
-    if (!got) continue;
+    if (!got)
+      continue;
     if (std::isnan(*row.expected)) {
       EXPECT_TRUE(std::isnan(*got));
     } else {
@@ -49,21 +49,43 @@ TEST(ParseFloat, AcceptanceTable) {
 
 TEST(ParseFloat, SpellingsSignsExponentsAndRange) {
   const FloatRow rows[] = {
-      {".Inf", kInf},     {".INF", kInf},        {"-.inf", -kInf},   {"-.INF", -kInf},
-      {".NAN", kNaN},     {".nan", kNaN},        {"-.nan", {}},      {"+.5", 0.5},
-      {"1e+3", 1000.0},   {"1e-3", 0.001},       {"2.5E-1", 0.25},   {"1e", {}},
-      {"1e+", {}},        {"e3", {}},            {".e3", {}},        {"1.5 ", {}},
-      {" 1.5", {}},       {"0x1p3", {}},         {"1.5f", {}},       {"-", {}},
-      {"+", {}},          {"inf", {}},           {"nan", {}},        {"1..5", {}},
-      {"-1e400", -kInf},  {"1e-400", 0.0},       {"0.0e99999999999999999999", 0.0},
-      {"1e99999999999999999999999", kInf},       {"-1e-99999999999999999999", -0.0},
+      {".Inf", kInf},
+      {".INF", kInf},
+      {"-.inf", -kInf},
+      {"-.INF", -kInf},
+      {".NAN", kNaN},
+      {".nan", kNaN},
+      {"-.nan", {}},
+      {"+.5", 0.5},
+      {"1e+3", 1000.0},
+      {"1e-3", 0.001},
+      {"2.5E-1", 0.25},
+      {"1e", {}},
+      {"1e+", {}},
+      {"e3", {}},
+      {".e3", {}},
+      {"1.5 ", {}},
+      {" 1.5", {}},
+      {"0x1p3", {}},
+      {"1.5f", {}},
+      {"-", {}},
+      {"+", {}},
+      {"inf", {}},
+      {"nan", {}},
+      {"1..5", {}},
+      {"-1e400", -kInf},
+      {"1e-400", 0.0},
+      {"0.0e99999999999999999999", 0.0},
+      {"1e99999999999999999999999", kInf},
+      {"-1e-99999999999999999999", -0.0},
       {"0.000000000000000000000000001e400", kInf},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.text));
     const auto got = parse_float(row.text);
     ASSERT_EQ(got.has_value(), row.expected.has_value());
-    if (!got) continue;
+    if (!got)
+      continue;
     if (std::isnan(*row.expected)) {
       EXPECT_TRUE(std::isnan(*got));
     } else {
@@ -162,8 +184,8 @@ TEST(IsYaml11Bool, AcceptsExactlySixteenTexts) {
   for (std::string_view yes : {"y", "Y", "n", "N", "yes", "Yes", "YES", "no", "No", "NO", "on",
                                "On", "ON", "off", "Off", "OFF"})
     EXPECT_TRUE(is_yaml11_bool(yes)) << yes;
-  for (std::string_view no : {"true", "false", "True", "FALSE", "yEs", "oN", "nO", "oFF", "", "yes ",
-                              " no", "ye", "of", "onn", "Ye"})
+  for (std::string_view no : {"true", "false", "True", "FALSE", "yEs", "oN", "nO", "oFF", "",
+                              "yes ", " no", "ye", "of", "onn", "Ye"})
     EXPECT_FALSE(is_yaml11_bool(no)) << no;
 }
 

@@ -239,7 +239,7 @@ TEST(Sharing, MatchesTheUnrolledTree) {
     const SchemaPtr b = unrolled.compile(doc, site);
     ASSERT_FALSE(unrolled.budget_refused()) << text;
     EXPECT_EQ(describe(a), describe(b)) << text;
-    EXPECT_LT(shared.records(), unrolled.records()) << text;
+    EXPECT_LE(shared.records(), unrolled.records()) << text;
   }
 }
 

@@ -1,7 +1,7 @@
 #include "support.hpp"
 
-#include "json/parse.hpp"
 #include "schema/compile.hpp"
+#include "json/parse.hpp"
 
 #include <gtest/gtest.h>
 

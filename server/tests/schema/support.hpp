@@ -1,9 +1,9 @@
 // Test helpers: JSON text in, parsed value or compiled schema out; failures fail the test.
 #pragma once
 
-#include "json/value.hpp"
 #include "schema/model.hpp"
 #include "schema/testing/describe.hpp"
+#include "json/value.hpp"
 
 #include <string_view>
 

@@ -80,7 +80,34 @@ TEST(ArrayConstraints, CountsAndUniqueness) {
       {"collections are never compared", "[{a: 1}, {a: 1}, [1], [1]]",
        R"({"uniqueItems": true})", {}},
       {"uniqueItems false checks nothing", "[1, 1]", R"({"uniqueItems": false})", {}},
+      {"0.0 and -0.0 are equal floats",
+       "[0.0, -0.0]",
+       R"({"uniqueItems": true})",
+       {{"schemaUniqueItems", kError, 0, 0, 0, 10, "Array at <root> contains duplicate items"}}},
+      {"strings compare byte for byte, booleans by value", "[a, A, 'a ', true, false, 'true']",
+       R"({"uniqueItems": true})", {}},
+      {"hex and decimal forms of one integer are equal",
+       "[0x10, 16]",
+       R"({"uniqueItems": true})",
+       {{"schemaUniqueItems", kError, 0, 0, 0, 9, "Array at <root> contains duplicate items"}}},
   });
+}
+
+// A long sequence: the duplicate may be far from its twin, and distinct values must not be
+// taken as equal however many there are.
+TEST(ArrayConstraints, UniqueItemsInALongSequence) {
+  std::string distinct = "[";
+  for (int i = 0; i < 5000; ++i) {
+    distinct += std::to_string(i) + ", " + std::to_string(i) + ".5, s" + std::to_string(i) + ", ";
+  }
+  distinct += "end]";
+  run_cases({
+      {"15001 distinct scalars", distinct, R"({"uniqueItems": true})", {}},
+  });
+  const std::string with_twin = distinct.substr(0, distinct.size() - 4) + "s17]";
+  const auto diagnostics = kavex_test::validate_text(with_twin, R"({"uniqueItems": true})");
+  ASSERT_EQ(diagnostics.size(), 1U);
+  EXPECT_EQ(diagnostics[0].message, "Array at <root> contains duplicate items");
 }
 
 TEST(ArrayConstraints, Contains) {

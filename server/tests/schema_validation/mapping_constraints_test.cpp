@@ -149,10 +149,10 @@ TEST(MappingConstraints, PropertiesPatternsAndAdditional) {
        {{"schemaType", kError, 0, 4, 0, 5,
          "Value at a does not match type: expected integer, got string"}}},
       {"a nested mapping reports with its own path",
-       "spec:\n  template:\n    extra: 1\n",
-       R"({"properties": {"spec": {"properties": {"template": {"additionalProperties": false}}}}})",
+       "deploy:\n  template:\n    extra: 1\n",
+       R"({"properties": {"deploy": {"properties": {"template": {"additionalProperties": false}}}}})",
        {{"schemaAdditionalProperty", kWarning, 2, 4, 2, 9,
-         "Additional property 'extra' is not allowed at spec.template"}}},
+         "Additional property 'extra' is not allowed at deploy.template"}}},
   });
 }
 
@@ -234,6 +234,8 @@ TEST(MappingConstraints, DependenciesComeOutByName) {
            {"schemaRequired", kError, 0, 3, 0, 20,
             "Object at m is missing required property 'z3'. Expected: z3."},
        }},
+      {"a dependent schema that refers back to the whole schema ends", "{a: 1, b: {a: 2}}",
+       R"({"dependentSchemas": {"a": {"$ref": "#"}}, "propertyNames": {"$ref": "#"}})", {}},
       {"the older dependencies keyword in its schema form",
        "{a: 1}",
        R"({"dependencies": {"a": {"maxProperties": 0}}})",

@@ -225,12 +225,22 @@ bool is_state(const auto &property, PropertyState state) {
   return property && property->state == state;
 }
 
-// A mapping key or a flow collection after a property opens a mapping at the line's indent.
+// A mapping key or a flow collection after a property opens a mapping at the line's indent,
+// also when further properties stand between them ("&a !t [k]: v").
 void note_inline_mapping(EventIter &it, std::string_view rest, std::size_t indent) {
   if (it.inline_mapping_indent)
     return;
+  std::string_view node = rest;
+  while (!node.empty() && (node[0] == '&' || node[0] == '!')) {
+    std::size_t i = 1;
+    while (i < node.size() && !is_blank(node[i]))
+      ++i;
+    while (i < node.size() && is_blank(node[i]))
+      ++i;
+    node.remove_prefix(i);
+  }
   if (lm::inline_contains_mapping_key(rest) ||
-      (!rest.empty() && (rest[0] == '[' || rest[0] == '{'))) {
+      (!node.empty() && (node[0] == '[' || node[0] == '{'))) {
     it.inline_mapping_indent = indent;
   }
 }

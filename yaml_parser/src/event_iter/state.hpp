@@ -5,11 +5,11 @@
 
 #include "event/event.hpp"
 #include "event_iter/directive_scope.hpp"
+#include "event_iter/event_queue.hpp"
 #include "lexer/lexer.hpp"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -54,7 +54,6 @@ struct PendingTag {
   CowText tag; ///< the resolved tag
 };
 
-using EventItem = std::pair<Event, Span>;
 /// One item of the event stream: an event with its span, or the error that ends the stream.
 using EventResult = std::variant<EventItem, Error>;
 
@@ -132,7 +131,7 @@ public:
   std::optional<std::size_t> value_indicator_offset(std::string_view t);
 
   Lexer lexer;
-  std::deque<EventItem> queue;
+  EventQueue queue;
   std::vector<CollectionEntry> stack;
   std::optional<std::size_t> explicit_key_indent;
   /// Indents of outer mappings whose "?" key was being read when an inner "?" key opened.

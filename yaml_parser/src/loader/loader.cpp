@@ -316,7 +316,8 @@ bool LoadState::read_children(Node& node, bool is_mapping) {
     if (is_mapping) {
       node.get<Node::Mapping>()->entries =
           List<std::pair<Node, Node>>::generate(count / 2, [children](std::size_t i) {
-            return std::pair<Node, Node>(std::move(children[2 * i]), std::move(children[2 * i + 1]));
+            Node& key = children[2 * i];
+            return std::pair<Node, Node>(std::move(key), std::move(children[2 * i + 1]));
           });
     } else {
       node.get<Node::Sequence>()->items = List<Node>::generate(

@@ -44,7 +44,9 @@ public:
   ~Text() { release(); }
 
   std::string_view view() const {
-    if (!on_heap()) return std::string_view(reinterpret_cast<const char*>(bytes_), bytes_[kTagByte]);
+    if (!on_heap()) {
+      return std::string_view(reinterpret_cast<const char*>(bytes_), bytes_[kTagByte]);
+    }
     const Block* block = heap_block();
     return std::string_view(block->bytes(), block->size);
   }

@@ -16,8 +16,8 @@ constexpr std::string_view kVersionPrefix = "# yaml-language-server: $yamlVersio
 // ASCII one.
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 // The character starting at `i`, with its length; an invalid byte decodes as itself (never
@@ -38,10 +38,12 @@ std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
   } else if (b0 >= 0x80) {
     return {0xFFFD, 1};
   }
-  if (i + length > s.size()) return {0xFFFD, 1};
+  if (i + length > s.size())
+    return {0xFFFD, 1};
   for (std::size_t k = 1; k < length; ++k) {
     const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
+    if ((b & 0xC0) != 0x80)
+      return {0xFFFD, 1};
     c = (c << 6) | (b & 0x3F);
   }
   return {c, length};
@@ -50,7 +52,8 @@ std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
 std::string_view trim_start(std::string_view s) {
   while (!s.empty()) {
     const auto [c, length] = decode_at(s, 0);
-    if (!is_white_space(c)) break;
+    if (!is_white_space(c))
+      break;
     s.remove_prefix(length);
   }
   return s;
@@ -60,10 +63,12 @@ std::string_view trim_end(std::string_view s) {
   while (!s.empty()) {
     // Step back to the lead byte of the last character.
     std::size_t start = s.size() - 1;
-    while (start > 0 && s.size() - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
+    while (start > 0 && s.size() - start < 4 &&
+           (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
       --start;
     const auto [c, length] = decode_at(s, start);
-    if (start + length != s.size() || !is_white_space(c)) break;
+    if (start + length != s.size() || !is_white_space(c))
+      break;
     s.remove_suffix(length);
   }
   return s;
@@ -78,9 +83,12 @@ template <class Visit> void for_each_modeline_line(std::string_view text, Visit 
     const std::size_t newline = text.find('\n', begin);
     const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
     std::string_view content = text.substr(begin, end - begin);
-    if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
-    if (visit(trim(content))) return;
-    if (newline == std::string_view::npos) return;
+    if (!content.empty() && content.back() == '\r')
+      content.remove_suffix(1);
+    if (visit(trim(content)))
+      return;
+    if (newline == std::string_view::npos)
+      return;
     begin = newline + 1;
   }
 }
@@ -90,9 +98,11 @@ template <class Visit> void for_each_modeline_line(std::string_view text, Visit 
 std::optional<std::string> extract_schema_url(std::string_view text) {
   std::optional<std::string> result;
   for_each_modeline_line(text, [&](std::string_view line) {
-    if (!line.starts_with(kSchemaPrefix)) return false;
+    if (!line.starts_with(kSchemaPrefix))
+      return false;
     const std::string_view value = trim(line.substr(kSchemaPrefix.size()));
-    if (value.empty()) return false;
+    if (value.empty())
+      return false;
     result.emplace(value);
     return true;
   });
@@ -102,13 +112,16 @@ std::optional<std::string> extract_schema_url(std::string_view text) {
 std::vector<std::string_view> extract_custom_tags(std::string_view text) {
   std::vector<std::string_view> tags;
   for_each_modeline_line(text, [&](std::string_view line) {
-    if (!line.starts_with(kTagsPrefix)) return false;
+    if (!line.starts_with(kTagsPrefix))
+      return false;
     std::string_view rest = line.substr(kTagsPrefix.size());
     while (true) {
       const std::size_t comma = rest.find(',');
       const std::string_view piece = trim(rest.substr(0, comma));
-      if (!piece.empty()) tags.push_back(piece);
-      if (comma == std::string_view::npos) break;
+      if (!piece.empty())
+        tags.push_back(piece);
+      if (comma == std::string_view::npos)
+        break;
       rest.remove_prefix(comma + 1);
     }
     return true;
@@ -119,10 +132,13 @@ std::vector<std::string_view> extract_custom_tags(std::string_view text) {
 std::optional<std::string_view> extract_yaml_version(std::string_view text) {
   std::optional<std::string_view> result;
   for_each_modeline_line(text, [&](std::string_view line) {
-    if (!line.starts_with(kVersionPrefix)) return false;
+    if (!line.starts_with(kVersionPrefix))
+      return false;
     const std::string_view value = trim(line.substr(kVersionPrefix.size()));
-    if (value == "1.1") result = "1.1";
-    else if (value == "1.2") result = "1.2";
+    if (value == "1.1")
+      result = "1.1";
+    else if (value == "1.2")
+      result = "1.2";
     return result.has_value();
   });
   return result;

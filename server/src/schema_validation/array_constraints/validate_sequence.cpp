@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "json/equal.hpp"
+#include "schema_validation/array_constraints/unique_items.hpp"
 #include "schema_validation/mapping_constraints/report.hpp"
 #include "schema_validation/support/walk_support.hpp"
 #include "schema_validation/validate.hpp"
@@ -64,23 +64,10 @@ void check_counts(const Items& items, Span span, const schema::JsonSchema& schem
   }
 }
 
-// Only scalars take part (collections and aliases are not compared); the first duplicate found
-// is the one diagnostic. Each value is compared with all earlier ones: quadratic in the number
-// of scalar items.
 void check_unique(const Items& items, Span span, Reporter& report) {
-  std::vector<json::Value> seen;
-  seen.reserve(items.size());
-  for (const Node& item : items) {
-    std::optional<json::Value> value = support::yaml_to_json(item);
-    if (!value) continue;
-    for (const json::Value& earlier : seen) {
-      if (json::equal(earlier, *value)) {
-        report.error(span, "schemaUniqueItems",
-                     "Array at " + report.path_text() + " contains duplicate items");
-        return;
-      }
-    }
-    seen.push_back(std::move(*value));
+  if (has_duplicate_scalars(items)) {
+    report.error(span, "schemaUniqueItems",
+                 "Array at " + report.path_text() + " contains duplicate items");
   }
 }
 

@@ -2,6 +2,7 @@
 // entry properties / patternProperties / additionalProperties / propertyNames, then the
 // dependency keywords. Sub-schemas are applied through `validate_node` one level deeper.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -170,22 +171,27 @@ void check_dependent_required(const Entries& entries, Span span,
   }
 }
 
-// The whole mapping validated again against each dependent schema whose trigger is present.
-// The copy takes the mapping's span, so what is said about the mapping as a whole (a missing
-// required name) lands on it; copied keys and values keep their own spans.
+// The whole mapping validated again against each dependent schema whose trigger is present,
+// as a block mapping without tag or metadata. The copy takes the mapping's span, so what is
+// said about the mapping as a whole (a missing required name) lands on it; copied keys and
+// values keep their own spans. Validation never changes a node, so one copy serves every
+// trigger.
 void check_dependent_schemas(const Entries& entries, Span span,
                              const schema::JsonSchema& schema, const Path& path,
                              ValidationContext& context, std::uint32_t depth) {
   if (!schema.dependent_schemas) return;
+  std::optional<Node> whole;
   for (const auto* item : sorted_by_name(*schema.dependent_schemas)) {
     const auto& [trigger, sub_schema] = *item;
     if (!sub_schema || !is_present(entries, trigger)) continue;
-    Node::Mapping copy;
-    copy.entries = entries;
-    copy.style = yaml_parser::CollectionStyle::Block;
-    copy.loc = span;
-    const Node whole(std::move(copy));
-    validate_node(whole, *sub_schema, path, context, depth + 1);
+    if (!whole) {
+      Node::Mapping copy;
+      copy.entries = entries;
+      copy.style = yaml_parser::CollectionStyle::Block;
+      copy.loc = span;
+      whole.emplace(std::move(copy));
+    }
+    validate_node(*whole, *sub_schema, path, context, depth + 1);
   }
 }
 

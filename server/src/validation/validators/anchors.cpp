@@ -14,7 +14,8 @@ using yaml_parser::Node;
 
 const std::string* anchor_of(const Node& node) {
   const auto* meta = node.meta();
-  if (meta == nullptr || !meta->has_value()) return nullptr;
+  if (meta == nullptr || !meta->has_value())
+    return nullptr;
   const auto& anchor = (*meta)->anchor;
   return anchor ? &*anchor : nullptr;
 }
@@ -24,9 +25,11 @@ const std::string* anchor_of(const Node& node) {
 void collect_anchors_and_aliases(const Node& node, std::vector<AnchorEntry>& anchors,
                                  std::vector<AnchorEntry>& aliases, std::size_t depth,
                                  const yaml_parser::LineIndex& index) {
-  if (depth > kMaxLintDepth) return;
+  if (depth > kMaxLintDepth)
+    return;
   if (const auto* alias = node.get<Node::Alias>()) {
-    aliases.push_back(AnchorEntry{std::string(std::string_view(alias->name)), lsp_types::range_of(index, alias->loc)});
+    aliases.push_back(AnchorEntry{std::string(std::string_view(alias->name)),
+                                  lsp_types::range_of(index, alias->loc)});
     return;
   }
   if (const std::string* anchor = anchor_of(node))
@@ -51,27 +54,31 @@ validate_unused_anchors(const std::vector<yaml_parser::Document>& documents) {
     anchors.clear();
     aliases.clear();
     collect_anchors_and_aliases(document.root, anchors, aliases, 0, document.line_index());
-    if (anchors.empty() && aliases.empty()) continue;
+    if (anchors.empty() && aliases.empty())
+      continue;
 
     std::unordered_set<std::string_view> defined;
     defined.reserve(anchors.size());
-    for (const auto& anchor : anchors) defined.insert(anchor.name);
+    for (const auto& anchor : anchors)
+      defined.insert(anchor.name);
     std::unordered_set<std::string_view> used;
     for (const auto& alias : aliases) {
       if (defined.contains(alias.name)) {
         used.insert(alias.name);
       } else {
-        out.push_back(lsp_types::make_diagnostic(alias.range, lsp_types::DiagnosticSeverity::Error,
-                                                 "unresolvedAlias",
-                                                 "Alias '" + alias.name + "' has no matching anchor"));
+        out.push_back(lsp_types::make_diagnostic(
+            alias.range, lsp_types::DiagnosticSeverity::Error, "unresolvedAlias",
+            "Alias '" + alias.name + "' has no matching anchor"));
       }
     }
     for (const auto& anchor : anchors) {
-      if (used.contains(anchor.name)) continue;
+      if (used.contains(anchor.name))
+        continue;
       auto diagnostic = lsp_types::make_diagnostic(
           anchor.range, lsp_types::DiagnosticSeverity::Warning, "unusedAnchor",
           "Anchor '" + shorten_name(anchor.name) + "' is never used");
-      diagnostic.tags = std::vector<lsp_types::DiagnosticTag>{lsp_types::DiagnosticTag::Unnecessary};
+      diagnostic.tags =
+          std::vector<lsp_types::DiagnosticTag>{lsp_types::DiagnosticTag::Unnecessary};
       out.push_back(std::move(diagnostic));
     }
   }

@@ -5,19 +5,25 @@ namespace validation::validators::custom_tag {
 namespace {
 
 bool equals_ascii_lower(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
+  if (text.size() != lower.size())
+    return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i])
+      return false;
   }
   return true;
 }
 
 std::optional<CustomTagKind> kind_named(std::string_view word) {
-  if (equals_ascii_lower(word, "scalar")) return CustomTagKind::Scalar;
-  if (equals_ascii_lower(word, "mapping")) return CustomTagKind::Mapping;
-  if (equals_ascii_lower(word, "sequence")) return CustomTagKind::Sequence;
+  if (equals_ascii_lower(word, "scalar"))
+    return CustomTagKind::Scalar;
+  if (equals_ascii_lower(word, "mapping"))
+    return CustomTagKind::Mapping;
+  if (equals_ascii_lower(word, "sequence"))
+    return CustomTagKind::Sequence;
   return std::nullopt;
 }
 
@@ -25,10 +31,12 @@ std::optional<CustomTagKind> kind_named(std::string_view word) {
 
 CustomTag parse_custom_tag(std::string_view entry) {
   const std::size_t space = entry.rfind(' ');
-  if (space == std::string_view::npos) return {std::string(entry), std::nullopt};
+  if (space == std::string_view::npos)
+    return {std::string(entry), std::nullopt};
   const auto kind = kind_named(entry.substr(space + 1));
   const std::string_view tag = entry.substr(0, space);
-  if (!kind || (!tag.empty() && tag.back() == ' ')) return {std::string(entry), std::nullopt};
+  if (!kind || (!tag.empty() && tag.back() == ' '))
+    return {std::string(entry), std::nullopt};
   return {std::string(tag), kind};
 }
 

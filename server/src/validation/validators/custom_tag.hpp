@@ -13,8 +13,8 @@ namespace validation::validators::custom_tag {
 enum class CustomTagKind : std::uint8_t { Scalar = 0, Mapping = 1, Sequence = 2 };
 
 struct CustomTag {
-  std::string tag;                    ///< compared exactly with a node's tag
-  std::optional<CustomTagKind> kind;  ///< absent: any node kind is accepted
+  std::string tag;                   ///< compared exactly with a node's tag
+  std::optional<CustomTagKind> kind; ///< absent: any node kind is accepted
   friend bool operator==(const CustomTag&, const CustomTag&) = default;
 };
 

@@ -31,16 +31,19 @@ struct KeyTextHash {
 std::optional<KeyText> key_text(const Node& key) {
   if (const auto* scalar = key.get<Node::Scalar>()) {
     std::string_view value = scalar->value;
-    if (!value.empty() && value.front() == '*') return KeyText{true, value.substr(1)};
+    if (!value.empty() && value.front() == '*')
+      return KeyText{true, value.substr(1)};
     return KeyText{false, value};
   }
-  if (const auto* alias = key.get<Node::Alias>()) return KeyText{true, alias->name};
+  if (const auto* alias = key.get<Node::Alias>())
+    return KeyText{true, alias->name};
   return std::nullopt;
 }
 
 std::string display_text(const KeyText& key) {
   std::string text;
-  if (key.star) text.push_back('*');
+  if (key.star)
+    text.push_back('*');
   text.append(key.rest);
   return text;
 }
@@ -61,12 +64,14 @@ void report(const Node& key, const KeyText& text, std::vector<lsp_types::Diagnos
 void check_node_for_duplicate_keys(const Node& node, std::vector<lsp_types::Diagnostic>& out,
                                    std::uint32_t severity, std::size_t depth,
                                    const yaml_parser::LineIndex& index) {
-  if (depth > kMaxLintDepth) return;
+  if (depth > kMaxLintDepth)
+    return;
   if (const auto* mapping = node.get<Node::Mapping>()) {
     const auto& entries = mapping->entries;
     const bool use_set = entries.size() > kLinearScanEntries;
     std::unordered_set<KeyText, KeyTextHash> seen;
-    if (use_set) seen.reserve(entries.size());
+    if (use_set)
+      seen.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const auto& [key, value] = entries[i];
       if (const auto text = key_text(key)) {
@@ -77,7 +82,8 @@ void check_node_for_duplicate_keys(const Node& node, std::vector<lsp_types::Diag
           for (std::size_t j = 0; j < i && !repeated; ++j)
             repeated = key_text(entries[j].first) == text;
         }
-        if (repeated) report(key, *text, out, severity, index);
+        if (repeated)
+          report(key, *text, out, severity, index);
       }
       check_node_for_duplicate_keys(key, out, severity, depth + 1, index);
       check_node_for_duplicate_keys(value, out, severity, depth + 1, index);

@@ -17,8 +17,7 @@ namespace validation::validators::duplicate_keys {
 /// to 100 levels below it; `depth` is the level of `node` (0 for a document root). The range
 /// starts at the key and stays on its first line. Recursion is bounded by the depth limit.
 void check_node_for_duplicate_keys(const yaml_parser::Node& node,
-                                   std::vector<lsp_types::Diagnostic>& out,
-                                   std::uint32_t severity, std::size_t depth,
-                                   const yaml_parser::LineIndex& index);
+                                   std::vector<lsp_types::Diagnostic>& out, std::uint32_t severity,
+                                   std::size_t depth, const yaml_parser::LineIndex& index);
 
 } // namespace validation::validators::duplicate_keys

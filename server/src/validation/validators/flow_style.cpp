@@ -19,7 +19,8 @@ lsp_types::Diagnostic flow_diagnostic(std::string_view code, std::string_view me
                                       std::uint32_t severity, std::uint32_t start,
                                       std::uint32_t end, const yaml_parser::LineIndex& index) {
   lsp_types::Range range{lsp_types::position_at(index, start), lsp_types::position_at(index, end)};
-  if (range.end.character < std::numeric_limits<std::uint32_t>::max()) ++range.end.character;
+  if (range.end.character < std::numeric_limits<std::uint32_t>::max())
+    ++range.end.character;
   return lsp_types::make_diagnostic(range, severity_of(severity), std::string(code),
                                     std::string(message));
 }
@@ -27,7 +28,8 @@ lsp_types::Diagnostic flow_diagnostic(std::string_view code, std::string_view me
 void collect_flow_style_diagnostics(const Node& node, std::vector<lsp_types::Diagnostic>& out,
                                     std::uint32_t severity, std::size_t depth,
                                     const yaml_parser::LineIndex& index) {
-  if (depth > kMaxLintDepth) return;
+  if (depth > kMaxLintDepth)
+    return;
   if (const auto* mapping = node.get<Node::Mapping>()) {
     if (mapping->style == CollectionStyle::Flow && !mapping->entries.empty())
       out.push_back(flow_diagnostic("flowMap", "Flow mapping style: use block style instead",

@@ -16,9 +16,8 @@ namespace validation::validators::flow_style {
 /// `node`, 0 for a document root), appending one diagnostic with `severity` (LSP number, 1 or 2)
 /// per non-empty flow collection.
 void collect_flow_style_diagnostics(const yaml_parser::Node& node,
-                                    std::vector<lsp_types::Diagnostic>& out,
-                                    std::uint32_t severity, std::size_t depth,
-                                    const yaml_parser::LineIndex& index);
+                                    std::vector<lsp_types::Diagnostic>& out, std::uint32_t severity,
+                                    std::size_t depth, const yaml_parser::LineIndex& index);
 
 /// A diagnostic over the byte range [`start`, `end`) whose end character is one past the end's
 /// column (the collection's closing bracket included, as editors expect).

@@ -16,7 +16,8 @@ using yaml_parser::Node;
 // The text of a key that takes part in the order: a scalar whose tag is not the core null tag.
 const Node::Scalar* ordered_key(const Node& key) {
   const auto* scalar = key.get<Node::Scalar>();
-  if (scalar == nullptr || scalar->tag == kCoreNullTag) return nullptr;
+  if (scalar == nullptr || scalar->tag == kCoreNullTag)
+    return nullptr;
   return scalar;
 }
 
@@ -24,14 +25,16 @@ const Node::Scalar* ordered_key(const Node& key) {
 
 void check_yaml_ordering(const Node& node, std::vector<lsp_types::Diagnostic>& out,
                          std::size_t depth, const yaml_parser::LineIndex& index) {
-  if (depth > kMaxLintDepth) return;
+  if (depth > kMaxLintDepth)
+    return;
   if (const auto* mapping = node.get<Node::Mapping>()) {
     // std::string_view compares through char_traits<char>, which orders bytes as unsigned
     // values with a prefix first: plain byte order.
     std::optional<std::string_view> maximum;
     for (const auto& [key, value] : mapping->entries) {
       const Node::Scalar* scalar = ordered_key(key);
-      if (scalar == nullptr) continue;
+      if (scalar == nullptr)
+        continue;
       const std::string_view text = scalar->value;
       if (maximum && text < *maximum) {
         out.push_back(lsp_types::make_diagnostic(
@@ -44,7 +47,8 @@ void check_yaml_ordering(const Node& node, std::vector<lsp_types::Diagnostic>& o
     for (const auto& entry : mapping->entries)
       check_yaml_ordering(entry.second, out, depth + 1, index);
   } else if (const auto* sequence = node.get<Node::Sequence>()) {
-    for (const auto& item : sequence->items) check_yaml_ordering(item, out, depth + 1, index);
+    for (const auto& item : sequence->items)
+      check_yaml_ordering(item, out, depth + 1, index);
   }
 }
 

@@ -7,13 +7,15 @@
 namespace validation::validators {
 
 std::string shorten_name(std::string_view name) {
-  if (name.size() <= kMaxNameBytes) return std::string(name);
+  if (name.size() <= kMaxNameBytes)
+    return std::string(name);
   // Cut before the lead byte of the 101st character, so no character is split.
   std::size_t chars = 0;
   std::size_t cut = name.size();
   for (std::size_t i = 0; i < name.size(); ++i) {
     const auto byte = static_cast<unsigned char>(name[i]);
-    if ((byte & 0xC0) == 0x80) continue;
+    if ((byte & 0xC0) == 0x80)
+      continue;
     if (chars == kShortenedNameChars) {
       cut = i;
       break;

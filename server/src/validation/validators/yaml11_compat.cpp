@@ -41,11 +41,13 @@ std::string boolean_message(std::string_view text) {
 // The digits after the leading 0 as an octal number; 0 when they exceed the signed 64-bit range
 // (a 1.1 reader could not hold that value either).
 std::int64_t octal_value(std::string_view digits) {
-  constexpr std::uint64_t max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  constexpr std::uint64_t max =
+      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   std::uint64_t value = 0;
   for (char c : digits) {
     const auto d = static_cast<std::uint64_t>(c - '0');
-    if (value > (max - d) / 8) return 0;
+    if (value > (max - d) / 8)
+      return 0;
     value = value * 8 + d;
   }
   return static_cast<std::int64_t>(value);
@@ -71,9 +73,11 @@ std::string octal_message(std::string_view text) {
 
 void collect_yaml11_diagnostics(const Node& node, std::vector<lsp_types::Diagnostic>& out,
                                 std::size_t depth, const yaml_parser::LineIndex& index) {
-  if (depth > kMaxLintDepth) return;
+  if (depth > kMaxLintDepth)
+    return;
   if (const auto* scalar = node.get<Node::Scalar>()) {
-    if (scalar->style.kind != yaml_parser::ScalarStyle::Plain) return;
+    if (scalar->style.kind != yaml_parser::ScalarStyle::Plain)
+      return;
     const std::string_view text = scalar->value;
     if (scalar_helpers::is_yaml11_bool(text)) {
       out.push_back(lsp_types::make_diagnostic(single_line_range(index, scalar->loc),

@@ -73,8 +73,8 @@ TEST(Anchors, CollectGivesNodeRangesAndNamesWithoutSigils) {
   const auto documents = lint_test::load("a: &x [1]\nb: *x\n");
   std::vector<AnchorEntry> anchors;
   std::vector<AnchorEntry> aliases;
-  validation::validators::anchors::collect_anchors_and_aliases(
-      documents[0].root, anchors, aliases, 0, documents[0].line_index());
+  validation::validators::anchors::collect_anchors_and_aliases(documents[0].root, anchors, aliases,
+                                                               0, documents[0].line_index());
   ASSERT_EQ(anchors.size(), 1u);
   ASSERT_EQ(aliases.size(), 1u);
   EXPECT_EQ(anchors[0], (AnchorEntry{"x", {{0, 6}, {0, 8}}}));

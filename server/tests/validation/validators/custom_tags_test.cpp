@@ -46,7 +46,8 @@ TEST(ParseCustomTag, Table) {
 
 std::string check(std::string_view text, const std::vector<std::string>& entries) {
   std::vector<CustomTag> tags;
-  for (const auto& entry : entries) tags.push_back(parse_custom_tag(entry));
+  for (const auto& entry : entries)
+    tags.push_back(parse_custom_tag(entry));
   return lint_test::render(validation::validators::custom_tags_validation::validate_custom_tags(
       lint_test::load(text), tags));
 }
@@ -60,30 +61,47 @@ struct Case {
 
 TEST(CustomTags, Table) {
   const Case cases[] = {
-      {"mismatch, accepted, unknown", "a: !ref [1]\nb: !env x\nc: !other y", {"!ref scalar", "!env"},
+      {"mismatch, accepted, unknown",
+       "a: !ref [1]\nb: !env x\nc: !other y",
+       {"!ref scalar", "!env"},
        "tagTypeMismatch W 0:8-0:10 Tag !ref expects a scalar but got a sequence\n"
        "unknownTag W 2:10-2:11 Unknown tag: !other\n"},
-      {"standard tags are never looked up", "a: !!str x\nb: !!map {}\nc: !<tag:yaml.org,2002:int> 1",
-       {"!x"}, ""},
+      {"standard tags are never looked up",
+       "a: !!str x\nb: !!map {}\nc: !<tag:yaml.org,2002:int> 1",
+       {"!x"},
+       ""},
       {"no declared tags: nothing at all", "a: !other y", {}, ""},
       {"a tag on a key", "!k a: 1", {"!x"}, "unknownTag W 0:3-0:4 Unknown tag: !k\n"},
-      {"the first of two entries wins", "x: !a 1", {"!a mapping", "!a scalar"},
+      {"the first of two entries wins",
+       "x: !a 1",
+       {"!a mapping", "!a scalar"},
        "tagTypeMismatch W 0:6-0:7 Tag !a expects a mapping but got a scalar\n"},
-      {"matching kinds", "m: !m {a: 1}\ns: !s [1]\nc: !c x", {"!m mapping", "!s sequence", "!c scalar"},
+      {"matching kinds",
+       "m: !m {a: 1}\ns: !s [1]\nc: !c x",
+       {"!m mapping", "!s sequence", "!c scalar"},
        ""},
-      {"expected sequence got mapping", "m: !s\n  a: 1", {"!s sequence"},
+      {"expected sequence got mapping",
+       "m: !s\n  a: 1",
+       {"!s sequence"},
        "tagTypeMismatch W 1:2-1:6 Tag !s expects a sequence but got a mapping\n"},
       {"%TAG prefixes resolve before lookup",
-       "%TAG !e! tag:example.com,2000:\n---\na: !e!foo 1", {"tag:example.com,2000:foo scalar"}, ""},
+       "%TAG !e! tag:example.com,2000:\n---\na: !e!foo 1",
+       {"tag:example.com,2000:foo scalar"},
+       ""},
       {"resolved text is what is compared",
-       "%TAG !e! tag:example.com,2000:\n---\na: !e!foo 1", {"!e!foo"},
+       "%TAG !e! tag:example.com,2000:\n---\na: !e!foo 1",
+       {"!e!foo"},
        "unknownTag W 2:10-2:11 Unknown tag: tag:example.com,2000:foo\n"},
-      {"parent before child, key before value", "!p {!k a: !v [!i 1]}", {"!z"},
+      {"parent before child, key before value",
+       "!p {!k a: !v [!i 1]}",
+       {"!z"},
        "unknownTag W 0:3-0:19 Unknown tag: !p\n"
        "unknownTag W 0:7-0:8 Unknown tag: !k\n"
        "unknownTag W 0:13-0:18 Unknown tag: !v\n"
        "unknownTag W 0:17-0:18 Unknown tag: !i\n"},
-      {"every document", "!a x\n---\n!b y", {"!z"},
+      {"every document",
+       "!a x\n---\n!b y",
+       {"!z"},
        "unknownTag W 0:3-0:4 Unknown tag: !a\nunknownTag W 2:3-2:4 Unknown tag: !b\n"},
   };
   for (const auto& c : cases) {

@@ -29,7 +29,8 @@ std::string nest(std::size_t depth, std::string_view inner) {
 // The same with block mappings: each level one key "k" indented two more spaces.
 std::string nest_block(std::size_t depth, std::string_view inner_lines) {
   std::string text;
-  for (std::size_t i = 0; i < depth; ++i) text += std::string(2 * i, ' ') + "k:\n";
+  for (std::size_t i = 0; i < depth; ++i)
+    text += std::string(2 * i, ' ') + "k:\n";
   std::string_view rest = inner_lines;
   while (!rest.empty()) {
     const auto newline = rest.find('\n');
@@ -117,9 +118,9 @@ TEST(LintDepth, AnchorsAndAliasesPastTheLimitAreNotCollected) {
   EXPECT_EQ(lint_test::render(v::anchors::validate_unused_anchors(
                 lint_test::load("[*a, " + nest(100, "&a x") + "]"))),
             "unresolvedAlias E 0:1-0:3 Alias 'a' has no matching anchor\n");
-  EXPECT_EQ(v::anchors::validate_unused_anchors(lint_test::load("[*a, " + nest(99, "&a x") + "]"))
-                .size(),
-            0u);
+  EXPECT_EQ(
+      v::anchors::validate_unused_anchors(lint_test::load("[*a, " + nest(99, "&a x") + "]")).size(),
+      0u);
   // The alias at level 101 is not seen: never reported, and its anchor counts as unused.
   EXPECT_EQ(lint_test::render(v::anchors::validate_unused_anchors(
                 lint_test::load("[&a x, " + nest(100, "*b") + "]"))),
@@ -135,7 +136,8 @@ TEST(LintDepth, AnchorsAndAliasesPastTheLimitAreNotCollected) {
 // (flow brackets on one line, whose error comes before the queued events), leaving no documents.
 TEST(LintDepth, TooDeepForTheLoaderNeverReachesAChecker) {
   std::string block_deep;
-  for (int i = 0; i < 100000; ++i) block_deep += "- ";
+  for (int i = 0; i < 100000; ++i)
+    block_deep += "- ";
   block_deep += "x";
   const auto block_result = parser::parse_yaml(block_deep);
   EXPECT_TRUE(block_result.documents.empty());
@@ -154,7 +156,8 @@ TEST(LintDepth, HundredFiftyLevelsAreCheckedOnlyToHundred) {
   // Every level repeats its key, orders keys badly, and holds a YAML 1.1 boolean and an
   // undeclared tag: only levels 0 to 100 report.
   std::string text;
-  for (std::size_t i = 0; i < 150; ++i) text += "{b: !t yes, b: ";
+  for (std::size_t i = 0; i < 150; ++i)
+    text += "{b: !t yes, b: ";
   text += "x";
   text += std::string(150, '}');
   const auto documents = parser::parse_yaml(text);

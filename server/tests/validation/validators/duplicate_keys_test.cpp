@@ -25,7 +25,8 @@ struct Case {
 TEST(DuplicateKeys, Table) {
   const std::string key150(150, 'k');
   std::string euro60;
-  for (int i = 0; i < 60; ++i) euro60 += "\xE2\x82\xAC"; // 60 characters, 180 bytes
+  for (int i = 0; i < 60; ++i)
+    euro60 += "\xE2\x82\xAC"; // 60 characters, 180 bytes
   // 99 ASCII characters, then a 2-byte character as the 100th, then 50 more.
   const std::string mixed = std::string(99, 'm') + "\xC3\xA9" + std::string(50, 'n');
   const Case cases[] = {
@@ -52,8 +53,8 @@ TEST(DuplicateKeys, Table) {
        "duplicateKey E 1:0-1:60 Duplicate key: '" + euro60 + "...'\n"},
       {"multi-byte 100th character is kept whole", mixed + ": 1\n" + mixed + ": 2",
        "duplicateKey E 1:0-1:150 Duplicate key: '" + std::string(99, 'm') + "\xC3\xA9...'\n"},
-      {"exactly 100 bytes are not shortened", std::string(100, 'z') + ": 1\n" +
-                                                  std::string(100, 'z') + ": 2",
+      {"exactly 100 bytes are not shortened",
+       std::string(100, 'z') + ": 1\n" + std::string(100, 'z') + ": 2",
        "duplicateKey E 1:0-1:100 Duplicate key: '" + std::string(100, 'z') + "'\n"},
   };
   for (const auto& c : cases) {
@@ -69,7 +70,8 @@ TEST(DuplicateKeys, SeverityComesFromTheCaller) {
 // Past 16 entries the check switches from a scan to a hash set; both must agree.
 TEST(DuplicateKeys, LargeMappingsFindTheSameRepeats) {
   std::string text;
-  for (int i = 0; i < 40; ++i) text += "k" + std::to_string(i) + ": 1\n";
+  for (int i = 0; i < 40; ++i)
+    text += "k" + std::to_string(i) + ": 1\n";
   text += "k3: 2\n*k : 3\n'*k': 4\nk3: 5\n";
   EXPECT_EQ(check(text), "duplicateKey E 40:0-40:2 Duplicate key: 'k3'\n"
                          "duplicateKey E 42:0-42:4 Duplicate key: '*k'\n"

@@ -31,7 +31,8 @@ TEST(FlowStyle, Table) {
       {"nested: parent first", "a: {b: [1, 2]}",
        std::string("flowMap W 0:3-0:14 ") + kMap + "\nflowSeq W 0:7-0:13 " + kSeq + "\n"},
       {"empty flow collections", "a: {}\nb: []", ""},
-      {"span ends at column 9, range at 10", "a: {b: 12}", std::string("flowMap W 0:3-0:10 ") + kMap + "\n"},
+      {"span ends at column 9, range at 10", "a: {b: 12}",
+       std::string("flowMap W 0:3-0:10 ") + kMap + "\n"},
       {"block collections", "a:\n  - 1\n  - b: c", ""},
       {"root flow sequence with a nested mapping", "[a, {b: c}, []]",
        std::string("flowSeq W 0:0-0:15 ") + kSeq + "\nflowMap W 0:4-0:10 " + kMap + "\n"},
@@ -55,7 +56,8 @@ TEST(FlowStyle, SeverityComesFromTheCaller) {
 
 TEST(FlowStyle, FlowDiagnosticAddsOneToTheEndCharacter) {
   const yaml_parser::LineIndex index("ab\ncdef");
-  const auto d = validation::validators::flow_style::flow_diagnostic("flowMap", kMap, 2, 1, 6, index);
+  const auto d =
+      validation::validators::flow_style::flow_diagnostic("flowMap", kMap, 2, 1, 6, index);
   EXPECT_EQ(lint_test::render({d}), std::string("flowMap W 0:1-1:4 ") + kMap + "\n");
 }
 

@@ -22,13 +22,22 @@ std::string render(const std::vector<lsp_types::Diagnostic>& diagnostics) {
     out += d.code_text();
     out += ' ';
     switch (d.severity.value_or(lsp_types::DiagnosticSeverity::Hint)) {
-    case lsp_types::DiagnosticSeverity::Error: out += 'E'; break;
-    case lsp_types::DiagnosticSeverity::Warning: out += 'W'; break;
-    case lsp_types::DiagnosticSeverity::Information: out += 'I'; break;
-    default: out += '?'; break;
+    case lsp_types::DiagnosticSeverity::Error:
+      out += 'E';
+      break;
+    case lsp_types::DiagnosticSeverity::Warning:
+      out += 'W';
+      break;
+    case lsp_types::DiagnosticSeverity::Information:
+      out += 'I';
+      break;
+    default:
+      out += '?';
+      break;
     }
-    out += ' ' + std::to_string(d.range.start.line) + ':' + std::to_string(d.range.start.character) +
-           '-' + std::to_string(d.range.end.line) + ':' + std::to_string(d.range.end.character);
+    out += ' ' + std::to_string(d.range.start.line) + ':' +
+           std::to_string(d.range.start.character) + '-' + std::to_string(d.range.end.line) + ':' +
+           std::to_string(d.range.end.character);
     if (d.tags) {
       for (auto tag : *d.tags)
         out += tag == lsp_types::DiagnosticTag::Unnecessary ? " unnecessary" : " deprecated";
@@ -43,7 +52,8 @@ std::string render(const std::vector<lsp_types::Diagnostic>& diagnostics) {
 std::string run_per_document(std::string_view text, const PerDocument& check) {
   const auto documents = load(text);
   std::vector<lsp_types::Diagnostic> out;
-  for (const auto& document : documents) check(document.root, out, document.line_index());
+  for (const auto& document : documents)
+    check(document.root, out, document.line_index());
   return render(out);
 }
 

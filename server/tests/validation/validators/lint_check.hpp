@@ -20,9 +20,9 @@ std::vector<yaml_parser::Document> load(std::string_view text);
 std::string render(const std::vector<lsp_types::Diagnostic>& diagnostics);
 
 /// A check run per document root with depth 0, as the pipeline does.
-using PerDocument = std::function<void(const yaml_parser::Node& root,
-                                       std::vector<lsp_types::Diagnostic>& out,
-                                       const yaml_parser::LineIndex& index)>;
+using PerDocument =
+    std::function<void(const yaml_parser::Node& root, std::vector<lsp_types::Diagnostic>& out,
+                       const yaml_parser::LineIndex& index)>;
 
 /// Loads `text`, runs `check` on every document in order, renders the result.
 std::string run_per_document(std::string_view text, const PerDocument& check);

@@ -31,8 +31,8 @@ struct Row {
 };
 
 TEST(ValidationSettings, FlowStyle) {
-  const Row rows[] = {{"off", false, 2},  {"error", true, 1}, {"warning", true, 2},
-                      {"Error", true, 2}, {"OFF", true, 2},   {"", true, 2},
+  const Row rows[] = {{"off", false, 2},  {"error", true, 1},     {"warning", true, 2},
+                      {"Error", true, 2}, {"OFF", true, 2},       {"", true, 2},
                       {"warn", true, 2},  {std::nullopt, true, 2}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.text.value_or("<absent>")));
@@ -45,9 +45,9 @@ TEST(ValidationSettings, FlowStyle) {
 }
 
 TEST(ValidationSettings, DuplicateKeys) {
-  const Row rows[] = {{"off", false, 1},  {"warning", true, 2}, {"error", true, 1},
-                      {"Warning", true, 1}, {"OFF", true, 1},   {"", true, 1},
-                      {"warn", true, 1},  {std::nullopt, true, 1}};
+  const Row rows[] = {{"off", false, 1},    {"warning", true, 2},   {"error", true, 1},
+                      {"Warning", true, 1}, {"OFF", true, 1},       {"", true, 1},
+                      {"warn", true, 1},    {std::nullopt, true, 1}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.text.value_or("<absent>")));
     const auto s = ValidationSettings::from_texts(std::nullopt, row.text);
