@@ -11,9 +11,9 @@
 #include <asio/io_context.hpp>
 #include <asio/thread_pool.hpp>
 
-#include "json/parse.hpp"
 #include "server/backend.hpp"
 #include "server/params.hpp"
+#include "json/parse.hpp"
 
 namespace {
 

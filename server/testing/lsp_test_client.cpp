@@ -133,9 +133,8 @@ std::optional<json> TestClient::wait_for(const std::function<bool(const json&)>&
 }
 
 std::optional<json> TestClient::response(int id) {
-  return wait_for([id](const json& m) {
-    return !m.contains("method") && m.contains("id") && m["id"] == id;
-  });
+  return wait_for(
+      [id](const json& m) { return !m.contains("method") && m.contains("id") && m["id"] == id; });
 }
 
 std::optional<json> TestClient::diagnostics(const std::string& uri) {

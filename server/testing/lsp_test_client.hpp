@@ -1,6 +1,6 @@
-// A small LSP client for end-to-end tests and the replay benchmark: starts the real kavex_yaml over pipes, sends framed
-// messages, and reads the server's messages one at a time with a deadline, so a test can wait
-// for "the publishDiagnostics of this URI" or "the answer to request 3".
+// A small LSP client for end-to-end tests and the replay benchmark: starts the real kavex_yaml over
+// pipes, sends framed messages, and reads the server's messages one at a time with a deadline, so a
+// test can wait for "the publishDiagnostics of this URI" or "the answer to request 3".
 #pragma once
 
 #include <chrono>

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -560,6 +561,13 @@ TEST(BlockStream, EveryKeyGetsAValue) {
       // a flow key after properties closes the deeper collections first
       {" : p\n! []:\n", "+MAP | =VAL : | =VAL :p | -MAP",
        "unexpected content after document root node @7/2/2"},
+      // properties before a flow key put its mapping at the line's indentation
+      {"a: 1\n&x !t [y]: b\n",
+       "+MAP | =VAL :a | =VAL :1 | +SEQ &x <!t> | =VAL :y | -SEQ | =VAL :b | -MAP"},
+      {"a: 1\n&x !t [y]: b: 1\n", "+MAP | =VAL :a | =VAL :1",
+       "block node cannot appear as inline value; use a new line or a flow node @16/2/11"},
+      {"a: 1\n[y]: - b\n", "+MAP | =VAL :a | =VAL :1",
+       "block node cannot appear as inline value; use a new line or a flow node @10/2/5"},
       {"a:\n  b: c\n!t [x]: y\n",
        "+MAP | =VAL :a | +MAP | =VAL :b | =VAL :c | -MAP | +SEQ <!t> | =VAL :x | -SEQ | "
        "=VAL :y | -MAP"},

@@ -1,32 +1,25 @@
 #include "document_store/document_store.hpp"
 
-#include "parser/parse_yaml.hpp"
-
 namespace document_store {
 
-namespace {
-
-std::optional<std::vector<yaml_parser::Document>> parsed(std::string_view text) {
-  auto result = parser::parse_yaml(text);
-  if (result.documents.empty())
-    return std::nullopt;
-  return std::move(result.documents);
+SharedParse parse_shared(std::string_view text) {
+  return std::make_shared<const parser::ParseResult>(parser::parse_yaml(text));
 }
 
-} // namespace
-
-void DocumentStore::open(std::string uri, std::string text) {
-  auto documents = parsed(text);
-  entries_.insert_or_assign(std::move(uri), StoredDocument{std::move(text), std::move(documents)});
+void DocumentStore::open(std::string uri, std::string text, SharedParse parse) {
+  if (!parse)
+    parse = parse_shared(text);
+  entries_.insert_or_assign(std::move(uri), StoredDocument{std::move(text), std::move(parse)});
 }
 
-void DocumentStore::change(const std::string& uri, std::string text) {
+void DocumentStore::change(const std::string& uri, std::string text, SharedParse parse) {
   auto it = entries_.find(uri);
   if (it == entries_.end())
     return;
-  auto documents = parsed(text);
+  if (!parse)
+    parse = parse_shared(text);
   it->second.text = std::move(text);
-  it->second.documents = std::move(documents);
+  it->second.parse = std::move(parse);
 }
 
 std::vector<std::pair<std::string, std::string>> DocumentStore::all_documents() const {

@@ -3,28 +3,41 @@
 // server keeps it behind its documents lock.
 #pragma once
 
-#include <optional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "node/node.hpp"
+#include "parser/parse_yaml.hpp"
 
 namespace document_store {
 
+/// One parse of one text, shared read-only between the store and the diagnostics run of the same
+/// text, so an edit is loaded once, not twice.
+using SharedParse = std::shared_ptr<const parser::ParseResult>;
+
+/// Loads `text` with the server's loader settings.
+SharedParse parse_shared(std::string_view text);
+
 struct StoredDocument {
   std::string text;
-  /// Present only when the text loaded into at least one document.
-  std::optional<std::vector<yaml_parser::Document>> documents;
+  /// The parse of `text`; its documents count only when there is at least one (`documents()`).
+  SharedParse parse;
+
+  /// The parsed documents; nullptr when the text failed to load or loaded into none.
+  const std::vector<yaml_parser::Document>* documents() const {
+    return parse && !parse->documents.empty() ? &parse->documents : nullptr;
+  }
 };
 
 class DocumentStore {
 public:
-  /// Parses `text` and stores it under `uri` (a normalized URL text), replacing an earlier entry.
-  void open(std::string uri, std::string text);
-  /// Replaces text and documents of an open URI; does nothing for a URI that is not open.
-  void change(const std::string& uri, std::string text);
+  /// Stores `text` under `uri` (a normalized URL text) with its parse, replacing an earlier
+  /// entry. `parse` must be the parse of `text`; nullptr parses here.
+  void open(std::string uri, std::string text, SharedParse parse = nullptr);
+  /// Replaces text and parse of an open URI; does nothing for a URI that is not open.
+  void change(const std::string& uri, std::string text, SharedParse parse = nullptr);
   /// Copies of (URI, text) of every open document, in the map's order.
   std::vector<std::pair<std::string, std::string>> all_documents() const;
 

@@ -11,8 +11,7 @@ namespace {
 
 // The effective value of an optional settings key, or `fallback` when it is unset or the lock
 // is unusable.
-template <class T, class Read>
-T read_setting(Guarded<Settings>& settings, T fallback, Read read) {
+template <class T, class Read> T read_setting(Guarded<Settings>& settings, T fallback, Read read) {
   auto value = settings.with([&](Settings& s) -> std::optional<T> { return read(s); });
   return value && *value ? std::move(**value) : fallback;
 }

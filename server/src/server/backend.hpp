@@ -45,8 +45,10 @@ public:
   asio::awaitable<void> did_change_configuration(DidChangeConfigurationParams params);
   asio::awaitable<void> did_change_watched_files(DidChangeWatchedFilesParams params);
 
-  /// Computes, stores and publishes the diagnostics of one text for `uri`.
-  asio::awaitable<void> parse_and_publish(std::string uri, std::string text);
+  /// Computes, stores and publishes the diagnostics of one text for `uri`. `parse`, when given,
+  /// is the parse of `text` the store already made (an edit is loaded once).
+  asio::awaitable<void> parse_and_publish(std::string uri, std::string text,
+                                          document_store::SharedParse parse = nullptr);
 
   // Settings accessors: one short hold of the settings lock each; the defaults when the key is
   // unset or the lock unusable.

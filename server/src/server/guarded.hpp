@@ -18,8 +18,7 @@ public:
   /// Runs `fn(T&)` under the lock and returns its result; nullopt when the lock is unusable.
   /// Hold it only to copy out or write: never across a suspension point.
   template <class F> auto with(F&& fn) -> std::optional<std::invoke_result_t<F&, T&>>
-    requires(!std::is_void_v<std::invoke_result_t<F&, T&>>)
-  {
+  requires(!std::is_void_v<std::invoke_result_t<F&, T&>>) {
     std::lock_guard lock(mutex_);
     if (poisoned_)
       return std::nullopt;

@@ -6,17 +6,15 @@ namespace server {
 
 lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
   lsp::MethodTable t;
-  lsp::add_request(t, "initialize", decode_initialize, [backend](InitializeParams p) {
-    return backend->initialize(std::move(p));
-  });
+  lsp::add_request(t, "initialize", decode_initialize,
+                   [backend](InitializeParams p) { return backend->initialize(std::move(p)); });
   lsp::add_notification(t, "initialized", [backend] { return backend->initialized(); });
   lsp::add_request(t, "shutdown", [backend] { return backend->shutdown(); });
 
   lsp::add_notification(t, "textDocument/didOpen", decode_did_open,
                         [backend](DidOpenParams p) { return backend->did_open(std::move(p)); });
-  lsp::add_notification(t, "textDocument/didChange", decode_did_change, [backend](DidChangeParams p) {
-    return backend->did_change(std::move(p));
-  });
+  lsp::add_notification(t, "textDocument/didChange", decode_did_change,
+                        [backend](DidChangeParams p) { return backend->did_change(std::move(p)); });
   lsp::add_notification(t, "textDocument/didClose", decode_did_close,
                         [backend](DidCloseParams p) { return backend->did_close(std::move(p)); });
   lsp::add_notification(t, "workspace/didChangeConfiguration", decode_did_change_configuration,

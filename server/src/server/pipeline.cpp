@@ -48,20 +48,23 @@ void Backend::publish(const std::string& uri,
                             {{"uri", uri}, {"diagnostics", lsp_types::to_json(diagnostics)}});
 }
 
-asio::awaitable<void> Backend::parse_and_publish(std::string uri, std::string text) {
+asio::awaitable<void> Backend::parse_and_publish(std::string uri, std::string text,
+                                                 document_store::SharedParse parse) {
   const auto run = begin_run(uri);
 
   if (!get_validate()) {
     if (!is_latest_run(uri, run))
       co_return;
-    published_diagnostics_.run([&](auto& map) { map.insert_or_assign(uri, std::vector<lsp_types::Diagnostic>{}); });
+    published_diagnostics_.run(
+        [&](auto& map) { map.insert_or_assign(uri, std::vector<lsp_types::Diagnostic>{}); });
     publish(uri, {});
     co_return;
   }
 
-  auto parsed = parser::parse_yaml(text);
-  std::vector<lsp_types::Diagnostic> diagnostics = std::move(parsed.diagnostics);
-  const auto& documents = parsed.documents;
+  if (!parse)
+    parse = document_store::parse_shared(text);
+  std::vector<lsp_types::Diagnostic> diagnostics = parse->diagnostics;
+  const auto& documents = parse->documents;
   auto append = [&](std::vector<lsp_types::Diagnostic> more) {
     diagnostics.insert(diagnostics.end(), std::make_move_iterator(more.begin()),
                        std::make_move_iterator(more.end()));

@@ -1,7 +1,8 @@
 // The notifications that keep the open documents and the settings in step with the editor.
-// Every new text goes into the store (parsed under the documents lock) and then through the
-// diagnostics pipeline, on the text the handler was given. (Awaitables are made before they are
-// awaited: g++ 12 mishandles temporaries inside a co_await operand.)
+// Every new text is parsed once; the store and the diagnostics run share that parse (nothing
+// changes a parse after it is made), and the run works on the text the handler was given.
+// (Awaitables are made before they are awaited: g++ 12 mishandles temporaries inside a co_await
+// operand.)
 #include "server/backend.hpp"
 
 #include "editing/editor_config/editor_config.hpp"
@@ -10,17 +11,22 @@
 namespace server {
 
 asio::awaitable<void> Backend::did_open(DidOpenParams params) {
-  documents_.run([&](document_store::DocumentStore& store) { store.open(params.uri, params.text); });
-  auto run = parse_and_publish(std::move(params.uri), std::move(params.text));
+  auto parse = document_store::parse_shared(params.text);
+  documents_.run(
+      [&](document_store::DocumentStore& store) { store.open(params.uri, params.text, parse); });
+  auto run = parse_and_publish(std::move(params.uri), std::move(params.text), std::move(parse));
   co_await std::move(run);
 }
 
 asio::awaitable<void> Backend::did_change(DidChangeParams params) {
   if (!params.last_text)
     co_return;
-  documents_.run(
-      [&](document_store::DocumentStore& store) { store.change(params.uri, *params.last_text); });
-  auto run = parse_and_publish(std::move(params.uri), std::move(*params.last_text));
+  auto parse = document_store::parse_shared(*params.last_text);
+  documents_.run([&](document_store::DocumentStore& store) {
+    store.change(params.uri, *params.last_text, parse);
+  });
+  auto run =
+      parse_and_publish(std::move(params.uri), std::move(*params.last_text), std::move(parse));
   co_await std::move(run);
 }
 

@@ -11,10 +11,10 @@ TEST(DocumentStore, KeepsTextAlwaysAndDocumentsOnlyWhenSomeLoaded) {
   store.open("file:///c.yaml", "---");
   ASSERT_TRUE(store.find("file:///a.yaml"));
   EXPECT_EQ(store.find("file:///a.yaml")->text, "a: [\n");
-  EXPECT_FALSE(store.find("file:///a.yaml")->documents);
-  EXPECT_FALSE(store.find("file:///b.yaml")->documents);
-  ASSERT_TRUE(store.find("file:///c.yaml")->documents);
-  EXPECT_EQ(store.find("file:///c.yaml")->documents->size(), 1u);
+  EXPECT_FALSE(store.find("file:///a.yaml")->documents());
+  EXPECT_FALSE(store.find("file:///b.yaml")->documents());
+  ASSERT_TRUE(store.find("file:///c.yaml")->documents());
+  EXPECT_EQ(store.find("file:///c.yaml")->documents()->size(), 1u);
 }
 
 TEST(DocumentStore, ChangeOnlyTouchesOpenDocumentsAndOpenReplaces) {
@@ -24,9 +24,9 @@ TEST(DocumentStore, ChangeOnlyTouchesOpenDocumentsAndOpenReplaces) {
   store.open("file:///x.yaml", "a: 1\n");
   store.change("file:///x.yaml", "a: [\n");
   EXPECT_EQ(store.find("file:///x.yaml")->text, "a: [\n");
-  EXPECT_FALSE(store.find("file:///x.yaml")->documents);
+  EXPECT_FALSE(store.find("file:///x.yaml")->documents());
   store.open("file:///x.yaml", "b: 2\n---\nc: 3\n");
-  EXPECT_EQ(store.find("file:///x.yaml")->documents->size(), 2u);
+  EXPECT_EQ(store.find("file:///x.yaml")->documents()->size(), 2u);
   EXPECT_EQ(store.all_documents().size(), 1u);
   EXPECT_EQ(store.all_documents()[0].second, "b: 2\n---\nc: 3\n");
   store.remove("file:///x.yaml");

@@ -54,7 +54,8 @@ TEST(Lifecycle, InitializeAnswersExactlyTheCapabilities) {
 TEST(Lifecycle, InitializedRegistersThreeWatchersAndARefusalChangesNothing) {
   TestClient c(KAVEX_YAML_BINARY);
   c.handshake();
-  auto reg = c.wait_for([](const json& m) { return m.value("method", "") == "client/registerCapability"; });
+  auto reg = c.wait_for(
+      [](const json& m) { return m.value("method", "") == "client/registerCapability"; });
   ASSERT_TRUE(reg);
   EXPECT_EQ((*reg)["params"], json::parse(R"({"registrations": [{
       "id": "yaml-file-watcher",
@@ -63,8 +64,8 @@ TEST(Lifecycle, InitializedRegistersThreeWatchersAndARefusalChangesNothing) {
         {"globPattern": "**/*.yaml", "kind": 7},
         {"globPattern": "**/*.yml", "kind": 7},
         {"globPattern": "**/.editorconfig", "kind": 7}]}}]})"));
-  c.send({{"jsonrpc", "2.0"}, {"id", (*reg)["id"]},
-          {"error", {{"code", -32601}, {"message", "no"}}}});
+  c.send(
+      {{"jsonrpc", "2.0"}, {"id", (*reg)["id"]}, {"error", {{"code", -32601}, {"message", "no"}}}});
   // Still serving.
   c.notify("textDocument/didOpen", e2e::did_open("file:///w/a.yaml", "a: 1\n"));
   auto published = c.diagnostics("file:///w/a.yaml");

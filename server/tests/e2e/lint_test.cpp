@@ -12,16 +12,16 @@ using e2e::TestClient;
 const std::string kUri = "file:///w/lint.yaml";
 
 const std::string kText = "# yaml-language-server: $tags=!env scalar\n" // 0
-                          "b: &unused 1\n"                               // 1
-                          "a: *missing\n"                                // 2
-                          "flow: {x: 1}\n"                               // 3
-                          "list: [1, 2]\n"                               // 4
-                          "empty: {}\n"                                  // 5
-                          "b: dup\n"                                     // 6
-                          "k: yes\n"                                     // 7
-                          "mode: 0755\n"                                 // 8
-                          "t: !env {k: v}\n"                             // 9
-                          "u: !what x\n";                                // 10
+                          "b: &unused 1\n"                              // 1
+                          "a: *missing\n"                               // 2
+                          "flow: {x: 1}\n"                              // 3
+                          "list: [1, 2]\n"                              // 4
+                          "empty: {}\n"                                 // 5
+                          "b: dup\n"                                    // 6
+                          "k: yes\n"                                    // 7
+                          "mode: 0755\n"                                // 8
+                          "t: !env {k: v}\n"                            // 9
+                          "u: !what x\n";                               // 10
 
 std::vector<std::string> codes(const json& diagnostics) {
   std::vector<std::string> out;
@@ -45,10 +45,10 @@ TEST(Lint, EveryCheckInStepOrderWithExactFields) {
   TestClient c(KAVEX_YAML_BINARY);
   c.handshake();
   auto d = publish(c, kText);
-  EXPECT_EQ(codes(d), (std::vector<std::string>{"unresolvedAlias", "unusedAnchor", "flowMap",
-                                                "flowSeq", "flowMap", "duplicateKey",
-                                                "tagTypeMismatch", "unknownTag", "yaml11Boolean",
-                                                "yaml11Octal"}));
+  EXPECT_EQ(codes(d),
+            (std::vector<std::string>{"unresolvedAlias", "unusedAnchor", "flowMap", "flowSeq",
+                                      "flowMap", "duplicateKey", "tagTypeMismatch", "unknownTag",
+                                      "yaml11Boolean", "yaml11Octal"}));
   ASSERT_EQ(d.size(), 10u);
   auto expect = [&](std::size_t i, int severity, const char* message, json r) {
     EXPECT_EQ(d[i]["severity"], severity) << i;
@@ -90,18 +90,30 @@ TEST(Lint, SettingsAndCommentsChangeTheNextRun) {
        "b: 1\na: {d: 1, c: 2}\nb: 2\n",
        {"duplicateKey", "mapKeyOrder", "mapKeyOrder"}},
       {"duplicate keys off", json{{"duplicateKeys", "off"}}, "b: 1\nb: 2\n", {}},
-      {"YAML 1.1 documents get no YAML 1.1 warnings", json{{"yamlVersion", "1.1"}},
-       "k: yes\nm: 0755\n", {}},
-      {"the comment wins over the setting", json{{"yamlVersion", "1.1"}},
-       "# yaml-language-server: $yamlVersion=1.2\nk: yes\n", {"yaml11Boolean"}},
-      {"custom tags from the settings", json{{"customTags", {"!ref sequence"}}},
-       "a: !ref x\nb: !other z\n", {"tagTypeMismatch", "unknownTag"}},
-      {"a $tags= entry replaces the setting's kind", json{{"customTags", {"!ref sequence"}}},
-       "# yaml-language-server: $tags=!ref\na: !ref x\n", {}},
-      {"suppressed by code on the next line", json::object(),
-       "# kavex-yaml-disable-next-line flowSeq\na: [1]\nb: {c: 1}\n", {"flowMap"}},
-      {"suppressed in the whole file", json::object(),
-       "# kavex-yaml-disable-file flowMap, flowSeq\na: [1]\nb: {c: 1}\n", {}},
+      {"YAML 1.1 documents get no YAML 1.1 warnings",
+       json{{"yamlVersion", "1.1"}},
+       "k: yes\nm: 0755\n",
+       {}},
+      {"the comment wins over the setting",
+       json{{"yamlVersion", "1.1"}},
+       "# yaml-language-server: $yamlVersion=1.2\nk: yes\n",
+       {"yaml11Boolean"}},
+      {"custom tags from the settings",
+       json{{"customTags", {"!ref sequence"}}},
+       "a: !ref x\nb: !other z\n",
+       {"tagTypeMismatch", "unknownTag"}},
+      {"a $tags= entry replaces the setting's kind",
+       json{{"customTags", {"!ref sequence"}}},
+       "# yaml-language-server: $tags=!ref\na: !ref x\n",
+       {}},
+      {"suppressed by code on the next line",
+       json::object(),
+       "# kavex-yaml-disable-next-line flowSeq\na: [1]\nb: {c: 1}\n",
+       {"flowMap"}},
+      {"suppressed in the whole file",
+       json::object(),
+       "# kavex-yaml-disable-file flowMap, flowSeq\na: [1]\nb: {c: 1}\n",
+       {}},
   };
   for (const auto& row : rows) {
     c.notify("workspace/didChangeConfiguration", json{{"settings", row.settings}});

@@ -23,7 +23,8 @@ protected:
     io.run();
   }
   void configure(json settings) {
-    run(backend.did_change_configuration(server::DidChangeConfigurationParams{std::move(settings)}));
+    run(backend.did_change_configuration(
+        server::DidChangeConfigurationParams{std::move(settings)}));
   }
 
   asio::io_context io;

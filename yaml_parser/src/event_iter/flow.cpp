@@ -6,6 +6,7 @@
 
 #include "chars/chars.hpp"
 #include "event_iter/directive_scope.hpp"
+#include "event_iter/line_mapping.hpp"
 #include "event_iter/properties.hpp"
 #include "lexer/plain/plain.hpp"
 
@@ -777,9 +778,20 @@ std::optional<Error> FlowScan::finish() {
       // read on as a new key line and build a different tree.
       ok = fail(unexpected_after, pos_at(k));
     } else {
-      const std::size_t indent = it_.inline_mapping_indent.value_or(first_.indent);
-      ok = block_key(indent);
-      if (ok) push_back_rest(j);
+      // As after any implicit key, the value on the key's line may not open a block collection:
+      // it would become a mapping or sequence that no line of its own started.
+      std::size_t v = k + 1;
+      while (v < content.size() && is_blank(content[v])) ++v;
+      const std::string_view value = content.substr(v);
+      const bool dash = !value.empty() && value[0] == '-' && (value.size() == 1 || is_blank(value[1]));
+      if (dash || (!value.empty() && value[0] != '#' &&
+                   event_iter::line_mapping::find_value_indicator_offset(value))) {
+        ok = fail("block node cannot appear as inline value; use a new line or a flow node", pos_at(v));
+      } else {
+        const std::size_t indent = it_.inline_mapping_indent.value_or(first_.indent);
+        ok = block_key(indent);
+        if (ok) push_back_rest(j);
+      }
     }
   } else if (content[k] != '#' && !it_.stack.empty()) {
     // Only a comment may follow a flow collection that is a block node: other text would be
