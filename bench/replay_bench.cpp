@@ -24,12 +24,22 @@ double peak_rss_bytes(pid_t pid) {
   return 0;
 }
 
+// The settings of one replay: the defaults, every lint check on (key ordering and a custom tag
+// too), or as few checks as the settings allow (parsing and the anchor check only).
+nlohmann::json replay_settings(int which) {
+  if (which == 1)
+    return {{"keyOrdering", true}, {"customTags", {"!ref scalar"}}};
+  if (which == 2)
+    return {{"flowStyle", "off"}, {"duplicateKeys", "off"}, {"yamlVersion", "1.1"}};
+  return nullptr;
+}
+
 void BM_ReplayEdits1MiB(benchmark::State& state) {
   const std::string uri = "file:///bench/manifests.yaml";
   std::string text = bench_inputs::kubernetes_manifests(1 << 20);
   for (auto _ : state) {
     e2e::TestClient client(KAVEX_YAML_BINARY);
-    client.handshake();
+    client.handshake(replay_settings(static_cast<int>(state.range(0))));
     client.notify("textDocument/didOpen", e2e::did_open(uri, text));
     if (!client.diagnostics(uri)) {
       state.SkipWithError("no diagnostics after didOpen");
@@ -44,7 +54,14 @@ void BM_ReplayEdits1MiB(benchmark::State& state) {
         edited.replace(at + 10, 1, std::to_string(edit % 10));
       auto start = std::chrono::steady_clock::now();
       client.notify("textDocument/didChange", e2e::did_change(uri, {edited}));
-      if (!client.diagnostics(uri)) {
+      // The publication arrives whole; it is not parsed here, so only the server is timed.
+      bool published = false;
+      while (auto body = client.next_body())
+        if (body->find("\"textDocument/publishDiagnostics\"") != std::string::npos) {
+          published = true;
+          break;
+        }
+      if (!published) {
         state.SkipWithError("no diagnostics after didChange");
         return;
       }
@@ -60,6 +77,12 @@ void BM_ReplayEdits1MiB(benchmark::State& state) {
     client.wait_exit();
   }
 }
-BENCHMARK(BM_ReplayEdits1MiB)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayEdits1MiB)
+    ->ArgName("settings") // 0 defaults, 1 every check, 2 fewest checks
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -78,6 +78,13 @@ json TestClient::handshake(json initialization_options) {
 }
 
 std::optional<json> TestClient::next(std::chrono::milliseconds timeout) {
+  auto body = next_body(timeout);
+  if (!body)
+    return std::nullopt;
+  return json::parse(*body);
+}
+
+std::optional<std::string> TestClient::next_body(std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     // A whole frame in the buffer?
@@ -90,7 +97,7 @@ std::optional<json> TestClient::next(std::chrono::milliseconds timeout) {
       if (buffer_.size() >= header_end + 4 + length) {
         auto body = buffer_.substr(header_end + 4, length);
         buffer_.erase(0, header_end + 4 + length);
-        return json::parse(body);
+        return body;
       }
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -35,6 +35,9 @@ public:
 
   /// The next message from the server, or none when the deadline passes or stdout ends.
   std::optional<json> next(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  /// The same as the raw message body, unparsed (a benchmark must not time its own parsing).
+  std::optional<std::string>
+  next_body(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   /// The first message that satisfies `match`: messages passed over earlier are looked at first
   /// (in arrival order), then new ones are read; those passed over stay pending for later waits.
   std::optional<json> wait_for(const std::function<bool(const json&)>& match,

@@ -24,6 +24,22 @@ void Client::send_notification(std::string method, nlohmann::json params) const 
   });
 }
 
+void Client::send_notification_text(std::string method, std::string params_text) const {
+  if (!channel_)
+    return;
+  std::string text = jsonrpc::notification_text(method, nlohmann::json());
+  // {"jsonrpc":"2.0","method":"..."} becomes {"jsonrpc":"2.0","method":"...","params":...}:
+  // "params" sorts last, so the message reads as the tree form would.
+  text.pop_back();
+  text += ",\"params\":";
+  text += params_text;
+  text += '}';
+  asio::post(channel_->io, [channel = channel_, text = std::move(text)]() mutable {
+    if (channel->can_send())
+      channel->write(std::move(text));
+  });
+}
+
 asio::awaitable<Answer> Client::send_request(std::string method, nlohmann::json params) const {
   std::shared_ptr<detail::ClientChannel> channel = channel_;
   if (!channel || channel->closed)

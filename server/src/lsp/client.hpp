@@ -29,6 +29,10 @@ public:
   /// message is handed to the server's io_context and written in call order.
   void send_notification(std::string method, nlohmann::json params) const;
 
+  /// The same with "params" already written as JSON text (one complete JSON value, valid
+  /// UTF-8): for large params that are cheaper to write directly than to build as a tree.
+  void send_notification_text(std::string method, std::string params_text) const;
+
   /// Sends a request with a fresh integer id and waits for the client's answer (its "result" or
   /// its "error"). Must be awaited by a coroutine running on the server's io_context. Answers
   /// -32002 "Server not initialized" without sending when the protocol state forbids sending,

@@ -73,6 +73,9 @@ private:
   std::uint64_t begin_run(const std::string& uri);
   bool is_latest_run(const std::string& uri, std::uint64_t run);
   void publish(const std::string& uri, const std::vector<lsp_types::Diagnostic>& diagnostics);
+  /// The params of "textDocument/publishDiagnostics" as JSON text (never with a version).
+  static std::string publish_params(const std::string& uri,
+                                    const std::vector<lsp_types::Diagnostic>& diagnostics);
 
   lsp::Client client_;
   lsp::Runtime runtime_;

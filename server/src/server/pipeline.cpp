@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "lsp_types/diagnostic_text.hpp"
 #include "parser/parse_yaml.hpp"
 #include "schema/association/modeline.hpp"
 #include "validation/suppression/suppression.hpp"
@@ -41,11 +42,22 @@ bool Backend::is_latest_run(const std::string& uri, std::uint64_t run) {
       .value_or(true);
 }
 
+std::string Backend::publish_params(const std::string& uri,
+                                    const std::vector<lsp_types::Diagnostic>& diagnostics) {
+  // Never a "version": the diagnostics belong to whatever text the editor has. Written as text
+  // directly: an edit can publish thousands of diagnostics.
+  std::string params = "{\"diagnostics\":";
+  params += lsp_types::diagnostics_json_text(diagnostics);
+  params += ",\"uri\":";
+  lsp_types::append_json_string(params, uri);
+  params += '}';
+  return params;
+}
+
 void Backend::publish(const std::string& uri,
                       const std::vector<lsp_types::Diagnostic>& diagnostics) {
-  // Never a "version": the diagnostics belong to whatever text the editor has.
-  client_.send_notification("textDocument/publishDiagnostics",
-                            {{"uri", uri}, {"diagnostics", lsp_types::to_json(diagnostics)}});
+  client_.send_notification_text("textDocument/publishDiagnostics",
+                                 publish_params(uri, diagnostics));
 }
 
 asio::awaitable<void> Backend::parse_and_publish(std::string uri, std::string text,
@@ -118,8 +130,10 @@ asio::awaitable<void> Backend::parse_and_publish(std::string uri, std::string te
 
   if (!is_latest_run(uri, run))
     co_return;
-  published_diagnostics_.run([&](auto& map) { map.insert_or_assign(uri, diagnostics); });
-  publish(uri, diagnostics);
+  // The message is written before the list moves into the store: no copy of the list is made.
+  auto message = publish_params(uri, diagnostics);
+  published_diagnostics_.run([&](auto& map) { map.insert_or_assign(uri, std::move(diagnostics)); });
+  client_.send_notification_text("textDocument/publishDiagnostics", std::move(message));
 }
 
 } // namespace server

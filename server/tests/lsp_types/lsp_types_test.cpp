@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lsp_types/diagnostic.hpp"
+#include "lsp_types/diagnostic_text.hpp"
 #include "lsp_types/position.hpp"
 
 namespace {
@@ -29,10 +30,12 @@ TEST(Diagnostic, ReadsWhatEditorsSendBack) {
   EXPECT_FALSE(d->severity);
   EXPECT_EQ(to_json(*d).dump(), R"({"code":7,"message":"m","range":{"end":{"character":3,)"
                                 R"("line":1},"start":{"character":0,"line":1}}})");
-  for (const char* bad : {R"({"message":"m"})",
-                          R"({"range":{"start":{"line":-1,"character":0},"end":{"line":0,"character":0}},"message":"m"})",
-                          R"({"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":0}},"message":3})",
-                          R"({"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":0}},"message":"m","code":1.5})"})
+  for (
+      const char* bad :
+      {R"({"message":"m"})",
+       R"({"range":{"start":{"line":-1,"character":0},"end":{"line":0,"character":0}},"message":"m"})",
+       R"({"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":0}},"message":3})",
+       R"({"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":0}},"message":"m","code":1.5})"})
     EXPECT_FALSE(diagnostic_from_json(nlohmann::json::parse(bad))) << bad;
 }
 
@@ -42,11 +45,40 @@ TEST(Position, OffsetsBecomeZeroBasedLinesAndScalarValueColumns) {
     std::uint32_t offset;
     Position want;
   };
-  for (auto row : {Row{0, {0, 0}}, Row{3, {0, 2}}, Row{4, {0, 3}}, Row{6, {1, 0}},
-                   Row{8, {2, 0}}, Row{2, {0, 0}} /* inside a multi-byte character */})
+  for (auto row : {Row{0, {0, 0}}, Row{3, {0, 2}}, Row{4, {0, 3}}, Row{6, {1, 0}}, Row{8, {2, 0}},
+                   Row{2, {0, 0}} /* inside a multi-byte character */})
     EXPECT_EQ(position_at(index, row.offset), row.want) << row.offset;
   EXPECT_EQ(position_of(yaml_parser::Pos{0, 1, 5}), (Position{0, 5}));
   EXPECT_EQ(position_of(yaml_parser::Pos{0, 0, 5}), (Position{0, 5})); // never below line 0
+}
+
+} // namespace
+
+namespace {
+
+// The text writer must give exactly the value the tree form gives, for every member and for
+// texts that need escaping or mending.
+TEST(DiagnosticText, EqualsTheTreeForm) {
+  using namespace lsp_types;
+  std::vector<Diagnostic> list;
+  list.push_back(make_diagnostic(Range{{0, 0}, {0, 4294967295u}}, DiagnosticSeverity::Error,
+                                 "yamlSyntax", "plain"));
+  auto tagged = make_diagnostic(Range{{3, 1}, {4, 2}}, DiagnosticSeverity::Warning, "unusedAnchor",
+                                "quote \" backslash \\ tab \t nl \n ctl \x01 del \x7f é 😀");
+  tagged.tags = std::vector{DiagnosticTag::Unnecessary, DiagnosticTag::Deprecated};
+  list.push_back(tagged);
+  Diagnostic bare;
+  bare.message = "bad utf-8 \xff\xc3 end";
+  bare.code = DiagnosticCode{std::in_place_index<0>, -7};
+  list.push_back(bare);
+
+  auto text = diagnostics_json_text(list);
+  // The tree form mends ill-formed UTF-8 only when it is dumped.
+  auto tree_text = to_json(list).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  EXPECT_EQ(text, tree_text);
+  list.pop_back();
+  EXPECT_EQ(nlohmann::json::parse(diagnostics_json_text(list)), to_json(list));
+  EXPECT_EQ(diagnostics_json_text({}), "[]");
 }
 
 } // namespace
