@@ -564,6 +564,7 @@ TEST(BlockStream, EveryKeyGetsAValue) {
       // properties before a flow key put its mapping at the line's indentation
       {"a: 1\n&x !t [y]: b\n",
        "+MAP | =VAL :a | =VAL :1 | +SEQ &x <!t> | =VAL :y | -SEQ | =VAL :b | -MAP"},
+      {"a: o\n! &a[]: i\n", "+MAP | =VAL :a | =VAL :o | +SEQ &a <!> | -SEQ | =VAL :i | -MAP"},
       {"a: 1\n&x !t [y]: b: 1\n", "+MAP | =VAL :a | =VAL :1",
        "block node cannot appear as inline value; use a new line or a flow node @16/2/11"},
       {"a: 1\n[y]: - b\n", "+MAP | =VAL :a | =VAL :1",

@@ -232,8 +232,10 @@ void note_inline_mapping(EventIter &it, std::string_view rest, std::size_t inden
     return;
   std::string_view node = rest;
   while (!node.empty() && (node[0] == '&' || node[0] == '!')) {
+    // A property ends at a blank or where a flow indicator starts the node ("&a[k]: v").
     std::size_t i = 1;
-    while (i < node.size() && !is_blank(node[i]))
+    while (i < node.size() && !is_blank(node[i]) &&
+           std::string_view("[]{},").find(node[i]) == std::string_view::npos)
       ++i;
     while (i < node.size() && is_blank(node[i]))
       ++i;
