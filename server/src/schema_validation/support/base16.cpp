@@ -1,22 +1,7 @@
 #include "schema_validation/support/base_encoding.hpp"
+#include "schema_validation/support/hex_digit.hpp"
 
 namespace schema_validation::support {
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
-} // namespace
 
 std::optional<std::string> decode_base16(std::string_view text) {
   if (text.size() % 2 != 0) {

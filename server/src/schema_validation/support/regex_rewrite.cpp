@@ -1,20 +1,8 @@
 #include "schema_validation/support/regex_rewrite.hpp"
+#include "schema_validation/support/hex_digit.hpp"
 
 namespace schema_validation::support {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 // The value of exactly `count` hex digits at `pos`, or -1.
 long read_hex(std::string_view s, std::size_t pos, std::size_t count) {
