@@ -511,6 +511,11 @@ TEST(BlockStream, IndentationErrors) {
        "invalid content at block mapping indent level: expected mapping key @6/2/0"},
       {"- ? a\n  - b\n", "+SEQ | +MAP | =VAL :a",
        "invalid content at block mapping indent level: expected mapping key @6/2/0"},
+      {"? a\n[b]\n", "+MAP | =VAL :a",
+       "invalid content at block mapping indent level: expected mapping key @4/2/0"},
+      {"? a\n{b: c}\n", "+MAP | =VAL :a",
+       "invalid content at block mapping indent level: expected mapping key @4/2/0"},
+      {"? a\n[b]: c\n", "+MAP | =VAL :a | =VAL : | +SEQ | =VAL :b | -SEQ | =VAL :c | -MAP"},
       {"? a\n:\n- b\n", "+MAP | =VAL :a | +SEQ | =VAL :b | -SEQ | -MAP"},
       {"?\n- b\n", "+MAP | +SEQ | =VAL :b | -SEQ | =VAL : | -MAP"},
       // a key line deeper than a sequence entry that already has its node

@@ -746,6 +746,12 @@ bool FlowScan::check_non_key_line() {
   if (e.kind == CollectionKind::Mapping && e.phase == 0 && first_.indent == e.indent) {
     return fail("invalid content at block mapping indent level: expected mapping key", first_.pos);
   }
+  if (e.kind == CollectionKind::Mapping && e.phase == 1 && e.awaits_indicator &&
+      first_.indent == e.indent) {
+    // After a complete "?" key only its ":" or the next key may stand at the key's indentation:
+    // a flow collection there would be a value that no ":" introduced.
+    return fail("invalid content at block mapping indent level: expected mapping key", first_.pos);
+  }
   if (e.kind == CollectionKind::Mapping && e.phase == 0 && e.has_entry && first_.indent > e.indent &&
       first_is_text_line_ && !it_.explicit_key_content) {
     return fail("unexpected indented content after mapping value", first_.pos);
