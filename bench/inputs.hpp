@@ -1,11 +1,26 @@
 // Deterministic benchmark inputs, generated in memory (no downloaded data): Kubernetes-style
-// block manifests, a JSON-like flow document and a comment-heavy file, each about `bytes` long.
+// block manifests, a JSON-like flow document and a comment-heavy file, each about `bytes` long;
+// and the files generate_inputs.py writes into the build folder.
 #pragma once
 
 #include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 namespace bench_inputs {
+
+/// The generated input file `name`, read once per process; empty when the file is missing.
+inline const std::string& generated_file(const std::string& name) {
+  static std::map<std::string, std::string> cache;
+  auto [it, fresh] = cache.try_emplace(name);
+  if (fresh) {
+    std::ifstream in(std::string(KAVEX_BENCH_INPUTS_DIR) + "/" + name, std::ios::binary);
+    it->second.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return it->second;
+}
 
 inline std::string kubernetes_manifests(std::size_t bytes) {
   std::string out;

@@ -5,6 +5,8 @@
 #include "loader/loader.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include "inputs.hpp"
 #include <malloc.h>
 
 #include <cstdint>
@@ -67,19 +69,8 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_free(p
 
 namespace {
 
-/// The generated input `name`, read once per process; empty when the file is missing.
-const std::string& load_input(const std::string& name) {
-  static std::map<std::string, std::string> cache;
-  auto [it, fresh] = cache.try_emplace(name);
-  if (fresh) {
-    std::ifstream in(std::string(KAVEX_BENCH_INPUTS_DIR) + "/" + name, std::ios::binary);
-    it->second.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return it->second;
-}
-
 void BM_Load(benchmark::State& state, const std::string& name) {
-  const std::string& text = load_input(name);
+  const std::string& text = bench_inputs::generated_file(name);
   if (text.empty()) return state.SkipWithError("input missing: run bench/generate_inputs.py");
   std::size_t documents = 0;
   for (auto _ : state) {
@@ -103,7 +94,7 @@ BENCHMARK_CAPTURE(BM_Load, comment_heavy, std::string("comment_heavy.yaml"))
 /// the Kubernetes input repeated to 10 MiB, and the bytes still held by the result. The text
 /// itself is the caller's and not counted.
 void BM_LoadPeakMemory(benchmark::State& state) {
-  const std::string& chunk = load_input("kubernetes_manifests.yaml");
+  const std::string& chunk = bench_inputs::generated_file("kubernetes_manifests.yaml");
   if (chunk.empty()) return state.SkipWithError("input missing: run bench/generate_inputs.py");
   constexpr std::size_t kTextBytes = std::size_t{10} << 20;
   std::string text;

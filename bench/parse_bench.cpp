@@ -5,6 +5,8 @@
 #include "event_iter/parse_events.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include "inputs.hpp"
 #include <yaml.h>
 
 #include <cstdint>
@@ -15,19 +17,8 @@
 
 namespace {
 
-/// The generated input `name`, read once per process; empty when the file is missing.
-const std::string& input(const std::string& name) {
-  static std::map<std::string, std::string> cache;
-  auto [it, fresh] = cache.try_emplace(name);
-  if (fresh) {
-    std::ifstream in(std::string(KAVEX_BENCH_INPUTS_DIR) + "/" + name, std::ios::binary);
-    it->second.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return it->second;
-}
-
 void BM_ParseEvents(benchmark::State& state, const std::string& name) {
-  const std::string& text = input(name);
+  const std::string& text = bench_inputs::generated_file(name);
   if (text.empty())
     return state.SkipWithError("input missing: run bench/generate_inputs.py");
   std::size_t events = 0;
@@ -48,7 +39,7 @@ void BM_ParseEvents(benchmark::State& state, const std::string& name) {
 }
 
 void BM_Libyaml(benchmark::State& state, const std::string& name) {
-  const std::string& text = input(name);
+  const std::string& text = bench_inputs::generated_file(name);
   if (text.empty())
     return state.SkipWithError("input missing: run bench/generate_inputs.py");
   std::size_t events = 0;

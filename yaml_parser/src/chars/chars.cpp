@@ -147,13 +147,9 @@ std::optional<std::pair<char32_t, std::size_t>> decode_hex_escape(std::string_vi
   if (text.size() < n + 1) return std::nullopt;
   std::uint32_t value = 0;
   for (std::size_t k = 1; k <= n; ++k) {
-    const char d = text[k];
-    std::uint32_t digit;
-    if (d >= '0' && d <= '9') digit = static_cast<std::uint32_t>(d - '0');
-    else if (d >= 'a' && d <= 'f') digit = static_cast<std::uint32_t>(d - 'a' + 10);
-    else if (d >= 'A' && d <= 'F') digit = static_cast<std::uint32_t>(d - 'A' + 10);
-    else return std::nullopt;
-    value = (value << 4) | digit; // at most 8 digits: fits
+    const int digit = hex_digit_value(text[k]);
+    if (digit < 0) return std::nullopt;
+    value = (value << 4) | static_cast<std::uint32_t>(digit); // at most 8 digits: fits
   }
   if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return std::nullopt;
   return std::pair{char32_t(value), n + 1};

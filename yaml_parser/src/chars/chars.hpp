@@ -46,6 +46,14 @@ void append_utf8(std::string& out, char32_t c);
 /// The escape after a backslash: (code point, bytes used including the escape letter).
 std::optional<std::pair<char32_t, std::size_t>> decode_escape(std::string_view after_backslash);
 
+/// 0-15 for the hexadecimal digits 0-9, a-f and A-F; -1 for any other character.
+constexpr int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 /// A hexadecimal escape: `text` starts at the letter x, u or U, then exactly `n` hex digits.
 /// Returns (code point, n + 1); none for a short run, a non-digit or a non-scalar value.
 std::optional<std::pair<char32_t, std::size_t>> decode_hex_escape(std::string_view text,

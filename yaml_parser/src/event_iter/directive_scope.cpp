@@ -11,20 +11,6 @@ namespace yaml_parser {
 
 namespace event_iter::directive_scope {
 
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-} // namespace
-
 bool is_uri_char(char c) {
   if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
     return true;
@@ -58,8 +44,8 @@ bool is_uri_char(char c) {
 }
 
 bool is_percent_escape(std::string_view text, std::size_t i) {
-  return i + 2 < text.size() && text[i] == '%' && hex_value(text[i + 1]) >= 0 &&
-         hex_value(text[i + 2]) >= 0;
+  return i + 2 < text.size() && text[i] == '%' && chars::hex_digit_value(text[i + 1]) >= 0 &&
+         chars::hex_digit_value(text[i + 2]) >= 0;
 }
 
 void append_percent_decoded(std::string &out, std::string_view text) {
@@ -73,7 +59,7 @@ void append_percent_decoded(std::string &out, std::string_view text) {
       // The escaped byte is read as a code point of its own, not as part of a UTF-8 sequence:
       // an escaped byte above 7F therefore yields a character outside the URI set.
       const auto byte =
-          static_cast<char32_t>(hex_value(text[pct + 1]) * 16 + hex_value(text[pct + 2]));
+          static_cast<char32_t>(chars::hex_digit_value(text[pct + 1]) * 16 + chars::hex_digit_value(text[pct + 2]));
       chars::append_utf8(out, byte);
       i = pct + 3;
     } else {
