@@ -225,4 +225,17 @@ std::string_view yaml11_bool_canonical(std::string_view text) {
   return yes ? std::string_view("true") : std::string_view("false");
 }
 
+std::int64_t yaml11_octal_value(std::string_view digits) {
+  constexpr std::uint64_t max =
+      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    const auto d = static_cast<std::uint64_t>(c - '0');
+    if (value > (max - d) / 8)
+      return 0;
+    value = value * 8 + d;
+  }
+  return static_cast<std::int64_t>(value);
+}
+
 } // namespace scalar_helpers

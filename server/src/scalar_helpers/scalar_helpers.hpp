@@ -26,6 +26,10 @@ bool is_yaml11_bool(std::string_view text);
 /// True when the text is "0" followed by at least one digit 0-7 and nothing else.
 bool is_yaml11_octal(std::string_view text);
 
+/// The value a YAML 1.1 reader gives the octal digits after the leading "0" (for the messages
+/// that explain the difference); 0 when it would pass the signed 64-bit range.
+std::int64_t yaml11_octal_value(std::string_view digits);
+
 /// "true" for y Y yes Yes YES on On ON, "false" for every other text (meant for texts that
 /// `is_yaml11_bool` accepted). The view refers to a static text.
 std::string_view yaml11_bool_canonical(std::string_view text);

@@ -21,21 +21,11 @@ std::string expected_text(const schema::SchemaType& type) {
     return single->name;
   std::string out;
   for (const auto& name : std::get<schema::SchemaType::Multiple>(type.value).names) {
-    if (!out.empty()) out += " | ";
+    if (!out.empty())
+      out += " | ";
     out += name;
   }
   return out;
-}
-
-// The characters after the first read in base 8; 0 when they overflow 64 signed bits.
-std::int64_t octal_value(std::string_view digits) {
-  std::int64_t value = 0;
-  for (char c : digits) {
-    const int d = c - '0';
-    if (value > (std::numeric_limits<std::int64_t>::max() - d) / 8) return 0;
-    value = value * 8 + d;
-  }
-  return value;
 }
 
 } // namespace
@@ -44,7 +34,8 @@ void emit_yaml11_string_warnings(const Node& node, const Path& path,
                                  std::vector<lsp_types::Diagnostic>& diagnostics,
                                  const yaml_parser::LineIndex& line_index) {
   const auto* scalar = node.get<Node::Scalar>();
-  if (scalar == nullptr) return;
+  if (scalar == nullptr)
+    return;
   const std::string_view value = scalar->value.view();
   if (scalar_helpers::is_yaml11_bool(value)) {
     const std::string canonical(scalar_helpers::yaml11_bool_canonical(value));
@@ -61,18 +52,20 @@ void emit_yaml11_string_warnings(const Node& node, const Path& path,
   if (scalar_helpers::is_yaml11_octal(value)) {
     std::string message = "Value at " + support::format_path(path) +
                           " is a string in YAML 1.2 but octal " +
-                          std::to_string(octal_value(value.substr(1))) + " in YAML 1.1. Quote it (\"";
+                          std::to_string(scalar_helpers::yaml11_octal_value(value.substr(1))) +
+                          " in YAML 1.1. Quote it (\"";
     message.append(value).append("\") or use 0o").append(value.substr(1));
     message += " (YAML 1.2 only).";
     diagnostics.push_back(support::make_diagnostic(support::node_range(line_index, node),
-                                                   DiagnosticSeverity::Warning,
-                                                   "schemaYaml11Octal", std::move(message)));
+                                                   DiagnosticSeverity::Warning, "schemaYaml11Octal",
+                                                   std::move(message)));
   }
 }
 
 bool validate_type(const Node& node, const schema::JsonSchema& schema, const Path& path,
                    ValidationContext& context) {
-  if (!schema.schema_type) return true;
+  if (!schema.schema_type)
+    return true;
   const schema::SchemaType& type = *schema.schema_type;
   std::string_view actual = support::actual_type_name(node);
   const auto* scalar = node.get<Node::Scalar>();
@@ -109,8 +102,8 @@ bool validate_type(const Node& node, const schema::JsonSchema& schema, const Pat
   std::string message = "Value at " + support::format_path(path) +
                         " does not match type: expected " + expected_text(type) + ", got ";
   message.append(actual);
-  context.diagnostics.push_back(support::make_diagnostic(range, DiagnosticSeverity::Error,
-                                                         "schemaType", std::move(message)));
+  context.diagnostics.push_back(
+      support::make_diagnostic(range, DiagnosticSeverity::Error, "schemaType", std::move(message)));
   return false;
 }
 

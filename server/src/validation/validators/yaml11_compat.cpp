@@ -38,27 +38,12 @@ std::string boolean_message(std::string_view text) {
   return out;
 }
 
-// The digits after the leading 0 as an octal number; 0 when they exceed the signed 64-bit range
-// (a 1.1 reader could not hold that value either).
-std::int64_t octal_value(std::string_view digits) {
-  constexpr std::uint64_t max =
-      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  std::uint64_t value = 0;
-  for (char c : digits) {
-    const auto d = static_cast<std::uint64_t>(c - '0');
-    if (value > (max - d) / 8)
-      return 0;
-    value = value * 8 + d;
-  }
-  return static_cast<std::int64_t>(value);
-}
-
 std::string octal_message(std::string_view text) {
   const std::string_view digits = text.substr(1);
   const std::string q = quoted(text);
   std::string out = q;
   out += " is octal ";
-  out += std::to_string(octal_value(digits));
+  out += std::to_string(scalar_helpers::yaml11_octal_value(digits));
   out += " in YAML 1.1 but the string ";
   out += q;
   out += " in YAML 1.2. Quote it (";
