@@ -183,7 +183,11 @@ TEST_F(HttpClient, StallingServerTimesOut) {
     const http::Failure f = failure(http::get(url("/stall"), agent));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(f.kind, http::Failure::Kind::Transport);
-    EXPECT_NE(f.message.find("timed out"), std::string::npos) << f.message;
+    // Under load the 1 ms deadline can expire while the name is still being resolved, which
+    // libcurl words as "... with timeout after 0 ms": either way the deadline ended the call.
+    EXPECT_TRUE(f.message.find("timed out") != std::string::npos ||
+                f.message.find("timeout") != std::string::npos)
+        << f.message;
     EXPECT_FALSE(f.head.has_value());
     EXPECT_LT(took, 5s);
   }
