@@ -1,0 +1,2 @@
+// Filled in by its owner; declared in glob.hpp.
+#include "schema/association/glob.hpp"

@@ -1,0 +1,2 @@
+// Filled in by its owner; declared in catalog.hpp.
+#include "schema/catalog.hpp"
