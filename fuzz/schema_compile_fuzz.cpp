@@ -149,7 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (const auto document = json::parse(tail)) {
+    // References to other documents are tried now; a proxy on a closed loopback port keeps every
+    // attempt offline and fails it at once (the policy judges the schema URL, not the proxy).
     schema::ParseContext context;
+    context.proxy = "http://127.0.0.1:9";
     const auto with_base = schema::parse_schema_with_root(*document, *document, head, &context, 0);
     const auto without = schema::parse_schema_with_root(*document, *document, head, nullptr, 0);
     require((with_base == nullptr) == (without == nullptr));
@@ -157,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check_tree(with_base);
       check_tree(without);
     }
-    require(context.fetched_urls.empty() && context.cache.entries.empty());
+    require(context.fetched_urls.size() <= 20 && context.cache.entries.empty());
   }
   return 0;
 }

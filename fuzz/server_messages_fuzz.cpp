@@ -1,9 +1,12 @@
 // Runs the server core over any notification params: the first byte picks the method, the rest
 // is read as JSON and given to that method's decoder and, when it decodes, to the Backend handler
 // on an in-process run time. Settings, URIs, texts and suppression comments all come from the
-// fuzzer; nothing may crash, hang or throw out of a handler.
+// fuzzer; nothing may crash, hang or throw out of a handler. Schema downloads never leave the
+// machine: every proxy the fuzzer names is replaced by a closed loopback port, and so is the
+// proxy of the environment, so each download fails at once.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include <asio/co_spawn.hpp>
@@ -36,7 +39,36 @@ World& world() {
 
 template <class P> bool decoded(const lsp::Decoded<P>& d) { return d.index() == 0; }
 
+constexpr const char* kRefusingProxy = "http://127.0.0.1:1";
+
+// Replaces every "httpProxy" member and every settings array's proxy position (index 8) by the
+// refusing proxy, wherever it sits in the params.
+void keep_offline(nlohmann::json& value) {
+  if (value.is_object()) {
+    for (auto& [key, member] : value.items()) {
+      if (key == "httpProxy")
+        member = kRefusingProxy;
+      else
+        keep_offline(member);
+    }
+  } else if (value.is_array()) {
+    if (value.size() > 8 && value[8].is_string())
+      value[8] = kRefusingProxy;
+    for (auto& item : value)
+      keep_offline(item);
+  }
+}
+
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  for (const char* name : {"NO_PROXY", "no_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY",
+                           "http_proxy", "all_proxy"})
+    unsetenv(name);
+  setenv("ALL_PROXY", kRefusingProxy, 1);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0)
@@ -50,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   else // not JSON: use the bytes as a document text instead
     params = {{"textDocument", {{"uri", "file:///f.yaml"}, {"text", std::string(text)}}},
               {"contentChanges", nlohmann::json::array({{{"text", std::string(text)}}})}};
+
+  keep_offline(params);
 
   auto& w = world();
   switch (method) {

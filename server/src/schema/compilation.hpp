@@ -105,6 +105,11 @@ private:
 
   /// The body of `compile` for a non-empty object.
   SchemaPtr compile_object(const json::Value& value, const Site& site);
+  /// The branch of `resolve` for a reference to another document: joined onto `site.base`,
+  /// checked by the URL policy, taken from `site.context->cache` or downloaded into it (at most
+  /// `limits::max_remote_documents` attempts per load, each URL tried once), then resolved with
+  /// `resolve_in_document`. Nothing without a context. Blocks for up to 15 s per download.
+  SchemaPtr resolve_remote(std::string_view reference, const Site& site);
   static Key key_of(const json::Value& value, const Site& site);
   /// A kept result for `key` (whose depth is ignored) that serves at `depth`, or nullptr.
   const Kept* find_kept(Key& key, std::uint64_t depth) const;

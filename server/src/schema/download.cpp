@@ -1,2 +1,158 @@
-// Filled in by its owner; declared in download.hpp.
 #include "schema/download.hpp"
+
+#include "schema/compile.hpp"
+#include "schema/limits.hpp"
+#include "schema/url_policy.hpp"
+#include "json/parse.hpp"
+
+#include <memory>
+#include <utility>
+
+namespace schema {
+
+namespace {
+
+SchemaError error(SchemaError::Kind kind, std::string detail = {}) {
+  return SchemaError{kind, std::move(detail)};
+}
+
+// The header as text only when every byte is visible ASCII or a tab; a missing header and one
+// holding any other byte both read as "", which no accepted content type matches.
+std::string_view content_type_text(const http::ResponseHead& head) {
+  if (!head.content_type) {
+    return {};
+  }
+  for (const char c : *head.content_type) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte != '\t' && (byte < 32 || byte > 126)) {
+      return {};
+    }
+  }
+  return *head.content_type;
+}
+
+// Nothing when the answer may be read on; else why not. Decided on the head alone, so a 404 or
+// an HTML page is refused for what it is even when its body was too large or cut short.
+std::optional<SchemaError> judge_head(const http::ResponseHead& head) {
+  if (http::is_error_status(head.status)) {
+    return error(SchemaError::Kind::FetchFailed, http::describe_status(head.status));
+  }
+  // Case-sensitive, anywhere in the value: "application/json; charset=utf-8" and
+  // "application/schema+json" pass, "Application/JSON" does not.
+  const std::string_view type = content_type_text(head);
+  if (type.find("application/json") == std::string_view::npos &&
+      type.find("application/schema") == std::string_view::npos) {
+    return error(SchemaError::Kind::UnexpectedContentType, sanitize_content_type(type));
+  }
+  return std::nullopt;
+}
+
+// The body of a failed transfer decides only after its head has had its say.
+SchemaError from_failure(const http::Failure& failure) {
+  if (failure.head) {
+    if (std::optional<SchemaError> refused = judge_head(*failure.head)) {
+      return std::move(*refused);
+    }
+  }
+  if (failure.kind == http::Failure::Kind::TooLarge) {
+    return error(SchemaError::Kind::SizeLimitExceeded);
+  }
+  return error(SchemaError::Kind::FetchFailed, failure.message);
+}
+
+} // namespace
+
+http::Agent build_agent(std::optional<std::string> proxy) {
+  http::Agent agent;
+  agent.proxy = std::move(proxy);
+  agent.environment = http::process_environment();
+  agent.total_timeout = http::limits::total_timeout;
+  agent.connect_timeout = http::limits::connect_timeout;
+  agent.max_body_bytes = limits::max_body_bytes;
+  agent.refuse_local_peers = true;
+  return agent;
+}
+
+FetchResult fetch_schema_raw(std::string_view url, const std::optional<std::string>& proxy,
+                             ParseContext* context) {
+  return fetch_schema_raw_with(url, build_agent(proxy), context);
+}
+
+FetchResult fetch_schema_raw_with(std::string_view url, const http::Agent& agent,
+                                  ParseContext* context) {
+  // Only tested: the request goes to the text the caller passed, which both callers have
+  // normalized already.
+  if (auto checked = validate_and_normalize_url(url);
+      std::holds_alternative<SchemaError>(checked)) {
+    return std::get<SchemaError>(std::move(checked));
+  }
+
+  http::Result fetched = http::get(url, agent);
+  if (const auto* failure = std::get_if<http::Failure>(&fetched)) {
+    return from_failure(*failure);
+  }
+  http::Response& response = std::get<http::Response>(fetched);
+  if (std::optional<SchemaError> refused = judge_head(response.head)) {
+    return std::move(*refused);
+  }
+  // The agent's cap normally ends such a transfer early; this holds for any agent.
+  if (response.body.size() > limits::max_body_bytes) {
+    return error(SchemaError::Kind::SizeLimitExceeded);
+  }
+
+  json::ParseResult parsed = json::parse(response.body);
+  if (!parsed) {
+    return error(SchemaError::Kind::ParseFailed, parsed.error().message);
+  }
+  // The body is no longer needed; give its memory back before compiling.
+  std::string().swap(response.body);
+  auto document = std::make_shared<const json::Value>(std::move(*parsed));
+  if (std::optional<SchemaError> too_deep = check_json_depth(*document, 0)) {
+    return std::move(*too_deep);
+  }
+
+  // Without a context there is no base either: relative references cannot be joined, and
+  // nothing further is downloaded.
+  SchemaPtr compiled = context != nullptr
+                           ? parse_schema_with_root(*document, *document, url, context, 0)
+                           : parse_schema_with_root(*document, *document, std::nullopt, nullptr, 0);
+  if (compiled == nullptr) {
+    return error(SchemaError::Kind::ParseFailed, "not a JSON Schema");
+  }
+  return CachedSchema{std::move(document), std::move(compiled)};
+}
+
+std::optional<SchemaError> check_json_depth(const json::Value& value, std::uint64_t depth) {
+  // Recursion stops 51 levels below wherever it started, so the stack stays small.
+  if (depth > limits::max_json_depth) {
+    return error(SchemaError::Kind::DepthLimitExceeded);
+  }
+  if (value.is_structured()) {
+    for (const json::Value& child : value) {
+      if (child.is_structured() || depth + 1 > limits::max_json_depth) {
+        if (std::optional<SchemaError> failed = check_json_depth(child, depth + 1)) {
+          return failed;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::string sanitize_content_type(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size() < limits::max_content_type_chars ? text.size()
+                                                            : limits::max_content_type_chars);
+  for (const char c : text) {
+    if (kept.size() == limits::max_content_type_chars) {
+      break;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte <= 126) {
+      kept.push_back(c);
+    }
+  }
+  return kept;
+}
+
+} // namespace schema

@@ -1,5 +1,6 @@
-// Limits of schema compilation and reference resolution. Each one cuts work off silently: a
-// value past a limit compiles to nothing, a reference past one stays an unresolved record.
+// Limits of schema loading, compilation and reference resolution. The compilation limits cut
+// work off silently (a value past a limit compiles to nothing, a reference past one stays an
+// unresolved record); the download limits end a load with a `SchemaError`.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,23 @@ inline constexpr std::uint64_t max_depth = 32;
 /// are bounded by their own size and never reach it in practice.
 inline constexpr std::size_t max_records_per_compilation = 200'000;
 
-/// Most documents downloaded for references during one top-level load.
+/// Most documents downloaded for references during one top-level load. A reference to a 21st
+/// document not yet in the cache stays unresolved; nothing is reported.
 inline constexpr std::size_t max_remote_documents = 20;
+
+/// Longest schema URL the policy accepts, in bytes of the text as given: 2048 bytes pass, one
+/// more fails with "URL exceeds maximum length".
+inline constexpr std::size_t max_url_bytes = 2048;
+
+/// Largest schema body accepted, in bytes after decompression: exactly this many are parsed,
+/// one more fails the load with `SchemaError::Kind::SizeLimitExceeded`.
+inline constexpr std::size_t max_body_bytes = 5'242'880;
+
+/// Deepest JSON nesting a downloaded document may have: a value 50 levels below the root
+/// passes, 51 fails the load with `SchemaError::Kind::DepthLimitExceeded`.
+inline constexpr std::uint64_t max_json_depth = 50;
+
+/// Most characters of a content type quoted in "Unexpected content type: {0}"; the rest is cut.
+inline constexpr std::size_t max_content_type_chars = 256;
 
 } // namespace schema::limits

@@ -1,13 +1,18 @@
 #include "schema/references.hpp"
 
 #include "schema/compilation.hpp"
+#include "schema/download.hpp"
 #include "schema/limits.hpp"
+#include "schema/resolve_uri.hpp"
+#include "schema/url_policy.hpp"
 #include "json/pointer.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace schema {
@@ -67,16 +72,61 @@ SchemaPtr Compilation::resolve(std::string_view reference, const Site& site) {
   if (too_deep) {
     return nullptr;
   }
-  if (reference.empty() || reference.front() != '#') {
-    // Other documents are reached only through a load's downloads, which are not wired into
-    // the resolver yet: with or without a context such a reference stays unresolved.
+  if (!reference.empty() && reference.front() == '#') {
+    // Local: never downloads, even with a context, and the target loses base and context.
+    const json::Value* target = locate(reference.substr(1), *site.root);
+    if (target == nullptr) {
+      return nullptr;
+    }
+    return compile_target(*target, *site.root, std::nullopt, site.depth + 1);
+  }
+  return resolve_remote(reference, site);
+}
+
+SchemaPtr Compilation::resolve_remote(std::string_view reference, const Site& site) {
+  ParseContext* const context = site.context;
+  if (context == nullptr) {
     return nullptr;
   }
-  const json::Value* target = locate(reference.substr(1), *site.root);
-  if (target == nullptr) {
+  const std::size_t hash = reference.find('#');
+  const std::string_view document_part = reference.substr(0, hash);
+  const std::string_view fragment =
+      hash == std::string_view::npos ? std::string_view{} : reference.substr(hash + 1);
+
+  const std::optional<std::string> joined = resolve_uri(site.base, document_part);
+  if (!joined) {
     return nullptr;
   }
-  return compile_target(*target, *site.root, std::nullopt, site.depth + 1);
+  auto checked = validate_and_normalize_url(*joined);
+  if (std::holds_alternative<SchemaError>(checked)) {
+    return nullptr;
+  }
+  std::string& key = std::get<std::string>(checked);
+
+  const CachedSchema* cached = context->cache.find(key);
+  if (cached == nullptr) {
+    // Counted before the attempt, so a URL that failed is not tried again in this load, and a
+    // load never starts more than the limit of downloads.
+    if (context->fetched_urls.size() >= limits::max_remote_documents ||
+        !context->fetched_urls.insert(key).second) {
+      return nullptr;
+    }
+    // Without a context: the document's own references to further documents stay unresolved
+    // in the compile that is cached, and nothing more is downloaded for it.
+    FetchResult fetched = fetch_schema_raw(key, context->proxy, nullptr);
+    auto* downloaded = std::get_if<CachedSchema>(&fetched);
+    if (downloaded == nullptr) {
+      return nullptr;
+    }
+    context->cache.insert(key, std::move(downloaded->raw), std::move(downloaded->schema));
+    cached = context->cache.find(key);
+    if (cached == nullptr) {
+      return nullptr;
+    }
+  }
+  // The pointer is copied: the cache may grow (and rehash) while the target compiles.
+  const JsonPtr document = cached->raw;
+  return resolve_in_document(fragment, document, key, site.depth);
 }
 
 const json::Value* Compilation::locate(std::string_view fragment, const json::Value& document) {

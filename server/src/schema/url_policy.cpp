@@ -1,2 +1,70 @@
-// Filled in by its owner; declared in url_policy.hpp.
 #include "schema/url_policy.hpp"
+
+#include "http/ip_rules.hpp"
+#include "schema/limits.hpp"
+#include "url/url.hpp"
+
+#include <string>
+
+namespace schema {
+
+namespace {
+
+SchemaError refused(std::string reason) {
+  return SchemaError{SchemaError::Kind::UrlNotPermitted, std::move(reason)};
+}
+
+bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (folded != lower[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The parser has already classified the host, so an address is judged by its value, never by
+// re-reading its text: "127.1", "0x7f.1" and "[::ffff:7f00:1]" all arrive here as numbers.
+bool is_refused_host(const url::Url& parsed) {
+  switch (parsed.host_kind()) {
+  case url::HostKind::ipv4:
+    return http::is_refused_host_address(http::IpAddress::ipv4(parsed.ipv4_address()));
+  case url::HostKind::ipv6:
+    return http::is_refused_host_address(http::IpAddress::ipv6(parsed.ipv6_address()));
+  case url::HostKind::domain:
+    // Exactly the nine bytes: "localhost." and "x.localhost" are names like any other here.
+    return equals_ignoring_ascii_case(parsed.hostname(), "localhost");
+  case url::HostKind::none:
+  case url::HostKind::empty:
+  case url::HostKind::opaque:
+    return false;
+  }
+  return false;
+}
+
+} // namespace
+
+std::variant<std::string, SchemaError> validate_and_normalize_url(std::string_view url) {
+  if (url.size() > limits::max_url_bytes) {
+    return refused("URL exceeds maximum length");
+  }
+  const url::Result<url::Url> parsed = url::parse(url);
+  if (!parsed) {
+    return refused("invalid URL: " + std::string(parsed.error().message));
+  }
+  const std::string_view scheme = parsed->scheme();
+  if (scheme != "http" && scheme != "https") {
+    return refused("scheme '" + std::string(scheme) + "' is not permitted");
+  }
+  if (is_refused_host(*parsed)) {
+    return refused("host '" + std::string(parsed->hostname()) + "' is not permitted");
+  }
+  return std::string(parsed->href());
+}
+
+} // namespace schema

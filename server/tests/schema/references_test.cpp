@@ -104,14 +104,42 @@ TEST(ResolveRef, AnchorSearchSurvivesDeepNesting) {
   EXPECT_NE(schema::find_anchor_in_value("bottom", doc), nullptr);
 }
 
-TEST(ResolveRef, RemoteReferenceWithContextStaysUnresolved) {
-  const json::Value doc = parse_json(R"({"properties":{"a":{"$ref":"other.json#/x"}}})");
+TEST(ResolveRef, RemoteReferencesWithoutNetwork) {
+  // other documents come from the load's cache; the policy refuses local hosts before any
+  // attempt; a relative reference needs a base. Nothing here goes to the network.
+  const json::Value other = parse_json(R"({"definitions":{"x":{"type":"integer"}}})");
   schema::ParseContext context;
+  context.cache.insert("https://h.example/other.json", std::make_shared<const json::Value>(other),
+                       schema::parse_schema_with_root(other, other, std::nullopt, nullptr, 0));
+  const json::Value doc = parse_json(R"({"properties":{
+      "a":{"$ref":"other.json#/definitions/x"},
+      "b":{"$ref":"HTTPS://H.EXAMPLE:443/other.json#/definitions/x"},
+      "c":{"$ref":"http://127.0.0.1/x.json"},
+      "d":{"$ref":"other.json#/definitions/missing"}}})");
   const auto compiled = schema::parse_schema_with_root(
       doc, doc, std::string_view("https://h.example/s.json"), &context, 0);
-  EXPECT_EQ(describe(compiled), R"({properties={a:{ref="other.json#/x"}}})");
+  EXPECT_EQ(describe(compiled), R"({properties={a:{type=integer}, b:{type=integer}, )"
+                                R"(c:{ref="http://127.0.0.1/x.json"}, )"
+                                R"(d:{ref="other.json#/definitions/missing"}}})");
   EXPECT_TRUE(context.fetched_urls.empty());
-  EXPECT_TRUE(context.cache.entries.empty());
+  EXPECT_EQ(context.cache.entries.size(), 1u);
+
+  // the same references without a context, or without a base for the relative ones
+  EXPECT_EQ(describe(schema::parse_schema_with_root(
+                doc, doc, std::string_view("https://h.example/s.json"), nullptr, 0)),
+            R"({properties={a:{ref="other.json#/definitions/x"}, )"
+            R"(b:{ref="HTTPS://H.EXAMPLE:443/other.json#/definitions/x"}, )"
+            R"(c:{ref="http://127.0.0.1/x.json"}, d:{ref="other.json#/definitions/missing"}}})");
+  EXPECT_EQ(
+      describe(schema::resolve_ref("other.json#/definitions/x", doc, std::nullopt, &context, 1)),
+      "nothing");
+  EXPECT_EQ(describe(schema::resolve_ref("https://h.example/other.json#/definitions/x", doc,
+                                         std::nullopt, &context, 1)),
+            "{type=integer}");
+  // past the depth limit nothing is looked up at all
+  EXPECT_EQ(describe(schema::resolve_ref("https://h.example/other.json", doc, std::nullopt,
+                                         &context, 33)),
+            "nothing");
 }
 
 TEST(ResolveRef, LocalTargetLosesBaseAndContext) {

@@ -1,2 +1,179 @@
-// Filled in by its owner; declared in kubernetes.hpp.
 #include "schema/association/kubernetes.hpp"
+
+#include "schema/association/lowercase_table.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+namespace schema::association {
+namespace {
+
+// Decodes one well-formed UTF-8 sequence at `text[i]`: its code point and length, or length 0
+// when the bytes there are not well-formed (overlong, surrogate, past U+10FFFF, cut short).
+struct Decoded {
+  std::uint32_t cp = 0;
+  std::size_t length = 0;
+};
+
+Decoded decode_utf8(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b0 = byte(i);
+  std::size_t length = 0;
+  std::uint32_t cp = 0;
+  std::uint32_t min = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2, cp = b0 & 0x1Fu, min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3, cp = b0 & 0x0Fu, min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4, cp = b0 & 0x07u, min = 0x10000;
+  } else {
+    return {};
+  }
+  if (text.size() - i < length) {
+    return {};
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    const unsigned char b = byte(i + k);
+    if ((b & 0xC0u) != 0x80u) {
+      return {};
+    }
+    cp = (cp << 6) | (b & 0x3Fu);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return {};
+  }
+  return {cp, length};
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Appends the lower case of one non-ASCII code point. O(log runs).
+void append_lower(std::string& out, std::uint32_t cp) {
+  for (const lowercase::Multi& m : lowercase::kMulti) {
+    if (m.from == cp) {
+      for (const std::uint32_t to : m.to) {
+        if (to != 0) {
+          append_utf8(out, to);
+        }
+      }
+      return;
+    }
+  }
+  const auto* const end = std::end(lowercase::kRuns);
+  // The first run that ends at or after cp; cp lies in it when it also starts at or before cp
+  // and sits on the run's stride.
+  const auto* run =
+      std::lower_bound(std::begin(lowercase::kRuns), end, cp,
+                       [](const lowercase::Run& r, std::uint32_t value) { return r.last < value; });
+  if (run != end && run->first <= cp && (cp - run->first) % run->stride == 0) {
+    cp = static_cast<std::uint32_t>(static_cast<std::int64_t>(cp) + run->delta);
+  }
+  append_utf8(out, cp);
+}
+
+// `text` with every code point replaced by its full lower case, one code point at a time (no
+// context rules such as the final sigma). Bytes that do not form UTF-8 are copied unchanged.
+std::string to_lower_unicode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      out += (b >= 'A' && b <= 'Z') ? static_cast<char>(b + ('a' - 'A')) : static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    const Decoded d = decode_utf8(text, i);
+    if (d.length == 0) {
+      out += text[i];
+      ++i;
+      continue;
+    }
+    append_lower(out, d.cp);
+    i += d.length;
+  }
+  return out;
+}
+
+} // namespace
+
+std::optional<std::pair<std::string, std::string>>
+detect_kubernetes_resource(const std::vector<yaml_parser::Document>& documents) {
+  if (documents.empty()) {
+    return std::nullopt;
+  }
+  const auto* root = documents.front().root.get<yaml_parser::Node::Mapping>();
+  if (root == nullptr) {
+    return std::nullopt;
+  }
+  // Views into the tree until both are known; a later entry replaces an earlier one.
+  std::optional<std::string_view> api_version;
+  std::optional<std::string_view> kind;
+  for (const auto& [key_node, value_node] : root->entries) {
+    const auto* key = key_node.get<yaml_parser::Node::Scalar>();
+    const auto* value = value_node.get<yaml_parser::Node::Scalar>();
+    if (key == nullptr || value == nullptr) {
+      continue;
+    }
+    const std::string_view name = key->value.view();
+    if (name == "kind") {
+      kind = value->value.view();
+    } else if (name == "apiVersion") {
+      api_version = value->value.view();
+    }
+  }
+  if (!api_version || !kind) {
+    return std::nullopt;
+  }
+  return std::pair<std::string, std::string>(std::string(*api_version), std::string(*kind));
+}
+
+std::string kubernetes_schema_url(std::string_view api_version, std::string_view kind,
+                                  std::string_view version) {
+  const std::string lower_kind = to_lower_unicode(kind);
+  std::string url;
+  url.reserve(kubernetes_schema_base.size() + version.size() + lower_kind.size() +
+              api_version.size() + 32);
+  url += kubernetes_schema_base;
+  if (version == "master") {
+    url += "master";
+  } else {
+    url += 'v';
+    url += version;
+  }
+  url += "-standalone-strict/";
+  url += lower_kind;
+  url += '-';
+  const std::size_t slash = api_version.find('/');
+  if (slash == std::string_view::npos) {
+    url += api_version;
+  } else {
+    url += api_version.substr(0, slash);
+    url += '-';
+    url += api_version.substr(slash + 1);
+  }
+  url += ".json";
+  return url;
+}
+
+} // namespace schema::association

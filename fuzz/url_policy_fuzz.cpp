@@ -1,0 +1,88 @@
+// libFuzzer target for the schema URL policy: any bytes in; a URL that passes must normalize to
+// printable ASCII that passes again and normalizes to itself (the cache key is stable), and a
+// refusal must carry one of the four reasons. A normalized text longer than the length limit
+// (percent-encoding can grow a URL) must be refused again for its length, and for nothing else.
+#include "schema/limits.hpp"
+#include "schema/url_policy.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace {
+
+[[noreturn]] void fail(const char* what, std::string_view a, std::string_view b) {
+  std::fprintf(stderr, "%s\n  [%.*s]\n  [%.*s]\n", what, static_cast<int>(a.size()), a.data(),
+               static_cast<int>(b.size()), b.data());
+  std::abort();
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+void check_refusal(const schema::SchemaError& error, std::string_view input) {
+  if (error.kind != schema::SchemaError::Kind::UrlNotPermitted) {
+    fail("refusal of another kind", input, error.fmt());
+  }
+  const std::string_view reason = error.detail;
+  const bool known = reason == "URL exceeds maximum length" ||
+                     starts_with(reason, "invalid URL: ") ||
+                     (starts_with(reason, "scheme '") && ends_with(reason, "' is not permitted")) ||
+                     (starts_with(reason, "host '") && ends_with(reason, "' is not permitted"));
+  if (!known) {
+    fail("unknown reason", input, reason);
+  }
+  if (input.size() > schema::limits::max_url_bytes) {
+    if (reason != "URL exceeds maximum length") {
+      fail("long URL refused for another reason", input, reason);
+    }
+  } else if (reason == "URL exceeds maximum length") {
+    fail("short URL refused for its length", input, reason);
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  auto first = schema::validate_and_normalize_url(input);
+  if (const auto* error = std::get_if<schema::SchemaError>(&first)) {
+    check_refusal(*error, input);
+    return 0;
+  }
+  const std::string& normalized = std::get<std::string>(first);
+  if (!starts_with(normalized, "http://") && !starts_with(normalized, "https://")) {
+    fail("normalized to another scheme", input, normalized);
+  }
+  for (const char c : normalized) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x21 || byte > 0x7e) {
+      fail("normalized text holds a byte outside visible ASCII", input, normalized);
+    }
+  }
+  auto second = schema::validate_and_normalize_url(normalized);
+  if (normalized.size() > schema::limits::max_url_bytes) {
+    const auto* error = std::get_if<schema::SchemaError>(&second);
+    if (error == nullptr || error->detail != "URL exceeds maximum length") {
+      fail("a normalized text over the limit was not refused for its length", input, normalized);
+    }
+    return 0;
+  }
+  if (const auto* error = std::get_if<schema::SchemaError>(&second)) {
+    fail("normalized text refused", normalized, error->fmt());
+  }
+  if (std::get<std::string>(second) != normalized) {
+    fail("normalized text changes when normalized again", normalized,
+         std::get<std::string>(second));
+  }
+  return 0;
+}
