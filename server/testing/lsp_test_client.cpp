@@ -1,25 +1,59 @@
 #include "lsp_test_client.hpp"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace e2e {
+
+namespace {
+
+// This process's environment without any proxy or no-proxy variable, plus ALL_PROXY naming the
+// offline proxy: whatever the settings say, the server's downloads stay on this machine.
+std::vector<std::string> offline_environment() {
+  static constexpr std::string_view dropped[] = {
+      "ALL_PROXY=",  "all_proxy=",  "HTTPS_PROXY=", "https_proxy=",
+      "HTTP_PROXY=", "http_proxy=", "NO_PROXY=",    "no_proxy="};
+  std::vector<std::string> result;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    std::string_view text(*entry);
+    bool drop = false;
+    for (auto prefix : dropped)
+      drop = drop || text.substr(0, prefix.size()) == prefix;
+    if (!drop)
+      result.emplace_back(text);
+  }
+  result.push_back(std::string("ALL_PROXY=") + TestClient::offline_proxy);
+  return result;
+}
+
+} // namespace
 
 TestClient::TestClient(const std::string& binary) {
   int to_child[2];
   int from_child[2];
   if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
+  // Built before the fork: the child of a process with threads (a test's HTTP server) may only
+  // make async-signal-safe calls before exec, so no allocation there.
+  std::vector<std::string> environment = offline_environment();
+  std::vector<char*> envp;
+  for (auto& entry : environment)
+    envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(to_child[0], 0);
     ::dup2(from_child[1], 1);
-    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    ::execve(binary.c_str(), argv, envp.data());
     ::_exit(127);
   }
   ::close(to_child[0]);
@@ -66,7 +100,20 @@ void TestClient::notify(const std::string& method, json params) {
   send(m);
 }
 
+json TestClient::offline_options() {
+  return json{{"schemaStore", false}, {"httpProxy", offline_proxy}};
+}
+
 json TestClient::handshake(json initialization_options) {
+  if (!initialization_options.is_object())
+    return handshake_exact(std::move(initialization_options));
+  json options = offline_options();
+  for (auto& [key, value] : initialization_options.items())
+    options[key] = value;
+  return handshake_exact(std::move(options));
+}
+
+json TestClient::handshake_exact(json initialization_options) {
   json params = json::object();
   params["capabilities"] = json::object();
   if (!initialization_options.is_null())

@@ -18,7 +18,10 @@ using nlohmann::json;
 
 class TestClient {
 public:
-  /// Starts `binary` with pipes for stdin and stdout (stderr is inherited).
+  /// Starts `binary` with pipes for stdin and stdout (stderr is inherited). The child's proxy
+  /// variables are replaced: ALL_PROXY is `offline_proxy` and every other proxy and no-proxy
+  /// variable is removed, so even a server whose settings name no proxy (a refused or replaced
+  /// configuration) downloads nothing from outside.
   explicit TestClient(const std::string& binary);
   ~TestClient();
   TestClient(const TestClient&) = delete;
@@ -29,9 +32,20 @@ public:
   void send(const json& message);
   void request(int id, const std::string& method, json params = nullptr);
   void notify(const std::string& method, json params = nullptr);
-  /// `initialize` (with the options when given), waits for its answer, then `initialized`.
-  /// Returns the answer.
-  json handshake(json initialization_options = nullptr);
+  /// `initialize`, waits for its answer, then `initialized`. Returns the answer. Tests must
+  /// never leave the machine, so the options are the offline ones (`offline_options`) with the
+  /// test's own object laid over them: a key the test sets wins. Options that are no object
+  /// (null, an array, a string) are sent exactly as given; the child's proxy environment
+  /// (see the constructor) still keeps it offline.
+  json handshake(json initialization_options = json::object());
+  /// `handshake` with exactly these options (null: none at all).
+  json handshake_exact(json initialization_options);
+
+  /// The settings that keep a server offline: no schema catalog, and every download through a
+  /// loopback proxy address nobody listens on (refused at once).
+  static json offline_options();
+  /// That proxy address; also put into the child's ALL_PROXY.
+  static constexpr const char* offline_proxy = "http://127.0.0.1:1";
 
   /// The next message from the server, or none when the deadline passes or stdout ends.
   std::optional<json> next(std::chrono::milliseconds timeout = std::chrono::seconds(10));

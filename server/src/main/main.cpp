@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "http/client.hpp"
 #include "lsp/stdio.hpp"
 #include "server/methods.hpp"
 
@@ -21,6 +22,9 @@ void keep_freed_memory() {
 
 int main() {
   keep_freed_memory();
+  // libcurl's process-wide set-up must run before any thread starts (downloads run on the
+  // blocking pool). A failure here only means every later download fails, silently.
+  http::initialize();
   return lsp::serve_stdio([](lsp::Client client, lsp::Runtime runtime) {
     return server::make_method_table(std::make_shared<server::Backend>(std::move(client), runtime));
   });

@@ -54,6 +54,31 @@ bool Backend::get_schema_store_enabled() {
   return read_setting(settings_, true, [](const Settings& s) { return s.schema_store; });
 }
 
+std::vector<SchemaAssociation> Backend::get_schema_associations() {
+  auto value = settings_.with([](Settings& s) {
+    std::vector<SchemaAssociation> list;
+    list.reserve(s.schemas.size());
+    for (const auto& [url, pattern] : s.schemas)
+      list.push_back(SchemaAssociation{pattern, url});
+    return list;
+  });
+  return value ? std::move(*value) : std::vector<SchemaAssociation>{};
+}
+
+std::optional<std::string> Backend::get_document_schema(std::string_view uri) {
+  auto parsed = url::parse(uri);
+  if (!parsed)
+    return std::nullopt;
+  std::string key(parsed->href());
+  auto found = document_schemas_.with([&](auto& map) -> std::optional<std::string> {
+    auto it = map.find(key);
+    if (it == map.end())
+      return std::nullopt;
+    return it->second;
+  });
+  return found ? std::move(*found) : std::nullopt;
+}
+
 std::optional<std::vector<lsp_types::Diagnostic>> Backend::get_diagnostics(std::string_view uri) {
   auto parsed = url::parse(uri);
   if (!parsed)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,11 +19,25 @@
 #include "lsp/client.hpp"
 #include "lsp/runtime.hpp"
 #include "lsp_types/diagnostic.hpp"
+#include "node/node.hpp"
+#include "schema/cache.hpp"
+#include "schema/catalog.hpp"
 #include "server/guarded.hpp"
 #include "server/params.hpp"
 #include "server/settings.hpp"
 
 namespace server {
+
+/// One entry of the `schemas` setting: documents whose URI path matches `pattern` get the
+/// schema at `url`.
+struct SchemaAssociation {
+  std::string pattern; ///< glob over the URI's path component, percent-escapes kept
+  std::string url;     ///< schema URL as written in the setting (not yet normalized)
+  friend bool operator==(const SchemaAssociation&, const SchemaAssociation&) = default;
+};
+
+/// The downloaded schema catalog; shared and never modified, so handing it out copies a pointer.
+using SharedCatalog = std::shared_ptr<const schema::SchemaStoreCatalog>;
 
 class Backend {
 public:
@@ -61,9 +76,37 @@ public:
   std::string get_kubernetes_version();
   std::uint64_t get_max_items_computed();
   bool get_schema_store_enabled();
+  /// One association per `schemas` entry (member value = pattern, member name = URL), in the
+  /// settings map's order (by URL).
+  std::vector<SchemaAssociation> get_schema_associations();
   /// The diagnostics last published for a URI text; none for no URL, an unknown URI or an
   /// unusable lock.
   std::optional<std::vector<lsp_types::Diagnostic>> get_diagnostics(std::string_view uri);
+
+  /// The normalized schema URL last associated with a document URI text; none for no URL, a
+  /// document without association or an unusable lock.
+  std::optional<std::string> get_document_schema(std::string_view uri);
+
+  // The schema step of a diagnostics run (schema_step.cpp). Each suspends only while a download
+  // runs on the blocking pool; no lock is held across that.
+
+  /// Chooses the document's schema ("$schema=" comment, `schemas` globs, Kubernetes detection,
+  /// then the catalog when `schemaStore` is on), records the association and appends the schema
+  /// diagnostics of every document to `diagnostics`.
+  asio::awaitable<void> run_schema_validation(const std::string& uri, std::string_view text,
+                                              const std::vector<yaml_parser::Document>& documents,
+                                              std::vector<lsp_types::Diagnostic>& diagnostics,
+                                              YamlVersion version);
+  /// The stored catalog, or a fresh download of it (stored on success). A failed download sends
+  /// the Warning log message and yields null; nothing is remembered, so the next call tries again.
+  asio::awaitable<SharedCatalog> get_or_fetch_schemastore_catalog();
+  /// Applies the policy to `url`, records the association, takes the compiled schema from the
+  /// cache or downloads it, and validates `documents` against it. A refused URL or a failed
+  /// download adds nothing and says nothing.
+  asio::awaitable<void> process_schema(const std::string& uri, std::string_view url,
+                                       const std::vector<yaml_parser::Document>& documents,
+                                       std::vector<lsp_types::Diagnostic>& diagnostics,
+                                       YamlVersion version);
 
   /// Copies of the stored record (for tests and handlers that read keys without accessors).
   std::optional<Settings> settings_snapshot();
@@ -84,6 +127,12 @@ private:
   Guarded<std::unordered_map<std::string, std::vector<lsp_types::Diagnostic>>>
       published_diagnostics_;
   Guarded<Settings> settings_;
+  /// Document URI -> normalized URL of its schema.
+  Guarded<std::unordered_map<std::string, std::string>> document_schemas_;
+  /// Only grows: entries are added once and never replaced.
+  Guarded<schema::SchemaCache> schema_cache_;
+  /// Null until the first successful catalog download; then kept for the life of the process.
+  Guarded<SharedCatalog> schemastore_catalog_;
   /// Per URI, the number of the newest pipeline run (bumped at each start and at close): an
   /// older run that finishes late must not overwrite what a newer one published, nor publish
   /// again after the document was closed.

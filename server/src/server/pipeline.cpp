@@ -1,4 +1,5 @@
-// One diagnostics run for one text: parse, the server's own checks, suppression, store, publish.
+// One diagnostics run for one text: parse, the server's own checks, the schema step
+// (schema_step.cpp), suppression, store, publish.
 // Each step appends to one list, so the published order is the step order.
 #include "server/backend.hpp"
 
@@ -122,6 +123,11 @@ asio::awaitable<void> Backend::parse_and_publish(std::string uri, std::string te
     for (const auto& doc : documents)
       validators::yaml11_compat::collect_yaml11_diagnostics(doc.root, diagnostics, 0,
                                                             doc.line_index());
+
+  // The schema step runs also for a text that failed to load: its "$schema=" comment still sets
+  // or removes the association, and the schema is still fetched, with nothing to validate.
+  auto schema_step = run_schema_validation(uri, text, documents, diagnostics, version);
+  co_await std::move(schema_step);
 
   auto suppression = validation::suppression::build_suppression_map(text);
   std::erase_if(diagnostics, [&](const lsp_types::Diagnostic& d) {

@@ -93,6 +93,7 @@ TEST_F(BackendTest, InitializeFallsBackToDefaultsForAnUnreadableRecord) {
 
 TEST_F(BackendTest, PublishedDiagnosticsAreStoredPerUriAndDroppedAtClose) {
   const std::string uri = "file:///w/a.yaml";
+  configure(json{{"schemaStore", false}}); // no catalog download: tests stay on this machine
   run(backend.did_change(server::DidChangeParams{uri, std::string("a: [\n")}));
   auto stored = backend.get_diagnostics(uri);
   ASSERT_TRUE(stored);

@@ -1,0 +1,31 @@
+#include "server/schema_lending.hpp"
+
+#include <utility>
+#include <variant>
+
+namespace server {
+
+DownloadOutcome run_download_job(const std::string& url, const std::optional<std::string>& proxy,
+                                 schema::SchemaCache lent, const SchemaFetcher& fetch) noexcept {
+  // The context owns the map while the fetch runs; it is taken back out on every path below.
+  schema::ParseContext context{std::move(lent), {}, proxy};
+  std::optional<schema::CachedSchema> loaded;
+  try {
+    auto result = fetch(url, proxy, &context);
+    if (auto* ok = std::get_if<schema::CachedSchema>(&result))
+      loaded = std::move(*ok);
+  } catch (...) {
+    // A throw mid-fetch may have left a half-built entry only in the fetch's own locals; the
+    // map itself holds whole entries, so it still goes back.
+    loaded.reset();
+  }
+  return DownloadOutcome{std::move(context.cache), std::move(loaded)};
+}
+
+void merge_new_entries(schema::SchemaCache& shared, schema::SchemaCache&& returned) {
+  for (auto& [url, entry] : returned.entries)
+    if (!shared.entries.contains(url))
+      shared.entries.emplace(url, std::move(entry));
+}
+
+} // namespace server

@@ -1,0 +1,42 @@
+// The schema download job and the cache it works on. The job is lent a snapshot of the cache
+// (a copy of the map; entries are shared pointers to immutable data, so the copy is cheap and
+// the shared cache stays complete for everybody else), and hands the snapshot back grown by
+// whatever it downloaded; only entries the shared cache does not hold yet are merged back.
+// Plain functions without locks or Asio, so they are tested directly.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "schema/cache.hpp"
+#include "schema/download.hpp"
+
+namespace server {
+
+/// How a job downloads and compiles one schema: `schema::fetch_schema_raw`'s signature. Tests
+/// pass their own (one that throws, one that adds entries to the context's cache).
+using SchemaFetcher = std::function<schema::FetchResult(
+    std::string_view url, const std::optional<std::string>& proxy, schema::ParseContext* context)>;
+
+/// What a download job hands back on every path.
+struct DownloadOutcome {
+  /// The snapshot it was lent, plus the documents its references pulled in.
+  schema::SchemaCache lent;
+  /// The downloaded and compiled schema; nothing when the download, the compilation or the job
+  /// itself failed (download failures are silent, so why does not matter here).
+  std::optional<schema::CachedSchema> loaded;
+};
+
+/// The body of one download job: fetches `url` through `fetch` with a context built from the
+/// lent snapshot and a new empty set of visited URLs. Never throws: an exception escaping
+/// `fetch` (bad_alloc while compiling) becomes a failure, and the lent map comes back either
+/// way. Blocking; runs on the blocking pool.
+DownloadOutcome run_download_job(const std::string& url, const std::optional<std::string>& proxy,
+                                 schema::SchemaCache lent, const SchemaFetcher& fetch) noexcept;
+
+/// Adds to `shared` every entry of `returned` whose URL it does not hold yet; existing entries
+/// win. O(entries of `returned`).
+void merge_new_entries(schema::SchemaCache& shared, schema::SchemaCache&& returned);
+
+} // namespace server

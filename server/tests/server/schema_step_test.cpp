@@ -1,0 +1,220 @@
+// The schema step in-process: which association a run records, what the cache holds afterwards,
+// and that a download in progress no longer empties the cache for everybody else. Schemas come
+// from the loopback server as `httpProxy`; https targets end in a refused CONNECT there.
+#include <gtest/gtest.h>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
+#include <asio/thread_pool.hpp>
+
+#include <chrono>
+#include <new>
+
+#include "http_test_server.hpp"
+#include "schema/association/kubernetes.hpp"
+#include "server/backend.hpp"
+#include "server/schema_lending.hpp"
+
+namespace {
+
+using nlohmann::json;
+using server::Backend;
+
+constexpr const char* kServiceSchema =
+    R"({"type": "object", "required": ["name"], "properties": {"port": {"type": "integer"}}})";
+constexpr const char* kServiceUrl = "http://schemas.test/service.json";
+
+std::string modeline(std::string_view value) {
+  return "# yaml-language-server: $schema=" + std::string(value) + "\n";
+}
+
+class SchemaStepTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_NE(http.port(), 0);
+    http.set(kServiceUrl, http_test::json_answer(kServiceSchema));
+    configure(json{{"schemaStore", false}, {"httpProxy", http.origin()}});
+  }
+  void TearDown() override {
+    // Ends stalled downloads, then lets every run still in flight finish.
+    http.stop();
+    io.restart();
+    io.run();
+  }
+
+  template <class Job> void run(Job job) {
+    asio::co_spawn(io, std::move(job), asio::detached);
+    io.restart();
+    io.run();
+  }
+  void configure(json settings) {
+    run(backend.did_change_configuration(
+        server::DidChangeConfigurationParams{std::move(settings)}));
+  }
+  std::vector<std::string> codes(const std::string& uri) {
+    std::vector<std::string> out;
+    for (const auto& d :
+         backend.get_diagnostics(uri).value_or(std::vector<lsp_types::Diagnostic>{}))
+      out.push_back(std::string(d.code_text()));
+    return out;
+  }
+
+  // Destroyed in reverse: the backend, then the loopback server (ending stalls), then the pool
+  // (joining its threads), then the io_context.
+  asio::io_context io;
+  asio::thread_pool pool{4};
+  http_test::HttpTestServer http;
+  Backend backend{lsp::Client{}, lsp::Runtime{io, pool}};
+};
+
+TEST_F(SchemaStepTest, TheAssociationIsSetReplacedKeptAndRemovedAsTheTextSays) {
+  const std::string uri = "file:///w/a.yaml";
+  EXPECT_FALSE(backend.get_document_schema(uri));
+
+  // Recorded in normalized form, with the schema's diagnostics.
+  run(backend.parse_and_publish(uri, modeline("HTTP://Schemas.TEST/service.json") + "port: x\n"));
+  EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
+  EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaRequired", "schemaType"}));
+
+  // A refused URL and a text without any source leave it as it was.
+  run(backend.parse_and_publish(uri, modeline("./other.json") + "port: x\n"));
+  EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
+  EXPECT_TRUE(codes(uri).empty());
+  run(backend.parse_and_publish(uri, "port: x\n"));
+  EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
+
+  // A failed download still records the association, silently.
+  run(backend.parse_and_publish(uri, modeline("http://schemas.test/missing.json") + "port: x\n"));
+  EXPECT_EQ(backend.get_document_schema(uri), "http://schemas.test/missing.json");
+  EXPECT_TRUE(codes(uri).empty());
+
+  // "none" in any case removes it.
+  run(backend.parse_and_publish(uri, modeline("nONe") + "port: x\n"));
+  EXPECT_FALSE(backend.get_document_schema(uri));
+  EXPECT_EQ(http.count(kServiceUrl), 1u);
+}
+
+TEST_F(SchemaStepTest, ATextThatFailsToLoadIsStillAssociatedAndItsSchemaFetched) {
+  const std::string uri = "file:///w/broken.yaml";
+  run(backend.parse_and_publish(uri, modeline(kServiceUrl) + "a: [\n"));
+  EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
+  EXPECT_EQ(http.count(kServiceUrl), 1u);
+  EXPECT_EQ(backend.get_diagnostics(uri)->size(), 1u); // the syntax error only
+}
+
+TEST_F(SchemaStepTest, SettingsGlobsComeBeforeKubernetesDetection) {
+  const std::string uri = "file:///w/deploy.yaml";
+  const std::string text = "apiVersion: apps/v1\nkind: Deployment\n";
+  run(backend.parse_and_publish(uri, text));
+  // The repository URL for the resource (its download is refused: https through the proxy).
+  EXPECT_EQ(backend.get_document_schema(uri),
+            schema::association::kubernetes_schema_url("apps/v1", "Deployment", "master"));
+
+  configure(json{{"schemaStore", false},
+                 {"httpProxy", http.origin()},
+                 {"kubernetesVersion", "1.29.0"},
+                 {"schemas", {{kServiceUrl, "/w/*.yaml"}}}});
+  run(backend.parse_and_publish(uri, text));
+  EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
+  EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaRequired"}));
+}
+
+TEST_F(SchemaStepTest, AssociationsListEverySchemasEntryAsPatternAndUrl) {
+  configure(
+      json{{"schemas", {{"http://b.test/s.json", "**"}, {"http://a.test/s.json", "*.yaml"}}}});
+  EXPECT_EQ(backend.get_schema_associations(),
+            (std::vector<server::SchemaAssociation>{{"*.yaml", "http://a.test/s.json"},
+                                                    {"**", "http://b.test/s.json"}}));
+}
+
+// The fault this guards against: lending the whole cache to a download job left it empty until
+// the job ended, so every other run meanwhile lost its cached schema and downloaded it again.
+TEST_F(SchemaStepTest, ACachedSchemaStaysUsableWhileAnotherDownloadStalls) {
+  http.set("http://schemas.test/stall.json", http_test::CannedAnswer{}.stalled());
+  run(backend.parse_and_publish("file:///w/first.yaml", modeline(kServiceUrl) + "port: x\n"));
+  ASSERT_EQ(http.count(kServiceUrl), 1u);
+
+  asio::co_spawn(io,
+                 backend.parse_and_publish("file:///w/stalled.yaml",
+                                           modeline("http://schemas.test/stall.json") + "a: 1\n"),
+                 asio::detached);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  io.restart();
+  while (http.count("http://schemas.test/stall.json") == 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    io.run_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(http.count("http://schemas.test/stall.json"), 1u);
+
+  const std::string uri = "file:///w/second.yaml";
+  asio::co_spawn(io, backend.parse_and_publish(uri, modeline(kServiceUrl) + "port: x\n"),
+                 asio::detached);
+  while (!backend.get_diagnostics(uri) && std::chrono::steady_clock::now() < deadline)
+    io.run_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaRequired", "schemaType"}));
+  EXPECT_EQ(http.count(kServiceUrl), 1u); // taken from the cache, not downloaded again
+  EXPECT_FALSE(backend.get_diagnostics("file:///w/stalled.yaml")); // still waiting
+}
+
+// --- the download job and the merge --------------------------------------------------------
+
+schema::CachedSchema entry() {
+  return schema::CachedSchema{std::make_shared<const ::json::Value>(),
+                              std::make_shared<const schema::JsonSchema>()};
+}
+
+TEST(SchemaLending, TheLentMapComesBackOnEveryPath) {
+  schema::SchemaCache lent;
+  lent.insert("http://s.test/old.json", entry().raw, entry().schema);
+  const auto old = lent.entries.at("http://s.test/old.json");
+
+  server::SchemaFetcher throws = [](std::string_view, const std::optional<std::string>&,
+                                    schema::ParseContext* context) -> schema::FetchResult {
+    context->cache.insert("http://s.test/ref.json", nullptr, nullptr);
+    throw std::bad_alloc();
+  };
+  auto outcome = server::run_download_job("http://s.test/a.json", std::nullopt, lent, throws);
+  EXPECT_FALSE(outcome.loaded);
+  ASSERT_TRUE(outcome.lent.find("http://s.test/old.json"));
+  EXPECT_EQ(outcome.lent.find("http://s.test/old.json")->schema, old.schema);
+  EXPECT_TRUE(outcome.lent.find("http://s.test/ref.json")); // whole entries stay
+
+  server::SchemaFetcher fails = [](std::string_view, const std::optional<std::string>&,
+                                   schema::ParseContext*) -> schema::FetchResult {
+    return schema::SchemaError{schema::SchemaError::Kind::FetchFailed, "HTTP status 404"};
+  };
+  outcome = server::run_download_job("http://s.test/a.json", std::nullopt, lent, fails);
+  EXPECT_FALSE(outcome.loaded);
+  EXPECT_EQ(outcome.lent.entries.size(), 1u);
+
+  const auto loaded = entry();
+  server::SchemaFetcher works = [&](std::string_view url, const std::optional<std::string>& proxy,
+                                    schema::ParseContext* context) -> schema::FetchResult {
+    EXPECT_EQ(url, "http://s.test/a.json");
+    EXPECT_EQ(proxy, "http://127.0.0.1:3128");
+    EXPECT_TRUE(context->fetched_urls.empty());
+    EXPECT_EQ(context->proxy, proxy);
+    return loaded;
+  };
+  outcome = server::run_download_job("http://s.test/a.json", "http://127.0.0.1:3128", lent, works);
+  ASSERT_TRUE(outcome.loaded);
+  EXPECT_EQ(outcome.loaded->schema, loaded.schema);
+}
+
+TEST(SchemaLending, MergingAddsOnlyUrlsTheSharedCacheLacks) {
+  schema::SchemaCache shared;
+  const auto mine = entry();
+  shared.insert("http://s.test/a.json", mine.raw, mine.schema);
+  schema::SchemaCache returned;
+  const auto theirs = entry();
+  const auto added = entry();
+  returned.insert("http://s.test/a.json", theirs.raw, theirs.schema);
+  returned.insert("http://s.test/b.json", added.raw, added.schema);
+
+  server::merge_new_entries(shared, std::move(returned));
+  ASSERT_EQ(shared.entries.size(), 2u);
+  EXPECT_EQ(shared.find("http://s.test/a.json")->schema, mine.schema); // existing entry wins
+  EXPECT_EQ(shared.find("http://s.test/b.json")->schema, added.schema);
+}
+
+} // namespace
