@@ -159,7 +159,7 @@ bool same(const CollectionEntry& a, const CollectionEntry& b) {
 // The handlers, one call at a time.
 
 TEST(BlockHandlers, MappingLineOpensThenTakesTheKey) {
-  const std::string text = "a: b\n";
+  const std::string text = "a: 'b'\n";
   EventIter it = in_document(text);
   EXPECT_FALSE(it.handle_mapping_entry(0, Pos{0, 1, 0}));
   EXPECT_EQ(join(it.queue, true), "+MAP@0.0");
@@ -171,14 +171,42 @@ TEST(BlockHandlers, MappingLineOpensThenTakesTheKey) {
   EXPECT_FALSE(it.handle_mapping_entry(0, Pos{0, 1, 0}));
   EXPECT_EQ(join(it.queue, true), "=VAL :a@0.1");
   EXPECT_TRUE(same(it.stack[0], mapping(0, 1, 1)));
-  EXPECT_EQ(it.lexer.current_pos, (Pos{5, 2, 0}));
+  EXPECT_EQ(it.lexer.current_pos, (Pos{7, 2, 0}));
   const Line* rest = it.lexer.buf.peek_next();
   ASSERT_NE(rest, nullptr);
-  EXPECT_EQ(rest->content, "b");
+  EXPECT_EQ(rest->content, "'b'");
   EXPECT_EQ(rest->pos, (Pos{3, 1, 3}));
   EXPECT_EQ(rest->offset, 3u);
   EXPECT_EQ(rest->indent, 3u);
   EXPECT_EQ(rest->break_kind, BreakKind::Lf);
+}
+
+TEST(BlockHandlers, OneLinePlainValueIsTakenWithItsKey) {
+  // A plain value that ends on the key's line is queued at once, not read again as a line.
+  const std::string text = "k: v w \nx: y\n";
+  EventIter it = in_document(text);
+  EXPECT_FALSE(it.handle_mapping_entry(0, Pos{0, 1, 0}));
+  it.queue.clear();
+  EXPECT_FALSE(it.handle_mapping_entry(0, Pos{0, 1, 0}));
+  EXPECT_EQ(join(it.queue, true), "=VAL :k@0.1 | =VAL :v w@3.6");
+  EXPECT_TRUE(same(it.stack[0], mapping(0, 0, 1)));
+  EXPECT_EQ(it.lexer.current_pos, (Pos{8, 2, 0}));
+  EXPECT_EQ(it.lexer.buf.peek_next()->content, "x: y");
+  // A quoted key leaves the position after the whole line too.
+  EXPECT_EQ(stream("\"a\" : b\n", true).events,
+            "+MAP@0.0 | =VAL \"a@0.3 | =VAL :b@6.7 | -MAP@8.8");
+  // Values the plain scanner would carry on, or that have something after them, are read as a
+  // line of their own: their events are the same.
+  check({
+      {"k: v\n  w\n", "+MAP | =VAL :k | =VAL :v w | -MAP"},
+      {"k: v\n\n  w\n", "+MAP | =VAL :k | =VAL :v\nw | -MAP"},
+      {"k: v # c\n", "+MAP | =VAL :k | =VAL :v | # c | -MAP"},
+      {"k: v\n\tw\n", "+MAP | =VAL :k | =VAL :v w | -MAP"},
+      {"- k: v\n  l: w\n", "+SEQ | +MAP | =VAL :k | =VAL :v | =VAL :l | =VAL :w | -MAP | -SEQ"},
+      {"k: v\n---\n", "+MAP | =VAL :k | =VAL :v | -MAP | +DOC---"},
+      {"&a k: v\n", "+MAP | =VAL &a :k | =VAL :v | -MAP"},
+      {"k: v\xC3\xA9\n", "+MAP | =VAL :k | =VAL :v\xC3\xA9 | -MAP"},
+  });
 }
 
 TEST(BlockHandlers, PushedBackValueCountsCharactersForColumns) {
@@ -516,6 +544,30 @@ TEST(BlockStream, IndentationErrors) {
       {"? a\n{b: c}\n", "+MAP | =VAL :a",
        "invalid content at block mapping indent level: expected mapping key @4/2/0"},
       {"? a\n[b]: c\n", "+MAP | =VAL :a | =VAL : | +SEQ | =VAL :b | -SEQ | =VAL :c | -MAP"},
+      // a flow collection or a node after properties, level with a key that awaits its value,
+      // is not that value (it would be indented no more than its key)
+      {"? a\n:\n[b]\n", "+MAP | =VAL :a",
+       "invalid content at block mapping indent level: expected mapping key @6/3/0"},
+      {"? a\n: # c\n{b: c}\n", "+MAP | =VAL :a | # c",
+       "invalid content at block mapping indent level: expected mapping key @10/3/0"},
+      {"a:\n[b]\n", "+MAP | =VAL :a",
+       "invalid content at block mapping indent level: expected mapping key @3/2/0"},
+      {"x:\n  a:\n  {b}\n", "+MAP | =VAL :x | +MAP | =VAL :a",
+       "invalid content at block mapping indent level: expected mapping key @8/3/0"},
+      {"- a:\n  [b]\n", "+SEQ | +MAP | =VAL :a",
+       "invalid content at block mapping indent level: expected mapping key @5/2/0"},
+      {"a:\n&x [b]\n", "+MAP | =VAL :a",
+       "invalid content at block mapping indent level: expected mapping key @6/2/3"},
+      {"a:\n&x b\n", "+MAP | =VAL :a",
+       "invalid content at block mapping indent level: expected mapping key @3/2/0"},
+      {"a:\n!t &x 'b'\n", "+MAP | =VAL :a",
+       "invalid content at block mapping indent level: expected mapping key @3/2/0"},
+      // deeper, or as the next key, they are fine
+      {"a:\n [b]\n", "+MAP | =VAL :a | +SEQ | =VAL :b | -SEQ | -MAP"},
+      {"- a:\n   [b]\n", "+SEQ | +MAP | =VAL :a | +SEQ | =VAL :b | -SEQ | -MAP | -SEQ"},
+      {"a:\n&x [b]: c\n", "+MAP | =VAL :a | =VAL : | +SEQ &x | =VAL :b | -SEQ | =VAL :c | -MAP"},
+      {"a:\n!t b: c\n", "+MAP | =VAL :a | =VAL : | =VAL <!t> :b | =VAL :c | -MAP"},
+      {"a:\n !t b\n", "+MAP | =VAL :a | =VAL <!t> :b | -MAP"},
       {"? a\n:\n- b\n", "+MAP | =VAL :a | +SEQ | =VAL :b | -SEQ | -MAP"},
       {"?\n- b\n", "+MAP | +SEQ | =VAL :b | -SEQ | =VAL : | -MAP"},
       // a key line deeper than a sequence entry that already has its node
@@ -577,6 +629,20 @@ TEST(BlockStream, EveryKeyGetsAValue) {
       {"a:\n  b: c\n!t [x]: y\n",
        "+MAP | =VAL :a | +MAP | =VAL :b | =VAL :c | -MAP | +SEQ <!t> | =VAL :x | -SEQ | "
        "=VAL :y | -MAP"},
+      // a property line, then a flow key deeper than the mapping's keys: as with a plain key,
+      // the properties do not open a mapping there (the key would be left without a value)
+      {"a: b\n&x\n [c]: d\n", "+MAP | =VAL :a | =VAL :b",
+       "wrong indentation: mapping key is more indented than the enclosing mapping @9/3/1"},
+      {"a: b\n!t\n {c: e}: d\n", "+MAP | =VAL :a | =VAL :b",
+       "wrong indentation: mapping key is more indented than the enclosing mapping @9/3/1"},
+      // properties on a line of their own go to the mapping a flow key opens, as before a plain
+      // key; those on the key's line stay with the key
+      {"&x\n[c]: d\n", "+MAP &x | +SEQ | =VAL :c | -SEQ | =VAL :d | -MAP"},
+      {"&x\n!t [c]: d\n", "+MAP &x | +SEQ <!t> | =VAL :c | -SEQ | =VAL :d | -MAP"},
+      {"!t\n&x {c: e}: d\n",
+       "+MAP <!t> | +MAP &x | =VAL :c | =VAL :e | -MAP | =VAL :d | -MAP"},
+      {"- &x\n  [c]: d\n", "+SEQ | +MAP &x | +SEQ | =VAL :c | -SEQ | =VAL :d | -MAP | -SEQ"},
+      {"&x\n[c]\n", "+SEQ &x | =VAL :c | -SEQ"},
   });
 }
 

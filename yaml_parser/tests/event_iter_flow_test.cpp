@@ -427,12 +427,13 @@ TEST(FlowCollection, NestingLimit) {
 
 TEST(FlowCollection, ContinuationIndentation) {
   // Under a block mapping at indent 0 a continuation line needs one space; at the top level none.
-  EXPECT_EQ(call_handler("[a,\n b]", value_of_key_at_0).error, "");
+  // (The value itself stands deeper than its key.)
+  EXPECT_EQ(call_handler(" [a,\n b]", value_of_key_at_0).error, "");
   EXPECT_EQ(call_handler("[a,\nb]").error, "");
   EXPECT_EQ(call_handler("[a,\n\n]", value_of_key_at_0).error,
             "flow collection continuation line is not indented enough @5/3/0");
   // Blank lines and lines of white space are never too shallow.
-  EXPECT_EQ(call_handler("[a,\n\n \xC2\xA0\n b]", value_of_key_at_0).error, "");
+  EXPECT_EQ(call_handler(" [a,\n\n \xC2\xA0\n b]", value_of_key_at_0).error, "");
   // A tab before a bracket is allowed, before other text not.
   EXPECT_EQ(call_handler("[[a],\n\t[b]]").error, "");
   EXPECT_EQ(call_handler("[a,\n\t]").error, "");

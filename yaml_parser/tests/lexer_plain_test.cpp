@@ -149,11 +149,14 @@ std::string model_scan(const std::string& text, bool flow) {
 TEST(PlainLineScan, AgreesWithCharacterModel) {
   const std::vector<std::string> pieces = {"a",  "b",  " ",   "\t", ":",     "#",   ",",
                                            "[",  "}",  "\x01", "\x7F", e_acute, euro, grin,
-                                           bom,  c1,   nel,   "xyzw", "-",   "?"};
+                                           bom,  c1,   nel,   "xyzw", "-",   "?",
+                                           // long ordinary runs, so that a special byte lands
+                                           // at every place of an eight-byte word
+                                           "abcdefghijk", "key: value", "    ", "a b c d "};
   std::mt19937 rng(12345);
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < 40000; ++round) {
     std::string text;
-    const int n = static_cast<int>(rng() % 24);
+    const int n = static_cast<int>(rng() % 32);
     for (int k = 0; k < n; ++k) text += pieces[rng() % pieces.size()];
     ASSERT_EQ(scan_plain_line_block(text), model_scan(text, false)) << text;
     ASSERT_EQ(scan_plain_line_flow(text), model_scan(text, true)) << text;

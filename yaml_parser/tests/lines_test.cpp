@@ -201,7 +201,9 @@ TEST(Chars, CheckTextAgreesWithSeparateChecks) {
   const std::vector<std::string> pieces = {
       "a",  "key: value ", "\n", "\r\n", "\r", "\t", "\x01", "\x7F", "\xC2\x85", "\xC2\x9F",
       "\xC3\xA9", "\xEF\xBB\xBF", "\xEF\xBF\xBE", "\xF0\x9F\x98\x80", "\xFF", "\xC3", "\xED\xA0\x80",
-      "0123456789abcdef"};
+      "0123456789abcdef",
+      // controls that share a word with breaks and tabs, which the word test lets pass
+      "\x0B", "\x1F", " \x0C\n", std::string("\0", 1), "\t\n\r\n  "};
   std::uint32_t seed = 12345;
   for (int round = 0; round < 5000; ++round) {
     std::string text;
@@ -216,6 +218,37 @@ TEST(Chars, CheckTextAgreesWithSeparateChecks) {
     if (!error) {
       EXPECT_EQ(check.all_printable, !chars::find_non_c_printable_except_breaks(text))
           << testing::PrintToString(text);
+    }
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The word-at-a-time counts agree with a byte loop wherever the first other byte falls, also
+// past the first eight bytes and in the short tail.
+TEST(Lines, IndentAndFirstNonBlankAgreeWithByteLoop) {
+  const std::string others[] = {"x", "\t", "#", "\xC3\xA9", std::string("\0", 1), "\x80", "!"};
+  for (std::size_t lead = 0; lead < 20; ++lead) {
+    for (const std::string& other : others) {
+      for (std::size_t tail = 0; tail < 10; ++tail) {
+        for (const bool tabs : {false, true}) {
+          std::string text;
+          for (std::size_t i = 0; i < lead; ++i) text += tabs && i % 3 == 1 ? '\t' : ' ';
+          text += other;
+          text += std::string(tail, ' ');
+          std::size_t indent = 0;
+          while (indent < text.size() && text[indent] == ' ') ++indent;
+          std::size_t first = 0;
+          while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
+          EXPECT_EQ(lines::count_indent(text), indent) << testing::PrintToString(text);
+          EXPECT_EQ(lines::first_non_blank(text), first) << testing::PrintToString(text);
+          const std::string spaces(lead, ' ');
+          EXPECT_EQ(lines::count_indent(spaces), lead);
+          EXPECT_EQ(lines::first_non_blank(spaces), lead);
+        }
+      }
     }
   }
 }

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace yaml_parser::chars {
 
 bool is_ns_char(char32_t c) {
@@ -38,6 +42,40 @@ inline bool word_is_plain_ascii(const unsigned char* p) {
   const std::uint64_t is_del = (x - ones) & ~x & highs;
   return (below_space | non_ascii | is_del) == 0;
 }
+
+// Eight bytes that are all printable ASCII, tab, LF or CR: valid UTF-8 that `check_text` lets
+// pass. Every mask is exact per byte, so an allowed byte cannot hide a control beside it.
+inline bool word_is_ascii_text(const unsigned char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t highs = 0x8080808080808080ULL;
+  constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t non_ascii = w & highs;
+  // High bit of each byte set where the byte (its low seven bits) is at least 0x20; no carry
+  // crosses bytes, since 0x7F + 0x60 < 0x100.
+  const std::uint64_t below_space = ~((w & lows) + ones * 0x60) & highs;
+  const auto equal = [&](unsigned char b) {
+    const std::uint64_t x = w ^ (ones * b);
+    return ~(((x & lows) + lows) | x) & highs;
+  };
+  const std::uint64_t allowed = equal('\t') | equal('\n') | equal('\r');
+  return (non_ascii | (below_space & ~allowed) | equal(0x7F)) == 0;
+}
+
+#if defined(__SSE2__)
+// The same test over sixteen bytes (SSE2 is part of every x86-64).
+inline bool block_is_ascii_text(const unsigned char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Signed compare: bytes from 0x80 up are negative, so only 0x20..0x7F pass it.
+  const __m128i from_space = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
+  const __m128i printable = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)), from_space);
+  const __m128i breaks = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+      _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+  return _mm_movemask_epi8(_mm_or_si128(printable, breaks)) == 0xFFFF;
+}
+#endif
 
 // The character at byte `i` when it is outside what may stand inside a line (tab passes; LF and CR
 // pass when `allow_breaks`), or none.
@@ -240,7 +278,14 @@ TextCheck check_text(std::string_view text) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
-    if (i + 8 <= n && word_is_plain_ascii(p + i)) {
+#if defined(__SSE2__)
+    if (i + 16 <= n && block_is_ascii_text(p + i)) {
+      i += 16;
+      continue;
+    }
+#endif
+    // Breaks and tabs pass here too: almost every word of a text holds one.
+    if (i + 8 <= n && word_is_ascii_text(p + i)) {
       i += 8;
       continue;
     }

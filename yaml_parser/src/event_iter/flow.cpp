@@ -199,6 +199,7 @@ private:
   std::optional<Error> finish();
   void push_back_rest(std::size_t j);
   bool block_key(std::size_t indent);
+  std::unique_ptr<EventMeta> take_standalone_meta(bool keep_anchor, bool keep_tag);
   bool check_non_key_line();
 
   EventIter& it_;
@@ -218,7 +219,8 @@ private:
   Line first_;                  // the line the call started on
   Pos first_char_pos_;          // its first character after the leading blanks
   bool first_is_text_line_ = false; // a line of the text, not a pushed-back rest
-  bool had_props_ = false;      // node properties were pending when the call started
+  bool standalone_anchor_ = false; // the pending anchor stood on a line of its own
+  bool standalone_tag_ = false;    // the pending tag did
   Line line_;                   // the current line: always the lexer's next line
   std::size_t i_ = 0;           // scan position in `line_.content`
   std::size_t column_index_ = 0; // a byte index in `line_.content` ...
@@ -681,6 +683,35 @@ void FlowScan::push_back_rest(std::size_t j) {
   it_.lexer.prepend_inline_line(rest);
 }
 
+// Takes the properties that stood on a line of their own before the collection (they were
+// given to its opening event) back out of that event, except the anchor when `keep_anchor`, the
+// tag when `keep_tag`. Nothing when none is left to take.
+std::unique_ptr<EventMeta> FlowScan::take_standalone_meta(bool keep_anchor, bool keep_tag) {
+  const bool anchor = standalone_anchor_ && !keep_anchor;
+  const bool tag = standalone_tag_ && !keep_tag;
+  if (!anchor && !tag) return nullptr;
+  Event& opening = it_.queue[base_ + front_inserted_].first;
+  std::unique_ptr<EventMeta>* owner = nullptr;
+  if (auto* seq = opening.get<Event::SequenceStart>()) owner = &seq->meta;
+  if (auto* map = opening.get<Event::MappingStart>()) owner = &map->meta;
+  if (!owner || !*owner) return nullptr;
+  EventMeta& from = **owner;
+  auto out = std::make_unique<EventMeta>();
+  if (anchor) {
+    out->anchor = std::exchange(from.anchor, std::nullopt);
+    out->anchor_loc = std::exchange(from.anchor_loc, std::nullopt);
+    standalone_anchor_ = false;
+  }
+  if (tag) {
+    out->tag = std::exchange(from.tag, std::nullopt);
+    out->tag_loc = std::exchange(from.tag_loc, std::nullopt);
+    standalone_tag_ = false;
+  }
+  if (!from.anchor && !from.tag) owner->reset();
+  if (!out->anchor && !out->tag) return nullptr;
+  return out;
+}
+
 // The collection is a key of a block mapping at `indent`: the next key of a mapping that is
 // there, or the first key of one opened here.
 bool FlowScan::block_key(std::size_t indent) {
@@ -708,30 +739,36 @@ bool FlowScan::block_key(std::size_t indent) {
     CollectionEntry& t = stack.back();
     if (t.indent == indent && t.phase == 1 && it_.explicit_key_indent != t.indent) {
       // The previous key got no value: it is empty, and this collection is the next key.
-      emit_in_front(empty_scalar(nullptr), Span{here, here});
+      // Properties that stood on lines of their own belong to that missing value.
+      emit_in_front(empty_scalar(take_standalone_meta(false, false)), Span{here, here});
       t.phase = 0;
     }
     if (t.indent == indent && t.phase == 0) return true;
-    if (t.indent < indent && t.phase == 0 && t.has_entry && !had_props_ &&
-        it_.explicit_key_indent != t.indent) {
+    // Properties on a line of their own before the key change nothing: a key is written on one
+    // line, so they could only go to a mapping opened here, deeper than the open one's keys.
+    if (t.indent < indent && t.phase == 0 && t.has_entry && it_.explicit_key_indent != t.indent) {
       return fail("wrong indentation: mapping key is more indented than the enclosing mapping",
                   first_char_pos_);
     }
   }
-  std::optional<std::string_view> anchor;
-  std::optional<Span> anchor_loc;
+  // Reserved collection properties first, else those that stood on a line of their own.
+  std::unique_ptr<EventMeta> meta = take_standalone_meta(it_.collection_anchor.has_value(),
+                                                         it_.collection_tag.has_value());
+  if (!meta) meta = std::make_unique<EventMeta>();
   if (it_.collection_anchor) {
-    anchor = it_.collection_anchor->first;
-    anchor_loc = it_.collection_anchor->second;
+    meta->anchor = it_.collection_anchor->first;
+    meta->anchor_loc = it_.collection_anchor->second;
     it_.collection_anchor.reset();
   }
-  std::optional<CowText> tag = std::move(it_.collection_tag);
-  std::optional<Span> tag_loc = it_.collection_tag_loc;
-  it_.collection_tag.reset();
-  it_.collection_tag_loc.reset();
+  if (it_.collection_tag) {
+    meta->tag = std::move(it_.collection_tag);
+    meta->tag_loc = it_.collection_tag_loc;
+    it_.collection_tag.reset();
+    it_.collection_tag_loc.reset();
+  }
+  if (!meta->anchor && !meta->tag) meta.reset();
   it_.queue.insert(it_.queue.begin() + static_cast<std::ptrdiff_t>(base_ + front_inserted_++),
-                 EventItem{Event{Event::MappingStart{event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc),
-                                                     CollectionStyle::Block}},
+                 EventItem{Event{Event::MappingStart{std::move(meta), CollectionStyle::Block}},
                            Span{here, here}});
   // The new mapping is the node of a sequence's current entry.
   if (!stack.empty() && stack.back().kind == CollectionKind::Sequence) stack.back().phase = 1;
@@ -746,10 +783,14 @@ bool FlowScan::check_non_key_line() {
   if (e.kind == CollectionKind::Mapping && e.phase == 0 && first_.indent == e.indent) {
     return fail("invalid content at block mapping indent level: expected mapping key", first_.pos);
   }
-  if (e.kind == CollectionKind::Mapping && e.phase == 1 && e.awaits_indicator &&
-      first_.indent == e.indent) {
-    // After a complete "?" key only its ":" or the next key may stand at the key's indentation:
-    // a flow collection there would be a value that no ":" introduced.
+  // The indentation of the line the collection stands on: after properties that began the line,
+  // the line's own, not the bracket's column. Unknown for the rest of a key or "- " line.
+  const std::optional<std::size_t> line_indent =
+      first_is_text_line_ ? std::optional<std::size_t>(first_.indent) : it_.inline_mapping_indent;
+  if (e.kind == CollectionKind::Mapping && e.phase == 1 && line_indent == e.indent) {
+    // A value is indented more than its key: level with the key, a flow collection would be a
+    // value that no line of its own may hold (after a complete "?" key, one that no ":"
+    // introduced). Only a "- " sequence may stand there.
     return fail("invalid content at block mapping indent level: expected mapping key", first_.pos);
   }
   if (e.kind == CollectionKind::Mapping && e.phase == 0 && e.has_entry && first_.indent > e.indent &&
@@ -841,7 +882,8 @@ std::optional<Error> FlowScan::run() {
     return std::nullopt;
   }
 
-  had_props_ = it_.pending_anchor.has_value() || it_.pending_tag.has_value();
+  standalone_anchor_ = it_.pending_anchor && it_.pending_anchor->state == PropertyState::Standalone;
+  standalone_tag_ = it_.pending_tag && it_.pending_tag->state == PropertyState::Standalone;
   if (it_.pending_anchor) anchor_.emplace(it_.pending_anchor->name, it_.pending_anchor->span);
   if (it_.pending_tag) tag_.emplace(std::move(it_.pending_tag->tag), it_.pending_tag->span);
   it_.pending_anchor.reset();

@@ -129,6 +129,10 @@ public:
   /// the dispatch and the mapping handler ask about the same line one after the other. `t` must
   /// be a view into the iterator's text (same address and size, same bytes).
   std::optional<std::size_t> value_indicator_offset(std::string_view t);
+  /// `lexer::plain::scan_plain_line_block(t).size()`, remembered for the last text asked about
+  /// (same contract as `value_indicator_offset`): the dispatch, the key check and the value
+  /// look at the same text one after the other. O(length of t) when not remembered.
+  std::size_t plain_line_length(std::string_view t);
 
   Lexer lexer;
   EventQueue queue;
@@ -189,6 +193,10 @@ private:
                                        KeyLine& where);
   /// Takes one key line ("?" line or implicit key) of the mapping at indent `eff`.
   std::optional<Error> consume_mapping_entry(std::size_t indent, std::size_t eff);
+  /// The byte length of `value` (the rest of a key line after ": ", the key line taken) when it
+  /// is a plain scalar that ends on this line and that the plain scanner would take as it is;
+  /// none when the ordinary step must read it. O(length of the value).
+  std::optional<std::size_t> one_line_plain_value(std::string_view value);
   /// Opens a block mapping at `eff` for the current line, which is read again as its key.
   std::optional<Error> open_block_mapping(std::size_t eff, Pos start_pos);
   /// Takes the "-" of an entry of the sequence at `indent`.
@@ -198,10 +206,18 @@ private:
   /// Sets `state` to Done and answers the syntax error.
   Error fail_block(std::string message, Pos at);
 
+  /// `line_mapping::find_value_indicator_offset(t)` for a non-empty `t`, through the plain scan
+  /// of the line where it starts like a plain scalar.
+  std::optional<std::size_t> find_value_indicator(std::string_view t);
+
   // The last answer of `value_indicator_offset` and the text it is for.
   const char* indicator_memo_data_ = nullptr;
   std::size_t indicator_memo_size_ = 0;
   std::optional<std::size_t> indicator_memo_;
+  // The last answer of `plain_line_length` and the text it is for.
+  const char* plain_memo_data_ = nullptr;
+  std::size_t plain_memo_size_ = 0;
+  std::size_t plain_memo_length_ = 0;
 };
 
 } // namespace yaml_parser

@@ -274,8 +274,7 @@ std::optional<EventResult> EventIter::step_in_document() {
   }
 
   // The first character after the leading spaces, then the leading tabs.
-  std::size_t first = 0;
-  while (first < content.size() && content[first] == ' ') ++first;
+  std::size_t first = lines::count_indent(content);
   while (first < content.size() && content[first] == '\t') ++first;
   const char c = first < content.size() ? content[first] : '\0';
 
@@ -305,12 +304,26 @@ std::optional<EventResult> EventIter::step_in_document() {
   case '*':
     return step_alias(line);
   case '&':
-  case '!':
+  case '!': {
     if (auto error = check_property_line_indent(line)) return error;
+    // A line of the text level with a key that awaits its value: the properties may begin the
+    // next key, but never the value, which is indented more than its key.
+    const bool at_value_level = lexer.buf.lookahead.empty() && !stack.empty() &&
+                                stack.back().kind == CollectionKind::Mapping &&
+                                stack.back().phase == 1 && line.indent == stack.back().indent;
     if (auto error = c == '&' ? handle_anchor_property_line() : handle_tag_property_line()) {
       return stop_with_error(std::move(*error));
     }
+    // Content after the properties that is neither a key nor a flow collection (which tells
+    // for itself whether it is a key) would become that value.
+    const bool content_followed = (pending_anchor && pending_anchor->state == PropertyState::Inline) ||
+                                  (pending_tag && pending_tag->state == PropertyState::Inline);
+    if (at_value_level && content_followed && inline_mapping_indent != line.indent) {
+      return stop_with_syntax_error(
+          "invalid content at block mapping indent level: expected mapping key", line.pos, false);
+    }
     return std::nullopt;
+  }
   default:
     break;
   }

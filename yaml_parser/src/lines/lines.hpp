@@ -5,7 +5,9 @@
 
 #include "pos/pos.hpp"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -34,17 +36,52 @@ struct Line {
 
 namespace lines {
 
-/// Leading U+0020 characters of a content.
+namespace detail {
+
+/// Index (0..7) of the first byte in memory order whose mark is set; `marks` not zero, one bit
+/// (or more) per marked byte and none in unmarked bytes.
+inline std::size_t first_marked_byte(std::uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+  } else {
+    return static_cast<std::size_t>(std::countl_zero(marks)) / 8;
+  }
+}
+
+/// The high bit of each byte of `w` that equals `b`, exactly (no borrow crosses bytes).
+inline std::uint64_t bytes_equal(std::uint64_t w, unsigned char b) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t x = w ^ (ones * b);
+  return ~(((x & lows) + lows) | x) & ~lows;
+}
+
+} // namespace detail
+
+/// Leading U+0020 characters of a content. Eight bytes at a time: indentation is most of many
+/// lines, and every line's is counted.
 inline std::size_t count_indent(std::string_view content) {
   std::size_t n = 0;
+  for (; n + 8 <= content.size(); n += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, content.data() + n, 8);
+    const std::uint64_t other = w ^ 0x2020202020202020ULL; // zero bytes where spaces are
+    if (other != 0) return n + detail::first_marked_byte(other);
+  }
   while (n < content.size() && content[n] == ' ') ++n;
   return n;
 }
 
 /// Index of the first character other than space and tab; `content.size()` when none.
 inline std::size_t first_non_blank(std::string_view content) {
-  // A plain loop: lines are short, and find_first_not_of searches its set once per character.
   std::size_t i = 0;
+  for (; i + 8 <= content.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, content.data() + i, 8);
+    const std::uint64_t blank = detail::bytes_equal(w, ' ') | detail::bytes_equal(w, '\t');
+    const std::uint64_t other = ~blank & 0x8080808080808080ULL;
+    if (other != 0) return i + detail::first_marked_byte(other);
+  }
   while (i < content.size() && (content[i] == ' ' || content[i] == '\t')) ++i;
   return i;
 }

@@ -137,11 +137,11 @@ std::size_t saturating_next(std::size_t column) {
 // Checks a plain key text the way the plain scanner checks a scalar: a key may not hide a
 // character that no plain scalar may hold. `s` is the line from the key on, `w` the key's byte
 // length without trailing blanks.
-std::optional<Error> check_plain_key(const Line& line, std::size_t m, std::string_view s,
-                                     std::size_t w) {
+std::optional<Error> check_plain_key(EventIter& it, const Line& line, std::size_t m,
+                                     std::string_view s, std::size_t w) {
   std::size_t stop = 0;
   if (lexer::plain::ns_plain_first_block(chars::decode_utf8(s, 0).first, s)) {
-    stop = lexer::plain::scan_plain_line_block(s).size();
+    stop = it.plain_line_length(s); // the line's dispatch scanned it already
     if (stop >= w)
       return std::nullopt;
     stop += blk::count_blanks(s.substr(stop));
@@ -175,11 +175,41 @@ bool EventIter::is_value_indicator_line() const {
 
 std::optional<std::size_t> EventIter::value_indicator_offset(std::string_view t) {
   if (t.data() != indicator_memo_data_ || t.size() != indicator_memo_size_ || t.empty()) {
-    indicator_memo_ = lm::find_value_indicator_offset(t);
+    indicator_memo_ = find_value_indicator(t);
     indicator_memo_data_ = t.data();
     indicator_memo_size_ = t.size();
   }
   return indicator_memo_;
+}
+
+std::size_t EventIter::plain_line_length(std::string_view t) {
+  if (t.data() != plain_memo_data_ || t.size() != plain_memo_size_) {
+    plain_memo_length_ = lexer::plain::scan_plain_line_block(t).size();
+    plain_memo_data_ = t.data();
+    plain_memo_size_ = t.size();
+  }
+  return plain_memo_length_;
+}
+
+std::optional<std::size_t> EventIter::find_value_indicator(std::string_view t) {
+  // A line that starts like a plain scalar: the scan of its text (which the key check and the
+  // scalar scanner need anyway) stops at the first ": " or " #", unless a character that no
+  // plain scalar holds stops it first; then the general search decides.
+  const auto first = static_cast<unsigned char>(t[0]);
+  if (first < 0x80 && lexer::plain::ns_plain_first_block(first, t)) {
+    std::size_t k = plain_line_length(t);
+    k += blk::count_blanks(t.substr(k));
+    if (k == t.size())
+      return std::nullopt;
+    if (t[k] == ':' && (k + 1 == t.size() || t[k + 1] == ' ' || t[k + 1] == '\t' ||
+                        t[k + 1] == '\n' || t[k + 1] == '\r')) {
+      return k;
+    }
+    // The scan stops at "#" only after a blank: a comment, before any ": ".
+    if (t[k] == '#')
+      return std::nullopt;
+  }
+  return lm::find_value_indicator_offset(t);
 }
 
 void EventIter::advance_mapping_to_value() {
@@ -454,13 +484,14 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
     key_value = std::move(token->value);
     style = double_quoted ? ScalarStyle::DoubleQuoted : ScalarStyle::SingleQuoted;
   } else if (w > 0) {
-    if (auto error = check_plain_key(line, m, s, w)) {
+    if (auto error = check_plain_key(*this, line, m, s, w)) {
       state = IterState::Done;
       return error;
     }
   }
 
   bool comment = false;
+  std::optional<std::size_t> one_line_value; // see `one_line_plain_value`
   if (x < value_rest.size()) {
     const std::string_view value = value_rest.substr(x);
     const std::size_t value_at = m + *k + 1 + x; // within the content
@@ -471,10 +502,13 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
         return fail_block("block node cannot appear as inline value; use a new line or a flow node",
                           Pos{b0 + *k + 1 + x, line.pos.line, c0 + key_chars + 1 + x});
       }
-      // The value's column follows from the key's, counted above: no second count of the line.
-      const Pos value_pos{b0 + *k + 1 + x, line.pos.line, c0 + key_chars + 1 + x};
-      lexer.prepend_inline_line(Line{line.content.substr(value_at), value_pos.byte_offset,
-                                     indent + key_chars + 1 + x, value_pos, line.break_kind});
+      one_line_value = one_line_plain_value(value);
+      if (!one_line_value) {
+        // The value's column follows from the key's, counted above: no second count of the line.
+        const Pos value_pos{b0 + *k + 1 + x, line.pos.line, c0 + key_chars + 1 + x};
+        lexer.prepend_inline_line(Line{line.content.substr(value_at), value_pos.byte_offset,
+                                       indent + key_chars + 1 + x, value_pos, line.break_kind});
+      }
     }
   }
 
@@ -485,7 +519,57 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
       return error;
   }
   advance_mapping_to_value();
+  if (one_line_value) {
+    if (!pending_anchor && !pending_tag && !collection_anchor && !collection_tag) {
+      // The value is complete: the step that would read it as a line of its own would queue
+      // exactly this scalar.
+      const std::size_t value_start = b0 + *k + 1 + x;
+      queue.emplace_back(Event{Event::Scalar{CowText::borrowed(value_rest.substr(x, *one_line_value)),
+                                             nullptr, ScalarStyle::Plain}},
+                         Span{blk::offset32(value_start), blk::offset32(value_start + *one_line_value)});
+      tick_mapping_phase_after_scalar();
+      // As after reading the value's line: a quoted key moved the position back to its end.
+      lexer.current_pos = lines::pos_after_line(line);
+    } else {
+      // Properties left for the value: the ordinary step reads it.
+      const Pos value_pos{b0 + *k + 1 + x, line.pos.line, c0 + key_chars + 1 + x};
+      lexer.prepend_inline_line(Line{value_rest.substr(x), value_pos.byte_offset,
+                                     indent + key_chars + 1 + x, value_pos, line.break_kind});
+    }
+  }
   return std::nullopt;
+}
+
+std::optional<std::size_t> EventIter::one_line_plain_value(std::string_view value) {
+  // Only what the plain scanner would take without a word: no scalar on the "---" line waiting,
+  // no comment to hand on, an ASCII first character, text up to blanks and the line's end.
+  if (lexer.inline_scalar || lexer.pending_comment || stack.empty() ||
+      stack.back().kind != CollectionKind::Mapping) {
+    return std::nullopt;
+  }
+  const auto first = static_cast<unsigned char>(value[0]);
+  if (first >= 0x80 || !lexer::plain::ns_plain_first_block(first, value))
+    return std::nullopt;
+  const std::size_t length = plain_line_length(value);
+  if (length == 0 || blk::count_blanks(value.substr(length)) != value.size() - length)
+    return std::nullopt;
+  // No continuation line may follow: the next line is not blank and the scanner would stop at it
+  // (it is at most as indented as the mapping, or a marker line).
+  const Line* next = lexer.buf.peek_next();
+  if (!next)
+    return length;
+  const std::string_view content = next->content;
+  if (lines::first_non_blank(content) == content.size())
+    return std::nullopt;
+  if (content.size() >= 3 && (content.substr(0, 3) == "---" || content.substr(0, 3) == "...") &&
+      (content.size() == 3 || blk::is_blank(content[3]))) {
+    return length;
+  }
+  const std::size_t parent = stack.back().indent;
+  if (parent != 0)
+    return next->indent <= parent ? std::optional<std::size_t>(length) : std::nullopt;
+  return next->indent == 0 && content[0] != '\t' ? std::optional<std::size_t>(length)
+                                                  : std::nullopt;
 }
 
 std::optional<Error> EventIter::consume_explicit_value_line(std::size_t base_indent) {

@@ -160,9 +160,9 @@ std::optional<Error> EventIter::try_dash_plain_scalar(std::size_t indent) {
     if (after->indent > indent && !lines::is_blank(after->content))
       return std::nullopt;
   }
-  if (lm::find_value_indicator_offset(text) ||
+  if (value_indicator_offset(text) ||
       !lexer::plain::ns_plain_first_block(chars::decode_utf8(text, 0).first, text) ||
-      lexer::plain::scan_plain_line_block(text).empty()) {
+      plain_line_length(text) == 0) {
     return std::nullopt;
   }
 

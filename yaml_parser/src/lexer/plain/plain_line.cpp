@@ -27,11 +27,14 @@ inline std::uint64_t bytes_equal(std::uint64_t w, unsigned char b) {
   return ~(((x & lows) + lows) | x) & highs;
 }
 
-// Eight bytes that the line scan would take one by one as ordinary text or spaces: printable
-// ASCII with no ":" or "#" (and in flow context no flow indicator). Answers how many of them
-// count as text, that is up to the last one that is not a space (0 when all are spaces), or
-// none when the bytes need the byte-wise walk.
-template <bool Flow> inline std::optional<std::size_t> ordinary_run(const unsigned char* p) {
+// The ordinary bytes at the start of eight: bytes the line scan would take one by one as text
+// or spaces, printable ASCII other than ":" and "#" (and in flow context the flow indicators).
+struct OrdinaryRun {
+  std::size_t length = 0; ///< how many bytes, 0..8, from the first
+  std::size_t text = 0;   ///< of those, up to the last one that is not a space (0: all spaces)
+};
+
+template <bool Flow> inline OrdinaryRun ordinary_run(const unsigned char* p) {
   std::uint64_t w;
   std::memcpy(&w, p, 8);
   const std::uint64_t below = (w - ones * 0x20) & ~w & highs; // controls and tab
@@ -40,10 +43,16 @@ template <bool Flow> inline std::optional<std::size_t> ordinary_run(const unsign
     special |= has_byte(w, ',') | has_byte(w, '[') | has_byte(w, ']') | has_byte(w, '{') |
                has_byte(w, '}');
   }
-  if ((below | special) != 0) return std::nullopt;
-  const std::uint64_t text = ~bytes_equal(w, ' ') & highs;
-  if (text == 0) return 0;
-  return static_cast<std::size_t>(63 - std::countl_zero(text)) / 8 + 1;
+  // The borrow of these tests can mark a byte above a true hit, never below the first one: the
+  // lowest mark is exact, and every byte under it is ordinary.
+  const std::uint64_t marks = below | special;
+  OrdinaryRun run;
+  run.length = marks == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+  if (run.length == 0) return run;
+  std::uint64_t text = ~bytes_equal(w, ' ') & highs;
+  if (run.length < 8) text &= (std::uint64_t{1} << (8 * run.length)) - 1;
+  if (text != 0) run.text = static_cast<std::size_t>(63 - std::countl_zero(text)) / 8 + 1;
+  return run;
 }
 
 inline bool is_blank(unsigned char b) { return b == ' ' || b == '\t'; }
@@ -70,11 +79,11 @@ template <bool Flow> std::string_view scan_line(std::string_view text) {
   while (i < n) {
     if constexpr (std::endian::native == std::endian::little) {
       if (i + 8 <= n) {
-        if (const auto run = ordinary_run<Flow>(p + i)) {
-          if (*run != 0) end = i + *run;
-          i += 8;
-          continue;
-        }
+        const OrdinaryRun run = ordinary_run<Flow>(p + i);
+        if (run.text != 0) end = i + run.text;
+        i += run.length;
+        if (run.length == 8) continue;
+        // The byte at `i` needs the byte-wise walk below.
       }
     }
     const unsigned char b = p[i];
