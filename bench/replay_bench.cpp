@@ -5,19 +5,13 @@
 // it is served by a loopback proxy, so the benchmark never leaves the machine.
 #include <benchmark/benchmark.h>
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "http_test_server.hpp"
 #include "inputs.hpp"
 #include "lsp_test_client.hpp"
 
@@ -90,79 +84,8 @@ constexpr const char* kManifestSchema = R"({
   }
 })";
 
-// A one-answer HTTP proxy on 127.0.0.1: every plain request gets `body` as JSON, CONNECT (any
-// https target) is refused. Serves one connection at a time; the server asks once and caches.
-class SchemaProxy {
-public:
-  explicit SchemaProxy(std::string body) : body_(std::move(body)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd_, 16) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      return;
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~SchemaProxy() {
-    stop_ = true;
-    if (thread_.joinable())
-      thread_.join();
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  SchemaProxy(const SchemaProxy&) = delete;
-  SchemaProxy& operator=(const SchemaProxy&) = delete;
-
-  bool ok() const { return port_ != 0; }
-  /// Schema answers given so far (refused CONNECTs not counted).
-  int served() const { return served_.load(); }
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-private:
-  void serve() {
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0)
-        continue;
-      int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0)
-        continue;
-      std::string head;
-      char chunk[4096];
-      while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
-        ssize_t n = ::read(client, chunk, sizeof chunk);
-        if (n <= 0)
-          break;
-        head.append(chunk, static_cast<std::size_t>(n));
-      }
-      const bool connect = head.rfind("CONNECT ", 0) == 0;
-      if (!connect)
-        ++served_;
-      std::string response =
-          connect ? std::string("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n")
-                  : "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                        std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
-      for (std::size_t done = 0; done < response.size();) {
-        ssize_t n = ::write(client, response.data() + done, response.size() - done);
-        if (n <= 0)
-          break;
-        done += static_cast<std::size_t>(n);
-      }
-      ::close(client);
-    }
-  }
-
-  std::string body_;
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> served_{0};
-  std::thread thread_;
-};
+// Where the manifest schema is served (through the loopback server as proxy).
+constexpr const char* kSchemaUrl = "http://schemas.test/manifest.json";
 
 // The settings of one replay: the defaults, every lint check on (key ordering and a custom tag
 // too), as few checks as the settings allow (parsing and the anchor check only), or the defaults
@@ -170,22 +93,23 @@ private:
 // offline (the test client's handshake adds a refusing proxy and switches the catalog off), so
 // the Kubernetes schema the manifest's first document asks for fails at once, as it would for
 // an editor without network.
-nlohmann::json replay_settings(int which, const SchemaProxy& proxy) {
+nlohmann::json replay_settings(int which, const http_test::HttpTestServer& proxy) {
   if (which == 1)
     return {{"keyOrdering", true}, {"customTags", {"!ref scalar"}}};
   if (which == 2)
     return {{"flowStyle", "off"}, {"duplicateKeys", "off"}, {"yamlVersion", "1.1"}};
   if (which == 3)
     return {{"httpProxy", proxy.origin()},
-            {"schemas", {{"http://schemas.test/manifest.json", "/bench/*.yaml"}}}};
+            {"schemas", {{kSchemaUrl, "/bench/*.yaml"}}}};
   return nlohmann::json::object();
 }
 
 void BM_ReplayEdits1MiB(benchmark::State& state) {
   const std::string uri = "file:///bench/manifests.yaml";
   std::string text = bench_inputs::kubernetes_manifests(1 << 20);
-  SchemaProxy proxy(kManifestSchema);
-  if (!proxy.ok()) {
+  http_test::HttpTestServer proxy;
+  proxy.set(kSchemaUrl, http_test::json_answer(kManifestSchema));
+  if (proxy.port() == 0) {
     state.SkipWithError("no loopback port for the schema proxy");
     return;
   }
@@ -193,12 +117,12 @@ void BM_ReplayEdits1MiB(benchmark::State& state) {
     e2e::TestClient client(KAVEX_YAML_BINARY);
     client.handshake(replay_settings(static_cast<int>(state.range(0)), proxy));
     client.notify("textDocument/didOpen", e2e::did_open(uri, text));
-    const int served_before = proxy.served();
+    const auto served_before = proxy.count(kSchemaUrl);
     if (!client.diagnostics(uri)) {
       state.SkipWithError("no diagnostics after didOpen");
       return;
     }
-    if (state.range(0) == 3 && proxy.served() != served_before + 1) {
+    if (state.range(0) == 3 && proxy.count(kSchemaUrl) != served_before + 1) {
       state.SkipWithError("the schema was not downloaded once");
       return;
     }
