@@ -1,5 +1,6 @@
 #include "schema/association/kubernetes.hpp"
 
+#include "chars/chars.hpp"
 #include "schema/association/lowercase_table.hpp"
 
 #include <algorithm>
@@ -48,31 +49,13 @@ Decoded decode_utf8(std::string_view text, std::size_t i) {
   return {cp, length};
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Appends the lower case of one non-ASCII code point. O(log runs).
 void append_lower(std::string& out, std::uint32_t cp) {
   for (const lowercase::Multi& m : lowercase::kMulti) {
     if (m.from == cp) {
       for (const std::uint32_t to : m.to) {
         if (to != 0) {
-          append_utf8(out, to);
+          yaml_parser::chars::append_utf8(out, static_cast<char32_t>(to));
         }
       }
       return;
@@ -87,7 +70,7 @@ void append_lower(std::string& out, std::uint32_t cp) {
   if (run != end && run->first <= cp && (cp - run->first) % run->stride == 0) {
     cp = static_cast<std::uint32_t>(static_cast<std::int64_t>(cp) + run->delta);
   }
-  append_utf8(out, cp);
+  yaml_parser::chars::append_utf8(out, static_cast<char32_t>(cp));
 }
 
 // `text` with every code point replaced by its full lower case, one code point at a time (no
