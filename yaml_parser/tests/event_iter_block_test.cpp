@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -751,6 +752,137 @@ TEST(BlockStream, NestingLimit) {
   const std::string deep = nested_mappings(513);
   const std::size_t last = deep.rfind('k');
   EXPECT_EQ(stream(deep).error, limit + " @" + std::to_string(last) + "/513/512");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The key-line shortcut: one step for what the ordinary steps read in up to three.
+
+// Every item in the order `next` hands it out, with spans, the error as "!message@offset" in
+// its place (events queued before an error come after it).
+std::string ordered(std::string_view text) {
+  EventIter it = parse_events(text);
+  std::string out;
+  for (int guard = 0; guard < 10000; ++guard) {
+    auto item = it.next();
+    if (!item)
+      break;
+    if (!out.empty())
+      out += " | ";
+    if (const auto* error = std::get_if<Error>(&*item)) {
+      out += "!" + error->message + "@" + std::to_string(error->pos.byte_offset);
+      continue;
+    }
+    const auto& [event, span] = std::get<EventItem>(*item);
+    out += token(event) + "@" + std::to_string(span.start) + "." + std::to_string(span.end);
+  }
+  return out;
+}
+
+TEST(KeyLineShortcut, SameItemsInTheSameOrderAsStepByStep) {
+  struct OrderCase {
+    std::string text;
+    std::string items;
+  };
+  const std::vector<OrderCase> cases = {
+      // opens a mapping under a key, then keys of that mapping, then closes back to the root
+      {"a:\n  b:\n    c: d\n  e: f\ng: h\n",
+       "+STR@0.0 | +DOC@0.0 | +MAP@0.0 | =VAL :a@0.1 | +MAP@5.5 | =VAL :b@5.6 | +MAP@12.12 | "
+       "=VAL :c@12.13 | =VAL :d@15.16 | -MAP@17.17 | =VAL :e@19.20 | =VAL :f@22.23 | "
+       "-MAP@24.24 | =VAL :g@24.25 | =VAL :h@27.28 | -MAP@29.29 | -DOC@29.29 | -STR@29.29"},
+      // a mapping as a sequence entry, read on from the "- " line
+      {"- name: x\n  port: 80\n- name: y\n",
+       "+STR@0.0 | +DOC@0.0 | +SEQ@0.0 | +MAP@2.2 | =VAL :name@2.6 | =VAL :x@8.9 | "
+       "=VAL :port@12.16 | =VAL :80@18.20 | -MAP@21.21 | +MAP@23.23 | =VAL :name@23.27 | "
+       "=VAL :y@29.30 | -MAP@31.31 | -SEQ@31.31 | -DOC@31.31 | -STR@31.31"},
+      // an entry's mapping whose key carries a failing comment: its start, then the error
+      {"- a: # c\x01\n",
+       "+STR@0.0 | +DOC@0.0 | +SEQ@0.0 | +MAP@2.2 | "
+       "!non-printable character U+0001 is not allowed in comment@8 | =VAL :a@2.3"},
+      // a comment that fails after a key of an open mapping: the error, then the key
+      {"a:\n  b: c\n  d: # c\x01\n",
+       "+STR@0.0 | +DOC@0.0 | +MAP@0.0 | =VAL :a@0.1 | +MAP@5.5 | =VAL :b@5.6 | =VAL :c@8.9 | "
+       "!non-printable character U+0001 is not allowed in comment@18 | =VAL :d@12.13"},
+      // the same where the key opens the mapping: its start comes out before the error
+      {"a:\n  b: # \x01\n",
+       "+STR@0.0 | +DOC@0.0 | +MAP@0.0 | =VAL :a@0.1 | +MAP@5.5 | "
+       "!non-printable character U+0001 is not allowed in comment@10 | =VAL :b@5.6"},
+      // closing before a key whose value cannot stand there: the ends, then the error alone
+      {"a:\n  b: c\nd: - e\n",
+       "+STR@0.0 | +DOC@0.0 | +MAP@0.0 | =VAL :a@0.1 | +MAP@5.5 | =VAL :b@5.6 | =VAL :c@8.9 | "
+       "-MAP@10.10 | !block node cannot appear as inline value; use a new line or a flow node@13"},
+      // closing before a key with a comment
+      {"a:\n  b: c\nd: # c\n",
+       "+STR@0.0 | +DOC@0.0 | +MAP@0.0 | =VAL :a@0.1 | +MAP@5.5 | =VAL :b@5.6 | =VAL :c@8.9 | "
+       "-MAP@10.10 | =VAL :d@10.11 | # c@13.16 | =VAL :@17.17 | -MAP@17.17 | -DOC@17.17 | "
+       "-STR@17.17"},
+      // closing to a level that holds no mapping key there
+      {"a:\n  b: c\n e: f\n",
+       "+STR@0.0 | +DOC@0.0 | +MAP@0.0 | =VAL :a@0.1 | +MAP@5.5 | =VAL :b@5.6 | =VAL :c@8.9 | "
+       "-MAP@10.10 | !wrong indentation: mapping key is more indented than the enclosing "
+       "mapping@11"},
+      // a sequence at its key's indentation ends at the next key
+      {"k:\n- a\nl: b\n",
+       "+STR@0.0 | +DOC@0.0 | +MAP@0.0 | =VAL :k@0.1 | +SEQ@3.3 | =VAL :a@5.6 | -SEQ@7.7 | "
+       "=VAL :l@7.8 | =VAL :b@10.11 | -MAP@12.12 | -DOC@12.12 | -STR@12.12"},
+      // a two-byte key before a pushed-back value; a tab after ":" takes the ordinary step
+      {"\xC3\xA9: \"v\"\nk:\t[a]\n",
+       "+STR@0.0 | +DOC@0.0 | +MAP@0.0 | =VAL :\xC3\xA9@0.2 | =VAL \"v@4.7 | =VAL :k@8.9 | "
+       "+SEQ@11.11 | =VAL :a@12.13 | -SEQ@13.13 | -MAP@15.15 | -DOC@15.15 | -STR@15.15"},
+      // a deeper line after a complete value
+      {"a: b\n  c: d\n",
+       "+STR@0.0 | +DOC@0.0 | +MAP@0.0 | =VAL :a@0.1 | =VAL :b@3.4 | !wrong indentation: "
+       "mapping key is more indented than the enclosing mapping@7"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ordered(c.text), c.items) << ::testing::PrintToString(c.text);
+}
+
+TEST(KeyLineShortcut, OneStepOpensTheMappingAndTakesKeyAndValue) {
+  const std::string text = "  b: c\n  d: e\n";
+  EventIter it = in_document(text);
+  it.stack.push_back(mapping(0, 1, 1)); // after "a:"
+  std::optional<Error> error;
+  EXPECT_TRUE(it.try_key_line_shortcut(*it.lexer.buf.peek_next(), error));
+  EXPECT_FALSE(error);
+  EXPECT_EQ(join(it.queue, true), "+MAP@2.2 | =VAL :b@2.3 | =VAL :c@5.6");
+  ASSERT_EQ(it.stack.size(), 2u);
+  EXPECT_TRUE(same(it.stack[0], mapping(0, 1, 1)));
+  EXPECT_TRUE(same(it.stack[1], mapping(2, 0, 1)));
+  EXPECT_EQ(it.lexer.current_pos, (Pos{7, 2, 0}));
+  EXPECT_EQ(it.lexer.buf.peek_next()->content, "  d: e");
+}
+
+TEST(KeyLineShortcut, LeavesEveryOtherLineUntouched) {
+  // Under a key that awaits its value, none of these lines is taken and nothing is queued.
+  const std::string long_key = std::string(1025, 'k');
+  const std::vector<std::string> lines = {
+      "  - a: b",      "  ? a",     "  \"a\": b", "  a:\tb", "  a:b",
+      "  &x a: b",     "  a: b: c", "  [a]: b",   "  .a: b", "  *a : b",
+      "  a #: b",      "  \ta: b",  "  a: - b",   "",        "  " + long_key + ": v",
+      "  \xC3\xA9: b",
+  };
+  for (const std::string& line : lines) {
+    const std::string text = line + "\n";
+    EventIter it = in_document(text);
+    it.stack.push_back(mapping(0, 1, 1));
+    std::optional<Error> error;
+    const Line* next = it.lexer.buf.peek_next();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(it.try_key_line_shortcut(*next, error)) << ::testing::PrintToString(line);
+    EXPECT_TRUE(it.queue.empty()) << ::testing::PrintToString(line);
+    EXPECT_EQ(it.lexer.current_pos, (Pos{0, 1, 0})) << ::testing::PrintToString(line);
+  }
+  // Nor a plain key line while a property waits for its node, or a sequence stands at the
+  // key's indentation.
+  EventIter anchored = in_document("  a: b\n");
+  anchored.stack.push_back(mapping(0, 1, 1));
+  anchored.pending_anchor = PendingAnchor{PropertyState::Standalone, Span{0, 2}, "x"};
+  std::optional<Error> error;
+  EXPECT_FALSE(anchored.try_key_line_shortcut(*anchored.lexer.buf.peek_next(), error));
+  EventIter level = in_document("a: b\n");
+  level.stack.push_back(sequence(0, 1));
+  EXPECT_FALSE(level.try_key_line_shortcut(*level.lexer.buf.peek_next(), error));
+  EXPECT_TRUE(level.queue.empty());
 }
 
 TEST(BlockStream, AfterAnErrorOnlyQueuedEventsComeOut) {

@@ -80,7 +80,7 @@ void EventIter::close_entry(const CollectionEntry& entry, std::uint32_t offset) 
   if (entry.kind == CollectionKind::Sequence) {
     // A dangling entry such as "- &a" still gets its node.
     if (pending_anchor || pending_tag) push_empty_scalar_with_pending_properties(offset, offset);
-    queue.emplace_back(Event{Event::SequenceEnd{}}, Span{offset, offset});
+    queue.emplace_event(Span{offset, offset}, Event::SequenceEnd{});
     return;
   }
   if (entry.phase == 1) {
@@ -93,7 +93,7 @@ void EventIter::close_entry(const CollectionEntry& entry, std::uint32_t offset) 
     // mapping's indentation is not that content.
     explicit_key_content = false;
   }
-  queue.emplace_back(Event{Event::MappingEnd{}}, Span{offset, offset});
+  queue.emplace_event(Span{offset, offset}, Event::MappingEnd{});
 }
 
 void EventIter::note_closed_child() {

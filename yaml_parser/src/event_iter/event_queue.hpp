@@ -8,6 +8,7 @@
 #include "event/event.hpp"
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,13 @@ public:
   void push_back(EventItem item) { items_.push_back(std::move(item)); }
   template <class... Args> EventItem& emplace_back(Args&&... args) {
     return items_.emplace_back(std::forward<Args>(args)...);
+  }
+  /// Appends the event whose kind is `alternative` (an `Event::Scalar`, `Event::MappingEnd`, ...),
+  /// moved straight into its place: no whole `Event` is built first and moved again.
+  template <class T> void emplace_event(Span span, T&& alternative) {
+    EventItem& item = items_.emplace_back();
+    item.first.kind.template emplace<std::decay_t<T>>(std::forward<T>(alternative));
+    item.second = span;
   }
   iterator insert(const_iterator at, EventItem item) { return items_.insert(at, std::move(item)); }
   iterator erase(const_iterator first, const_iterator last) {

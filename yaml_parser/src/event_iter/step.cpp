@@ -32,7 +32,8 @@ EventItem item(Event event, std::uint32_t start, std::uint32_t end) {
 
 // "---" alone or followed by a blank.
 bool is_marker(std::string_view content, const char* marker) {
-  return starts_with(content, marker) && (content.size() == 3 || is_blank(content[3]));
+  return content.size() >= 3 && content[0] == marker[0] && content[1] == marker[1] &&
+         content[2] == marker[2] && (content.size() == 3 || is_blank(content[3]));
 }
 
 } // namespace
@@ -220,6 +221,11 @@ std::optional<EventResult> EventIter::step_in_document() {
     state = IterState::Done;
     return std::nullopt;
   }
+  // Most lines of a block document are plain keys: one look settles them.
+  if (std::optional<Error> error; try_key_line_shortcut(*next_line, error)) {
+    if (error) return stop_with_error(std::move(*error));
+    return std::nullopt;
+  }
   const Line line = *next_line;
   const std::string_view content = line.content;
 
@@ -230,7 +236,7 @@ std::optional<EventResult> EventIter::step_in_document() {
       return stop_with_syntax_error("tabs are not allowed as indentation (YAML 1.2 \xC2\xA7" "6.1)", line.pos, true);
     }
   }
-  if (starts_with(content, "\xEF\xBB\xBF")) {
+  if (content[0] == '\xEF' && starts_with(content, "\xEF\xBB\xBF")) {
     return stop_with_syntax_error("invalid character U+FEFF in document", line.pos, true);
   }
 
@@ -261,7 +267,7 @@ std::optional<EventResult> EventIter::step_in_document() {
     }
   }
 
-  if (starts_with(content, "%YAML ") || starts_with(content, "%TAG ")) {
+  if (content[0] == '%' && (starts_with(content, "%YAML ") || starts_with(content, "%TAG "))) {
     const auto second = lexer.peek_second_line();
     if (second && is_marker(second->content, "---")) {
       return stop_with_syntax_error("directive '%' is only valid before the document-start marker '---'", line.pos,

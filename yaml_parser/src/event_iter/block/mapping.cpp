@@ -82,28 +82,12 @@ std::optional<Line> next_content_line(const LineBuffer& buf) {
   return std::nullopt;
 }
 
-} // namespace event_iter::block
-
-namespace {
-
-namespace blk = event_iter::block;
-namespace lm = event_iter::line_mapping;
-
 bool is_value_indicator_at(std::string_view content, std::size_t i) {
   if (i >= content.size() || content[i] != ':')
     return false;
   if (i + 1 == content.size())
     return true;
   const char c = content[i + 1];
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool is_explicit_key(std::string_view s) {
-  if (s.empty() || s[0] != '?')
-    return false;
-  if (s.size() == 1)
-    return true;
-  const char c = s[1];
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
@@ -116,18 +100,34 @@ bool opens_block_collection(EventIter& it, std::string_view value) {
     if (it.value_indicator_offset(value))
       return true;
     const char c = value[0];
-    if (c == '-' && (value.size() == 1 || blk::is_blank(value[1])))
+    if (c == '-' && (value.size() == 1 || is_blank(value[1])))
       return true;
     if (c != '&' && c != '!' && c != '*')
       return false;
     std::size_t i = 1;
-    while (i < value.size() && !blk::is_blank(value[i]))
+    while (i < value.size() && !is_blank(value[i]))
       ++i;
-    value.remove_prefix(i + blk::count_blanks(value.substr(i)));
+    value.remove_prefix(i + count_blanks(value.substr(i)));
     if (c == '*' && is_value_indicator_at(value, 0))
       return true;
   }
   return false;
+}
+
+} // namespace event_iter::block
+
+namespace {
+
+namespace blk = event_iter::block;
+namespace lm = event_iter::line_mapping;
+
+bool is_explicit_key(std::string_view s) {
+  if (s.empty() || s[0] != '?')
+    return false;
+  if (s.size() == 1)
+    return true;
+  const char c = s[1];
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 std::size_t saturating_next(std::size_t column) {
@@ -170,7 +170,7 @@ bool EventIter::is_value_indicator_line() const {
   const Line* line = lexer.buf.peek_next();
   if (!line)
     return false;
-  return is_value_indicator_at(line->content, lines::count_indent(line->content));
+  return blk::is_value_indicator_at(line->content, lines::count_indent(line->content));
 }
 
 std::optional<std::size_t> EventIter::value_indicator_offset(std::string_view t) {
@@ -498,7 +498,7 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
     if (value[0] == '#') {
       comment = true;
     } else {
-      if (opens_block_collection(*this, value)) {
+      if (blk::opens_block_collection(*this, value)) {
         return fail_block("block node cannot appear as inline value; use a new line or a flow node",
                           Pos{b0 + *k + 1 + x, line.pos.line, c0 + key_chars + 1 + x});
       }
@@ -561,7 +561,8 @@ std::optional<std::size_t> EventIter::one_line_plain_value(std::string_view valu
   const std::string_view content = next->content;
   if (lines::first_non_blank(content) == content.size())
     return std::nullopt;
-  if (content.size() >= 3 && (content.substr(0, 3) == "---" || content.substr(0, 3) == "...") &&
+  if (content.size() >= 3 && (content[0] == '-' || content[0] == '.') &&
+      content[1] == content[0] && content[2] == content[0] &&
       (content.size() == 3 || blk::is_blank(content[3]))) {
     return length;
   }

@@ -124,8 +124,15 @@ std::optional<Error> EventIter::consume_sequence_dash(std::size_t indent) {
   lexer.consume_line();
   if (j < line.content.size() && line.content[j] != '#') {
     lexer.prepend_inline_line(blk::rest_of_line(line, j, indent + 1 + blanks));
-    if (!pending_anchor && !pending_tag)
+    if (!pending_anchor && !pending_tag) {
+      // An entry that is a mapping ("- name: x") is read on at once, as the next step would
+      // read it. Its key opens a mapping deeper than this sequence, where the shortcut raises
+      // no error, so nothing can come out ahead of the events queued above.
+      std::optional<Error> error;
+      if (try_key_line_shortcut(*lexer.buf.peek_next(), error))
+        return error;
       return try_dash_plain_scalar(indent);
+    }
     return std::nullopt;
   }
 

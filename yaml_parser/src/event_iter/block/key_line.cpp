@@ -1,0 +1,141 @@
+// The shortcut for the line that makes up most block documents: "key: value" with a plain key.
+// The ordinary step reads such a line in up to three steps (close the deeper collections, open
+// the key's mapping, take the key), each looking at the line again; here one look decides that
+// the ordinary steps would all pass, and the same events are queued in one step.
+#include "event_iter/block/mapping.hpp"
+
+#include "event_iter/state.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace yaml_parser {
+
+namespace {
+
+namespace blk = event_iter::block;
+
+// ASCII bytes that start a plain key and nothing else at the start of a line: not an indicator
+// ("-", "?", ":" and "." are left out too, as they may start a sequence entry, an explicit key,
+// a value line or a document marker).
+constexpr std::array<bool, 128> plain_key_first = [] {
+  std::array<bool, 128> table{};
+  for (int c = 0x21; c < 0x7F; ++c)
+    table[static_cast<std::size_t>(c)] = true;
+  for (const char c : std::string_view("!\"#%&'*,-.:>?@[]`{|}"))
+    table[static_cast<std::size_t>(c)] = false;
+  return table;
+}();
+
+} // namespace
+
+bool EventIter::try_key_line_shortcut(const Line& peeked, std::optional<Error>& error) {
+  // Nothing waiting that the ordinary step would attach to this line or check against it.
+  if (stack.empty() || lexer.buf.lookahead.size() > 1 || lexer.inline_scalar ||
+      lexer.pending_comment || pending_anchor || pending_tag || collection_anchor ||
+      collection_tag || explicit_key_indent || explicit_key_content || inline_mapping_indent ||
+      !outer_explicit_keys.empty() || awaits_value_indicator()) {
+    return false;
+  }
+  // A copy: taking the line below moves the buffer's next line over `peeked`.
+  const Line line = peeked;
+  const std::string_view content = line.content;
+  const std::size_t m = lines::count_indent(content);
+  if (m == content.size())
+    return false;
+  const auto first = static_cast<unsigned char>(content[m]);
+  if (first >= 0x80 || !plain_key_first[first])
+    return false;
+  const std::string_view s = content.substr(m);
+
+  // The key: plain text, then blanks, then ":" followed by a space or the end of the line. The
+  // plain scan stops there, so the key holds no character a plain scalar may not hold.
+  const std::size_t w = plain_line_length(s);
+  const std::size_t k = w + blk::count_blanks(s.substr(w));
+  if (w == 0 || k >= s.size() || s[k] != ':' || (k + 1 < s.size() && s[k + 1] != ' '))
+    return false;
+  // Longer keys are counted in characters against the limit by the ordinary step.
+  if (k > event_iter::block::max_implicit_key_chars)
+    return false;
+  const std::string_view value_rest = s.substr(k + 1);
+  const std::size_t x = blk::count_blanks(value_rest);
+  const bool has_value = x < value_rest.size();
+  const bool comment = has_value && value_rest[x] == '#';
+  // A value that opens a block collection on the key's line fails before the key is queued.
+  if (has_value && !comment && blk::opens_block_collection(*this, value_rest.substr(x)))
+    return false;
+
+  // Where the key's mapping stands among the open collections.
+  const std::size_t eff = line.indent;
+  const std::uint32_t b0 = blk::offset32(line.pos.byte_offset + m);
+  CollectionEntry* top = &stack.back();
+  if (top->indent > eff) {
+    // Deeper collections end here. The ordinary step stops after queuing their ends and reads
+    // the line again; it is read on at once where that second reading would take this path and
+    // queue nothing but the key and its value.
+    close_collections_at_or_above(eff + 1, blk::offset32(lexer.current_pos.byte_offset));
+    if (stack.empty()) {
+      root_complete = true;
+      return true;
+    }
+    top = &stack.back();
+    if (comment || top->kind != CollectionKind::Mapping || top->indent != eff || top->phase != 0 ||
+        top->awaits_indicator || explicit_key_indent || explicit_key_content || pending_anchor ||
+        pending_tag) {
+      return true;
+    }
+  } else if (top->indent == eff) {
+    if (top->kind != CollectionKind::Mapping || top->phase != 0)
+      return false;
+  } else {
+    // The key opens a block mapping: the value of a mapping's key or a sequence's entry.
+    const bool opens = top->kind == CollectionKind::Mapping ? top->phase == 1 : top->phase == 0;
+    if (!opens || stack.size() >= max_open_collections)
+      return false;
+    if (top->kind == CollectionKind::Sequence)
+      top->phase = 1;
+    stack.push_back(CollectionEntry{CollectionKind::Mapping, 0, 0, eff});
+    queue.emplace_event(Span{b0, b0}, Event::MappingStart{nullptr, CollectionStyle::Block});
+    // A comment after the key may fail; its error must come after the mapping's start.
+    if (comment)
+      return true;
+  }
+
+  // The key, then its value.
+  lexer.consume_line();
+  queue.emplace_event(
+      Span{b0, blk::offset32(line.pos.byte_offset + m + w)},
+      Event::Scalar{CowText::borrowed(s.substr(0, w)), nullptr, ScalarStyle::Plain});
+  if (comment) {
+    if (auto failed = blk::queue_line_comment(*this, line, m + k + 1 + x)) {
+      error = std::move(failed);
+      return true;
+    }
+  }
+  advance_mapping_to_value();
+  if (!has_value || comment)
+    return true;
+  const std::string_view value = value_rest.substr(x);
+  const std::size_t value_start = line.pos.byte_offset + m + k + 1 + x;
+  if (const auto length = one_line_plain_value(value)) {
+    // The value is complete: the step that would read it as a line of its own would queue
+    // exactly this scalar.
+    queue.emplace_event(
+        Span{blk::offset32(value_start), blk::offset32(value_start + *length)},
+        Event::Scalar{CowText::borrowed(value.substr(0, *length)), nullptr, ScalarStyle::Plain});
+    tick_mapping_phase_after_scalar();
+    return true;
+  }
+  // Any other value is read by the next step as a line of its own, its column counted from the
+  // key's characters.
+  const std::size_t after_key = pos::count_chars(s.substr(0, k)) + 1 + x;
+  lexer.prepend_inline_line(Line{value, value_start, line.indent + after_key,
+                                 Pos{value_start, line.pos.line, line.pos.column + m + after_key},
+                                 line.break_kind});
+  return true;
+}
+
+} // namespace yaml_parser
