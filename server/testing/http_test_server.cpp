@@ -1,4 +1,5 @@
 #include "http_test_server.hpp"
+#include "text/ascii.hpp"
 
 #include <arpa/inet.h>
 #include <array>
@@ -13,20 +14,6 @@ namespace {
 
 constexpr int poll_step_ms = 20;
 constexpr std::size_t max_request_head = 64 * 1024;
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
@@ -270,7 +257,7 @@ std::string gzip_compress(std::string_view data) {
 
 std::optional<std::string> SeenRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (equal_ignoring_case(key, name)) {
+    if (text::equals_ignoring_ascii_case(key, name)) {
       return value;
     }
   }

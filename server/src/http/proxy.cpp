@@ -3,24 +3,11 @@
 #include <array>
 #include <cstdlib>
 
+#include "text/ascii.hpp"
 #include "url/url.hpp"
 
 namespace http {
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {
   if (text.empty() || text.size() > 5) {
@@ -122,7 +109,7 @@ bool entry_matches(std::string_view entry, std::string_view host, std::uint16_t 
   }
   const std::string_view target = bare_host(host);
   if (is_address_text(target)) {
-    return equal_ignoring_case(e.host, target);
+    return text::equals_ignoring_ascii_case(e.host, target);
   }
   std::string_view domain = e.host;
   if (domain.front() == '.') {
@@ -131,11 +118,11 @@ bool entry_matches(std::string_view entry, std::string_view host, std::uint16_t 
   if (domain.empty()) {
     return false;
   }
-  if (equal_ignoring_case(domain, target)) {
+  if (text::equals_ignoring_ascii_case(domain, target)) {
     return true;
   }
   return target.size() > domain.size() && target[target.size() - domain.size() - 1] == '.' &&
-         equal_ignoring_case(target.substr(target.size() - domain.size()), domain);
+         text::equals_ignoring_ascii_case(target.substr(target.size() - domain.size()), domain);
 }
 
 std::uint16_t default_proxy_port(std::string_view scheme) {

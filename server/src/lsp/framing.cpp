@@ -1,4 +1,5 @@
 #include "lsp/framing.hpp"
+#include "text/ascii.hpp"
 
 #include "lsp/limits.hpp"
 
@@ -16,18 +17,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
     s.remove_suffix(1);
   return s;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (x != y)
-      return false;
-  }
-  return true;
 }
 
 } // namespace
@@ -48,7 +37,7 @@ std::optional<FrameError> FrameDecoder::header_line(std::string_view line) {
   std::string_view value = trim(line.substr(colon + 1));
   if (name.empty())
     return fail(FrameError::malformed_header);
-  if (!equals_ignoring_case(name, "content-length"))
+  if (!text::equals_ignoring_ascii_case(name, "content-length"))
     return std::nullopt;
   if (value.empty())
     return fail(FrameError::malformed_header);

@@ -1,4 +1,5 @@
 #include "schema/catalog.hpp"
+#include "text/ascii.hpp"
 
 #include "schema/association/glob.hpp"
 #include "schema/download.hpp"
@@ -9,22 +10,6 @@
 
 namespace schema {
 namespace {
-
-bool equals_ascii_nocase(std::string_view a, std::string_view lower) {
-  if (a.size() != lower.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c + ('a' - 'A'));
-    }
-    if (c != lower[i]) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // The pattern read as a "/"-separated path: its last non-empty component is the file name,
 // and the extension follows the name's last "." unless that "." starts the name. So ".yml"
@@ -42,7 +27,7 @@ bool names_yaml_file(std::string_view pattern) {
     return false;
   }
   const std::string_view extension = name.substr(dot + 1);
-  return equals_ascii_nocase(extension, "yml") || equals_ascii_nocase(extension, "yaml");
+  return text::equals_ignoring_ascii_case(extension, "yml") || text::equals_ignoring_ascii_case(extension, "yaml");
 }
 
 SchemaError error(SchemaError::Kind kind, std::string detail = {}) {

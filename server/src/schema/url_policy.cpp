@@ -1,4 +1,5 @@
 #include "schema/url_policy.hpp"
+#include "text/ascii.hpp"
 
 #include "http/ip_rules.hpp"
 #include "schema/limits.hpp"
@@ -14,20 +15,6 @@ SchemaError refused(std::string reason) {
   return SchemaError{SchemaError::Kind::UrlNotPermitted, std::move(reason)};
 }
 
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (folded != lower[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The parser has already classified the host, so an address is judged by its value, never by
 // re-reading its text: "127.1", "0x7f.1" and "[::ffff:7f00:1]" all arrive here as numbers.
 bool is_refused_host(const url::Url& parsed) {
@@ -38,7 +25,7 @@ bool is_refused_host(const url::Url& parsed) {
     return http::is_refused_host_address(http::IpAddress::ipv6(parsed.ipv6_address()));
   case url::HostKind::domain:
     // Exactly the nine bytes: "localhost." and "x.localhost" are names like any other here.
-    return equals_ignoring_ascii_case(parsed.hostname(), "localhost");
+    return text::equals_ignoring_ascii_case(parsed.hostname(), "localhost");
   case url::HostKind::none:
   case url::HostKind::empty:
   case url::HostKind::opaque:

@@ -3,6 +3,7 @@
 // is held for one map operation; downloads run with none held. (Awaitables are made before they
 // are awaited: g++ 12 mishandles temporaries inside a co_await operand.)
 #include "server/backend.hpp"
+#include "text/ascii.hpp"
 
 #include <exception>
 #include <utility>
@@ -19,21 +20,6 @@
 namespace server {
 
 namespace {
-
-// "none" in any letter case switches schemas off for the document.
-bool is_none(std::string_view value) {
-  if (value.size() != 4)
-    return false;
-  constexpr std::string_view none = "none";
-  for (std::size_t i = 0; i < 4; ++i) {
-    char c = value[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    if (c != none[i])
-      return false;
-  }
-  return true;
-}
 
 // The path component of a document URI as written (percent-escapes kept): what globs and the
 // catalog's file patterns are matched against. Empty for a text that is no URL.
@@ -69,7 +55,8 @@ Backend::run_schema_validation(const std::string& uri, std::string_view text,
                                YamlVersion version) {
   // 1. The document's own "$schema=" comment decides alone, even when its URL is refused.
   if (auto comment = schema::association::extract_schema_url(text)) {
-    if (is_none(*comment)) {
+    // "none" in any letter case switches schemas off for the document.
+    if (text::equals_ignoring_ascii_case(*comment, "none")) {
       document_schemas_.run([&](auto& map) { map.erase(uri); });
       co_return;
     }

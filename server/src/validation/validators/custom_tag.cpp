@@ -1,28 +1,16 @@
 #include "validation/validators/custom_tag.hpp"
+#include "text/ascii.hpp"
 
 namespace validation::validators::custom_tag {
 
 namespace {
 
-bool equals_ascii_lower(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size())
-    return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i])
-      return false;
-  }
-  return true;
-}
-
 std::optional<CustomTagKind> kind_named(std::string_view word) {
-  if (equals_ascii_lower(word, "scalar"))
+  if (text::equals_ignoring_ascii_case(word, "scalar"))
     return CustomTagKind::Scalar;
-  if (equals_ascii_lower(word, "mapping"))
+  if (text::equals_ignoring_ascii_case(word, "mapping"))
     return CustomTagKind::Mapping;
-  if (equals_ascii_lower(word, "sequence"))
+  if (text::equals_ignoring_ascii_case(word, "sequence"))
     return CustomTagKind::Sequence;
   return std::nullopt;
 }
