@@ -31,10 +31,14 @@ inline std::string kubernetes_manifests(std::size_t bytes) {
            "apiVersion: apps/v1\n"
            "kind: Deployment\n"
            "metadata:\n"
-           "  name: service-" + n + "\n"
+           "  name: service-" +
+           n +
+           "\n"
            "  namespace: production\n"
            "  labels:\n"
-           "    app.kubernetes.io/name: service-" + n + "\n"
+           "    app.kubernetes.io/name: service-" +
+           n +
+           "\n"
            "    app.kubernetes.io/part-of: \"shop\"\n"
            "  annotations:\n"
            "    description: >\n"
@@ -44,12 +48,16 @@ inline std::string kubernetes_manifests(std::size_t bytes) {
            "  replicas: 3\n"
            "  selector:\n"
            "    matchLabels:\n"
-           "      app: service-" + n + "\n"
+           "      app: service-" +
+           n +
+           "\n"
            "  template:\n"
            "    spec:\n"
            "      containers:\n"
            "        - name: app\n"
-           "          image: 'registry.example.com/service:1." + n + "'\n"
+           "          image: 'registry.example.com/service:1." +
+           n +
+           "'\n"
            "          args: [\"--port\", \"8080\", \"--verbose\"]\n"
            "          ports:\n"
            "            - containerPort: 8080\n"
@@ -83,12 +91,17 @@ inline std::string comment_heavy(std::size_t bytes) {
   out.reserve(bytes + 4096);
   for (std::size_t i = 0; out.size() < bytes; ++i) {
     const std::string n = std::to_string(i);
-    out += "# Section " + n + ": the settings below control the behaviour of part " + n + ".\n"
+    out += "# Section " + n + ": the settings below control the behaviour of part " + n +
+           ".\n"
            "# They are documented at length because people read this file.\n"
-           "section" + n + ":\n"
+           "section" +
+           n +
+           ":\n"
            "  # enabled switches the part on\n"
            "  enabled: true # trailing note\n"
-           "  level: " + n + "   # another note\n"
+           "  level: " +
+           n +
+           "   # another note\n"
            "\n";
   }
   return out;

@@ -11,7 +11,8 @@ template <std::string (*Make)(std::size_t)> void BM_Lexer(benchmark::State& stat
   for (auto _ : state) {
     auto stats = yaml_parser::testing::drive_lexer(text);
     benchmark::DoNotOptimize(stats);
-    if (stats.error) state.SkipWithError("scan error");
+    if (stats.error)
+      state.SkipWithError("scan error");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -28,7 +29,8 @@ namespace {
 // look-ahead to the end of the text for each would make this quadratic.
 void BM_ManyTopLevelBlockScalars(benchmark::State& state) {
   std::string text;
-  for (std::int64_t i = 0; i < state.range(0); ++i) text += "|\n  a\n---\n";
+  for (std::int64_t i = 0; i < state.range(0); ++i)
+    text += "|\n  a\n---\n";
   for (auto _ : state) {
     yaml_parser::Lexer lexer(text);
     std::size_t scalars = 0;

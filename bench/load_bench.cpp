@@ -28,17 +28,21 @@ std::int64_t g_peak_bytes = 0;
 
 void* counted_alloc(std::size_t size) {
   void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
+  if (p == nullptr)
+    throw std::bad_alloc();
   if (g_counting) {
     g_live_bytes += static_cast<std::int64_t>(malloc_usable_size(p));
-    if (g_live_bytes > g_peak_bytes) g_peak_bytes = g_live_bytes;
+    if (g_live_bytes > g_peak_bytes)
+      g_peak_bytes = g_live_bytes;
   }
   return p;
 }
 
 void counted_free(void* p) {
-  if (p == nullptr) return;
-  if (g_counting) g_live_bytes -= static_cast<std::int64_t>(malloc_usable_size(p));
+  if (p == nullptr)
+    return;
+  if (g_counting)
+    g_live_bytes -= static_cast<std::int64_t>(malloc_usable_size(p));
   std::free(p);
 }
 
@@ -71,11 +75,13 @@ namespace {
 
 void BM_Load(benchmark::State& state, const std::string& name) {
   const std::string& text = bench_inputs::generated_file(name);
-  if (text.empty()) return state.SkipWithError("input missing: run bench/generate_inputs.py");
+  if (text.empty())
+    return state.SkipWithError("input missing: run bench/generate_inputs.py");
   std::size_t documents = 0;
   for (auto _ : state) {
     auto result = yaml_parser::loader::load(text);
-    if (!result) return state.SkipWithError(result.error().display().c_str());
+    if (!result)
+      return state.SkipWithError(result.error().display().c_str());
     documents = result->size();
     benchmark::DoNotOptimize(result);
   }
@@ -95,11 +101,13 @@ BENCHMARK_CAPTURE(BM_Load, comment_heavy, std::string("comment_heavy.yaml"))
 /// itself is the caller's and not counted.
 void BM_LoadPeakMemory(benchmark::State& state) {
   const std::string& chunk = bench_inputs::generated_file("kubernetes_manifests.yaml");
-  if (chunk.empty()) return state.SkipWithError("input missing: run bench/generate_inputs.py");
+  if (chunk.empty())
+    return state.SkipWithError("input missing: run bench/generate_inputs.py");
   constexpr std::size_t kTextBytes = std::size_t{10} << 20;
   std::string text;
   text.reserve(kTextBytes + chunk.size());
-  while (text.size() < kTextBytes) text += chunk;
+  while (text.size() < kTextBytes)
+    text += chunk;
   text.resize(kTextBytes);
   // Cut at the last document marker so that the text ends on a whole document.
   text.resize(text.rfind("\n---\n") + 1);

@@ -99,8 +99,7 @@ nlohmann::json replay_settings(int which, const http_test::HttpTestServer& proxy
   if (which == 2)
     return {{"flowStyle", "off"}, {"duplicateKeys", "off"}, {"yamlVersion", "1.1"}};
   if (which == 3)
-    return {{"httpProxy", proxy.origin()},
-            {"schemas", {{kSchemaUrl, "/bench/*.yaml"}}}};
+    return {{"httpProxy", proxy.origin()}, {"schemas", {{kSchemaUrl, "/bench/*.yaml"}}}};
   return nlohmann::json::object();
 }
 

@@ -20,11 +20,13 @@ using yaml_parser::Node;
 }
 
 void check_span(yaml_parser::Span span, std::size_t size) {
-  if (span.start > span.end || span.end > size) fail("span outside the text");
+  if (span.start > span.end || span.end > size)
+    fail("span outside the text");
 }
 
 void check_node(const Node& node, std::size_t size, std::size_t depth) {
-  if (depth > 600) fail("tree deeper than the nesting limit");
+  if (depth > 600)
+    fail("tree deeper than the nesting limit");
   const yaml_parser::Span loc = node.loc();
   // The placeholder of a missing node sits at 0..0 wherever it stands.
   check_span(loc, size);
@@ -34,11 +36,14 @@ void check_node(const Node& node, std::size_t size, std::size_t depth) {
       check_node(value, size, depth + 1);
     }
   } else if (const auto* q = node.get<Node::Sequence>()) {
-    for (const auto& item : q->items) check_node(item, size, depth + 1);
+    for (const auto& item : q->items)
+      check_node(item, size, depth + 1);
   }
   if (const auto* meta = node.meta(); meta != nullptr && meta->has_value()) {
-    if ((*meta)->all_absent()) fail("empty metadata kept");
-    if ((*meta)->leading_comments && (*meta)->leading_comments->empty()) fail("empty comment list");
+    if ((*meta)->all_absent())
+      fail("empty metadata kept");
+    if ((*meta)->leading_comments && (*meta)->leading_comments->empty())
+      fail("empty comment list");
   }
   if (const auto* tag = node.tag(); tag != nullptr && !tag->has_value() && loc.end != 0)
     fail("a resolved node without a tag");
@@ -50,20 +55,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto result = yaml_parser::loader::load(text);
   const auto again = yaml_parser::loader::load(text);
-  if (result.has_value() != again.has_value()) fail("two loads disagree on success");
+  if (result.has_value() != again.has_value())
+    fail("two loads disagree on success");
   if (!result.has_value()) {
-    if (!(result.error() == again.error())) fail("two loads fail differently");
+    if (!(result.error() == again.error()))
+      fail("two loads fail differently");
     (void)result.error().display();
     return 0;
   }
-  if (result->size() != again->size()) fail("two loads disagree on documents");
+  if (result->size() != again->size())
+    fail("two loads disagree on documents");
   for (std::size_t i = 0; i < result->size(); ++i) {
     const yaml_parser::Document& doc = (*result)[i];
-    if (&doc.line_index() != &(*result)[0].line_index()) fail("documents with their own index");
+    if (&doc.line_index() != &(*result)[0].line_index())
+      fail("documents with their own index");
     check_node(doc.root, size, 0);
-    if (!(doc.root == (*again)[i].root)) fail("two loads give different trees");
+    if (!(doc.root == (*again)[i].root))
+      fail("two loads give different trees");
     const yaml_parser::Document copy = doc;
-    if (!(copy.root == doc.root)) fail("a copy differs from its source");
+    if (!(copy.root == doc.root))
+      fail("a copy differs from its source");
     (void)yaml_parser::debug_text(doc.root);
   }
   return 0;

@@ -29,8 +29,8 @@ bool inside(std::string_view text, Span span) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char *>(data), size);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (chars::validate_text(text))
     return 0; // entry points refuse such texts
   EventIter it(text);
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                         static_cast<std::size_t>((data[0] >> 3) & 3)});
   }
   while (it.state != IterState::Done) {
-    const Line *line = it.lexer.buf.peek_next();
+    const Line* line = it.lexer.buf.peek_next();
     if (!line)
       break;
     const std::size_t first = line->content.find_first_not_of(" \t");

@@ -59,7 +59,6 @@ void keep_offline(nlohmann::json& value) {
   }
 }
 
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

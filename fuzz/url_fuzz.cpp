@@ -17,13 +17,13 @@
 
 namespace {
 
-[[noreturn]] void fail(const char *what, std::string_view a, std::string_view b) {
+[[noreturn]] void fail(const char* what, std::string_view a, std::string_view b) {
   std::fprintf(stderr, "%s\n  [%.*s]\n  [%.*s]\n", what, static_cast<int>(a.size()), a.data(),
                static_cast<int>(b.size()), b.data());
   std::abort();
 }
 
-void check_url(const url::Url &u, std::string_view input) {
+void check_url(const url::Url& u, std::string_view input) {
   for (char c : u.href()) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b > 0x7E) {
@@ -72,11 +72,11 @@ bool has_dot_segment(std::string_view path) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) {
     return 0;
   }
-  const std::string_view all(reinterpret_cast<const char *>(data), size);
+  const std::string_view all(reinterpret_cast<const char*>(data), size);
   std::string_view input = all.substr(1);
   std::string_view base_text;
   const bool with_base = data[0] >= 0x80;

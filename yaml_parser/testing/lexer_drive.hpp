@@ -24,15 +24,17 @@ struct DriveStats {
 };
 
 /// Visits every scalar token the scanners produce; stops at the first error.
-inline DriveStats drive_lexer(std::string_view text,
-                              const std::function<void(std::string_view value, Span span)>& visit = {}) {
+inline DriveStats
+drive_lexer(std::string_view text,
+            const std::function<void(std::string_view value, Span span)>& visit = {}) {
   DriveStats stats;
   Lexer lexer(text);
   std::size_t parent = 0; // indentation of the last "key:" line
   const auto emit = [&](std::string_view value, Span span) {
     ++stats.scalars;
     stats.value_bytes += value.size();
-    if (visit) visit(value, span);
+    if (visit)
+      visit(value, span);
   };
   while (const Line* next = lexer.buf.peek_next()) {
     const Line line = *next;
@@ -52,7 +54,8 @@ inline DriveStats drive_lexer(std::string_view text,
     }
     if (lexer.is_comment_line()) {
       auto comment = lexer.try_consume_comment(4096);
-      if (std::holds_alternative<Error>(comment)) return stats.error = true, stats;
+      if (std::holds_alternative<Error>(comment))
+        return stats.error = true, stats;
       ++stats.comments;
       continue;
     }
@@ -64,15 +67,18 @@ inline DriveStats drive_lexer(std::string_view text,
     if (c == '-' && (first + 1 == content.size() || content[first + 1] == ' ')) {
       rest_at = first + 1;
     } else if (c != '"' && c != '\'' && c != '|' && c != '>') {
-      if (auto colon = event_iter::line_mapping::find_value_indicator_offset(content.substr(first))) {
+      if (auto colon =
+              event_iter::line_mapping::find_value_indicator_offset(content.substr(first))) {
         rest_at = first + *colon + 1;
       }
     }
     if (rest_at != std::string_view::npos) {
-      if (c != '-') parent = line.indent;
+      if (c != '-')
+        parent = line.indent;
       lexer.consume_line();
       const std::size_t value_at = content.find_first_not_of(" \t", rest_at);
-      if (value_at == std::string_view::npos) continue;
+      if (value_at == std::string_view::npos)
+        continue;
       const Pos at{line.pos.byte_offset + value_at, line.pos.line,
                    line.pos.column + pos::column_at(content, value_at)};
       lexer.prepend_inline_line(
@@ -80,8 +86,10 @@ inline DriveStats drive_lexer(std::string_view text,
       continue;
     }
     const auto take = [&](auto result) {
-      if (std::holds_alternative<Error>(result)) return false;
-      if (std::holds_alternative<std::monostate>(result)) lexer.consume_line(); // keep moving
+      if (std::holds_alternative<Error>(result))
+        return false;
+      if (std::holds_alternative<std::monostate>(result))
+        lexer.consume_line(); // keep moving
       std::visit(
           [&](const auto& token) {
             using T = std::decay_t<decltype(token)>;
@@ -104,13 +112,16 @@ inline DriveStats drive_lexer(std::string_view text,
       ok = take(lexer.try_consume_folded_block_scalar(parent));
     } else if (auto plain = lexer.try_consume_plain_scalar(parent)) {
       emit(plain->value.view(), plain->span);
-      if (lexer.pending_error) return stats.error = true, stats;
-      if (lexer.pending_comment) ++stats.comments;
+      if (lexer.pending_error)
+        return stats.error = true, stats;
+      if (lexer.pending_comment)
+        ++stats.comments;
       lexer.pending_comment.reset();
     } else {
       lexer.consume_line();
     }
-    if (!ok) return stats.error = true, stats;
+    if (!ok)
+      return stats.error = true, stats;
   }
   return stats;
 }

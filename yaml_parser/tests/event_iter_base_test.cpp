@@ -20,13 +20,26 @@ TEST(LineMapping, FindValueIndicatorOffset) {
     std::optional<std::size_t> offset;
   };
   const std::vector<Case> cases = {
-      {"a: b", 1},          {"a:b", std::nullopt},     {"\"a: b\": c", 6},
-      {"a #: b", std::nullopt}, {"[a]: b", std::nullopt}, {"a:", 1},
-      {"", std::nullopt},   {"'it''s': x", 7},         {"\"a\\\": b\": c", 8},
-      {"\"open: x", std::nullopt}, {"a:b: c", 3},      {"a#b: c", 3},
-      {"#a: b", std::nullopt}, {"\"x\"#: y", 4},       {"a:\tb", 1},
-      {"url: http://x", 3}, {"\ta: b", std::nullopt},  {"&a b: c", std::nullopt},
-      {"- a: b", 3},        {"\xC3\xA9: x", 2},
+      {"a: b", 1},
+      {"a:b", std::nullopt},
+      {"\"a: b\": c", 6},
+      {"a #: b", std::nullopt},
+      {"[a]: b", std::nullopt},
+      {"a:", 1},
+      {"", std::nullopt},
+      {"'it''s': x", 7},
+      {"\"a\\\": b\": c", 8},
+      {"\"open: x", std::nullopt},
+      {"a:b: c", 3},
+      {"a#b: c", 3},
+      {"#a: b", std::nullopt},
+      {"\"x\"#: y", 4},
+      {"a:\tb", 1},
+      {"url: http://x", 3},
+      {"\ta: b", std::nullopt},
+      {"&a b: c", std::nullopt},
+      {"- a: b", 3},
+      {"\xC3\xA9: x", 2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(lm::find_value_indicator_offset(c.text), c.offset) << c.text;
@@ -61,10 +74,12 @@ TEST(EventMeta, AbsentWithoutAnchorOrTag) {
 std::string queue_text(const EventIter& it) {
   std::string out;
   for (const auto& [event, span] : it.queue) {
-    if (!out.empty()) out += ' ';
+    if (!out.empty())
+      out += ' ';
     if (const auto* s = event.get<Event::Scalar>()) {
       out += "=VAL";
-      if (s->meta && s->meta->anchor) out += "&" + std::string(*s->meta->anchor);
+      if (s->meta && s->meta->anchor)
+        out += "&" + std::string(*s->meta->anchor);
     } else if (event.is<Event::SequenceEnd>()) {
       out += "-SEQ";
     } else if (event.is<Event::MappingEnd>()) {

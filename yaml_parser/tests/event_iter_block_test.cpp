@@ -194,8 +194,7 @@ TEST(BlockHandlers, OneLinePlainValueIsTakenWithItsKey) {
   EXPECT_EQ(it.lexer.current_pos, (Pos{8, 2, 0}));
   EXPECT_EQ(it.lexer.buf.peek_next()->content, "x: y");
   // A quoted key leaves the position after the whole line too.
-  EXPECT_EQ(stream("\"a\" : b\n", true).events,
-            "+MAP@0.0 | =VAL \"a@0.3 | =VAL :b@6.7 | -MAP@8.8");
+  EXPECT_EQ(stream("\"a\" : b\n", true).events, "+MAP@0.0 | =VAL \"a@0.3 | =VAL :b@6.7 | -MAP@8.8");
   // Values the plain scanner would carry on, or that have something after them, are read as a
   // line of their own: their events are the same.
   check({
@@ -640,8 +639,7 @@ TEST(BlockStream, EveryKeyGetsAValue) {
       // key; those on the key's line stay with the key
       {"&x\n[c]: d\n", "+MAP &x | +SEQ | =VAL :c | -SEQ | =VAL :d | -MAP"},
       {"&x\n!t [c]: d\n", "+MAP &x | +SEQ <!t> | =VAL :c | -SEQ | =VAL :d | -MAP"},
-      {"!t\n&x {c: e}: d\n",
-       "+MAP <!t> | +MAP &x | =VAL :c | =VAL :e | -MAP | =VAL :d | -MAP"},
+      {"!t\n&x {c: e}: d\n", "+MAP <!t> | +MAP &x | =VAL :c | =VAL :e | -MAP | =VAL :d | -MAP"},
       {"- &x\n  [c]: d\n", "+SEQ | +MAP &x | +SEQ | =VAL :c | -SEQ | =VAL :d | -MAP | -SEQ"},
       {"&x\n[c]\n", "+SEQ &x | =VAL :c | -SEQ"},
   });

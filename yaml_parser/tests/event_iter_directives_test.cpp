@@ -29,7 +29,7 @@ Outcome read_directives(std::string_view text) {
   it.state = IterState::BetweenDocs;
   Outcome out;
   while (!out.error) {
-    const Line *line = it.lexer.buf.peek_next();
+    const Line* line = it.lexer.buf.peek_next();
     if (!line || line->content.empty() || line->content[0] != '%')
       break;
     out.error = dir::try_consume_directive_line(it);
@@ -58,7 +58,7 @@ TEST(Directives, YamlVersionsAccepted) {
       {"%YAML \t1.2\t ", {1, 2}},  {"%YAML 1.255", {1, 255}}, {"%YAML 1.+0", {1, 0}},
       {"%YAML 1.2 #\x01", {1, 2}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const Outcome out = read_directives(c.text + "\n---\n");
     EXPECT_EQ(out.error, std::nullopt) << c.text;
     EXPECT_EQ(out.scope.version, c.version) << c.text;
@@ -132,7 +132,7 @@ TEST(Directives, Refusals) {
        invalid("directive parameter contains non-printable character U+0001", start)},
       {"%FOO b\x7F", invalid("directive parameter contains non-printable character U+007F", start)},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const Outcome out = read_directives(c.text + "\n");
     EXPECT_EQ(out.error, c.error) << c.text;
     EXPECT_EQ(out.state, IterState::Done) << c.text;
@@ -219,7 +219,7 @@ TEST(DirectiveScope, ValidateTagPrefix) {
       {"a{", 1},
       {"", std::nullopt},
   };
-  for (const auto &c : cases)
+  for (const auto& c : cases)
     EXPECT_EQ(dir::validate_tag_prefix(c.text), c.bad) << c.text;
 }
 
@@ -241,7 +241,7 @@ TEST(DirectiveScope, PercentDecodeAndResolvedTagCheck) {
       {"%00", std::string(1, '\0')},
       {"%%41", "%A"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const CowText decoded = ds::percent_decode(c.text);
     EXPECT_FALSE(decoded.is_borrowed()) << c.text;
     EXPECT_EQ(decoded.view(), c.decoded) << c.text;
@@ -264,7 +264,7 @@ TEST(DirectiveScope, ResolveTag) {
   const Pos at{7, 2, 3};
 
   struct Case {
-    const DirectiveScope *scope;
+    const DirectiveScope* scope;
     std::string tag;
     std::string resolved; ///< empty: `error` is expected
     bool borrowed = false;
@@ -291,14 +291,14 @@ TEST(DirectiveScope, ResolveTag) {
        "resolved tag contains character not allowed in URI at byte offset 18"},
       {&empty, "!!%2541", "tag:yaml.org,2002:%41"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const ResolvedTag result = c.scope->resolve_tag(c.tag, at);
     if (c.resolved.empty()) {
       ASSERT_TRUE(std::holds_alternative<Error>(result)) << c.tag;
       EXPECT_EQ(std::get<Error>(result), (Error{c.error, at, ErrorKind::Syntax})) << c.tag;
       continue;
     }
-    const auto *text = std::get_if<CowText>(&result);
+    const auto* text = std::get_if<CowText>(&result);
     ASSERT_NE(text, nullptr) << c.tag;
     EXPECT_EQ(text->view(), c.resolved) << c.tag;
     EXPECT_EQ(text->is_borrowed(), c.borrowed) << c.tag;

@@ -21,29 +21,40 @@ namespace {
 std::string token(const Event& event, Span span) {
   std::string out;
   const auto props = [&](const std::unique_ptr<EventMeta>& meta) {
-    if (!meta) return;
-    if (meta->anchor) out += "&" + std::string(*meta->anchor);
-    if (meta->tag) out += "<" + std::string(meta->tag->view()) + ">";
+    if (!meta)
+      return;
+    if (meta->anchor)
+      out += "&" + std::string(*meta->anchor);
+    if (meta->tag)
+      out += "<" + std::string(meta->tag->view()) + ">";
   };
   std::visit(
       [&](const auto& e) {
         using T = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<T, Event::StreamStart>) out += "+STR";
-        if constexpr (std::is_same_v<T, Event::StreamEnd>) out += "-STR";
-        if constexpr (std::is_same_v<T, Event::Comment>) out += "#" + std::string(e.text);
-        if constexpr (std::is_same_v<T, Event::Alias>) out += "=ALI*" + std::string(e.name);
-        if constexpr (std::is_same_v<T, Event::DocumentStart>) out += e.is_explicit ? "+DOC---" : "+DOC";
-        if constexpr (std::is_same_v<T, Event::DocumentEnd>) out += e.is_explicit ? "-DOC..." : "-DOC";
+        if constexpr (std::is_same_v<T, Event::StreamStart>)
+          out += "+STR";
+        if constexpr (std::is_same_v<T, Event::StreamEnd>)
+          out += "-STR";
+        if constexpr (std::is_same_v<T, Event::Comment>)
+          out += "#" + std::string(e.text);
+        if constexpr (std::is_same_v<T, Event::Alias>)
+          out += "=ALI*" + std::string(e.name);
+        if constexpr (std::is_same_v<T, Event::DocumentStart>)
+          out += e.is_explicit ? "+DOC---" : "+DOC";
+        if constexpr (std::is_same_v<T, Event::DocumentEnd>)
+          out += e.is_explicit ? "-DOC..." : "-DOC";
         if constexpr (std::is_same_v<T, Event::SequenceStart>) {
           out += e.style == CollectionStyle::Flow ? "+SEQ[]" : "+SEQ";
           props(e.meta);
         }
-        if constexpr (std::is_same_v<T, Event::SequenceEnd>) out += "-SEQ";
+        if constexpr (std::is_same_v<T, Event::SequenceEnd>)
+          out += "-SEQ";
         if constexpr (std::is_same_v<T, Event::MappingStart>) {
           out += e.style == CollectionStyle::Flow ? "+MAP{}" : "+MAP";
           props(e.meta);
         }
-        if constexpr (std::is_same_v<T, Event::MappingEnd>) out += "-MAP";
+        if constexpr (std::is_same_v<T, Event::MappingEnd>)
+          out += "-MAP";
         if constexpr (std::is_same_v<T, Event::Scalar>) {
           out += "=VAL";
           props(e.meta);
@@ -61,19 +72,20 @@ std::string token(const Event& event, Span span) {
 std::string error_text(const Error& error) {
   std::string out = error.message + " @" + std::to_string(error.pos.byte_offset) + "/" +
                     std::to_string(error.pos.line) + "/" + std::to_string(error.pos.column);
-  if (error.kind == ErrorKind::InvalidCharacter) out += " (invalid character)";
+  if (error.kind == ErrorKind::InvalidCharacter)
+    out += " (invalid character)";
   return out;
 }
 
 // --- one call of the handler -------------------------------------------------------------
 
 struct Outcome {
-  std::string events;       ///< the queue after the call
-  std::string error;        ///< "message @byte/line/column", empty when none
-  bool done = false;        ///< `state` is Done
+  std::string events; ///< the queue after the call
+  std::string error;  ///< "message @byte/line/column", empty when none
+  bool done = false;  ///< `state` is Done
   bool root_complete = false;
-  std::string stack;        ///< "M0/1 S2/0": kind, indent / phase of each open block collection
-  std::string next_line;    ///< the lexer's next line "content@offset", empty at the end
+  std::string stack;     ///< "M0/1 S2/0": kind, indent / phase of each open block collection
+  std::string next_line; ///< the lexer's next line "content@offset", empty at the end
 };
 
 Outcome call_handler(std::string_view text, std::vector<CollectionEntry> stack = {},
@@ -81,17 +93,21 @@ Outcome call_handler(std::string_view text, std::vector<CollectionEntry> stack =
   EventIter it(text);
   it.state = IterState::InDocument;
   it.stack = std::move(stack);
-  if (setup) setup(it);
+  if (setup)
+    setup(it);
   Outcome out;
-  if (auto error = it.handle_flow_collection()) out.error = error_text(*error);
+  if (auto error = it.handle_flow_collection())
+    out.error = error_text(*error);
   for (const auto& [event, span] : it.queue) {
-    if (!out.events.empty()) out.events += ' ';
+    if (!out.events.empty())
+      out.events += ' ';
     out.events += token(event, span);
   }
   out.done = it.state == IterState::Done;
   out.root_complete = it.root_complete;
   for (const auto& e : it.stack) {
-    if (!out.stack.empty()) out.stack += ' ';
+    if (!out.stack.empty())
+      out.stack += ' ';
     out.stack += (e.kind == CollectionKind::Mapping ? "M" : "S") + std::to_string(e.indent) + "/" +
                  std::to_string(e.phase);
   }
@@ -202,7 +218,8 @@ TEST(FlowCollection, NodeProperties) {
       {"[!!str : a]",
        "+SEQ[]@0.0 +MAP{}@7.7 =VAL<tag:yaml.org,2002:str>:@7.7 =VAL:a@9.10 -MAP@10.10 -SEQ@10.10"},
       {"[&a !t x, !<tag:u> 'y']", "+SEQ[]@0.0 =VAL&a<!t>:x@7.8 =VAL<tag:u>'y@19.22 -SEQ@22.22"},
-      {"{&k a: &v [b]}", "+MAP{}@0.0 =VAL&k:a@4.5 +SEQ[]&v@10.10 =VAL:b@11.12 -SEQ@12.12 -MAP@13.13"},
+      {"{&k a: &v [b]}",
+       "+MAP{}@0.0 =VAL&k:a@4.5 +SEQ[]&v@10.10 =VAL:b@11.12 -SEQ@12.12 -MAP@13.13"},
   });
   // Properties pending in the record belong to the outermost collection, whatever their state.
   const Outcome out = call_handler("[a]", {}, [](EventIter& it) {
@@ -215,7 +232,8 @@ TEST(FlowCollection, NodeProperties) {
 TEST(FlowCollection, CommentsInsideReachTheQueue) {
   check_events({
       {"[a # c\n]", "+SEQ[]@0.0 =VAL:a@1.2 # c@3.6 -SEQ@7.7"},
-      {"[a, # one\n # two\n b]", "+SEQ[]@0.0 =VAL:a@1.2 # one@4.9 # two@11.16 =VAL:b@18.19 -SEQ@19.19"},
+      {"[a, # one\n # two\n b]",
+       "+SEQ[]@0.0 =VAL:a@1.2 # one@4.9 # two@11.16 =VAL:b@18.19 -SEQ@19.19"},
       {"{a: 1, #x\n}", "+MAP{}@0.0 =VAL:a@1.2 =VAL:1@4.5 #x@7.9 -MAP@10.10"},
       {"[\"a\" # c\n]", "+SEQ[]@0.0 =VAL\"a@1.4 # c@5.8 -SEQ@9.9"},
       // "#" inside plain text is no comment
@@ -241,24 +259,45 @@ TEST(FlowCollection, RecordAndLexerAfterTheCall) {
       {"[a]: b\n", {}, "+MAP@0.0 +SEQ[]@0.0 =VAL:a@1.2 -SEQ@2.2", false, "M0/1", ": b@3"},
       {"[a] : b\n", {}, "+MAP@0.0 +SEQ[]@0.0 =VAL:a@1.2 -SEQ@2.2", false, "M0/1", " : b@3"},
       // the next key of a mapping that awaits one at that indentation
-      {"[a]: b\n", {{CollectionKind::Mapping, 0, 1, 0}}, "+SEQ[]@0.0 =VAL:a@1.2 -SEQ@2.2", false,
-       "M0/1", ": b@3"},
+      {"[a]: b\n",
+       {{CollectionKind::Mapping, 0, 1, 0}},
+       "+SEQ[]@0.0 =VAL:a@1.2 -SEQ@2.2",
+       false,
+       "M0/1",
+       ": b@3"},
       // a value completes the entry of the mapping
-      {"  [a]\n", {{CollectionKind::Mapping, 1, 1, 0}}, "+SEQ[]@2.2 =VAL:a@3.4 -SEQ@4.4", false,
-       "M0/0", ""},
+      {"  [a]\n",
+       {{CollectionKind::Mapping, 1, 1, 0}},
+       "+SEQ[]@2.2 =VAL:a@3.4 -SEQ@4.4",
+       false,
+       "M0/0",
+       ""},
       // after a key without a value: the missing value first, then the next key
-      {"[a]: b\n", {{CollectionKind::Mapping, 1, 1, 0}}, "=VAL:@0.0 +SEQ[]@0.0 =VAL:a@1.2 -SEQ@2.2",
-       false, "M0/1", ": b@3"},
+      {"[a]: b\n",
+       {{CollectionKind::Mapping, 1, 1, 0}},
+       "=VAL:@0.0 +SEQ[]@0.0 =VAL:a@1.2 -SEQ@2.2",
+       false,
+       "M0/1",
+       ": b@3"},
       // a sequence at its parent key's indentation ends at the parent's next key
-      {"[a]: b\n", {{CollectionKind::Mapping, 1, 1, 0}, {CollectionKind::Sequence, 1, 0, 0}},
-       "-SEQ@0.0 +SEQ[]@0.0 =VAL:a@1.2 -SEQ@2.2", false, "M0/1", ": b@3"},
+      {"[a]: b\n",
+       {{CollectionKind::Mapping, 1, 1, 0}, {CollectionKind::Sequence, 1, 0, 0}},
+       "-SEQ@0.0 +SEQ[]@0.0 =VAL:a@1.2 -SEQ@2.2",
+       false,
+       "M0/1",
+       ": b@3"},
       // a nested key inside a sequence entry opens its own mapping
-      {"  [a]: b\n", {{CollectionKind::Sequence, 0, 0, 0}},
-       "+MAP@0.0 +SEQ[]@2.2 =VAL:a@3.4 -SEQ@4.4", false, "S0/1 M2/1", ": b@5"},
+      {"  [a]: b\n",
+       {{CollectionKind::Sequence, 0, 0, 0}},
+       "+MAP@0.0 +SEQ[]@2.2 =VAL:a@3.4 -SEQ@4.4",
+       false,
+       "S0/1 M2/1",
+       ": b@5"},
   };
   for (const auto& c : cases) {
     const Outcome out = call_handler(c.text, c.stack);
-    const std::string name = testing::PrintToString(c.text) + " stack " + std::to_string(c.stack.size());
+    const std::string name =
+        testing::PrintToString(c.text) + " stack " + std::to_string(c.stack.size());
     EXPECT_EQ(out.error, "") << name;
     EXPECT_EQ(out.events, c.events) << name;
     EXPECT_EQ(out.root_complete, c.root_complete) << name;
@@ -280,8 +319,8 @@ TEST(FlowCollection, KeyTakesReservedCollectionPropertiesAndIndent) {
 
 TEST(FlowCollection, DedentClosesDeeperCollectionsFirst) {
   // The line is less indented than the open mapping: that mapping ends, nothing else is read.
-  const Outcome out = call_handler("[c]: 2\n", {{CollectionKind::Mapping, 1, 1, 0},
-                                                {CollectionKind::Mapping, 0, 1, 2}});
+  const Outcome out = call_handler(
+      "[c]: 2\n", {{CollectionKind::Mapping, 1, 1, 0}, {CollectionKind::Mapping, 0, 1, 2}});
   EXPECT_EQ(out.error, "");
   EXPECT_EQ(out.events, "-MAP@0.0");
   EXPECT_EQ(out.stack, "M0/0");
@@ -315,8 +354,10 @@ TEST(FlowCollection, ErrorSites) {
       {"[a\n---\n]", "document marker is not allowed inside a flow collection @3/2/0"},
       {"[a\n...", "document marker is not allowed inside a flow collection @3/2/0"},
       {"[a,\n\tb]", "tab character is not allowed as indentation in flow context @4/2/0"},
-      {"[a,\nb]", "flow collection continuation line is not indented enough @4/2/0", value_of_key_at_0},
-      {"[\"a\"\nb]", "flow collection continuation line is not indented enough @5/2/0", value_of_key_at_0},
+      {"[a,\nb]", "flow collection continuation line is not indented enough @4/2/0",
+       value_of_key_at_0},
+      {"[\"a\"\nb]", "flow collection continuation line is not indented enough @5/2/0",
+       value_of_key_at_0},
       {"[a", "unterminated flow collection: unexpected end of input @2/1/2"},
       {"[a,\n", "unterminated flow collection: unexpected end of input @4/2/0"},
       {"{a: [b]\n", "unterminated flow collection: unexpected end of input @8/2/0"},
@@ -354,8 +395,10 @@ TEST(FlowCollection, ErrorSites) {
       {"[a]:b", "unexpected content after flow collection @3/1/3"},
       {"[a] b", "unexpected content after flow collection @4/1/4", value_of_key_at_0},
       {"{a: 1}x", "unexpected content after flow collection @6/1/6", value_of_key_at_0},
-      {"[a,\n b]: c", "multi-line flow collection cannot be used as an implicit mapping key @7/2/3"},
-      {"{\"a\n\": b}: c", "multi-line flow collection cannot be used as an implicit mapping key @9/2/5"},
+      {"[a,\n b]: c",
+       "multi-line flow collection cannot be used as an implicit mapping key @7/2/3"},
+      {"{\"a\n\": b}: c",
+       "multi-line flow collection cannot be used as an implicit mapping key @9/2/5"},
       // scanner errors pass through unchanged
       {"['a", "unterminated single-quoted scalar @1/1/1"},
       {"[&]", "anchor name must not be empty @1/1/1"},
@@ -388,13 +431,16 @@ TEST(FlowCollection, ImplicitKeyLength) {
   const std::string k1024(1024, 'k');
   EXPECT_EQ(call_handler(seq_key(k1024)).error, "");
   EXPECT_EQ(call_handler(seq_key(k1024 + "k")).error,
-            "implicit flow key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7" "7.4.3) @1026/1/1026");
+            "implicit flow key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7"
+            "7.4.3) @1026/1/1026");
   // Characters, not bytes.
   std::string wide;
-  for (int i = 0; i < 1024; ++i) wide += "\xC3\xA9";
+  for (int i = 0; i < 1024; ++i)
+    wide += "\xC3\xA9";
   EXPECT_EQ(call_handler("{" + wide + ": v}").error, "");
   EXPECT_EQ(call_handler("{" + wide + "x: v}").error,
-            "implicit flow key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7" "7.4.3) @2050/1/1026");
+            "implicit flow key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7"
+            "7.4.3) @2050/1/1026");
   // A quoted key counts from its quote; the key ends where its ":" stands.
   EXPECT_EQ(call_handler("{\"" + std::string(1022, 'q') + "\": v}").error, "");
   EXPECT_NE(call_handler("{\"" + std::string(1023, 'q') + "\": v}").error, "");
@@ -405,7 +451,8 @@ TEST(FlowCollection, ImplicitKeyLength) {
   EXPECT_EQ(call_handler("{? " + k1024 + "k : v}").error, "");
   // Every key counts from its own start: many short non-scalar keys pass.
   std::string many = "{";
-  for (int i = 0; i < 5000; ++i) many += "[]: 1, {}: 2, *a : 3, ";
+  for (int i = 0; i < 5000; ++i)
+    many += "[]: 1, {}: 2, *a : 3, ";
   many += "x: y}";
   const Outcome out = call_handler(many);
   EXPECT_EQ(out.error, "");
@@ -442,7 +489,8 @@ TEST(FlowCollection, ContinuationIndentation) {
 TEST(FlowCollection, LargeCollectionIsLinear) {
   // Many entries over many lines: one pass, views into the source for one-line scalars.
   std::string text = "[";
-  for (int i = 0; i < 20000; ++i) text += "\"k\": v, w x,\n";
+  for (int i = 0; i < 20000; ++i)
+    text += "\"k\": v, w x,\n";
   text += "]";
   const Outcome out = call_handler(text);
   EXPECT_EQ(out.error, "");
@@ -456,7 +504,8 @@ std::string stream(std::string_view text) {
   std::string out;
   for (int n = 0; n < 100000; ++n) {
     auto item = it.next();
-    if (!item) break;
+    if (!item)
+      break;
     if (auto* error = std::get_if<Error>(&*item)) {
       out += " ! " + error_text(*error);
       break;
@@ -464,8 +513,10 @@ std::string stream(std::string_view text) {
     const auto& [event, span] = std::get<EventItem>(*item);
     std::string t = token(event, span);
     t.erase(t.rfind('@'));
-    if (t == "+STR" || t == "-STR" || t == "+DOC" || t == "-DOC") continue;
-    if (!out.empty()) out += ' ';
+    if (t == "+STR" || t == "-STR" || t == "+DOC" || t == "-DOC")
+      continue;
+    if (!out.empty())
+      out += ' ';
     out += t;
   }
   return out;
@@ -494,7 +545,8 @@ TEST(FlowCollectionStream, InsideAndAroundBlockCollections) {
       {"&a [b]\n", "+SEQ[]&a =VAL:b -SEQ"},
       {"--- [a]\n", "+DOC--- +SEQ[] =VAL:a -SEQ"},
   };
-  for (const auto& c : cases) EXPECT_EQ(stream(c.text), c.events) << testing::PrintToString(c.text);
+  for (const auto& c : cases)
+    EXPECT_EQ(stream(c.text), c.events) << testing::PrintToString(c.text);
 }
 
 TEST(FlowCollectionStream, IndentationErrors) {
@@ -506,8 +558,10 @@ TEST(FlowCollectionStream, IndentationErrors) {
       {"k: [a,\nb]\n", "flow collection continuation line is not indented enough @7/2/0"},
       {"- a\n[b]\n", "invalid content at block sequence indent level: expected '- ' @4/2/0"},
       {"a: 'x'\n  [b]\n", "unexpected indented content after mapping value @7/2/0"},
-      {"a: 1\n  [b]: 2\n", "wrong indentation: mapping key is more indented than the enclosing mapping @7/2/2"},
-      {"a:\n  b: 1\n[c]\n", "invalid content at block mapping indent level: expected mapping key @10/3/0"},
+      {"a: 1\n  [b]: 2\n",
+       "wrong indentation: mapping key is more indented than the enclosing mapping @7/2/2"},
+      {"a:\n  b: 1\n[c]\n",
+       "invalid content at block mapping indent level: expected mapping key @10/3/0"},
       {"  a: 1\n[b]\n", "unexpected content after document root node @7/2/0"},
       {"[a]\n[b]\n", "unexpected content after document root node @4/2/0"},
   };

@@ -36,13 +36,13 @@ TEST(Properties, TagSuffixAndHandles) {
       {"%41%4", 3},
       {"#;/?:@&=+$_.~*'()", 17},
   };
-  for (const auto &c : suffixes)
+  for (const auto& c : suffixes)
     EXPECT_EQ(props::scan_tag_suffix(c.text), c.length) << c.text;
 
-  for (const char *handle : {"!", "!!", "!e!", "!a-1Z!", "!-!"}) {
+  for (const char* handle : {"!", "!!", "!e!", "!a-1Z!", "!-!"}) {
     EXPECT_TRUE(props::is_valid_tag_handle(handle)) << handle;
   }
-  for (const char *handle : {"", "ab", "!e", "e!", "!e!!", "!!!", "!_!", "!a b!", "!\xC3\xA9!"}) {
+  for (const char* handle : {"", "ab", "!e", "e!", "!e!!", "!!!", "!_!", "!a b!", "!\xC3\xA9!"}) {
     EXPECT_FALSE(props::is_valid_tag_handle(handle)) << handle;
   }
 }
@@ -91,7 +91,7 @@ TEST(Properties, ScanTag) {
       {"!<a%4>", "", 0, "verbatim tag URI contains invalid percent-encoding at byte offset 1"},
   };
   const Pos at{10, 2, 3};
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const std::string_view from = c.from;
     const auto result = props::scan_tag(from.substr(1), from, at);
     if (c.tag.empty()) {
@@ -100,7 +100,7 @@ TEST(Properties, ScanTag) {
       continue;
     }
     ASSERT_TRUE(std::holds_alternative<props::ScannedTag>(result)) << c.from;
-    const auto &tag = std::get<props::ScannedTag>(result);
+    const auto& tag = std::get<props::ScannedTag>(result);
     EXPECT_EQ(tag.tag, c.tag) << c.from;
     EXPECT_EQ(tag.length, c.length) << c.from;
     // the tag refers to the scanned text
@@ -111,10 +111,10 @@ TEST(Properties, ScanTag) {
 
 TEST(Properties, TagLengthLimits) {
   const Pos at{0, 1, 0};
-  const auto scan = [&](const std::string &from) {
+  const auto scan = [&](const std::string& from) {
     return props::scan_tag(std::string_view(from).substr(1), from, at);
   };
-  const auto length_of = [](const std::variant<props::ScannedTag, Error> &r) {
+  const auto length_of = [](const std::variant<props::ScannedTag, Error>& r) {
     return std::get<props::ScannedTag>(r).length;
   };
   const Error too_long = syntax("tag exceeds maximum length of 4096 bytes", at);
@@ -143,7 +143,7 @@ TEST(Properties, ScanAnchorName) {
   EXPECT_EQ(name("a\tb"), "a");
   EXPECT_EQ(name("\xC3\xA9:x#&*!\xF0\x9F\x98\x80 y"), "\xC3\xA9:x#&*!\xF0\x9F\x98\x80");
   EXPECT_EQ(name("a\xEF\xBB\xBF"), "a"); // U+FEFF is no ns-char
-  for (const char *empty : {"", " a", "{", ",", "\x01"}) {
+  for (const char* empty : {"", " a", "{", ",", "\x01"}) {
     EXPECT_EQ(props::scan_anchor_name(empty, at),
               (std::variant<std::string_view, Error>(syntax("anchor name must not be empty", at))))
         << empty;
@@ -180,7 +180,7 @@ struct Harness {
 
   /// The next line as "content@offset:line:column/indent", or "none".
   std::string next_line() const {
-    const Line *line = it.lexer.buf.peek_next();
+    const Line* line = it.lexer.buf.peek_next();
     if (!line)
       return "none";
     return std::string(line->content) + "@" + std::to_string(line->pos.byte_offset) + ":" +
@@ -192,7 +192,7 @@ struct Harness {
   EventIter it;
 };
 
-std::string describe(const std::optional<PendingAnchor> &a) {
+std::string describe(const std::optional<PendingAnchor>& a) {
   if (!a)
     return "none";
   return std::string(a->state == PropertyState::Inline ? "inline " : "standalone ") +
@@ -200,7 +200,7 @@ std::string describe(const std::optional<PendingAnchor> &a) {
          std::to_string(a->span.end);
 }
 
-std::string describe(const std::optional<PendingTag> &t) {
+std::string describe(const std::optional<PendingTag>& t) {
   if (!t)
     return "none";
   return std::string(t->state == PropertyState::Inline ? "inline " : "standalone ") +
@@ -251,7 +251,7 @@ TEST(PropertyLines, InlineMappingIndent) {
       {"  &a !t k: v", 2}, {"  &a x", std::nullopt}, {"  &a 'k'", std::nullopt},
       {"  !t k: v", 2},    {"  !t [x]", 2},          {"  !t x", std::nullopt},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     Harness h(c.text);
     EXPECT_EQ(c.text[2] == '&' ? h.anchor() : h.tag(), std::nullopt) << c.text;
     EXPECT_EQ(h.it.inline_mapping_indent, c.indent) << c.text;
@@ -284,7 +284,7 @@ TEST(PropertyLines, RequiredIndentOfStandaloneProperties) {
       // an inline property is not checked here
       {value_of_key, "&a x", true},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     Harness h(c.text + "\n");
     h.it.stack.push_back(c.entry);
     const bool is_anchor = c.text.find('&') != std::string::npos;
@@ -383,11 +383,11 @@ TEST(PropertyLines, Refusals) {
       {"!<> b", 0, syntax("verbatim tag URI must not be empty", {0, 1, 0})},
       {"!<ab", 0, syntax("verbatim tag missing closing '>'", {0, 1, 0})},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     Harness h(c.text + "\n");
     std::optional<Error> error;
     for (int i = 0; i <= c.steps && !error; ++i) {
-      const Line *line = h.it.lexer.buf.peek_next();
+      const Line* line = h.it.lexer.buf.peek_next();
       ASSERT_NE(line, nullptr) << c.text;
       const std::size_t first = line->content.find_first_not_of(" \t");
       error = line->content[first] == '&' ? h.anchor() : h.tag();
@@ -401,7 +401,7 @@ TEST(PropertyLines, Refusals) {
 }
 
 TEST(PropertyLines, SecondAnchorAllowedWhereItOpensANode) {
-  for (const char *rest : {"k: v", "[x]", "{x: y}", "!t x", "&b x", "*x", "|", ">", "'k': v"}) {
+  for (const char* rest : {"k: v", "[x]", "{x: y}", "!t x", "&b x", "*x", "|", ">", "'k': v"}) {
     Harness h(std::string("&m\n&k ") + rest + "\n");
     EXPECT_EQ(h.anchor(), std::nullopt) << rest;
     EXPECT_EQ(h.anchor(), std::nullopt) << rest;
@@ -429,7 +429,7 @@ TEST(PropertyLines, Tags) {
       {"  !t # c", "standalone !t@2.4", "# c@5:1:5/5"},
       {"!<x>#c", "standalone x@0.4", "#c@4:1:4/4"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     Harness h(c.text + "\n");
     h.it.directive_scope.tag_handles.emplace("!e!", "tag:e,2000:");
     EXPECT_EQ(h.tag(), std::nullopt) << c.text;

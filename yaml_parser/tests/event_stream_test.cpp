@@ -24,23 +24,35 @@ std::string tokens(std::string_view text, std::string* error_out = nullptr) {
       break;
     }
     const auto& [event, span] = std::get<EventItem>(*item);
-    if (!out.empty()) out += ' ';
+    if (!out.empty())
+      out += ' ';
     std::visit(
         [&](const auto& e) {
           using T = std::decay_t<decltype(e)>;
-          if constexpr (std::is_same_v<T, Event::StreamStart>) out += "+STR";
-          if constexpr (std::is_same_v<T, Event::StreamEnd>) out += "-STR";
-          if constexpr (std::is_same_v<T, Event::Comment>) out += "#" + std::string(e.text);
-          if constexpr (std::is_same_v<T, Event::Alias>) out += "=ALI*" + std::string(e.name);
-          if constexpr (std::is_same_v<T, Event::DocumentStart>) out += e.is_explicit ? "+DOC---" : "+DOC";
-          if constexpr (std::is_same_v<T, Event::DocumentEnd>) out += e.is_explicit ? "-DOC..." : "-DOC";
-          if constexpr (std::is_same_v<T, Event::SequenceStart>) out += "+SEQ";
-          if constexpr (std::is_same_v<T, Event::SequenceEnd>) out += "-SEQ";
-          if constexpr (std::is_same_v<T, Event::MappingStart>) out += "+MAP";
-          if constexpr (std::is_same_v<T, Event::MappingEnd>) out += "-MAP";
+          if constexpr (std::is_same_v<T, Event::StreamStart>)
+            out += "+STR";
+          if constexpr (std::is_same_v<T, Event::StreamEnd>)
+            out += "-STR";
+          if constexpr (std::is_same_v<T, Event::Comment>)
+            out += "#" + std::string(e.text);
+          if constexpr (std::is_same_v<T, Event::Alias>)
+            out += "=ALI*" + std::string(e.name);
+          if constexpr (std::is_same_v<T, Event::DocumentStart>)
+            out += e.is_explicit ? "+DOC---" : "+DOC";
+          if constexpr (std::is_same_v<T, Event::DocumentEnd>)
+            out += e.is_explicit ? "-DOC..." : "-DOC";
+          if constexpr (std::is_same_v<T, Event::SequenceStart>)
+            out += "+SEQ";
+          if constexpr (std::is_same_v<T, Event::SequenceEnd>)
+            out += "-SEQ";
+          if constexpr (std::is_same_v<T, Event::MappingStart>)
+            out += "+MAP";
+          if constexpr (std::is_same_v<T, Event::MappingEnd>)
+            out += "-MAP";
           if constexpr (std::is_same_v<T, Event::Scalar>) {
             out += "=VAL";
-            if (e.meta && e.meta->anchor) out += "&" + std::string(*e.meta->anchor);
+            if (e.meta && e.meta->anchor)
+              out += "&" + std::string(*e.meta->anchor);
             out += ":" + std::string(e.value.view());
           }
         },
@@ -80,7 +92,9 @@ TEST(EventStream, DocumentsAndMarkers) {
       {"--- text\n", "+STR@0.0 +DOC---@0.3 =VAL:text@4.8 -DOC@9.9 -STR@9.9", ""},
       {"--- # note\n", "+STR@0.0 +DOC---@0.3 # note@4.10 -DOC@11.11 -STR@11.11", ""},
       {"a\n... # end\n", "+STR@0.0 +DOC@0.0 =VAL:a@0.1 -DOC...@2.5 # end@6.11 -STR@12.12", ""},
-      {"\xEF\xBB\xBF" "a\n", "+STR@0.0 +DOC@0.0 =VAL:a@3.4 -DOC@5.5 -STR@5.5", ""},
+      {"\xEF\xBB\xBF"
+       "a\n",
+       "+STR@0.0 +DOC@0.0 =VAL:a@3.4 -DOC@5.5 -STR@5.5", ""},
   });
 }
 
@@ -121,9 +135,12 @@ TEST(EventStream, Errors) {
        "directives must be followed by a '---' document-start marker @10/2/0"},
       {"%YAML 1.2\n", "+STR@0.0",
        "directives must be followed by a '---' document-start marker @10/2/0"},
-      {"\tkey: v\n", "+STR@0.0 +DOC@0.0", "tabs are not allowed as indentation (YAML 1.2 \xC2\xA7" "6.1) @0/1/0"},
-      {"a\n\xEF\xBB\xBF" "b\n", "+STR@0.0 +DOC@0.0 =VAL:a@0.1",
-       "invalid character U+FEFF in document @2/2/0"},
+      {"\tkey: v\n", "+STR@0.0 +DOC@0.0",
+       "tabs are not allowed as indentation (YAML 1.2 \xC2\xA7"
+       "6.1) @0/1/0"},
+      {"a\n\xEF\xBB\xBF"
+       "b\n",
+       "+STR@0.0 +DOC@0.0 =VAL:a@0.1", "invalid character U+FEFF in document @2/2/0"},
       {"]\n", "+STR@0.0 +DOC@0.0", "unexpected ']' outside flow collection @0/1/0"},
       {"\x01\n", "+STR@0.0 +DOC@0.0", "invalid character U+0001 in document @0/1/0"},
       // a line no scanner accepts is an error, never silently dropped
@@ -153,9 +170,13 @@ TEST(EventStream, NoSilentSecondRoot) {
       {"a:\nbc0\n", "+STR@0.0 +DOC@0.0 +MAP@0.0 =VAL:a@0.1",
        "invalid content at block mapping indent level: expected mapping key @3/2/0"},
       // a "?" key inside a "?" key: both keys get their empty values, the stream stays balanced
-      {"? ?\n", "+STR@0.0 +DOC@0.0 +MAP@0.0 +MAP@2.2 =VAL:@4.4 =VAL:@4.4 -MAP@4.4 =VAL:@4.4 -MAP@4.4 "
-                 "-DOC@4.4 -STR@4.4", ""},
-      {"  \t- x\n", "+STR@0.0 +DOC@0.0", "tabs are not allowed as indentation (YAML 1.2 \xC2\xA7" "6.1) @0/1/0"},
+      {"? ?\n",
+       "+STR@0.0 +DOC@0.0 +MAP@0.0 +MAP@2.2 =VAL:@4.4 =VAL:@4.4 -MAP@4.4 =VAL:@4.4 -MAP@4.4 "
+       "-DOC@4.4 -STR@4.4",
+       ""},
+      {"  \t- x\n", "+STR@0.0 +DOC@0.0",
+       "tabs are not allowed as indentation (YAML 1.2 \xC2\xA7"
+       "6.1) @0/1/0"},
   });
 }
 
@@ -170,7 +191,8 @@ TEST(EventStream, NothingAfterAnError) {
       saw_error = true;
       continue;
     }
-    if (saw_error) ++after_error;
+    if (saw_error)
+      ++after_error;
   }
   EXPECT_TRUE(saw_error);
   EXPECT_EQ(after_error, 0u);

@@ -23,8 +23,8 @@ using lexer::block::parse_block_header;
 namespace {} // namespace
 
 namespace yaml_parser {
-void PrintTo(const Span &s, std::ostream *os) { *os << "{" << s.start << ", " << s.end << "}"; }
-void PrintTo(const Pos &p, std::ostream *os) {
+void PrintTo(const Span& s, std::ostream* os) { *os << "{" << s.start << ", " << s.end << "}"; }
+void PrintTo(const Pos& p, std::ostream* os) {
   *os << "{" << p.byte_offset << ", " << p.line << ", " << p.column << "}";
 }
 } // namespace yaml_parser
@@ -38,10 +38,10 @@ enum class Style { Literal, Folded };
 // Puts the lexer on the header line `header_line` (0-based). When the line does not start with
 // its indicator (as in «key: |»), the rest of the line from the indicator on is pushed back as a
 // line of its own, the way the event stream hands a scanner the text after a key or a marker.
-void go_to_header(Lexer &lexer, std::size_t header_line) {
+void go_to_header(Lexer& lexer, std::size_t header_line) {
   for (std::size_t i = 0; i < header_line; ++i)
     lexer.consume_line();
-  const Line *line = lexer.buf.peek_next();
+  const Line* line = lexer.buf.peek_next();
   ASSERT_NE(line, nullptr);
   const std::size_t first = line->content.find_first_not_of(" \t");
   if (first != std::string_view::npos &&
@@ -59,12 +59,12 @@ void go_to_header(Lexer &lexer, std::size_t header_line) {
   lexer.prepend_inline_line(rest);
 }
 
-Scanned<BlockScalarToken> scan(Lexer &lexer, Style style, std::size_t parent) {
+Scanned<BlockScalarToken> scan(Lexer& lexer, Style style, std::size_t parent) {
   return style == Style::Literal ? lexer.try_consume_literal_block_scalar(parent)
                                  : lexer.try_consume_folded_block_scalar(parent);
 }
 
-void expect_slots_empty(const Lexer &lexer, const std::string &name) {
+void expect_slots_empty(const Lexer& lexer, const std::string& name) {
   EXPECT_FALSE(lexer.pending_comment.has_value()) << name;
   EXPECT_FALSE(lexer.pending_error.has_value()) << name;
   EXPECT_FALSE(lexer.quoted_tail.has_value()) << name;
@@ -83,13 +83,13 @@ struct ScalarCase {
   std::optional<std::string> next_line; ///< the line left for the event stream, if any
 };
 
-void check_scalars(const std::vector<ScalarCase> &cases) {
-  for (const auto &c : cases) {
+void check_scalars(const std::vector<ScalarCase>& cases) {
+  for (const auto& c : cases) {
     Lexer lexer(c.text);
     go_to_header(lexer, c.header_line);
     auto result = scan(lexer, c.style, c.parent);
-    const auto *token = std::get_if<BlockScalarToken>(&result);
-    if (const auto *err = std::get_if<Error>(&result))
+    const auto* token = std::get_if<BlockScalarToken>(&result);
+    if (const auto* err = std::get_if<Error>(&result))
       ADD_FAILURE() << c.name << ": " << err->message;
     ASSERT_NE(token, nullptr) << c.name;
     EXPECT_EQ(token->value.view(), c.value) << c.name;
@@ -97,7 +97,7 @@ void check_scalars(const std::vector<ScalarCase> &cases) {
     EXPECT_EQ(token->chomp, c.chomp) << c.name;
     EXPECT_EQ(token->span, c.span) << c.name;
     EXPECT_EQ(lexer.current_pos.byte_offset, c.span.end) << c.name;
-    const Line *next = lexer.buf.peek_next();
+    const Line* next = lexer.buf.peek_next();
     if (c.next_line) {
       ASSERT_NE(next, nullptr) << c.name;
       EXPECT_EQ(next->content, *c.next_line) << c.name;
@@ -293,9 +293,9 @@ TEST(BlockScalar, NothingToScan) {
       {">\n  a\n", Style::Literal}, {"|\n  a\n", Style::Folded}, {"# |\n", Style::Literal},
       {"\t \n|\n", Style::Folded},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     Lexer lexer(c.text);
-    const Line *before = lexer.buf.peek_next();
+    const Line* before = lexer.buf.peek_next();
     auto result = scan(lexer, c.style, top);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(result)) << c.text;
     EXPECT_EQ(lexer.current_pos, (Pos{0, 1, 0})) << c.text;
@@ -305,7 +305,7 @@ TEST(BlockScalar, NothingToScan) {
   // Blanks before the indicator are skipped (a tab included).
   Lexer lexer(" \t|\n  a\n");
   auto result = lexer.try_consume_literal_block_scalar(top);
-  const auto *token = std::get_if<BlockScalarToken>(&result);
+  const auto* token = std::get_if<BlockScalarToken>(&result);
   ASSERT_NE(token, nullptr);
   EXPECT_EQ(token->value.view(), "a\n");
   EXPECT_EQ(token->span, (Span{2, 8}));
@@ -339,7 +339,7 @@ TEST(BlockScalar, PushedBackLinesComeFirstInDetection) {
   lexer.buf.prepend_line(first);
   lexer.buf.prepend_line(header);
   auto result = lexer.try_consume_literal_block_scalar(top);
-  const auto *token = std::get_if<BlockScalarToken>(&result);
+  const auto* token = std::get_if<BlockScalarToken>(&result);
   ASSERT_NE(token, nullptr);
   EXPECT_EQ(token->value.view(), "a\n");
   EXPECT_EQ(token->span, (Span{0, 7}));
@@ -359,12 +359,12 @@ struct ErrorCase {
   Pos after; ///< `current_pos` after the failure: the failing line is taken
 };
 
-void check_errors(const std::vector<ErrorCase> &cases) {
-  for (const auto &c : cases) {
+void check_errors(const std::vector<ErrorCase>& cases) {
+  for (const auto& c : cases) {
     Lexer lexer(c.text);
     go_to_header(lexer, c.header_line);
     auto result = scan(lexer, c.style, c.parent);
-    const auto *err = std::get_if<Error>(&result);
+    const auto* err = std::get_if<Error>(&result);
     ASSERT_NE(err, nullptr) << c.name;
     EXPECT_EQ(err->message, c.message) << c.name;
     EXPECT_EQ(err->pos, c.pos) << c.name;
@@ -457,9 +457,9 @@ TEST(BlockHeaderParse, Accepted) {
       {"- \t #", std::nullopt, Chomp::Strip},
       {" #x y #", std::nullopt, Chomp::Clip},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     auto result = parse_block_header(c.text, Pos{10, 3, 4});
-    const auto *header = std::get_if<BlockHeader>(&result);
+    const auto* header = std::get_if<BlockHeader>(&result);
     ASSERT_NE(header, nullptr) << '"' << c.text << '"';
     EXPECT_EQ(header->indent, c.indent) << c.text;
     EXPECT_EQ(header->chomp, c.chomp) << c.text;
@@ -499,9 +499,9 @@ TEST(BlockHeaderParse, Errors) {
       {"-\tx", after, 1},
       {"\t\t2", after, 0},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     auto result = parse_block_header(c.text, Pos{10, 3, 4});
-    const auto *err = std::get_if<Error>(&result);
+    const auto* err = std::get_if<Error>(&result);
     ASSERT_NE(err, nullptr) << c.text;
     EXPECT_EQ(err->message, c.message) << c.text;
     EXPECT_EQ(err->pos, (Pos{11 + c.index, 3, 5 + c.index})) << c.text;
@@ -523,7 +523,7 @@ TEST(BlockChomping, Table) {
       {"", 3, Chomp::Clip, ""},       {"a\n", 2, Chomp::Keep, "a\n\n\n"},
       {"", 3, Chomp::Keep, "\n\n\n"}, {"a", 0, Chomp::Keep, "a"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     EXPECT_EQ(apply_chomping(c.value, c.trailing, c.chomp), c.expected)
         << '"' << c.value << "\" " << c.trailing;
   }
@@ -549,7 +549,7 @@ TEST(BlockScalar, DetectionAgreesWithDedentLookAheadAndIndicator) {
         Lexer probe(probe_text);
         probe.consume_line();
         std::optional<std::size_t> p;
-        for (const Line &line : probe.buf.peek_until_dedent(parent)) {
+        for (const Line& line : probe.buf.peek_until_dedent(parent)) {
           if (!lines::is_blank(line.content)) {
             p = line.indent;
             break;
@@ -568,8 +568,8 @@ TEST(BlockScalar, DetectionAgreesWithDedentLookAheadAndIndicator) {
           auto ra = scan(a, style, parent);
           auto rb = scan(b, style, parent);
           ASSERT_EQ(ra.index(), rb.index()) << given_text;
-          if (const auto *ta = std::get_if<BlockScalarToken>(&ra)) {
-            const auto &tb = std::get<BlockScalarToken>(rb);
+          if (const auto* ta = std::get_if<BlockScalarToken>(&ra)) {
+            const auto& tb = std::get<BlockScalarToken>(rb);
             EXPECT_EQ(ta->value.view(), tb.value.view()) << given_text;
             EXPECT_EQ(ta->span, tb.span) << given_text;
           } else {
@@ -633,7 +633,7 @@ TEST(BlockScalar, RandomTextsKeepTheInvariants) {
     }
     EXPECT_GT(lexer.current_pos.byte_offset, 0u) << text;
     EXPECT_LE(lexer.current_pos.byte_offset, text.size()) << text;
-    const auto *token = std::get_if<BlockScalarToken>(&result);
+    const auto* token = std::get_if<BlockScalarToken>(&result);
     if (!token)
       continue;
     const std::string_view value = token->value.view();

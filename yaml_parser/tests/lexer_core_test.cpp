@@ -18,8 +18,8 @@ TEST(LexerCore, MarkerTests) {
     bool document_end;
   };
   const std::vector<Case> cases = {
-      {"---", true, false},   {"--- x", true, false}, {"---\t", true, false},
-      {"----", false, false}, {" ---", false, false}, {"---x", false, false},
+      {"---", true, false},   {"--- x", true, false},   {"---\t", true, false},
+      {"----", false, false}, {" ---", false, false},   {"---x", false, false},
       {"...", false, true},   {"... # c", false, true}, {"..x", false, false},
       {"--", false, false},
   };
@@ -73,16 +73,23 @@ TEST(LexerCore, CommentErrors) {
   };
   const std::string at_limit(4096, 'x');
   const std::vector<Case> cases = {
-      {"  #" + at_limit + "x", "comment exceeds maximum allowed length (4096 bytes)", {2, 1, 2},
+      {"  #" + at_limit + "x",
+       "comment exceeds maximum allowed length (4096 bytes)",
+       {2, 1, 2},
        ErrorKind::Syntax},
-      {"  # \xC3\xA9\x01\n", "non-printable character U+0001 is not allowed in comment",
-       {6, 1, 5}, ErrorKind::InvalidCharacter},
-      {"x\n  #\xC2\x9F\n", "non-printable character U+009F is not allowed in comment", {5, 2, 3},
+      {"  # \xC3\xA9\x01\n",
+       "non-printable character U+0001 is not allowed in comment",
+       {6, 1, 5},
+       ErrorKind::InvalidCharacter},
+      {"x\n  #\xC2\x9F\n",
+       "non-printable character U+009F is not allowed in comment",
+       {5, 2, 3},
        ErrorKind::InvalidCharacter},
   };
   for (const auto& c : cases) {
     Lexer lexer(c.text);
-    if (c.text[0] == 'x') lexer.consume_line();
+    if (c.text[0] == 'x')
+      lexer.consume_line();
     const Pos before = lexer.current_pos;
     auto result = lexer.try_consume_comment(4096);
     const auto* error = std::get_if<Error>(&result);
@@ -111,7 +118,8 @@ TEST(LexerCore, SkipEmptyLinesAndPeekSecond) {
 }
 
 TEST(LexerCore, ByteOrderMarkBetweenDocuments) {
-  Lexer lexer("\n\xEF\xBB\xBF" "a: 1\n");
+  Lexer lexer("\n\xEF\xBB\xBF"
+              "a: 1\n");
   lexer.skip_blank_lines_between_docs();
   const Line* line = lexer.buf.peek_next();
   ASSERT_NE(line, nullptr);
@@ -147,7 +155,15 @@ TEST(LexerCore, MarkerLineRest) {
       {"---  \t ", false, "", 0, "", {}, "", {}, "", {}},
       {"--- # note", false, "", 0, "", {}, " note", {4, 10}, "", {}},
       {"... # note", true, "", 0, "", {}, " note", {4, 10}, "", {}},
-      {"... x", true, "", 0, "", {}, "", {}, "invalid content after document-end marker '...'",
+      {"... x",
+       true,
+       "",
+       0,
+       "",
+       {},
+       "",
+       {},
+       "invalid content after document-end marker '...'",
        {4, 1, 4}},
       {"--- 'a'", false, "'a'", 4, "", {}, "", {}, "", {}},
       {"--- \"a\"", false, "\"a\"", 4, "", {}, "", {}, "", {}},
@@ -156,14 +172,29 @@ TEST(LexerCore, MarkerLineRest) {
       {"--- &a", false, "&a", 4, "", {}, "", {}, "", {}},
       {"--- &a # c", false, "&a # c", 4, "", {}, "", {}, "", {}},
       {"--- &a b:c", false, "&a b:c", 4, "", {}, "", {}, "", {}},
-      {"--- &a key: v", false, "", 0, "", {}, "", {},
-       "invalid content after document-start marker '---'", {4, 1, 4}},
-      {"--- &a key:", false, "", 0, "", {}, "", {},
-       "invalid content after document-start marker '---'", {4, 1, 4}},
+      {"--- &a key: v",
+       false,
+       "",
+       0,
+       "",
+       {},
+       "",
+       {},
+       "invalid content after document-start marker '---'",
+       {4, 1, 4}},
+      {"--- &a key:",
+       false,
+       "",
+       0,
+       "",
+       {},
+       "",
+       {},
+       "invalid content after document-start marker '---'",
+       {4, 1, 4}},
       {"--- text", false, "", 0, "text", {4, 8}, "", {}, "", {}},
       {"--- text # c", false, "", 0, "text", {4, 8}, " c", {9, 12}, "", {}},
-      {"--- a: b", false, "", 0, "", {}, "", {}, "",
-       {}}, // placeholder replaced below
+      {"--- a: b", false, "", 0, "", {}, "", {}, "", {}}, // placeholder replaced below
       {"--- |2-", false, "|2-", 4, "", {}, "", {}, "", {}},
       // flow collections and aliases on the marker line are read as what they are
       {"--- [a, b]", false, "[a, b]", 4, "", {}, "", {}, "", {}},

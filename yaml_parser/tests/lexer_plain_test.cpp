@@ -27,12 +27,12 @@ using lexer::plain::scan_plain_line_flow;
 namespace {
 
 // 2-, 3- and 4-byte characters.
-const std::string e_acute = "\xC3\xA9";         // U+00E9
-const std::string euro = "\xE2\x82\xAC";        // U+20AC
-const std::string grin = "\xF0\x9F\x98\x80";    // U+1F600
-const std::string bom = "\xEF\xBB\xBF";         // U+FEFF
-const std::string c1 = "\xC2\x80";              // U+0080, not printable
-const std::string nel = "\xC2\x85";             // U+0085, printable
+const std::string e_acute = "\xC3\xA9";      // U+00E9
+const std::string euro = "\xE2\x82\xAC";     // U+20AC
+const std::string grin = "\xF0\x9F\x98\x80"; // U+1F600
+const std::string bom = "\xEF\xBB\xBF";      // U+FEFF
+const std::string c1 = "\xC2\x80";           // U+0080, not printable
+const std::string nel = "\xC2\x85";          // U+0085, printable
 
 bool first_ok(const std::string& text) {
   return ns_plain_first_block(chars::decode_utf8(text, 0).first, text);
@@ -40,18 +40,22 @@ bool first_ok(const std::string& text) {
 
 TEST(PlainFirstChar, Table) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {":x", true},       {"-x", true},           {"?x", true},          {"-" + e_acute, true},
-      {"-", false},       {": x", false},         {"- x", false},        {"?\t", false},
-      {"-" + bom, false}, {"-\x01", false},       {"#x", false},         {"|", false},
-      {">", false},       {"!t", false},          {"&a", false},         {"*a", false},
-      {"%x", false},      {"@x", false},          {"`x", false},         {"\"x", false},
-      {"'x", false},      {",x", false},          {"[x", false},         {"]x", false},
-      {"{x", false},      {"}x", false},          {" x", false},         {"\tx", false},
-      {bom + "x", false}, {c1, false},            {"\x7F", false},       {"\x01", false},
-      {nel, true},        {"a", true},            {"~", true},           {"=", true},
-      {e_acute, true},    {grin, true},           {"\xEF\xBF\xBE", false},
+      {":x", true},          {"-x", true},       {"?x", true},
+      {"-" + e_acute, true}, {"-", false},       {": x", false},
+      {"- x", false},        {"?\t", false},     {"-" + bom, false},
+      {"-\x01", false},      {"#x", false},      {"|", false},
+      {">", false},          {"!t", false},      {"&a", false},
+      {"*a", false},         {"%x", false},      {"@x", false},
+      {"`x", false},         {"\"x", false},     {"'x", false},
+      {",x", false},         {"[x", false},      {"]x", false},
+      {"{x", false},         {"}x", false},      {" x", false},
+      {"\tx", false},        {bom + "x", false}, {c1, false},
+      {"\x7F", false},       {"\x01", false},    {nel, true},
+      {"a", true},           {"~", true},        {"=", true},
+      {e_acute, true},       {grin, true},       {"\xEF\xBF\xBE", false},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(first_ok(text), expected) << text;
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(first_ok(text), expected) << text;
 }
 
 struct ScanCase {
@@ -82,13 +86,19 @@ TEST(PlainLineScan, Table) {
       {"   ", "", ""},
       {"", "", ""},
       {"a\tb", "a\tb", "a\tb"},
-      {"a\x01" "b", "a", "a"},
-      {"a\x7F" "b", "a", "a"},
+      {"a\x01"
+       "b",
+       "a", "a"},
+      {"a\x7F"
+       "b",
+       "a", "a"},
       {std::string("a\0b", 3), "a", "a"},
       {"a" + c1 + "b", "a", "a"},
       {"a" + nel + "b", "a" + nel + "b", "a" + nel + "b"},
       {"a" + bom + "b", "a", "a"},
-      {"ab\xEF\xBF\xBE" "c", "ab", "ab"},
+      {"ab\xEF\xBF\xBE"
+       "c",
+       "ab", "ab"},
       {"a:" + nel, "a:" + nel, "a:" + nel},
       {"a:" + bom, "a", "a:"}, // flow: ":" is text unless a blank or indicator follows
       {"a:\x01", "a", "a:"},
@@ -125,11 +135,15 @@ std::string model_scan(const std::string& text, bool flow) {
       i += len;
       continue;
     }
-    if (!chars::is_ns_char(c)) break;
-    if (flow && indicator) break;
-    if (c == '#' && i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t')) break;
+    if (!chars::is_ns_char(c))
+      break;
+    if (flow && indicator)
+      break;
+    if (c == '#' && i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t'))
+      break;
     if (c == ':') {
-      if (i + 1 == text.size()) break;
+      if (i + 1 == text.size())
+        break;
       const char32_t next = chars::decode_utf8(text, i + 1).first;
       if (flow) {
         if (next == ' ' || next == '\t' || next == ',' || next == '[' || next == ']' ||
@@ -147,9 +161,9 @@ std::string model_scan(const std::string& text, bool flow) {
 }
 
 TEST(PlainLineScan, AgreesWithCharacterModel) {
-  const std::vector<std::string> pieces = {"a",  "b",  " ",   "\t", ":",     "#",   ",",
-                                           "[",  "}",  "\x01", "\x7F", e_acute, euro, grin,
-                                           bom,  c1,   nel,   "xyzw", "-",   "?",
+  const std::vector<std::string> pieces = {"a", "b", " ", "\t", ":", "#", ",", "[", "}", "\x01",
+                                           "\x7F", e_acute, euro, grin, bom, c1, nel, "xyzw", "-",
+                                           "?",
                                            // long ordinary runs, so that a special byte lands
                                            // at every place of an eight-byte word
                                            "abcdefghijk", "key: value", "    ", "a b c d "};
@@ -157,7 +171,8 @@ TEST(PlainLineScan, AgreesWithCharacterModel) {
   for (int round = 0; round < 40000; ++round) {
     std::string text;
     const int n = static_cast<int>(rng() % 32);
-    for (int k = 0; k < n; ++k) text += pieces[rng() % pieces.size()];
+    for (int k = 0; k < n; ++k)
+      text += pieces[rng() % pieces.size()];
     ASSERT_EQ(scan_plain_line_block(text), model_scan(text, false)) << text;
     ASSERT_EQ(scan_plain_line_flow(text), model_scan(text, true)) << text;
   }
@@ -165,7 +180,7 @@ TEST(PlainLineScan, AgreesWithCharacterModel) {
 
 TEST(PlainTrailingComment, Table) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {"# a", " a"},   {"a#b", std::nullopt}, {"a #b", "b"},   {"a\t#", ""},
+      {"# a", " a"},   {"a#b", std::nullopt}, {"a #b", "b"},        {"a\t#", ""},
       {"a#b #c", "c"}, {"", std::nullopt},    {"ab", std::nullopt}, {"  #x # y", "x # y"},
   };
   for (const auto& [text, expected] : cases) {
@@ -217,8 +232,8 @@ TEST(PlainFirstLine, PushedBackLineKeepsItsColumn) {
   const std::string text = "k" + euro + ":   ab";
   Lexer lexer(text);
   lexer.consume_line();
-  lexer.prepend_inline_line(Line{std::string_view(text).substr(5), 5, 3, {5, 1, 3},
-                                 BreakKind::Eof});
+  lexer.prepend_inline_line(
+      Line{std::string_view(text).substr(5), 5, 3, {5, 1, 3}, BreakKind::Eof});
   const auto got = peek_plain_scalar_first_line(lexer.buf);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->start, 3u);
@@ -275,7 +290,9 @@ Error invalid(std::string message, Pos pos) {
 
 TEST(PlainScalar, OneLine) {
   const std::vector<ScanCall> cases = {
-      {"comment after the value", "value # note", 0,
+      {"comment after the value",
+       "value # note",
+       0,
        {"value", {0, 5}, {12, 1, 12}, {{" note", {6, 12}}}, {}, {}}},
       {"hash inside the text", "a#b", 0, {"a#b", {0, 3}, {3, 1, 3}, {}, {}, {}}},
       {"comment line", "# x", 0, {{}, {}, {0, 1, 0}, {}, {}, 0}},
@@ -286,13 +303,15 @@ TEST(PlainScalar, OneLine) {
       {"trailing blanks", "  ab \t\nc", 4, {"ab", {2, 4}, {7, 2, 0}, {}, {}, 7}},
       {"tab before the comment", "a\t#\tc", 0, {"a", {0, 1}, {5, 1, 5}, {{"\tc", {2, 5}}}, {}, {}}},
       {"empty comment", "a #", 0, {"a", {0, 1}, {3, 1, 3}, {{"", {2, 3}}}, {}, {}}},
-      {"comment with U+FEFF", "a #" + bom, 0,
-       {"a", {0, 1}, {6, 1, 4}, {{bom, {2, 6}}}, {}, {}}},
-      {"multi-byte text and comment", e_acute + euro + grin + " x # " + nel, 0,
+      {"comment with U+FEFF", "a #" + bom, 0, {"a", {0, 1}, {6, 1, 4}, {{bom, {2, 6}}}, {}, {}}},
+      {"multi-byte text and comment",
+       e_acute + euro + grin + " x # " + nel,
+       0,
        {e_acute + euro + grin + " x", {0, 11}, {16, 1, 9}, {{" " + nel, {12, 16}}}, {}, {}}},
       {"CR LF", "ab\r\nc", 0, {"ab c", {0, 5}, {5, 2, 1}, {}, {}, {}}},
   };
-  for (const auto& c : cases) check(c);
+  for (const auto& c : cases)
+    check(c);
 }
 
 TEST(PlainScalar, OneLineIsAViewIntoTheSource) {
@@ -317,39 +336,64 @@ TEST(PlainScalar, FoldedValueIsOwned) {
 
 TEST(PlainScalar, Folding) {
   const std::vector<ScanCall> cases = {
-      {"blank lines become line feeds", "a\n b\n\n c\n", 0,
+      {"blank lines become line feeds",
+       "a\n b\n\n c\n",
+       0,
        {"a b\nc", {0, 9}, {9, 5, 0}, {}, {}, {}}},
       {"blank line of blanks", "a\n \t\nb", 0, {"a\nb", {0, 6}, {6, 3, 1}, {}, {}, {}}},
       {"two blank lines", "a\n\n\nb", 0, {"a\n\nb", {0, 5}, {5, 4, 1}, {}, {}, {}}},
-      {"blank lines taken without a continuation", "a\n\n  \n", 0,
+      {"blank lines taken without a continuation",
+       "a\n\n  \n",
+       0,
        {"a", {0, 1}, {6, 4, 0}, {}, {}, {}}},
-      {"blank lines before a line that ends it", "  a\n\nb", 0,
+      {"blank lines before a line that ends it",
+       "  a\n\nb",
+       0,
        {"a", {2, 3}, {5, 3, 0}, {}, {}, 5}},
-      {"folded span ends after the last break taken", "a\n b\n\nc: d", 0,
+      {"folded span ends after the last break taken",
+       "a\n b\n\nc: d",
+       0,
        {"a b", {0, 6}, {6, 4, 0}, {}, {}, 6}},
-      {"continuation text keeps inner blanks", "a\n  b \t c  \n", 0,
+      {"continuation text keeps inner blanks",
+       "a\n  b \t c  \n",
+       0,
        {"a b \t c", {0, 12}, {12, 3, 0}, {}, {}, {}}},
-      {"continuation may start with an indicator", "a\n- b\n? c\n", 0,
+      {"continuation may start with an indicator",
+       "a\n- b\n? c\n",
+       0,
        {"a - b ? c", {0, 10}, {10, 4, 0}, {}, {}, {}}},
-      {"comment on a folded line", "a\n b # c\n d", 0,
+      {"comment on a folded line",
+       "a\n b # c\n d",
+       0,
        {"a b", {0, 9}, {9, 3, 0}, {{" c", {5, 8}}}, {}, 9}},
-      {"multi-byte continuation", "k\n " + grin + " " + euro + "\n", 0,
+      {"multi-byte continuation",
+       "k\n " + grin + " " + euro + "\n",
+       0,
        {"k " + grin + " " + euro, {0, 12}, {12, 3, 0}, {}, {}, {}}},
   };
-  for (const auto& c : cases) check(c);
+  for (const auto& c : cases)
+    check(c);
 }
 
 TEST(PlainScalar, WhereItEnds) {
   const std::vector<ScanCall> cases = {
       {"parent 2: indented by two ends it", "   a\n  b", 2, {"a", {3, 4}, {5, 2, 0}, {}, {}, 5}},
-      {"parent 2: indented by three folds", "   a\n   b\n", 2,
+      {"parent 2: indented by three folds",
+       "   a\n   b\n",
+       2,
        {"a b", {3, 10}, {10, 3, 0}, {}, {}, {}}},
-      {"parent 2: tab after two spaces ends it", "   a\n  \tb", 2,
+      {"parent 2: tab after two spaces ends it",
+       "   a\n  \tb",
+       2,
        {"a", {3, 4}, {5, 2, 0}, {}, {}, 5}},
       {"indented first line: column 0 ends it", "   a\nb", 0, {"a", {3, 4}, {5, 2, 0}, {}, {}, 5}},
-      {"indented first line: a leading tab folds", "   a\n\tb", 0,
+      {"indented first line: a leading tab folds",
+       "   a\n\tb",
+       0,
        {"a b", {3, 7}, {7, 2, 2}, {}, {}, {}}},
-      {"first line in column 0: any indentation", "a\nb\n  c", 0,
+      {"first line in column 0: any indentation",
+       "a\nb\n  c",
+       0,
        {"a b c", {0, 7}, {7, 3, 3}, {}, {}, {}}},
       {"directives end", "a\n---", 0, {"a", {0, 1}, {2, 2, 0}, {}, {}, 2}},
       {"document end with text", "a\n... x", 0, {"a", {0, 1}, {2, 2, 0}, {}, {}, 2}},
@@ -364,89 +408,211 @@ TEST(PlainScalar, WhereItEnds) {
       {"comment line", "value\n  # c\n", 0, {"value", {0, 5}, {6, 2, 0}, {}, {}, 6}},
       {"line without plain text", "a\n :", 0, {"a", {0, 1}, {2, 2, 0}, {}, {}, 2}},
       {"line starting with a control", "a\n \x01x", 0, {"a", {0, 1}, {2, 2, 0}, {}, {}, 2}},
-      {"blank lines stay taken before a marker", "a\n\n---", 0,
+      {"blank lines stay taken before a marker",
+       "a\n\n---",
+       0,
        {"a", {0, 1}, {3, 3, 0}, {}, {}, 3}},
   };
-  for (const auto& c : cases) check(c);
+  for (const auto& c : cases)
+    check(c);
 }
 
 TEST(PlainScalar, FirstLineErrors) {
   const std::vector<ScanCall> cases = {
-      {"U+0000 after the text", std::string("ab\0c", 4), 0,
-       {"ab", {0, 2}, {4, 1, 4}, {}, invalid("invalid character U+0000 in plain scalar", {2, 1, 2}),
+      {"U+0000 after the text",
+       std::string("ab\0c", 4),
+       0,
+       {"ab",
+        {0, 2},
+        {4, 1, 4},
+        {},
+        invalid("invalid character U+0000 in plain scalar", {2, 1, 2}),
         {}}},
-      {"U+FEFF after the text", "ab" + bom + "c\nd", 0,
-       {"ab", {0, 2}, {7, 2, 0}, {}, invalid("invalid character U+FEFF in plain scalar", {2, 1, 2}),
+      {"U+FEFF after the text",
+       "ab" + bom + "c\nd",
+       0,
+       {"ab",
+        {0, 2},
+        {7, 2, 0},
+        {},
+        invalid("invalid character U+FEFF in plain scalar", {2, 1, 2}),
         7}},
-      {"U+007F after the text", "ab\x7F", 0,
-       {"ab", {0, 2}, {3, 1, 3}, {},
-        invalid("non-printable character U+007F is not allowed in plain scalar", {2, 1, 2}), {}}},
-      {"C1 control after multi-byte text", e_acute + euro + grin + c1 + "\nx", 0,
-       {e_acute + euro + grin, {0, 9}, {12, 2, 0}, {},
-        invalid("non-printable character U+0080 is not allowed in plain scalar", {9, 1, 3}), 12}},
-      {"U+FFFF after a colon", "a:\xEF\xBF\xBF", 0,
-       {"a", {0, 1}, {5, 1, 3}, {},
-        invalid("non-printable character U+FFFF is not allowed in plain scalar", {2, 1, 2}), {}}},
-      {"U+0000 in the comment", std::string("a # b\0", 6), 0,
+      {"U+007F after the text",
+       "ab\x7F",
+       0,
+       {"ab",
+        {0, 2},
+        {3, 1, 3},
+        {},
+        invalid("non-printable character U+007F is not allowed in plain scalar", {2, 1, 2}),
+        {}}},
+      {"C1 control after multi-byte text",
+       e_acute + euro + grin + c1 + "\nx",
+       0,
+       {e_acute + euro + grin,
+        {0, 9},
+        {12, 2, 0},
+        {},
+        invalid("non-printable character U+0080 is not allowed in plain scalar", {9, 1, 3}),
+        12}},
+      {"U+FFFF after a colon",
+       "a:\xEF\xBF\xBF",
+       0,
+       {"a",
+        {0, 1},
+        {5, 1, 3},
+        {},
+        invalid("non-printable character U+FFFF is not allowed in plain scalar", {2, 1, 2}),
+        {}}},
+      {"U+0000 in the comment",
+       std::string("a # b\0", 6),
+       0,
        {"a", {0, 1}, {6, 1, 6}, {}, invalid("invalid character U+0000 in comment", {5, 1, 5}), {}}},
-      {"non-printable in the comment", "a #" + nel + "ok" + c1, 0,
-       {"a", {0, 1}, {9, 1, 7}, {},
-        invalid("non-printable character U+0080 is not allowed in comment", {7, 1, 6}), {}}},
-      {"control in the comment after multi-byte text", e_acute + euro + grin + " x #c\x01", 0,
-       {e_acute + euro + grin + " x", {0, 11}, {15, 1, 9}, {},
-        invalid("non-printable character U+0001 is not allowed in comment", {14, 1, 8}), {}}},
-      {"indented multi-byte text", "  " + euro + "\x7F", 0,
-       {euro, {2, 5}, {6, 1, 4}, {},
-        invalid("non-printable character U+007F is not allowed in plain scalar", {5, 1, 3}), {}}},
+      {"non-printable in the comment",
+       "a #" + nel + "ok" + c1,
+       0,
+       {"a",
+        {0, 1},
+        {9, 1, 7},
+        {},
+        invalid("non-printable character U+0080 is not allowed in comment", {7, 1, 6}),
+        {}}},
+      {"control in the comment after multi-byte text",
+       e_acute + euro + grin + " x #c\x01",
+       0,
+       {e_acute + euro + grin + " x",
+        {0, 11},
+        {15, 1, 9},
+        {},
+        invalid("non-printable character U+0001 is not allowed in comment", {14, 1, 8}),
+        {}}},
+      {"indented multi-byte text",
+       "  " + euro + "\x7F",
+       0,
+       {euro,
+        {2, 5},
+        {6, 1, 4},
+        {},
+        invalid("non-printable character U+007F is not allowed in plain scalar", {5, 1, 3}),
+        {}}},
   };
-  for (const auto& c : cases) check(c);
+  for (const auto& c : cases)
+    check(c);
 }
 
 TEST(PlainScalar, ContinuationLineErrors) {
   const std::vector<ScanCall> cases = {
-      {"U+FEFF inside a continuation line", "a\n  b" + bom + "c\nd", 0,
-       {"a", {0, 1}, {10, 3, 0}, {}, invalid("invalid character U+FEFF in plain scalar", {5, 2, 3}),
+      {"U+FEFF inside a continuation line",
+       "a\n  b" + bom + "c\nd",
+       0,
+       {"a",
+        {0, 1},
+        {10, 3, 0},
+        {},
+        invalid("invalid character U+FEFF in plain scalar", {5, 2, 3}),
         10}},
-      {"colon and U+FEFF", "a\n b:" + bom, 0,
-       {"a", {0, 1}, {8, 2, 4}, {}, invalid("invalid character U+FEFF in plain scalar", {5, 2, 3}),
+      {"colon and U+FEFF",
+       "a\n b:" + bom,
+       0,
+       {"a",
+        {0, 1},
+        {8, 2, 4},
+        {},
+        invalid("invalid character U+FEFF in plain scalar", {5, 2, 3}),
         {}}},
-      {"control after multi-byte text", "k\n " + e_acute + "\x01", 0,
-       {"k", {0, 1}, {6, 2, 3}, {},
-        invalid("non-printable character U+0001 is not allowed in plain scalar", {5, 2, 2}), {}}},
-      {"control in the comment of a continuation line", "a\n b #\x01", 0,
-       {"a", {0, 1}, {7, 2, 5}, {},
-        invalid("non-printable character U+0001 is not allowed in plain scalar", {6, 2, 4}), {}}},
-      {"after a folded line the value so far comes back", "a\n b\n c\x7F\n", 0,
-       {"a b", {0, 9}, {9, 4, 0}, {},
-        invalid("non-printable character U+007F is not allowed in plain scalar", {7, 3, 2}), {}}},
+      {"control after multi-byte text",
+       "k\n " + e_acute + "\x01",
+       0,
+       {"k",
+        {0, 1},
+        {6, 2, 3},
+        {},
+        invalid("non-printable character U+0001 is not allowed in plain scalar", {5, 2, 2}),
+        {}}},
+      {"control in the comment of a continuation line",
+       "a\n b #\x01",
+       0,
+       {"a",
+        {0, 1},
+        {7, 2, 5},
+        {},
+        invalid("non-printable character U+0001 is not allowed in plain scalar", {6, 2, 4}),
+        {}}},
+      {"after a folded line the value so far comes back",
+       "a\n b\n c\x7F\n",
+       0,
+       {"a b",
+        {0, 9},
+        {9, 4, 0},
+        {},
+        invalid("non-printable character U+007F is not allowed in plain scalar", {7, 3, 2}),
+        {}}},
   };
-  for (const auto& c : cases) check(c);
+  for (const auto& c : cases)
+    check(c);
 }
 
 // Text after the first line's value that no rule of the scanner reads would otherwise vanish with
 // the line: it is reported instead.
 TEST(PlainScalar, LeftoverTextIsReported) {
   const std::vector<ScanCall> cases = {
-      {"a key the caller did not see", "  \ta: b", 0,
-       {"a", {3, 4}, {7, 1, 7}, {},
-        Error{"unexpected content after plain scalar", {4, 1, 4}, ErrorKind::Syntax}, {}}},
-      {"colon at the end", "\t" + grin + ":", 0,
-       {grin, {1, 5}, {6, 1, 3}, {},
-        Error{"unexpected content after plain scalar", {5, 1, 2}, ErrorKind::Syntax}, {}}},
-      {"colon before a comment", "a: #c", 0,
-       {"a", {0, 1}, {5, 1, 5}, {},
-        Error{"unexpected content after plain scalar", {1, 1, 1}, ErrorKind::Syntax}, {}}},
-      {"control before a comment", "a\x7F #c", 0,
-       {"a", {0, 1}, {5, 1, 5}, {},
-        invalid("non-printable character U+007F is not allowed in plain scalar", {1, 1, 1}), {}}},
-      {"U+FEFF before a comment", "a" + bom + " #c", 0,
-       {"a", {0, 1}, {7, 1, 5}, {}, invalid("invalid character U+FEFF in plain scalar", {1, 1, 1}),
+      {"a key the caller did not see",
+       "  \ta: b",
+       0,
+       {"a",
+        {3, 4},
+        {7, 1, 7},
+        {},
+        Error{"unexpected content after plain scalar", {4, 1, 4}, ErrorKind::Syntax},
         {}}},
-      {"a comment error comes first", "a\x7F #\x01", 0,
-       {"a", {0, 1}, {5, 1, 5}, {},
-        invalid("non-printable character U+0001 is not allowed in comment", {4, 1, 4}), {}}},
+      {"colon at the end",
+       "\t" + grin + ":",
+       0,
+       {grin,
+        {1, 5},
+        {6, 1, 3},
+        {},
+        Error{"unexpected content after plain scalar", {5, 1, 2}, ErrorKind::Syntax},
+        {}}},
+      {"colon before a comment",
+       "a: #c",
+       0,
+       {"a",
+        {0, 1},
+        {5, 1, 5},
+        {},
+        Error{"unexpected content after plain scalar", {1, 1, 1}, ErrorKind::Syntax},
+        {}}},
+      {"control before a comment",
+       "a\x7F #c",
+       0,
+       {"a",
+        {0, 1},
+        {5, 1, 5},
+        {},
+        invalid("non-printable character U+007F is not allowed in plain scalar", {1, 1, 1}),
+        {}}},
+      {"U+FEFF before a comment",
+       "a" + bom + " #c",
+       0,
+       {"a",
+        {0, 1},
+        {7, 1, 5},
+        {},
+        invalid("invalid character U+FEFF in plain scalar", {1, 1, 1}),
+        {}}},
+      {"a comment error comes first",
+       "a\x7F #\x01",
+       0,
+       {"a",
+        {0, 1},
+        {5, 1, 5},
+        {},
+        invalid("non-printable character U+0001 is not allowed in comment", {4, 1, 4}),
+        {}}},
   };
-  for (const auto& c : cases) check(c);
+  for (const auto& c : cases)
+    check(c);
 }
 
 TEST(PlainScalar, InlineScalarAfterMarker) {
@@ -490,8 +656,8 @@ TEST(PlainScalar, PushedBackValueUsesItsIndent) {
   const std::string text = "key: a\n  b\nc: d\n";
   Lexer lexer(text);
   lexer.consume_line();
-  lexer.prepend_inline_line(Line{std::string_view(text).substr(5, 1), 5, 5, {5, 1, 5},
-                                 BreakKind::Lf});
+  lexer.prepend_inline_line(
+      Line{std::string_view(text).substr(5, 1), 5, 5, {5, 1, 5}, BreakKind::Lf});
   const auto token = lexer.try_consume_plain_scalar(0);
   ASSERT_TRUE(token);
   EXPECT_EQ(token->value.view(), "a b");
@@ -506,8 +672,7 @@ TEST(PlainScalar, ErrorReplacesAnEarlierOne) {
   Lexer lexer(text);
   lexer.pending_error = Error{"old", {}, ErrorKind::Syntax};
   ASSERT_TRUE(lexer.try_consume_plain_scalar(0));
-  EXPECT_EQ(lexer.pending_error,
-            invalid("invalid character U+0000 in plain scalar", {1, 1, 1}));
+  EXPECT_EQ(lexer.pending_error, invalid("invalid character U+0000 in plain scalar", {1, 1, 1}));
 }
 
 TEST(PlainScalar, LongScalarsHaveNoLimit) {

@@ -23,7 +23,7 @@ namespace quoted = yaml_parser::lexer::quoted;
 namespace {
 
 constexpr std::size_t mib = 1024 * 1024;
-const char *const too_long = "scalar exceeds maximum allowed length (1 MiB)";
+const char* const too_long = "scalar exceeds maximum allowed length (1 MiB)";
 
 enum class Style { Double, Single };
 
@@ -33,21 +33,21 @@ struct Call {
   std::size_t parent_indent = 0;
 };
 
-Scanned<ScalarToken> run(Lexer &lexer, Call call) {
+Scanned<ScalarToken> run(Lexer& lexer, Call call) {
   return call.style == Style::Double
              ? lexer.try_consume_double_quoted(call.check_indent, call.parent_indent)
              : lexer.try_consume_single_quoted(call.parent_indent);
 }
 
-std::string describe(const std::string &text) { return testing::PrintToString(text); }
+std::string describe(const std::string& text) { return testing::PrintToString(text); }
 
-std::string describe(const Pos &p) {
+std::string describe(const Pos& p) {
   return "{" + std::to_string(p.byte_offset) + ", " + std::to_string(p.line) + ", " +
          std::to_string(p.column) + "}";
 }
 
 // Field by field, so that a failure prints readable values.
-void expect_error(const Error &got, const Error &want) {
+void expect_error(const Error& got, const Error& want) {
   EXPECT_EQ(got.message, want.message);
   EXPECT_EQ(describe(got.pos), describe(want.pos));
   EXPECT_EQ(static_cast<int>(got.kind), static_cast<int>(want.kind));
@@ -63,16 +63,16 @@ struct Ok {
   Pos after; ///< current_pos afterwards
 };
 
-void check_ok(const Ok &c, Call call) {
+void check_ok(const Ok& c, Call call) {
   SCOPED_TRACE(describe(c.text));
   Lexer lexer(c.text);
   auto result = run(lexer, call);
-  if (auto *error = std::get_if<Error>(&result)) {
+  if (auto* error = std::get_if<Error>(&result)) {
     ADD_FAILURE() << "error: " << error->message;
     return;
   }
   ASSERT_TRUE(std::holds_alternative<ScalarToken>(result));
-  const auto &token = std::get<ScalarToken>(result);
+  const auto& token = std::get<ScalarToken>(result);
   EXPECT_EQ(std::string(token.value.view()), c.value);
   EXPECT_EQ(token.span.start, c.span.start);
   EXPECT_EQ(token.span.end, c.span.end);
@@ -95,7 +95,7 @@ struct Fail {
   Pos after; ///< current_pos afterwards
 };
 
-void check_fail(const Fail &c, Call call) {
+void check_fail(const Fail& c, Call call) {
   SCOPED_TRACE(describe(c.text));
   Lexer lexer(c.text);
   auto result = run(lexer, call);
@@ -118,7 +118,7 @@ std::string indent_message(std::size_t expected, std::size_t found) {
          std::to_string(expected) + " spaces, found " + std::to_string(found) + ")";
 }
 
-const char *const marker_message =
+const char* const marker_message =
     "document marker '...' or '---' is not allowed inside a quoted scalar";
 
 // ---------------------------------------------------------------------------------------------
@@ -153,7 +153,7 @@ TEST(DoubleQuoted, OneLineValuesSpansAndTails) {
       // An escaped quote is not the closing one.
       {"\"a\\\"b\" c", "a\"b", {0, 6}, std::pair{std::string(" c"), Pos{6, 1, 6}}, {8, 1, 8}},
   };
-  for (const auto &c : cases)
+  for (const auto& c : cases)
     check_ok(c, {Style::Double});
 }
 
@@ -188,7 +188,7 @@ TEST(DoubleQuoted, MultiLineFolding) {
       // "..." followed by the quote is no marker.
       {"\"a\n...\"", "a ...", {0, 7}, {}, {7, 2, 4}},
   };
-  for (const auto &c : cases)
+  for (const auto& c : cases)
     check_ok(c, {Style::Double});
 }
 
@@ -197,7 +197,7 @@ TEST(DoubleQuoted, OneLineValueWithoutEscapesIsAViewIntoTheSource) {
   Lexer lexer(text);
   auto result = lexer.try_consume_double_quoted(false, 0);
   ASSERT_TRUE(std::holds_alternative<ScalarToken>(result));
-  const auto &token = std::get<ScalarToken>(result);
+  const auto& token = std::get<ScalarToken>(result);
   EXPECT_TRUE(token.value.is_borrowed());
   EXPECT_EQ(token.value.view().data(), text.data() + 1);
 
@@ -286,7 +286,7 @@ TEST(DoubleQuoted, Errors) {
       {"\"a\n\n...", syntax(marker_message, {4, 3, 0}), {4, 3, 0}},
       {"\"a\n---\t\"", syntax(marker_message, {3, 2, 0}), {3, 2, 0}},
   };
-  for (const auto &c : cases)
+  for (const auto& c : cases)
     check_fail(c, {Style::Double});
 }
 
@@ -338,7 +338,7 @@ TEST(DoubleQuoted, LengthLimit) {
       // An open line that alone is too long fails at its own start.
       {"\"x\n  " + a_mib + "a\n\"", Pos{5, 2, 2}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.text.size());
     Lexer lexer(c.text);
     auto result = lexer.try_consume_double_quoted(false, 0);
@@ -384,7 +384,7 @@ TEST(ScanDoubleQuotedLine, Outcomes) {
   {
     auto r = quoted::scan_double_quoted_line("a\xC3\xA9\" rest", start, true);
     ASSERT_TRUE(std::holds_alternative<quoted::DoubleQuotedClosed>(r));
-    auto &closed = std::get<quoted::DoubleQuotedClosed>(r);
+    auto& closed = std::get<quoted::DoubleQuotedClosed>(r);
     EXPECT_EQ(closed.value.text, "a\xC3\xA9");
     EXPECT_TRUE(closed.value.text.is_borrowed());
     EXPECT_EQ(closed.rest, " rest");
@@ -393,7 +393,7 @@ TEST(ScanDoubleQuotedLine, Outcomes) {
   {
     auto r = quoted::scan_double_quoted_line("a \\t \t", start, true);
     ASSERT_TRUE(std::holds_alternative<quoted::DoubleQuotedOpen>(r));
-    auto &open = std::get<quoted::DoubleQuotedOpen>(r);
+    auto& open = std::get<quoted::DoubleQuotedOpen>(r);
     EXPECT_EQ(open.value.text, "a \t");
     EXPECT_FALSE(open.escaped_break);
   }
@@ -467,7 +467,7 @@ TEST(SingleQuoted, Values) {
        {11, 3, 0}},
       {"'a\n ...'", "a ...", {0, 8}, {}, {8, 2, 5}},
   };
-  for (const auto &c : cases)
+  for (const auto& c : cases)
     check_ok(c, {Style::Single});
 }
 
@@ -519,7 +519,7 @@ TEST(SingleQuoted, Errors) {
                {6, 2, 3}),
        {7, 2, 4}},
   };
-  for (const auto &c : cases)
+  for (const auto& c : cases)
     check_fail(c, {Style::Single});
   // A control character after the closing quote is the caller's business.
   check_ok({"'a' \x01", "a", {0, 3}, std::pair{std::string(" \x01"), Pos{3, 1, 3}}, {5, 1, 5}},
@@ -560,7 +560,7 @@ TEST(SingleQuoted, LengthLimit) {
       {"'" + a_mib + "\n\n'", Pos{mib + 3, 3, 0}},
       {"'" + pairs.substr(2) + "\n\n'", {}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.text.size());
     Lexer lexer(c.text);
     auto result = lexer.try_consume_single_quoted(0);

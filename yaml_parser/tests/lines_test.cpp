@@ -34,8 +34,8 @@ bool operator==(const LineShape& a, const LineShape& b) {
 
 void PrintTo(const LineShape& l, std::ostream* os) {
   *os << "{" << testing::PrintToString(l.content) << " indent " << l.indent << " at "
-      << l.pos.byte_offset << "/" << l.pos.line << "/" << l.pos.column << " break "
-      << int(l.kind) << "}";
+      << l.pos.byte_offset << "/" << l.pos.line << "/" << l.pos.column << " break " << int(l.kind)
+      << "}";
 }
 
 TEST(Lines, ScanTable) {
@@ -55,9 +55,11 @@ TEST(Lines, ScanTable) {
         {"b", 0, {3, 3, 0}, BreakKind::Eof}}},
       {"  \tx", {{"  \tx", 2, {0, 1, 0}, BreakKind::Eof}}},
       // a multi-byte character never splits a line; U+0085 and U+2028 are not breaks
-      {"\xC3\xA9\xC2\x85\xE2\x80\xA8\n", {{"\xC3\xA9\xC2\x85\xE2\x80\xA8", 0, {0, 1, 0}, BreakKind::Lf}}},
+      {"\xC3\xA9\xC2\x85\xE2\x80\xA8\n",
+       {{"\xC3\xA9\xC2\x85\xE2\x80\xA8", 0, {0, 1, 0}, BreakKind::Lf}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(all_lines(c.text), c.lines) << testing::PrintToString(c.text);
+  for (const auto& c : cases)
+    EXPECT_EQ(all_lines(c.text), c.lines) << testing::PrintToString(c.text);
 }
 
 TEST(Lines, PosAfterLine) {
@@ -66,8 +68,8 @@ TEST(Lines, PosAfterLine) {
     Pos after;
   };
   const std::vector<Case> cases = {
-      {"a", {1, 1, 1}}, {"a\n", {2, 2, 0}}, {"a\r\n", {3, 2, 0}}, {"a\r", {2, 2, 0}},
-      {"\xC3\xA9x", {3, 1, 2}},
+      {"a", {1, 1, 1}},   {"a\n", {2, 2, 0}},       {"a\r\n", {3, 2, 0}},
+      {"a\r", {2, 2, 0}}, {"\xC3\xA9x", {3, 1, 2}},
   };
   for (const auto& c : cases) {
     auto scanned = lines::scan_line(c.text, Pos{});
@@ -99,7 +101,8 @@ TEST(LineBuffer, EmptyTextHasNoLine) {
 TEST(LineBuffer, PeekUntilDedent) {
   const auto contents = [](std::span<const Line> lines) {
     std::vector<std::string> out;
-    for (const auto& l : lines) out.emplace_back(l.content);
+    for (const auto& l : lines)
+      out.emplace_back(l.content);
     return out;
   };
   {
@@ -170,16 +173,17 @@ TEST(Chars, ValidateText) {
   const std::vector<Case> cases = {
       {"a: 1\n\xC3\xA9: \xF0\x9F\x98\x80\n", std::nullopt, ""},
       {"a\nb\xFF", Pos{3, 2, 1}, "invalid UTF-8 byte 0xFF in text"},
-      {"a\r\n\xC3\xA9\xC3", Pos{5, 2, 1}, "invalid UTF-8 byte 0xC3 in text"},       // truncated
-      {"\xC0\xAF", Pos{0, 1, 0}, "invalid UTF-8 byte 0xC0 in text"},                // overlong
-      {"x\rx\xED\xA0\x80", Pos{3, 2, 1}, "invalid UTF-8 byte 0xED in text"},        // surrogate
-      {"\xF4\x90\x80\x80", Pos{0, 1, 0}, "invalid UTF-8 byte 0xF4 in text"},        // > U+10FFFF
-      {"\x80", Pos{0, 1, 0}, "invalid UTF-8 byte 0x80 in text"},                    // stray
+      {"a\r\n\xC3\xA9\xC3", Pos{5, 2, 1}, "invalid UTF-8 byte 0xC3 in text"}, // truncated
+      {"\xC0\xAF", Pos{0, 1, 0}, "invalid UTF-8 byte 0xC0 in text"},          // overlong
+      {"x\rx\xED\xA0\x80", Pos{3, 2, 1}, "invalid UTF-8 byte 0xED in text"},  // surrogate
+      {"\xF4\x90\x80\x80", Pos{0, 1, 0}, "invalid UTF-8 byte 0xF4 in text"},  // > U+10FFFF
+      {"\x80", Pos{0, 1, 0}, "invalid UTF-8 byte 0x80 in text"},              // stray
   };
   for (const auto& c : cases) {
     const auto error = chars::validate_text(c.text);
     ASSERT_EQ(error.has_value(), c.bad.has_value()) << testing::PrintToString(c.text);
-    if (!error) continue;
+    if (!error)
+      continue;
     EXPECT_EQ(error->pos, *c.bad) << testing::PrintToString(c.text);
     EXPECT_EQ(error->message, c.message);
     EXPECT_EQ(error->kind, ErrorKind::InvalidCharacter);
@@ -199,9 +203,9 @@ namespace {
 // The one-pass check agrees with the two checks it fuses, on texts built from awkward pieces.
 TEST(Chars, CheckTextAgreesWithSeparateChecks) {
   const std::vector<std::string> pieces = {
-      "a",  "key: value ", "\n", "\r\n", "\r", "\t", "\x01", "\x7F", "\xC2\x85", "\xC2\x9F",
-      "\xC3\xA9", "\xEF\xBB\xBF", "\xEF\xBF\xBE", "\xF0\x9F\x98\x80", "\xFF", "\xC3", "\xED\xA0\x80",
-      "0123456789abcdef",
+      "a", "key: value ", "\n", "\r\n", "\r", "\t", "\x01", "\x7F", "\xC2\x85", "\xC2\x9F",
+      "\xC3\xA9", "\xEF\xBB\xBF", "\xEF\xBF\xBE", "\xF0\x9F\x98\x80", "\xFF", "\xC3",
+      "\xED\xA0\x80", "0123456789abcdef",
       // controls that share a word with breaks and tabs, which the word test lets pass
       "\x0B", "\x1F", " \x0C\n", std::string("\0", 1), "\t\n\r\n  "};
   std::uint32_t seed = 12345;
@@ -235,13 +239,16 @@ TEST(Lines, IndentAndFirstNonBlankAgreeWithByteLoop) {
       for (std::size_t tail = 0; tail < 10; ++tail) {
         for (const bool tabs : {false, true}) {
           std::string text;
-          for (std::size_t i = 0; i < lead; ++i) text += tabs && i % 3 == 1 ? '\t' : ' ';
+          for (std::size_t i = 0; i < lead; ++i)
+            text += tabs && i % 3 == 1 ? '\t' : ' ';
           text += other;
           text += std::string(tail, ' ');
           std::size_t indent = 0;
-          while (indent < text.size() && text[indent] == ' ') ++indent;
+          while (indent < text.size() && text[indent] == ' ')
+            ++indent;
           std::size_t first = 0;
-          while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
+          while (first < text.size() && (text[first] == ' ' || text[first] == '\t'))
+            ++first;
           EXPECT_EQ(lines::count_indent(text), indent) << testing::PrintToString(text);
           EXPECT_EQ(lines::first_non_blank(text), first) << testing::PrintToString(text);
           const std::string spaces(lead, ' ');

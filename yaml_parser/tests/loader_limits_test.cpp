@@ -84,7 +84,8 @@ TEST(LoaderLimits, NestingFromLoad) {
 std::string anchors(std::size_t count, const std::string& prefix = "a") {
   std::string text;
   text.reserve(count * 16);
-  for (std::size_t i = 0; i < count; ++i) text += "- &" + prefix + std::to_string(i) + " x\n";
+  for (std::size_t i = 0; i < count; ++i)
+    text += "- &" + prefix + std::to_string(i) + " x\n";
   return text;
 }
 
@@ -99,7 +100,8 @@ TEST(LoaderLimits, AnchorsPerDocument) {
                 ", line: 10001, column: 2 } (max: 10000)");
   // One name defined 20000 times counts once.
   std::string same;
-  for (int i = 0; i < 20000; ++i) same += "- &same x\n";
+  for (int i = 0; i < 20000; ++i)
+    same += "- &same x\n";
   EXPECT_TRUE(loader::load(same).has_value());
   // Anchors start afresh in every document.
   EXPECT_TRUE(loader::load(anchors(10000) + "---\n" + anchors(10000, "b")).has_value());
@@ -129,7 +131,8 @@ TEST(LoaderLimits, AliasExpansion) {
   std::string laughs = "a0: &a0 [x, x]\n";
   for (int i = 1; i <= 20; ++i) {
     const std::string prev = "*a" + std::to_string(i - 1);
-    laughs += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [" + prev + ", " + prev + "]\n";
+    laughs +=
+        "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [" + prev + ", " + prev + "]\n";
   }
   const auto bomb = expand.load(laughs);
   ASSERT_FALSE(bomb.has_value());

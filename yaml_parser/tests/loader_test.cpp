@@ -23,24 +23,30 @@ namespace {
 void outline(std::string& out, const Node& node);
 
 void outline_meta(std::string& out, const Box<NodeMeta>& meta) {
-  if (!meta) return;
-  if (meta->anchor) out += " &" + *meta->anchor;
+  if (!meta)
+    return;
+  if (meta->anchor)
+    out += " &" + *meta->anchor;
   if (meta->leading_comments) {
     out += " lead[";
     for (std::size_t i = 0; i < meta->leading_comments->size(); ++i) {
-      if (i != 0) out += '|';
+      if (i != 0)
+        out += '|';
       out += (*meta->leading_comments)[i];
     }
     out += ']';
   }
-  if (meta->trailing_comment) out += " trail(" + *meta->trailing_comment + ")";
+  if (meta->trailing_comment)
+    out += " trail(" + *meta->trailing_comment + ")";
 }
 
 std::string short_tag(const TagText& tag) {
   const std::string_view prefix = "tag:yaml.org,2002:";
-  if (!tag) return "none";
+  if (!tag)
+    return "none";
   const std::string_view text = tag.view();
-  if (text.substr(0, prefix.size()) == prefix) return std::string(text.substr(prefix.size()));
+  if (text.substr(0, prefix.size()) == prefix)
+    return std::string(text.substr(prefix.size()));
   return std::string(text);
 }
 
@@ -51,44 +57,52 @@ void outline(std::string& out, const Node& node) {
   } else if (const auto* m = node.get<Node::Mapping>()) {
     out += '{';
     for (std::size_t i = 0; i < m->entries.size(); ++i) {
-      if (i != 0) out += ", ";
+      if (i != 0)
+        out += ", ";
       outline(out, m->entries[i].first);
       out += ": ";
       outline(out, m->entries[i].second);
     }
     out += '}';
-    if (m->tag != schema::kMapTag) out += " !" + short_tag(m->tag);
+    if (m->tag != schema::kMapTag)
+      out += " !" + short_tag(m->tag);
     outline_meta(out, m->meta);
   } else if (const auto* q = node.get<Node::Sequence>()) {
     out += '[';
     for (std::size_t i = 0; i < q->items.size(); ++i) {
-      if (i != 0) out += ", ";
+      if (i != 0)
+        out += ", ";
       outline(out, q->items[i]);
     }
     out += ']';
-    if (q->tag != schema::kSeqTag) out += " !" + short_tag(q->tag);
+    if (q->tag != schema::kSeqTag)
+      out += " !" + short_tag(q->tag);
     outline_meta(out, q->meta);
   } else if (const auto* a = node.get<Node::Alias>()) {
     out += "*" + a->name;
     if (a->leading_comments) {
       out += " lead[";
       for (std::size_t i = 0; i < a->leading_comments->size(); ++i) {
-        if (i != 0) out += '|';
+        if (i != 0)
+          out += '|';
         out += (*a->leading_comments)[i];
       }
       out += ']';
     }
-    if (a->trailing_comment) out += " trail(" + *a->trailing_comment + ")";
+    if (a->trailing_comment)
+      out += " trail(" + *a->trailing_comment + ")";
   }
 }
 
 /// One line per document: its markers, its own comments, then the root's outline.
 std::string outline(const LoadResult& result) {
-  if (!result) return "error: " + result.error().display();
+  if (!result)
+    return "error: " + result.error().display();
   std::string out;
   for (const Document& doc : *result) {
     out += doc.explicit_start ? "--- " : "";
-    for (const auto& c : doc.comments) out += "(" + c + ") ";
+    for (const auto& c : doc.comments)
+      out += "(" + c + ") ";
     outline(out, doc.root);
     out += doc.explicit_end ? " ...\n" : "\n";
   }
@@ -102,7 +116,8 @@ struct Case {
 };
 
 void check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(outline(loader::load(c.text)), c.expected) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(outline(loader::load(c.text)), c.expected) << c.name;
 }
 
 TEST(Loader, DocumentsAndMarkers) {
@@ -137,8 +152,7 @@ TEST(Loader, CommentPlacement) {
   check({
       {"trailing comment of a value, leading of the next key", "a: 1 # one\n# two\nb: 2\n",
        "{str:\"a\": int:\"1\" trail(# one), str:\"b\" lead[# two]: int:\"2\"}\n"},
-      {"sequence items", "- a # t\n# x\n# y\n- *r\n",
-       "[str:\"a\" trail(# t), *r lead[# x|# y]]\n"},
+      {"sequence items", "- a # t\n# x\n# y\n- *r\n", "[str:\"a\" trail(# t), *r lead[# x|# y]]\n"},
       {"comments before an implicit document start are attached to nothing", "# first\n- a\n",
        "[str:\"a\"]\n"},
       {"literal block scalar gets no trailing comment", "a: |\n  text\n# after\nb: 1\n",
@@ -153,13 +167,13 @@ TEST(Loader, CommentPlacement) {
       {"comment after the last entry of a nested mapping leads the next outer key",
        "a:\n  b: 1\n  # inner end\nc: 2\n",
        "{str:\"a\": {str:\"b\": int:\"1\"}, str:\"c\" lead[# inner end]: int:\"2\"}\n"},
-      {"comment between key and value leads the next key",
-       "a: # after key\n  b: 1\n",
+      {"comment between key and value leads the next key", "a: # after key\n  b: 1\n",
        "{str:\"a\": {str:\"b\" lead[# after key]: int:\"1\"}}\n"},
       {"the root gets no comments, a key no trailing comment", "# top\nk: v # t\n# below\n",
        "{str:\"k\": str:\"v\" trail(# t)}\n"},
       {"comment after a flow value on its line", "a: [1, 2] # t\nb: {x: y} # u\n",
-       "{str:\"a\": [int:\"1\", int:\"2\"] trail(# t), str:\"b\": {str:\"x\": str:\"y\"} trail(# u)}\n"},
+       "{str:\"a\": [int:\"1\", int:\"2\"] trail(# t), str:\"b\": {str:\"x\": str:\"y\"} trail(# "
+       "u)}\n"},
   });
 }
 

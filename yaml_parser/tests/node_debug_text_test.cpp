@@ -39,7 +39,8 @@ TEST(NodeDebugText, PositionsSpansAndStyles) {
       {ScalarStyle::literal(Chomp::Clip), "Literal(Clip)"},
       {ScalarStyle::folded(Chomp::Keep), "Folded(Keep)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(debug_text(c.style), c.text);
+  for (const Case& c : cases)
+    EXPECT_EQ(debug_text(c.style), c.text);
   EXPECT_EQ(debug_text(CollectionStyle::Block), "Block");
   EXPECT_EQ(debug_text(CollectionStyle::Flow), "Flow");
   EXPECT_EQ(debug_text(Chomp::Clip), "Clip");
@@ -58,16 +59,21 @@ TEST(NodeDebugText, TextEscapes) {
       {"break tab cr nul", std::string("a\nb\tc\rd\0e", 9), R"("a\nb\tc\rd\0e")"},
       {"other C0 control", "\x01\x1f", R"("\u{1}\u{1f}")"},
       {"DEL and NEL", "\x7f\xc2\x85", R"("\u{7f}\u{85}")"},
-      {"no-break space and zero width space", "a\xc2\xa0" "b\xe2\x80\x8b", R"("a\u{a0}b\u{200b}")"},
+      {"no-break space and zero width space",
+       "a\xc2\xa0"
+       "b\xe2\x80\x8b",
+       R"("a\u{a0}b\u{200b}")"},
       {"line and paragraph separator", "\xe2\x80\xa8\xe2\x80\xa9", R"("\u{2028}\u{2029}")"},
       {"combining accent after a letter", "e\xcc\x81", R"("e\u{301}")"},
       {"byte order mark (Cf)", "\xef\xbb\xbf", R"("\u{feff}")"},
       {"private use", "\xee\x80\x80", R"("\u{e000}")"},
       {"unassigned", "\xf3\xb0\x80\x80", "\"\\u{f0000}\""},
-      {"printable non-ASCII kept", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+      {"printable non-ASCII kept", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+       "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
       {"space kept", "a b", R"("a b")"},
   };
-  for (const Case& c : cases) EXPECT_EQ(debug_quoted(c.text), c.quoted) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(debug_quoted(c.text), c.quoted) << c.name;
 }
 
 TEST(NodeDebugText, UnicodeTableIsSortedAndDisjoint) {

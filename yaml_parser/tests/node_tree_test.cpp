@@ -57,7 +57,10 @@ TEST(NodeCopy, IsDeepAndKeepsStaticTags) {
   EXPECT_NE(ck->meta.get(), ok->meta.get());
 
   // Changing the copy leaves the original alone.
-  copy.get<Node::Mapping>()->entries[0].first.get<Node::Scalar>()->meta->leading_comments->push_back("# d");
+  copy.get<Node::Mapping>()
+      ->entries[0]
+      .first.get<Node::Scalar>()
+      ->meta->leading_comments->push_back("# d");
   copy.get<Node::Mapping>()->entries[0].second.get<Node::Scalar>()->value = "w";
   EXPECT_EQ(ok->meta->leading_comments->size(), 1u);
   EXPECT_EQ(ov->value, "v");
@@ -98,7 +101,8 @@ TEST(NodeList, GrowsCopiesAndErasesLikeAVector) {
   List<Text> list;
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(list.begin(), list.end());
-  for (int i = 0; i < 100; ++i) list.push_back(Text("item number " + std::to_string(i)));
+  for (int i = 0; i < 100; ++i)
+    list.push_back(Text("item number " + std::to_string(i)));
   ASSERT_EQ(list.size(), 100u);
   EXPECT_EQ(list.front(), "item number 0");
   EXPECT_EQ(list.back(), "item number 99");

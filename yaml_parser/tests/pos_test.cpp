@@ -21,25 +21,38 @@ struct LineColumnCase {
 TEST(LineIndex, LineColumnTable) {
   const std::vector<LineColumnCase> cases = {
       // LF
-      {"a\nb", 0, 1, 0}, {"a\nb", 1, 1, 1}, {"a\nb", 2, 2, 0}, {"a\nb", 3, 2, 1},
+      {"a\nb", 0, 1, 0},
+      {"a\nb", 1, 1, 1},
+      {"a\nb", 2, 2, 0},
+      {"a\nb", 3, 2, 1},
       // CR LF: the CR ends line 1, the LF already belongs to line 2 (which starts after it)
-      {"ab\r\ncd", 2, 1, 2}, {"ab\r\ncd", 3, 2, 0}, {"ab\r\ncd", 4, 2, 0},
-      {"ab\r\ncd", 5, 2, 1}, {"ab\r\ncd", 6, 2, 2},
+      {"ab\r\ncd", 2, 1, 2},
+      {"ab\r\ncd", 3, 2, 0},
+      {"ab\r\ncd", 4, 2, 0},
+      {"ab\r\ncd", 5, 2, 1},
+      {"ab\r\ncd", 6, 2, 2},
       // lone CR
-      {"a\rb", 2, 2, 0}, {"a\rb", 1, 1, 1},
+      {"a\rb", 2, 2, 0},
+      {"a\rb", 1, 1, 1},
       // CR, then CR LF
-      {"\r\r\n", 1, 2, 0}, {"\r\r\n", 2, 3, 0}, {"\r\r\n", 3, 3, 0},
+      {"\r\r\n", 1, 2, 0},
+      {"\r\r\n", 2, 3, 0},
+      {"\r\r\n", 3, 3, 0},
       // multi-byte characters: inside one gives column 0
-      {"\xC3\xA9\n", 1, 1, 0}, {"\xC3\xA9\n", 2, 1, 1},
-      {"x\xF0\x9F\x98\x80y", 5, 1, 2}, {"x\xF0\x9F\x98\x80y", 3, 1, 0},
+      {"\xC3\xA9\n", 1, 1, 0},
+      {"\xC3\xA9\n", 2, 1, 1},
+      {"x\xF0\x9F\x98\x80y", 5, 1, 2},
+      {"x\xF0\x9F\x98\x80y", 3, 1, 0},
       // past the end
-      {"abc", 10, 1, 0}, {"a\nb", 10, 2, 0},
+      {"abc", 10, 1, 0},
+      {"a\nb", 10, 2, 0},
       // equal to the length: the last line and its character count
       {"a\n\xC3\xA9z", 5, 2, 2},
       // a text ending with a break: the end is on the next line
       {"ab\n", 3, 2, 0},
       // the empty text
-      {"", 0, 1, 0}, {"", 7, 1, 0},
+      {"", 0, 1, 0},
+      {"", 7, 1, 0},
   };
   for (const auto& c : cases) {
     const LineIndex index(c.text);
@@ -70,7 +83,8 @@ TEST(LineIndex, BreaksOfLongTextsMatchAByteWalk) {
     std::vector<std::uint32_t> expected;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
       const bool lf_alone = prefix[i] == '\n' && !(i > 0 && prefix[i - 1] == '\r');
-      if (lf_alone || prefix[i] == '\r') expected.push_back(static_cast<std::uint32_t>(i));
+      if (lf_alone || prefix[i] == '\r')
+        expected.push_back(static_cast<std::uint32_t>(i));
     }
     EXPECT_EQ(LineIndex(prefix).breaks(), expected) << "length " << cut;
   }
@@ -104,7 +118,8 @@ TEST(Pos, ColumnAtAndCountChars) {
   EXPECT_EQ(yaml_parser::pos::column_at("a\xC3\xA9 b", 3), 2u);
   // long runs exercise the word-at-a-time path
   std::string mixed;
-  for (int i = 0; i < 50; ++i) mixed += "ab\xE2\x82\xAC\xF0\x9F\x98\x80";
+  for (int i = 0; i < 50; ++i)
+    mixed += "ab\xE2\x82\xAC\xF0\x9F\x98\x80";
   EXPECT_EQ(yaml_parser::pos::count_chars(mixed), 200u);
 }
 

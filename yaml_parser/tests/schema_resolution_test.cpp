@@ -13,7 +13,9 @@
 namespace yaml_parser {
 
 // Readable failures: a load error prints as its display text.
-[[maybe_unused]] static void PrintTo(const LoadError& error, std::ostream* os) { *os << error.display(); }
+[[maybe_unused]] static void PrintTo(const LoadError& error, std::ostream* os) {
+  *os << error.display();
+}
 
 namespace {
 
@@ -33,14 +35,17 @@ TEST(CoreSchema, PlainScalars) {
   const Case cases[] = {
       {kNullTag, {"", "~", "null", "Null", "NULL"}},
       {kBoolTag, {"true", "True", "TRUE", "false", "False", "FALSE"}},
-      {kIntTag, {"0", "-0", "+0", "12", "-12", "+12", "0o17", "0o0", "0x1F", "0xff", "0x0",
-                 "123456789012345678901234567890"}},
-      {kFloatTag, {"1.5", ".5", "1.", "01.5", "1e3", "1E-3", "-1.5e+3", "+1.5e+3", "-.5", "0.",
-                   ".inf", "-.Inf", "+.INF", ".nan", ".NaN", ".NAN", "007.5", "1e+05"}},
-      {kStrTag, {"~/x", "~~", "nULL", "nul", "tRUE", "yes", "no", "on", "off", "y", "n", "Yes",
-                 "007", "00", "-01", "+00", "0X1F", "-0o7", "+0x1", "0o", "0x", "0o8", "0xg",
-                 "+.nan", "-.nan", "1e", "1.5.2", "1e5.0", ".", "1_000", "+", "-", "--1", ".e3",
-                 ".Nan", ".INf", "1e+", "1 ", "0b101", "12:30", "a", "NaN"}},
+      {kIntTag,
+       {"0", "-0", "+0", "12", "-12", "+12", "0o17", "0o0", "0x1F", "0xff", "0x0",
+        "123456789012345678901234567890"}},
+      {kFloatTag,
+       {"1.5", ".5", "1.", "01.5", "1e3", "1E-3", "-1.5e+3", "+1.5e+3", "-.5", "0.", ".inf",
+        "-.Inf", "+.INF", ".nan", ".NaN", ".NAN", "007.5", "1e+05"}},
+      {kStrTag,
+       {"~/x", "~~",    "nULL",  "nul", "tRUE",  "yes",   "no",    "on",    "off", "y",  "n",
+        "Yes", "007",   "00",    "-01", "+00",   "0X1F",  "-0o7",  "+0x1",  "0o",  "0x", "0o8",
+        "0xg", "+.nan", "-.nan", "1e",  "1.5.2", "1e5.0", ".",     "1_000", "+",   "-",  "--1",
+        ".e3", ".Nan",  ".INf",  "1e+", "1 ",    "0b101", "12:30", "a",     "NaN"}},
   };
   for (const Case& c : cases) {
     for (const char* text : c.texts) {
@@ -55,7 +60,7 @@ TEST(CoreSchema, Recognisers) {
   EXPECT_FALSE(schema::is_core_int("-0x1"));
   EXPECT_FALSE(schema::is_core_int("1.0"));
   EXPECT_TRUE(schema::is_core_decimal_float("1e3"));
-  EXPECT_FALSE(schema::is_core_decimal_float("13")); // plain integers are not floats
+  EXPECT_FALSE(schema::is_core_decimal_float("13"));   // plain integers are not floats
   EXPECT_FALSE(schema::is_core_decimal_float("-1.5")); // the sign belongs to is_core_float
   EXPECT_TRUE(schema::is_core_float("-1.5"));
   EXPECT_FALSE(schema::is_core_float("+.nan"));
@@ -68,17 +73,18 @@ TEST(JsonSchema, PlainScalars) {
     std::optional<JsonType> type;
   };
   const Case cases[] = {
-      {"null", JsonType::Null},   {"true", JsonType::Bool},   {"false", JsonType::Bool},
-      {"0", JsonType::Int},       {"-0", JsonType::Int},      {"12", JsonType::Int},
-      {"-12", JsonType::Int},     {"1.0", JsonType::Float},   {"1.", JsonType::Float},
-      {"-0.5", JsonType::Float},  {"1e5", JsonType::Float},   {"2E-3", JsonType::Float},
-      {"0e0", JsonType::Float},   {"", std::nullopt},         {"Null", std::nullopt},
-      {"True", std::nullopt},     {"+1", std::nullopt},       {".5", std::nullopt},
-      {"01", std::nullopt},       {"~", std::nullopt},        {"0x1F", std::nullopt},
-      {"1e", std::nullopt},       {"-", std::nullopt},        {"1.5.", std::nullopt},
+      {"null", JsonType::Null},  {"true", JsonType::Bool}, {"false", JsonType::Bool},
+      {"0", JsonType::Int},      {"-0", JsonType::Int},    {"12", JsonType::Int},
+      {"-12", JsonType::Int},    {"1.0", JsonType::Float}, {"1.", JsonType::Float},
+      {"-0.5", JsonType::Float}, {"1e5", JsonType::Float}, {"2E-3", JsonType::Float},
+      {"0e0", JsonType::Float},  {"", std::nullopt},       {"Null", std::nullopt},
+      {"True", std::nullopt},    {"+1", std::nullopt},     {".5", std::nullopt},
+      {"01", std::nullopt},      {"~", std::nullopt},      {"0x1F", std::nullopt},
+      {"1e", std::nullopt},      {"-", std::nullopt},      {"1.5.", std::nullopt},
       {"1e+", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(schema::resolve_json_plain(c.text), c.type) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(schema::resolve_json_plain(c.text), c.type) << c.text;
 }
 
 struct Resolved {
@@ -94,7 +100,8 @@ Resolved resolve(Node node, ScalarSchema schema) {
           node.meta() != nullptr && node.meta()->has_value()};
 }
 
-Node scalar(std::string value, ScalarStyle style, TagText tag = {}, std::optional<Span> tag_loc = {}) {
+Node scalar(std::string value, ScalarStyle style, TagText tag = {},
+            std::optional<Span> tag_loc = {}) {
   Node::Scalar s;
   s.value = std::move(value);
   s.style = style;
@@ -131,18 +138,20 @@ TEST(ApplySchema, StylesAndTags) {
        std::string(kStrTag), false},
       {"double quoted null is str", scalar("null", ScalarStyle::DoubleQuoted), ScalarSchema::Core,
        std::string(kStrTag), false},
-      {"block scalar is str", scalar("true", ScalarStyle::literal(Chomp::Clip)),
-       ScalarSchema::Core, std::string(kStrTag), false},
+      {"block scalar is str", scalar("true", ScalarStyle::literal(Chomp::Clip)), ScalarSchema::Core,
+       std::string(kStrTag), false},
       {"quoted under JSON is str", scalar("+1", ScalarStyle::DoubleQuoted), ScalarSchema::Json,
        std::string(kStrTag), false},
       {"failsafe plain", scalar("12", ScalarStyle::Plain), ScalarSchema::Failsafe,
        std::string(kStrTag), false},
       {"json plain int", scalar("-12", ScalarStyle::Plain), ScalarSchema::Json,
        std::string(kIntTag), false},
-      {"! on a scalar keeps tag_loc", scalar("12", ScalarStyle::Plain, TagText::owned("!"), Span{0, 1}),
-       ScalarSchema::Core, std::string(kStrTag), true},
-      {"explicit int tag on text", scalar("abc", ScalarStyle::Plain, TagText::fixed(kIntTag), Span{0, 5}),
-       ScalarSchema::Core, std::string(kIntTag), true},
+      {"! on a scalar keeps tag_loc",
+       scalar("12", ScalarStyle::Plain, TagText::owned("!"), Span{0, 1}), ScalarSchema::Core,
+       std::string(kStrTag), true},
+      {"explicit int tag on text",
+       scalar("abc", ScalarStyle::Plain, TagText::fixed(kIntTag), Span{0, 5}), ScalarSchema::Core,
+       std::string(kIntTag), true},
       {"custom tag kept", scalar("1", ScalarStyle::Plain, TagText::owned("!custom"), Span{0, 7}),
        ScalarSchema::Json, "!custom", true},
       {"! sequence loses tag_loc and meta", Node(bang_seq), ScalarSchema::Failsafe,
@@ -184,7 +193,8 @@ TEST(ApplySchema, JsonNoMatchValueAndPosition) {
       {std::string(127, 'z') + "\xc3\xa9", std::string(127, 'z') + "\xc3\xa9"},
       {std::string(128, 'z') + "\xc3\xa9", std::string(128, 'z') + "..."},
   };
-  for (const Case& c : cases) EXPECT_EQ(loader::escape_no_match_value(c.text), c.value);
+  for (const Case& c : cases)
+    EXPECT_EQ(loader::escape_no_match_value(c.text), c.value);
 
   const std::string text = "a: 1\nb: [x]\n";
   const LineIndex index(text);

@@ -29,12 +29,12 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 /// Cases whose JSON differs from the core schema on purpose, with the rule that makes it differ.
-const std::map<std::string, std::string> deliberate_differences = {
-};
+const std::map<std::string, std::string> deliberate_differences = {};
 
 std::optional<std::string> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in)
+    return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -46,7 +46,8 @@ std::optional<std::vector<json>> parse_json_stream(const std::string& text) {
   try {
     while (true) {
       in >> std::ws;
-      if (in.peek() == EOF) break;
+      if (in.peek() == EOF)
+        break;
       json value;
       in >> value;
       values.push_back(std::move(value));
@@ -60,16 +61,20 @@ std::optional<std::vector<json>> parse_json_stream(const std::string& text) {
 std::optional<double> number_of(const Node::Scalar& s) {
   const std::string v = s.value.str();
   if (s.tag == schema::kIntTag) {
-    if (v.rfind("0o", 0) == 0) return static_cast<double>(std::strtoull(v.c_str() + 2, nullptr, 8));
-    if (v.rfind("0x", 0) == 0) return static_cast<double>(std::strtoull(v.c_str() + 2, nullptr, 16));
+    if (v.rfind("0o", 0) == 0)
+      return static_cast<double>(std::strtoull(v.c_str() + 2, nullptr, 8));
+    if (v.rfind("0x", 0) == 0)
+      return static_cast<double>(std::strtoull(v.c_str() + 2, nullptr, 16));
     return std::strtod(v.c_str(), nullptr);
   }
   if (s.tag == schema::kFloatTag) {
     std::string t = v;
-    if (t == ".nan" || t == ".NaN" || t == ".NAN") return std::nan("");
+    if (t == ".nan" || t == ".NaN" || t == ".NAN")
+      return std::nan("");
     const bool negative = !t.empty() && t[0] == '-';
     const std::string rest = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? t.substr(1) : t;
-    if (rest == ".inf" || rest == ".Inf" || rest == ".INF") return negative ? -HUGE_VAL : HUGE_VAL;
+    if (rest == ".inf" || rest == ".Inf" || rest == ".INF")
+      return negative ? -HUGE_VAL : HUGE_VAL;
     return std::strtod(t.c_str(), nullptr);
   }
   return std::nullopt;
@@ -88,7 +93,8 @@ std::string compare(const Node& node, const json& expected, const std::string& p
                  : path + ": bool " + s->value + " vs " + expected.dump();
     }
     if (auto number = number_of(*s)) {
-      if (!expected.is_number()) return path + ": number " + s->value + " vs " + expected.dump();
+      if (!expected.is_number())
+        return path + ": number " + s->value + " vs " + expected.dump();
       const double want = expected.get<double>();
       return want == *number || (std::isnan(want) && std::isnan(*number))
                  ? ""
@@ -104,25 +110,31 @@ std::string compare(const Node& node, const json& expected, const std::string& p
       return path + ": sequence of " + std::to_string(q->items.size()) + " vs " + expected.dump();
     for (std::size_t i = 0; i < q->items.size(); ++i) {
       std::string d = compare(q->items[i], expected[i], path + "[" + std::to_string(i) + "]");
-      if (!d.empty()) return d;
+      if (!d.empty())
+        return d;
     }
     return "";
   }
   if (const auto* m = node.get<Node::Mapping>()) {
-    if (!expected.is_object()) return path + ": mapping vs " + expected.dump();
+    if (!expected.is_object())
+      return path + ": mapping vs " + expected.dump();
     // Duplicate keys: the last one wins, as in JSON.
     std::map<std::string, const Node*> by_key;
     for (const auto& [key, value] : m->entries) {
       const auto* k = key.get<Node::Scalar>();
-      if (k == nullptr) return path + ": non-scalar key";
+      if (k == nullptr)
+        return path + ": non-scalar key";
       by_key[k->value.str()] = &value;
     }
     if (by_key.size() != expected.size())
-      return path + ": " + std::to_string(by_key.size()) + " keys vs " + std::to_string(expected.size());
+      return path + ": " + std::to_string(by_key.size()) + " keys vs " +
+             std::to_string(expected.size());
     for (const auto& [key, value] : by_key) {
-      if (!expected.contains(key)) return path + ": key " + key + " missing in JSON";
+      if (!expected.contains(key))
+        return path + ": key " + key + " missing in JSON";
       std::string d = compare(*value, expected[key], path + "." + key);
-      if (!d.empty()) return d;
+      if (!d.empty())
+        return d;
     }
     return "";
   }
@@ -153,7 +165,8 @@ TEST(YamlTestSuiteLoad, LoadedDataEqualsInJson) {
   for (const auto& [id, dir] : cases) {
     const auto yaml = read_file(dir / "in.yaml");
     const auto json_text = read_file(dir / "in.json");
-    if (!yaml || !json_text) continue;
+    if (!yaml || !json_text)
+      continue;
     const auto expected = parse_json_stream(*json_text);
     if (!expected) {
       ++unreadable; // not JSON this harness can read
@@ -174,7 +187,8 @@ TEST(YamlTestSuiteLoad, LoadedDataEqualsInJson) {
     const bool listed = deliberate_differences.count(id) != 0;
     if (difference.empty()) {
       ++agreed;
-      if (listed) listed_but_agreeing.push_back(id);
+      if (listed)
+        listed_but_agreeing.push_back(id);
     } else if (!listed) {
       unexpected.push_back(id + ": " + difference);
     }
@@ -182,7 +196,8 @@ TEST(YamlTestSuiteLoad, LoadedDataEqualsInJson) {
   std::cout << "loaded " << cases.size() << " cases with in.json; " << agreed << " agree, "
             << deliberate_differences.size() << " listed differences, " << unreadable
             << " with unreadable JSON\n";
-  for (const auto& line : unexpected) std::cout << "  DIFFERS " << line << "\n";
+  for (const auto& line : unexpected)
+    std::cout << "  DIFFERS " << line << "\n";
   EXPECT_EQ(unreadable, 0u);
   EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " cases differ (listed above)";
   EXPECT_TRUE(listed_but_agreeing.empty())

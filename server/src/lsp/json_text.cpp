@@ -1,8 +1,8 @@
 #include "lsp/json_text.hpp"
 
+#include "lsp/limits.hpp"
 #include "json/dump.hpp"
 #include "json/parse.hpp"
-#include "lsp/limits.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -27,7 +27,8 @@ bool names_yaml_file(std::string_view pattern) {
     return false;
   }
   const std::string_view extension = name.substr(dot + 1);
-  return text::equals_ignoring_ascii_case(extension, "yml") || text::equals_ignoring_ascii_case(extension, "yaml");
+  return text::equals_ignoring_ascii_case(extension, "yml") ||
+         text::equals_ignoring_ascii_case(extension, "yaml");
 }
 
 SchemaError error(SchemaError::Kind kind, std::string detail = {}) {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "http/client.hpp"
-#include "json/value.hpp"
 #include "schema/cache.hpp"
 #include "schema/error.hpp"
+#include "json/value.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json/dump.hpp"
-#include "json/equal.hpp"
 #include "schema_validation/support/walk_anchors.hpp"
 #include "schema_validation/support/walk_support.hpp"
 #include "schema_validation/type_validation/type_validation.hpp"
+#include "json/dump.hpp"
+#include "json/equal.hpp"
 
 namespace schema_validation {
 
@@ -21,18 +21,23 @@ constexpr std::size_t kEnumValuesListed = 5;
 
 void check_enum(const Node& node, const schema::JsonSchema& schema, const Path& path,
                 ValidationContext& context) {
-  if (!schema.enum_values || !schema.enum_values->is_array()) return;
+  if (!schema.enum_values || !schema.enum_values->is_array())
+    return;
   const auto value = support::yaml_to_json(node);
-  if (!value) return;
+  if (!value)
+    return;
   const json::Value& values = *schema.enum_values;
   for (const auto& candidate : values)
-    if (json::equal(*value, candidate)) return;
+    if (json::equal(*value, candidate))
+      return;
 
   std::string list;
   std::size_t listed = 0;
   for (const auto& candidate : values) {
-    if (listed == kEnumValuesListed) break;
-    if (listed++ != 0) list += ", ";
+    if (listed == kEnumValuesListed)
+      break;
+    if (listed++ != 0)
+      list += ", ";
     list += json::dump(candidate);
   }
   if (values.size() > kEnumValuesListed)
@@ -51,7 +56,8 @@ void validate_resolved(const Node& node, const schema::JsonSchema& schema, const
     // used, and the anchored text already gets its own diagnostics where it is written. An
     // anchored node is never itself an alias, so this recurses at most once at the same depth.
     const Node* target = context.anchors != nullptr ? context.anchors->resolve(*alias) : nullptr;
-    if (target == nullptr || target->is<Node::Alias>()) return;
+    if (target == nullptr || target->is<Node::Alias>())
+      return;
     std::vector<lsp_types::Diagnostic> found;
     ValidationContext through = support::make_scratch_context(context, found);
     validate_resolved(*target, schema, path, through, depth);
@@ -63,7 +69,8 @@ void validate_resolved(const Node& node, const schema::JsonSchema& schema, const
     return;
   }
 
-  if (!type_validation::validate_type(node, schema, path, context)) return;
+  if (!type_validation::validate_type(node, schema, path, context))
+    return;
   check_enum(node, schema, path, context);
   scalar_constraints::validate_scalar_constraints(node, schema, path, context);
 
@@ -72,15 +79,14 @@ void validate_resolved(const Node& node, const schema::JsonSchema& schema, const
                                           depth);
     composition::validate_composition(node, schema, path, context, depth);
     if (schema.unevaluated_properties)
-      mapping_constraints::validate_unevaluated_properties(mapping->entries, schema, path,
-                                                           context, depth);
+      mapping_constraints::validate_unevaluated_properties(mapping->entries, schema, path, context,
+                                                           depth);
   } else if (const auto* sequence = node.get<Node::Sequence>()) {
     array_constraints::validate_sequence(sequence->items, sequence->loc, schema, path, context,
                                          depth);
     composition::validate_composition(node, schema, path, context, depth);
     if (schema.unevaluated_items)
-      array_constraints::validate_unevaluated_items(sequence->items, schema, path, context,
-                                                    depth);
+      array_constraints::validate_unevaluated_items(sequence->items, schema, path, context, depth);
   } else {
     composition::validate_composition(node, schema, path, context, depth);
   }
@@ -90,7 +96,8 @@ void validate_resolved(const Node& node, const schema::JsonSchema& schema, const
 
 void validate_node(const Node& node, const schema::JsonSchema& schema, const Path& path,
                    ValidationContext& context, std::uint32_t depth) {
-  if (depth > support::kMaxValidationDepth) return;
+  if (depth > support::kMaxValidationDepth)
+    return;
   if (depth != 0) {
     validate_resolved(node, schema, path, context, depth);
     return;

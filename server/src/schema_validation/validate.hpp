@@ -55,12 +55,10 @@ void validate_unevaluated_properties(const Entries& entries, const schema::JsonS
 
 namespace array_constraints {
 using Items = decltype(yaml_parser::Node::Sequence::items);
-void validate_sequence(const Items& items, yaml_parser::Span span,
-                       const schema::JsonSchema& schema, const Path& path,
-                       ValidationContext& context, std::uint32_t depth);
+void validate_sequence(const Items& items, yaml_parser::Span span, const schema::JsonSchema& schema,
+                       const Path& path, ValidationContext& context, std::uint32_t depth);
 void validate_unevaluated_items(const Items& items, const schema::JsonSchema& schema,
-                                const Path& path, ValidationContext& context,
-                                std::uint32_t depth);
+                                const Path& path, ValidationContext& context, std::uint32_t depth);
 } // namespace array_constraints
 
 namespace composition {

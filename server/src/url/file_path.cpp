@@ -7,7 +7,7 @@
 
 namespace url {
 
-Result<std::string> to_file_path(const Url &file_url) {
+Result<std::string> to_file_path(const Url& file_url) {
   if (file_url.scheme() != "file") {
     return Error{errors::not_a_file_url};
   }

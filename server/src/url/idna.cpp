@@ -11,7 +11,7 @@ namespace url::detail {
 namespace {
 
 struct Idn2Free {
-  void operator()(char *p) const { idn2_free(p); }
+  void operator()(char* p) const { idn2_free(p); }
 };
 
 bool is_ascii(std::string_view s) {
@@ -23,8 +23,8 @@ bool is_ascii(std::string_view s) {
   return true;
 }
 
-void ascii_lower(std::string &s) {
-  for (char &c : s) {
+void ascii_lower(std::string& s) {
+  for (char& c : s) {
     if (c >= 'A' && c <= 'Z') {
       c = static_cast<char>(c + 32);
     }
@@ -32,8 +32,8 @@ void ascii_lower(std::string &s) {
 }
 
 // libidn2's UTS 46 processing, non-transitional. `text` holds no NUL.
-std::optional<std::string> idn2_to_ascii(const std::string &text) {
-  char *raw = nullptr;
+std::optional<std::string> idn2_to_ascii(const std::string& text) {
+  char* raw = nullptr;
   const int rc = idn2_to_ascii_8z(text.c_str(), &raw, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
   std::unique_ptr<char, Idn2Free> out(raw);
   if (rc != IDN2_OK || out == nullptr) {

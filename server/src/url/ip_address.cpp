@@ -212,7 +212,7 @@ Result<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
   return address;
 }
 
-void serialize_ipv4(std::string &out, std::uint32_t address) {
+void serialize_ipv4(std::string& out, std::uint32_t address) {
   for (int i = 3; i >= 0; --i) {
     out += std::to_string((address >> (8 * i)) & 0xFF);
     if (i != 0) {
@@ -221,7 +221,7 @@ void serialize_ipv4(std::string &out, std::uint32_t address) {
   }
 }
 
-void serialize_ipv6(std::string &out, const std::array<std::uint16_t, 8> &address) {
+void serialize_ipv6(std::string& out, const std::array<std::uint16_t, 8>& address) {
   // The first longest run of two or more zero pieces becomes "::".
   int compress = -1;
   int best = 1;

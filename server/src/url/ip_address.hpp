@@ -24,9 +24,9 @@ Result<std::uint32_t> parse_ipv4(std::string_view input);
 Result<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input);
 
 /// Appends "a.b.c.d".
-void serialize_ipv4(std::string &out, std::uint32_t address);
+void serialize_ipv4(std::string& out, std::uint32_t address);
 
 /// Appends the compressed lower-case form without brackets ("::ffff:7f00:1").
-void serialize_ipv6(std::string &out, const std::array<std::uint16_t, 8> &address);
+void serialize_ipv6(std::string& out, const std::array<std::uint16_t, 8>& address);
 
 } // namespace url::detail

@@ -97,7 +97,7 @@ std::string_view first_segment(std::string_view path) {
   return path.substr(1, next == std::string_view::npos ? std::string_view::npos : next - 1);
 }
 
-void shorten_path(Record &url) {
+void shorten_path(Record& url) {
   if (url.path.empty()) {
     return;
   }
@@ -110,7 +110,7 @@ void shorten_path(Record &url) {
   url.path.erase(last);
 }
 
-void copy_host_value(Record &url, const Url &base) {
+void copy_host_value(Record& url, const Url& base) {
   url.host.kind = base.host_kind();
   url.host.text.assign(base.hostname());
   url.host.ipv4 = base.ipv4_address();
@@ -118,14 +118,14 @@ void copy_host_value(Record &url, const Url &base) {
 }
 
 // Userinfo, host and port of the base.
-void copy_host_from(Record &url, const Url &base) {
+void copy_host_from(Record& url, const Url& base) {
   url.username.assign(base.username());
   url.password.assign(base.password());
   copy_host_value(url, base);
   url.port = base.port_number();
 }
 
-void copy_query_from(Record &url, const Url &base) {
+void copy_query_from(Record& url, const Url& base) {
   if (base.has_query()) {
     url.query.emplace(base.query());
   } else {
@@ -146,7 +146,7 @@ bool has_tab_or_newline(std::string_view s) {
   return s.find_first_of("\t\n\r") != std::string_view::npos;
 }
 
-Result<Url> run(std::string_view input, const Url *base) {
+Result<Url> run(std::string_view input, const Url* base) {
   Record url;
   State state = State::scheme_start;
   std::string buffer;
@@ -549,7 +549,7 @@ Result<Url> run(std::string_view input, const Url *base) {
 
 } // namespace
 
-Result<Url> parse(std::string_view input, const Url *base) {
+Result<Url> parse(std::string_view input, const Url* base) {
   input = trim(input);
   const bool repair = !detail::is_valid_utf8(input);
   if (!repair && !has_tab_or_newline(input)) {

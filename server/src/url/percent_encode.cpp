@@ -43,13 +43,13 @@ bool needs_encoding(unsigned char c, EncodeSet set) {
   return (kTable[c] >> static_cast<unsigned>(set)) & 1u;
 }
 
-void append_percent_byte(std::string &out, unsigned char c) {
+void append_percent_byte(std::string& out, unsigned char c) {
   out += '%';
   out += kHex[c >> 4];
   out += kHex[c & 15];
 }
 
-void append_encoded(std::string &out, unsigned char c, EncodeSet set) {
+void append_encoded(std::string& out, unsigned char c, EncodeSet set) {
   if (needs_encoding(c, set)) {
     append_percent_byte(out, c);
   } else {
@@ -57,7 +57,7 @@ void append_encoded(std::string &out, unsigned char c, EncodeSet set) {
   }
 }
 
-void append_encoded(std::string &out, std::string_view bytes, EncodeSet set) {
+void append_encoded(std::string& out, std::string_view bytes, EncodeSet set) {
   for (char c : bytes) {
     append_encoded(out, static_cast<unsigned char>(c), set);
   }

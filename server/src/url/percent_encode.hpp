@@ -22,13 +22,13 @@ enum class EncodeSet : std::uint8_t {
 bool needs_encoding(unsigned char c, EncodeSet set);
 
 /// Appends `c`, percent-encoded ("%C3") when the set requires it.
-void append_encoded(std::string &out, unsigned char c, EncodeSet set);
+void append_encoded(std::string& out, unsigned char c, EncodeSet set);
 
 /// Appends `bytes`, each byte percent-encoded when the set requires it.
-void append_encoded(std::string &out, std::string_view bytes, EncodeSet set);
+void append_encoded(std::string& out, std::string_view bytes, EncodeSet set);
 
 /// Appends "%XX" (upper-case hex) for byte `c`.
-void append_percent_byte(std::string &out, unsigned char c);
+void append_percent_byte(std::string& out, unsigned char c);
 
 bool is_hex_digit(char c);
 int hex_value(char c); ///< 0-15; `c` must be a hex digit

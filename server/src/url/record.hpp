@@ -33,6 +33,6 @@ std::optional<std::uint16_t> default_port(std::string_view scheme);
 bool is_special_scheme(std::string_view scheme);
 
 /// Writes the record out as a `Url` (the href and the offsets of its components).
-Url serialize(const Record &record);
+Url serialize(const Record& record);
 
 } // namespace url::detail

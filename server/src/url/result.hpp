@@ -13,7 +13,7 @@ namespace url {
 /// Why parsing failed: a short English text with static storage ("invalid port number").
 struct Error {
   std::string_view message;
-  friend bool operator==(const Error &, const Error &) = default;
+  friend bool operator==(const Error&, const Error&) = default;
 };
 
 template <class T> class Result {
@@ -25,26 +25,26 @@ public:
   explicit operator bool() const { return has_value(); }
 
   /// The value; calling these on an error is a programming fault (asserted in debug builds).
-  T &value() & {
+  T& value() & {
     assert(has_value());
     return *std::get_if<0>(&v_);
   }
-  const T &value() const & {
+  const T& value() const& {
     assert(has_value());
     return *std::get_if<0>(&v_);
   }
-  T &&value() && {
+  T&& value() && {
     assert(has_value());
     return std::move(*std::get_if<0>(&v_));
   }
-  T &operator*() & { return value(); }
-  const T &operator*() const & { return value(); }
-  T *operator->() { return &value(); }
-  const T *operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
 
   /// The error; only meaningful when `has_value()` is false.
   Error error() const {
-    const Error *e = std::get_if<1>(&v_);
+    const Error* e = std::get_if<1>(&v_);
     return e != nullptr ? *e : Error{};
   }
 

@@ -7,9 +7,9 @@ namespace url {
 namespace detail {
 
 struct UrlAccess {
-  static Url build(const Record &r) {
+  static Url build(const Record& r) {
     Url u;
-    std::string &h = u.href_;
+    std::string& h = u.href_;
     h.reserve(r.scheme.size() + r.username.size() + r.password.size() + r.host.text.size() +
               r.path.size() + (r.query ? r.query->size() : 0) +
               (r.fragment ? r.fragment->size() : 0) + 16);
@@ -84,7 +84,7 @@ bool is_special_scheme(std::string_view scheme) {
          scheme == "ftp" || scheme == "file";
 }
 
-Url serialize(const Record &record) { return UrlAccess::build(record); }
+Url serialize(const Record& record) { return UrlAccess::build(record); }
 
 } // namespace detail
 

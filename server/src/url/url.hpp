@@ -80,9 +80,9 @@ public:
   std::uint32_t ipv4_address() const { return ipv4_; }
   /// The eight 16-bit pieces of an IPv6 address, most significant first ("::1" ends in 1); all
   /// zero unless `host_kind()` is ipv6.
-  const std::array<std::uint16_t, 8> &ipv6_address() const { return ipv6_; }
+  const std::array<std::uint16_t, 8>& ipv6_address() const { return ipv6_; }
 
-  friend bool operator==(const Url &a, const Url &b) { return a.href_ == b.href_; }
+  friend bool operator==(const Url& a, const Url& b) { return a.href_ == b.href_; }
 
 private:
   friend struct detail::UrlAccess;
@@ -110,7 +110,7 @@ private:
 /// (the WHATWG basic URL parser, UTF-8, no state override). Any bytes are accepted: invalid UTF-8
 /// is first replaced by U+FFFD per maximal ill-formed subsequence, as a browser's decoder does, so
 /// it ends up as "%EF%BF%BD" in a path or query and makes a domain invalid. O(input length).
-Result<Url> parse(std::string_view input, const Url *base = nullptr);
+Result<Url> parse(std::string_view input, const Url* base = nullptr);
 
 /// Resolves `reference` against the absolute URL text `base` ("../x.json" onto
 /// "https://h/a/b.json" gives "https://h/x.json"). Fails with "invalid base URL" when `base` does
@@ -121,7 +121,7 @@ Result<Url> join(std::string_view base, std::string_view reference);
 /// empty host already): the pathname percent-decoded to raw bytes ("file:///a%20b" -> "/a b").
 /// Refuses other schemes, other hosts, and paths whose decoding would hold "/" or NUL inside a
 /// segment ("%2F", "%00"): those would name a different or truncated file.
-Result<std::string> to_file_path(const Url &file_url);
+Result<std::string> to_file_path(const Url& file_url);
 
 /// The `file:` URL of an absolute POSIX path ("/a b/c" -> "file:///a%20b/c"). Every byte the path
 /// may not hold literally is percent-encoded, "%", "?", "#" and "\" included, so that

@@ -102,8 +102,7 @@ TEST(Parse, ErrorMessagesAreShortValidUtf8) {
   // a raw line break inside the excerpt does not break the message's line
   const auto multi_line = json::parse("[\"a\nb\"]");
   ASSERT_FALSE(multi_line.has_value());
-  EXPECT_EQ(multi_line.error().message.find('\n'), std::string::npos)
-      << multi_line.error().message;
+  EXPECT_EQ(multi_line.error().message.find('\n'), std::string::npos) << multi_line.error().message;
 }
 
 struct DepthCase {

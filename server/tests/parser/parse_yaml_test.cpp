@@ -32,7 +32,9 @@ TEST(ParseYaml, FailureBecomesOneDiagnostic) {
       {"a: [1, 2\n", "yamlSyntax", {}, ""},
       {"key: a\x01b\n", "invalidCharacter", {0, 6}, ""},
       {"good: 1\n---\nbad: [\n", "yamlSyntax", {}, ""},
-      {std::string(257, '[') + std::string(257, ']'), "yamlSyntax", {0, 256},
+      {std::string(257, '[') + std::string(257, ']'),
+       "yamlSyntax",
+       {0, 256},
        "nesting depth limit exceeded at Pos { byte_offset: 256, line: 1, column: 256 } (max: 256)"},
   };
   for (const auto& row : rows) {

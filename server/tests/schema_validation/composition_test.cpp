@@ -17,7 +17,8 @@ using kavex_test::run_cases;
 std::string const_branches(int n, int hit, int value) {
   std::string out = "[";
   for (int i = 0; i < n; ++i) {
-    if (i != 0) out += ",";
+    if (i != 0)
+      out += ",";
     out += R"({"const":)" + std::to_string(i == hit ? value : -1) + "}";
   }
   return out + "]";
@@ -25,34 +26,50 @@ std::string const_branches(int n, int hit, int value) {
 
 TEST(CompositionTest, AnyOf) {
   run_cases({
-      {"third branch accepts", "5",
-       R"({"anyOf":[{"type":"string"},{"type":"boolean"},{"type":"integer"}]})", {}},
-      {"none accepts: one summary, no branch detail", "5",
+      {"third branch accepts",
+       "5",
+       R"({"anyOf":[{"type":"string"},{"type":"boolean"},{"type":"integer"}]})",
+       {}},
+      {"none accepts: one summary, no branch detail",
+       "5",
        R"({"anyOf":[{"type":"string"},{"type":"boolean"},{"minimum":6}]})",
        {{"schemaType", 1, 0, 0, 0, 1,
          "Value at <root> does not match any of the 3 allowed schemas (anyOf)"}}},
-      {"only the first 20 branches count", "5",
+      {"only the first 20 branches count",
+       "5",
        R"({"anyOf":)" + const_branches(25, 21, 5) + "}",
        {{"schemaType", 1, 0, 0, 0, 1,
          "Value at <root> does not match any of the 20 allowed schemas (anyOf)"}}},
       {"20th branch still counts", "5", R"({"anyOf":)" + const_branches(25, 19, 5) + "}", {}},
-      {"a Warning fails the branch", "a", R"({"anyOf":[{"format":"email"}]})",
+      {"a Warning fails the branch",
+       "a",
+       R"({"anyOf":[{"format":"email"}]})",
        {{"schemaType", 1, 0, 0, 0, 1,
          "Value at <root> does not match any of the 1 allowed schemas (anyOf)"}}},
-      {"format switched off: the branch passes", "a", R"({"anyOf":[{"format":"email"}]})", {},
+      {"format switched off: the branch passes",
+       "a",
+       R"({"anyOf":[{"format":"email"}]})",
+       {},
        false},
   });
 }
 
 TEST(CompositionTest, OneOf) {
   run_cases({
-      {"both accept", "5", R"({"oneOf":[{"type":"integer"},{"minimum":1}]})",
+      {"both accept",
+       "5",
+       R"({"oneOf":[{"type":"integer"},{"minimum":1}]})",
        {{"schemaType", 1, 0, 0, 0, 1,
          "Value at <root> matches 2 of the 2 oneOf schemas (expected exactly 1)"}}},
       {"exactly one", "5", R"({"oneOf":[{"type":"integer"},{"type":"string"}]})", {}},
-      {"none", "5", R"({"oneOf":[{"type":"null"},{"type":"string"}]})",
-       {{"schemaType", 1, 0, 0, 0, 1, "Value at <root> does not match any of the 2 oneOf schemas"}}},
-      {"branches past 20 ignored", "5", R"({"oneOf":)" + const_branches(22, 21, 5) + "}",
+      {"none",
+       "5",
+       R"({"oneOf":[{"type":"null"},{"type":"string"}]})",
+       {{"schemaType", 1, 0, 0, 0, 1,
+         "Value at <root> does not match any of the 2 oneOf schemas"}}},
+      {"branches past 20 ignored",
+       "5",
+       R"({"oneOf":)" + const_branches(22, 21, 5) + "}",
        {{"schemaType", 1, 0, 0, 0, 1,
          "Value at <root> does not match any of the 20 oneOf schemas"}}},
   });
@@ -60,33 +77,38 @@ TEST(CompositionTest, OneOf) {
 
 TEST(CompositionTest, AllOfNotIfThenElse) {
   run_cases({
-      {"allOf reports every branch in order", "abc",
+      {"allOf reports every branch in order",
+       "abc",
        R"({"allOf":[{"minLength":5},{"type":"integer"}]})",
        {{"schemaMinLength", 1, 0, 0, 0, 3, "Value at <root> is too short: 3 chars (minimum 5)"},
         {"schemaType", 1, 0, 0, 0, 3,
          "Value at <root> does not match type: expected integer, got string"}}},
-      {"allOf 21st branch not applied", "5",
-       R"({"allOf":)" + const_branches(21, 20, 7) + "}",
+      {"allOf 21st branch not applied", "5", R"({"allOf":)" + const_branches(21, 20, 7) + "}",
        [] {
          std::vector<kavex_test::Expected> out;
          for (int i = 0; i < 20; ++i)
            out.push_back({"schemaConst", 1, 0, 0, 0, 1, "Value at <root> must equal -1"});
          return out;
        }()},
-      {"not with the empty schema", "x", R"({"not":{}})",
+      {"not with the empty schema",
+       "x",
+       R"({"not":{}})",
        {{"schemaNot", 1, 0, 0, 0, 1,
          "Value at <root> must not match the schema defined in 'not'"}}},
       {"not that fails is fine", "x", R"({"not":{"type":"integer"}})", {}},
       {"if alone never reports", "x", R"({"if":{"type":"integer"}})", {}},
       {"then without if is not applied", "x", R"({"then":{"type":"integer"}})", {}},
       {"else without if is not applied", "x", R"({"else":{"type":"integer"}})", {}},
-      {"failed if applies else", "x",
+      {"failed if applies else",
+       "x",
        R"({"if":{"type":"integer"},"then":{"minLength":9},"else":{"minLength":3}})",
        {{"schemaMinLength", 1, 0, 0, 0, 1, "Value at <root> is too short: 1 chars (minimum 3)"}}},
-      {"passed if applies then", "5",
+      {"passed if applies then",
+       "5",
        R"({"if":{"type":"integer"},"then":{"maximum":4},"else":{"type":"string"}})",
        {{"schemaMaximum", 1, 0, 0, 0, 1, "Value at <root> is above maximum 4"}}},
-      {"combinator summary on a mapping covers the mapping", "a: 1\nb: 2",
+      {"combinator summary on a mapping covers the mapping",
+       "a: 1\nb: 2",
        R"({"not":{"type":"object"}})",
        {{"schemaNot", 1, 0, 0, 1, 4,
          "Value at <root> must not match the schema defined in 'not'"}}},
@@ -127,8 +149,8 @@ TEST(CompositionTest, EvaluatedProperties) {
   EXPECT_TRUE(collect_evaluated_properties(*s, "inelse"));
   EXPECT_FALSE(collect_evaluated_properties(*s, "inif"));
   EXPECT_FALSE(collect_evaluated_properties(*s, "indep"));
-  EXPECT_FALSE(collect_evaluated_properties(*s, "b"));      // the pattern does not compile
-  EXPECT_FALSE(collect_evaluated_properties(*s, "other"));  // additionalProperties is not looked at
+  EXPECT_FALSE(collect_evaluated_properties(*s, "b"));     // the pattern does not compile
+  EXPECT_FALSE(collect_evaluated_properties(*s, "other")); // additionalProperties is not looked at
 }
 
 } // namespace

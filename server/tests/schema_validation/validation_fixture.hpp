@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "json/parse.hpp"
 #include "loader/loader.hpp"
 #include "lsp_types/diagnostic.hpp"
 #include "schema/compile.hpp"
 #include "schema_validation/validate.hpp"
+#include "json/parse.hpp"
 
 namespace kavex_test {
 
@@ -23,9 +23,9 @@ namespace kavex_test {
 inline schema::SchemaPtr compile_schema_text(std::string_view schema_json) {
   auto parsed = json::parse(schema_json);
   EXPECT_TRUE(parsed.has_value()) << "schema is not JSON: " << schema_json;
-  if (!parsed) return nullptr;
-  auto compiled =
-      schema::parse_schema_with_root(*parsed, *parsed, std::nullopt, nullptr, 0);
+  if (!parsed)
+    return nullptr;
+  auto compiled = schema::parse_schema_with_root(*parsed, *parsed, std::nullopt, nullptr, 0);
   EXPECT_NE(compiled, nullptr) << "not a schema: " << schema_json;
   return compiled;
 }
@@ -38,10 +38,12 @@ inline std::vector<lsp_types::Diagnostic> validate_text(std::string_view yaml,
                                                         bool yaml12 = true) {
   std::vector<lsp_types::Diagnostic> diagnostics;
   const auto schema = compile_schema_text(schema_json);
-  if (!schema) return diagnostics;
+  if (!schema)
+    return diagnostics;
   auto loaded = yaml_parser::loader::load(yaml);
   EXPECT_TRUE(loaded.has_value()) << "YAML does not load: " << yaml;
-  if (!loaded) return diagnostics;
+  if (!loaded)
+    return diagnostics;
   for (const auto& document : *loaded) {
     schema_validation::ValidationContext context{diagnostics, document.line_index(),
                                                  format_validation, yaml12};

@@ -30,30 +30,42 @@ TEST(WalkAliasTest, AliasIsValidatedAsItsAnchoredNode) {
       {"valid anchored block reused", "base: &b {port: 80}\nweb: *b", kServiceSchema, {}},
       // The problem inside the anchored node is found again through the alias and reported
       // where the alias stands, with the alias's path.
-      {"invalid anchored block reused", "base: &b {port: x}\nweb: *b", kServiceSchema,
+      {"invalid anchored block reused",
+       "base: &b {port: x}\nweb: *b",
+       kServiceSchema,
        {{"schemaType", 1, 0, 16, 0, 17,
          "Value at base.port does not match type: expected integer, got string"},
         {"schemaType", 1, 1, 5, 1, 7,
          "Value at web.port does not match type: expected integer, got string"}}},
-      {"scalar alias against enum and type", "a: &v 5\nb: *v",
+      {"scalar alias against enum and type",
+       "a: &v 5\nb: *v",
        R"({"properties":{"b":{"type":"string","enum":["5"]}}})",
        {{"schemaType", 1, 1, 3, 1, 5,
          "Value at b does not match type: expected string, got integer"}}},
-      {"alias of a scalar satisfies const", "a: &v 5\nb: *v",
-       R"({"properties":{"b":{"const":5}}})", {}},
-      {"nearest earlier anchor wins", "a: &x 1\nb: &x s\nc: *x",
+      {"alias of a scalar satisfies const",
+       "a: &v 5\nb: *v",
+       R"({"properties":{"b":{"const":5}}})",
+       {}},
+      {"nearest earlier anchor wins",
+       "a: &x 1\nb: &x s\nc: *x",
        R"({"properties":{"c":{"type":"integer"}}})",
        {{"schemaType", 1, 2, 3, 2, 5,
          "Value at c does not match type: expected integer, got string"}}},
-      {"anchor redefined after the alias is not used", "a: &x 1\nc: *x\nb: &x s",
-       R"({"properties":{"c":{"type":"integer"}}})", {}},
+      {"anchor redefined after the alias is not used",
+       "a: &x 1\nc: *x\nb: &x s",
+       R"({"properties":{"c":{"type":"integer"}}})",
+       {}},
       {"anchors of another document are not seen",
-       "a: &x s\n---\na: &x 1\nc: *x", R"({"properties":{"c":{"type":"integer"}}})", {}},
-      {"alias inside a combinator branch", "a: &v 5\nb: *v",
+       "a: &x s\n---\na: &x 1\nc: *x",
+       R"({"properties":{"c":{"type":"integer"}}})",
+       {}},
+      {"alias inside a combinator branch",
+       "a: &v 5\nb: *v",
        R"({"properties":{"b":{"anyOf":[{"type":"string"},{"type":"boolean"}]}}})",
        {{"schemaType", 1, 1, 3, 1, 5,
          "Value at b does not match any of the 2 allowed schemas (anyOf)"}}},
-      {"nested aliases report on the outermost alias", "a: &v 5\nb: &w [*v]\nc: *w",
+      {"nested aliases report on the outermost alias",
+       "a: &v 5\nb: &w [*v]\nc: *w",
        R"({"properties":{"c":{"items":{"type":"string"}}}})",
        {{"schemaType", 1, 2, 3, 2, 5,
          "Value at c[0] does not match type: expected string, got integer"}}},
@@ -64,7 +76,8 @@ TEST(WalkAliasTest, AliasIsValidatedAsItsAnchoredNode) {
 // walk's depth limit and no further.
 TEST(WalkAliasTest, RecursiveAliasStopsAtTheDepthLimit) {
   auto loaded = yaml_parser::loader::load("&r [x, *r]");
-  if (!loaded) GTEST_SKIP() << "the loader refuses an alias inside its own anchored node";
+  if (!loaded)
+    GTEST_SKIP() << "the loader refuses an alias inside its own anchored node";
   // Every level is an array whose first item must be an integer: each followed alias finds the
   // same x again one level deeper.
   schema::SchemaPtr next;
@@ -73,7 +86,8 @@ TEST(WalkAliasTest, RecursiveAliasStopsAtTheDepthLimit) {
     auto first = std::make_shared<schema::JsonSchema>();
     first->schema_type = schema::SchemaType{schema::SchemaType::Single{"integer"}};
     record->prefix_items = schema::SchemaList{first};
-    if (next) record->items = next;
+    if (next)
+      record->items = next;
     next = std::move(record);
   }
   std::vector<lsp_types::Diagnostic> diagnostics;
@@ -107,7 +121,8 @@ TEST(WalkAliasTest, NestedAliasesStayBounded) {
   for (int level = 1; level <= 9; ++level) {
     const std::string prev = "*a" + std::to_string(level - 1);
     text += "l" + std::to_string(level) + ": &a" + std::to_string(level) + " [";
-    for (int i = 0; i < 9; ++i) text += (i != 0 ? ", " : "") + prev;
+    for (int i = 0; i < 9; ++i)
+      text += (i != 0 ? ", " : "") + prev;
     text += "]\n";
   }
   const char* schema =

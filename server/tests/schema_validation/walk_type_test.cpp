@@ -17,34 +17,50 @@ using kavex_test::validate_text;
 
 TEST(WalkTypeTest, TypeTable) {
   run_cases({
-      {"string is not integer", "abc", R"({"type":"integer"})",
+      {"string is not integer",
+       "abc",
+       R"({"type":"integer"})",
        {{"schemaType", 1, 0, 0, 0, 3,
          "Value at <root> does not match type: expected integer, got string"}}},
-      {"type list text", "5", R"({"type":["string","null"]})",
+      {"type list text",
+       "5",
+       R"({"type":["string","null"]})",
        {{"schemaType", 1, 0, 0, 0, 1,
          "Value at <root> does not match type: expected string | null, got integer"}}},
       {"integer satisfies number", "5", R"({"type":"number"})", {}},
-      {"float is not integer", "5.0", R"({"type":"integer"})",
+      {"float is not integer",
+       "5.0",
+       R"({"type":"integer"})",
        {{"schemaType", 1, 0, 0, 0, 3,
          "Value at <root> does not match type: expected integer, got number"}}},
-      {"quoted 5 is a string", "'5'", R"({"type":"integer"})",
+      {"quoted 5 is a string",
+       "'5'",
+       R"({"type":"integer"})",
        {{"schemaType", 1, 0, 0, 0, 3,
          "Value at <root> does not match type: expected integer, got string"}}},
-      {"null and boolean", "[null, true]", R"({"items":{"type":"string"}})",
+      {"null and boolean",
+       "[null, true]",
+       R"({"items":{"type":"string"}})",
        {{"schemaType", 1, 0, 1, 0, 5,
          "Value at [0] does not match type: expected string, got null"},
         {"schemaType", 1, 0, 7, 0, 11,
          "Value at [1] does not match type: expected string, got boolean"}}},
-      {"mapping and sequence (a flow span ends at its closing bracket)", "- {a: 1}\n- [1]", R"({"items":{"type":"string"}})",
+      {"mapping and sequence (a flow span ends at its closing bracket)",
+       "- {a: 1}\n- [1]",
+       R"({"items":{"type":"string"}})",
        {{"schemaType", 1, 0, 2, 0, 7,
          "Value at [0] does not match type: expected string, got object"},
         {"schemaType", 1, 1, 2, 1, 4,
          "Value at [1] does not match type: expected string, got array"}}},
       {"custom tag reads as string", "!thing 5", R"({"type":"string"})", {}},
-      {"unknown type name matches nothing", "a", R"({"type":"text"})",
+      {"unknown type name matches nothing",
+       "a",
+       R"({"type":"text"})",
        {{"schemaType", 1, 0, 0, 0, 1,
          "Value at <root> does not match type: expected text, got string"}}},
-      {"failed type hides the rest", "5", R"({"type":"string","minLength":10,"enum":["x"]})",
+      {"failed type hides the rest",
+       "5",
+       R"({"type":"string","minLength":10,"enum":["x"]})",
        {{"schemaType", 1, 0, 0, 0, 1,
          "Value at <root> does not match type: expected string, got integer"}}},
   });
@@ -64,28 +80,45 @@ TEST(WalkTypeTest, Yaml11Readings) {
       "Value at <root> is a string in YAML 1.2 but octal 493 in YAML 1.1. Quote it (\"0755\") "
       "or use 0o755 (YAML 1.2 only).";
   run_cases({
-      {"1.2 yes against boolean", "yes", R"({"type":"boolean"})",
+      {"1.2 yes against boolean",
+       "yes",
+       R"({"type":"boolean"})",
        {{"schemaYaml11BooleanType", 1, 0, 0, 0, 3, yes_type}}},
-      {"1.2 off suggests false", "off", R"({"type":["boolean","null"]})",
+      {"1.2 off suggests false",
+       "off",
+       R"({"type":["boolean","null"]})",
        {{"schemaYaml11BooleanType", 1, 0, 0, 0, 3, off_type}}},
-      {"quoted yes is an ordinary mismatch", "\"yes\"", R"({"type":"boolean"})",
+      {"quoted yes is an ordinary mismatch",
+       "\"yes\"",
+       R"({"type":"boolean"})",
        {{"schemaType", 1, 0, 0, 0, 5,
          "Value at <root> does not match type: expected boolean, got string"}}},
       {"1.1 yes is a boolean", "yes", R"({"type":"boolean"})", {}, true, false},
-      {"1.1 yes against integer stays a string", "yes", R"({"type":"integer"})",
+      {"1.1 yes against integer stays a string",
+       "yes",
+       R"({"type":"integer"})",
        {{"schemaType", 1, 0, 0, 0, 3,
          "Value at <root> does not match type: expected integer, got string"}},
-       true, false},
-      {"1.2 on against string warns", "on", R"({"type":"string"})",
+       true,
+       false},
+      {"1.2 on against string warns",
+       "on",
+       R"({"type":"string"})",
        {{"schemaYaml11Boolean", 2, 0, 0, 0, 2, on_warning}}},
-      {"1.2 octal against string warns", "0755", R"({"type":"string"})",
+      {"1.2 octal against string warns",
+       "0755",
+       R"({"type":"string"})",
        {{"schemaYaml11Octal", 2, 0, 0, 0, 4, octal_warning}}},
-      {"warnings with a type list", "0755", R"({"type":["string","integer"]})",
+      {"warnings with a type list",
+       "0755",
+       R"({"type":["string","integer"]})",
        {{"schemaYaml11Octal", 2, 0, 0, 0, 4, octal_warning}}},
       {"quoted on gives no warning", "'on'", R"({"type":"string"})", {}},
       {"no type, no warning", "on", R"({})", {}},
       {"1.1 mode gives no warning", "on", R"({"type":"string"})", {}, true, false},
-      {"huge octal names 0", "0777777777777777777777777", R"({"type":"string"})",
+      {"huge octal names 0",
+       "0777777777777777777777777",
+       R"({"type":"string"})",
        {{"schemaYaml11Octal", 2, 0, 0, 0, 25,
          "Value at <root> is a string in YAML 1.2 but octal 0 in YAML 1.1. Quote it "
          "(\"0777777777777777777777777\") or use 0o777777777777777777777777 (YAML 1.2 only)."}}},
@@ -94,10 +127,14 @@ TEST(WalkTypeTest, Yaml11Readings) {
 
 TEST(WalkTypeTest, Enum) {
   run_cases({
-      {"float never equals an integer", "1.0", R"({"enum":[1,2,3]})",
+      {"float never equals an integer",
+       "1.0",
+       R"({"enum":[1,2,3]})",
        {{"schemaEnum", 1, 0, 0, 0, 3, "Value at <root> must be one of: 1, 2, 3"}}},
       {"integer found", "1", R"({"enum":[1,2,3]})", {}},
-      {"seven values list five", "x", R"({"enum":["a","b",null,true,1.5,6,7]})",
+      {"seven values list five",
+       "x",
+       R"({"enum":["a","b",null,true,1.5,6,7]})",
        {{"schemaEnum", 1, 0, 0, 0, 1,
          "Value at <root> must be one of: \"a\", \"b\", null, true, 1.5, ... and 2 more"}}},
       {"collections are skipped", "{a: 1}\n", R"({"enum":[1]})", {}},
@@ -105,7 +142,9 @@ TEST(WalkTypeTest, Enum) {
       {"bool spellings", "True", R"({"enum":[true]})", {}},
       {"null", "~", R"({"enum":[null]})", {}},
       {"hex integer", "0x10", R"({"enum":[16]})", {}},
-      {"empty enum rejects everything", "a", R"({"enum":[]})",
+      {"empty enum rejects everything",
+       "a",
+       R"({"enum":[]})",
        {{"schemaEnum", 1, 0, 0, 0, 1, "Value at <root> must be one of: "}}},
   });
 }
@@ -141,7 +180,8 @@ TEST(WalkTypeTest, FormatPath) {
 }
 
 TEST(WalkTypeTest, PathOfNestedNodes) {
-  run_cases({{"third item's key", "- name: 1\n- name: 2\n- name: x",
+  run_cases({{"third item's key",
+              "- name: 1\n- name: 2\n- name: x",
               R"({"items":{"properties":{"name":{"type":"integer"}}}})",
               {{"schemaType", 1, 2, 8, 2, 9,
                 "Value at [2].name does not match type: expected integer, got string"}}}});
@@ -150,9 +190,11 @@ TEST(WalkTypeTest, PathOfNestedNodes) {
 // Nested single-key mappings: `levels` mappings, the scalar x at depth `levels`.
 std::string nested_mapping(int levels) {
   std::string text;
-  for (int i = 0; i < levels; ++i) text += "{k: ";
+  for (int i = 0; i < levels; ++i)
+    text += "{k: ";
   text += "x";
-  for (int i = 0; i < levels; ++i) text += "}";
+  for (int i = 0; i < levels; ++i)
+    text += "}";
   return text;
 }
 
@@ -163,7 +205,8 @@ schema::SchemaPtr chain(int levels) {
   for (int i = 0; i <= levels; ++i) {
     auto record = std::make_shared<schema::JsonSchema>();
     record->schema_type = schema::SchemaType{schema::SchemaType::Multiple{{"object", "integer"}}};
-    if (next) record->properties = schema::SchemaMap{{"k", next}};
+    if (next)
+      record->properties = schema::SchemaMap{{"k", next}};
     next = std::move(record);
   }
   return next;
@@ -174,7 +217,8 @@ std::vector<lsp_types::Diagnostic> validate_nested(int levels) {
   const std::string text = nested_mapping(levels);
   auto loaded = yaml_parser::loader::load(text);
   EXPECT_TRUE(loaded.has_value());
-  if (!loaded) return diagnostics;
+  if (!loaded)
+    return diagnostics;
   const auto schema = chain(80);
   schema_validation::ValidationContext context{diagnostics, loaded->front().line_index(), true,
                                                true};

@@ -43,7 +43,7 @@ TEST(FilePath, FromUrl) {
       {"file:///a%2f", "error: file URL path encodes '/' or NUL"},
       {"file:///a%00.yaml", "error: file URL path encodes '/' or NUL"},
   };
-  for (const auto &[input, expected] : cases) {
+  for (const auto& [input, expected] : cases) {
     EXPECT_EQ(path_of(input), expected) << input;
   }
 }
@@ -61,7 +61,7 @@ TEST(FilePath, ToUrl) {
       {"relative/x", "error: path is not absolute"},
       {"", "error: path is not absolute"},
   };
-  for (const auto &[path, expected] : cases) {
+  for (const auto& [path, expected] : cases) {
     EXPECT_EQ(url_of(path), expected) << path;
   }
 }

@@ -55,7 +55,7 @@ TEST(UrlHost, KindAndAddressByValue) {
       {"mailto:a@b", HostKind::none, "", 0, {}},
       {"sc:/p", HostKind::none, "", 0, {}},
   };
-  for (const HostCase &c : cases) {
+  for (const HostCase& c : cases) {
     auto r = url::parse(c.input);
     ASSERT_TRUE(r) << c.input << ": " << r.error().message;
     EXPECT_EQ(r->host_kind(), c.kind) << c.input;

@@ -27,7 +27,7 @@ TEST(IdnaSuite, NoRefusedHostIsAccepted) {
   ASSERT_TRUE(data.is_array()) << "unreadable " << path;
 
   int cases = 0, refused_valid = 0, wrong = 0;
-  for (const auto &c : data) {
+  for (const auto& c : data) {
     if (!c.is_object() || !c["input"].is_string()) {
       continue;
     }

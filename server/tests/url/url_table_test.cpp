@@ -12,24 +12,24 @@
 namespace {
 
 // "error: <text>" for a failure, else the href.
-std::string outcome(std::string_view input, const char *base) {
+std::string outcome(std::string_view input, const char* base) {
   auto r = base == nullptr ? url::parse(input) : url::join(base, input);
   return r ? std::string(r->href()) : "error: " + std::string(r.error().message);
 }
 
 struct Case {
   std::string_view input;
-  const char *base; // nullptr: parse as an absolute URL
+  const char* base; // nullptr: parse as an absolute URL
   std::string_view expected;
 };
 
-void check(const Case &c) {
+void check(const Case& c) {
   EXPECT_EQ(outcome(c.input, c.base), c.expected)
       << "input " << c.input << " base " << (c.base ? c.base : "(none)");
 }
 
-constexpr const char *kSchema = "https://example.com/schemas/main.json";
-constexpr const char *kDoc = "file:///work/site.yaml";
+constexpr const char* kSchema = "https://example.com/schemas/main.json";
+constexpr const char* kDoc = "file:///work/site.yaml";
 
 TEST(UrlTable, Normalization) {
   const Case cases[] = {
@@ -54,7 +54,7 @@ TEST(UrlTable, Normalization) {
       {"http://a@b@h/", nullptr, "http://a%40b@h/"},
       {"http://h/\xC3\xA9?\xC3\xA9#\xC3\xA9", nullptr, "http://h/%C3%A9?%C3%A9#%C3%A9"},
   };
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     check(c);
 }
 
@@ -70,7 +70,7 @@ TEST(UrlTable, IpAddressForms) {
       {"http://[FE80:0:0:0:0:0:0:1]/", nullptr, "http://[fe80::1]/"},
       {"http://[1:0:0:2:0:0:0:3]/", nullptr, "http://[1:0:0:2::3]/"},
   };
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     check(c);
 }
 
@@ -93,7 +93,7 @@ TEST(UrlTable, JoinsAgainstAnHttpBase) {
       {"\\\\evil.com\\x", "https://example.com/a/main.json", "https://evil.com/x"},
       {"HTTP://Other.org", kSchema, "http://other.org/"},
   };
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     check(c);
 }
 
@@ -112,7 +112,7 @@ TEST(UrlTable, JoinsAgainstAFileBase) {
       {"file:///C:/../x", nullptr, "file:///C:/x"},
       {"file:etc/x", nullptr, "file:///etc/x"},
   };
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     check(c);
 }
 
@@ -127,7 +127,7 @@ TEST(UrlTable, NonSpecialSchemes) {
       {"#f", "urn:a:b", "urn:a:b#f"},
       {"x", "urn:a:b", "error: relative URL without a base"},
   };
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     check(c);
 }
 
@@ -151,7 +151,7 @@ TEST(UrlTable, FailuresCarryAShortText) {
       {"http://xn--/", nullptr, "error: invalid domain name"},
       {"x", "not a url", "error: invalid base URL"},
   };
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     check(c);
 }
 
@@ -171,14 +171,14 @@ TEST(UrlTable, InvalidUtf8BecomesReplacementCharacters) {
       {"http://h%C3/", nullptr, "error: invalid domain name"},
       {"sc://h\xFF/", nullptr, "sc://h%EF%BF%BD/"},
   };
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     check(c);
 }
 
 TEST(UrlComponents, ViewsIntoTheHref) {
   auto r = url::parse("HTTPS://us%20er:pa:ss@Example.com:8443/p/a?q=1#f");
   ASSERT_TRUE(r);
-  const url::Url &u = *r;
+  const url::Url& u = *r;
   EXPECT_EQ(u.href(), "https://us%20er:pa%3Ass@example.com:8443/p/a?q=1#f");
   EXPECT_EQ(u.scheme(), "https");
   EXPECT_EQ(u.protocol(), "https:");

@@ -15,7 +15,7 @@
 namespace {
 
 // Cases where libidn2's IDNA differs from UTS 46 in a way we cannot mend, keyed by input.
-const std::map<std::string, std::string> &allowed_disagreements() {
+const std::map<std::string, std::string>& allowed_disagreements() {
   static const std::map<std::string, std::string> list = {
       // U+2603 SNOWMAN is valid in UTS 46 (status "valid", only flagged NV8: not valid in
       // IDNA2008), but libidn2 applies IDNA2008's code point rules after the UTS 46 mapping and
@@ -28,7 +28,7 @@ const std::map<std::string, std::string> &allowed_disagreements() {
 
 // JavaScript strings may hold lone surrogates (\uD800); browsers turn them into U+FFFD before
 // parsing, and the JSON reader refuses them, so the escapes are rewritten the same way first.
-std::string replace_lone_surrogate_escapes(const std::string &text) {
+std::string replace_lone_surrogate_escapes(const std::string& text) {
   auto surrogate_at = [&](std::size_t i, bool high) {
     if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u')
       return false;
@@ -69,7 +69,7 @@ std::string replace_lone_surrogate_escapes(const std::string &text) {
   return out;
 }
 
-std::string origin_of(const url::Url &u) {
+std::string origin_of(const url::Url& u) {
   const std::string_view s = u.scheme();
   if (s == "http" || s == "https" || s == "ws" || s == "wss" || s == "ftp") {
     return std::string(u.protocol()) + "//" + std::string(u.host());
@@ -83,12 +83,12 @@ std::string origin_of(const url::Url &u) {
   return "null";
 }
 
-std::string show(const nlohmann::json &j) {
+std::string show(const nlohmann::json& j) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // Returns "" when the case agrees, else what differs.
-std::string check_case(const nlohmann::json &c) {
+std::string check_case(const nlohmann::json& c) {
   const std::string input = c["input"].get<std::string>();
   const bool expect_failure =
       c.contains("failure") && c["failure"].is_boolean() && c["failure"].get<bool>();
@@ -107,8 +107,8 @@ std::string check_case(const nlohmann::json &c) {
   if (!r) {
     return "failed: " + std::string(r.error().message);
   }
-  const url::Url &u = *r;
-  const std::pair<const char *, std::string> fields[] = {
+  const url::Url& u = *r;
+  const std::pair<const char*, std::string> fields[] = {
       {"href", std::string(u.href())},
       {"protocol", std::string(u.protocol())},
       {"username", std::string(u.username())},
@@ -122,7 +122,7 @@ std::string check_case(const nlohmann::json &c) {
       {"origin", origin_of(u)},
   };
   std::string diff;
-  for (const auto &[name, actual] : fields) {
+  for (const auto& [name, actual] : fields) {
     if (c.contains(name) && c[name].is_string() && c[name].get<std::string>() != actual) {
       diff += std::string(name) + ": expected " + show(c[name]) + ", got " + show(actual) + "; ";
     }
@@ -142,7 +142,7 @@ TEST(WptUrl, EveryCaseAgrees) {
   ASSERT_TRUE(data.is_array()) << "unreadable " << path;
 
   int cases = 0, disagreeing = 0, unexpected = 0;
-  for (const auto &c : data) {
+  for (const auto& c : data) {
     if (!c.is_object()) {
       continue; // a comment
     }

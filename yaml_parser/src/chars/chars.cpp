@@ -10,18 +10,39 @@
 namespace yaml_parser::chars {
 
 bool is_ns_char(char32_t c) {
-  if (c >= 0x21 && c <= 0x7E) return true;
-  if (c == 0x85) return true;
-  if (c >= 0xA0 && c <= 0xD7FF) return true;
-  if (c >= 0xE000 && c <= 0xFFFD) return c != 0xFEFF;
+  if (c >= 0x21 && c <= 0x7E)
+    return true;
+  if (c == 0x85)
+    return true;
+  if (c >= 0xA0 && c <= 0xD7FF)
+    return true;
+  if (c >= 0xE000 && c <= 0xFFFD)
+    return c != 0xFEFF;
   return c >= 0x10000 && c <= 0x10FFFF;
 }
 
 bool is_ns_tag_char_single(char32_t c) {
-  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+    return true;
   switch (c) {
-  case '#': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case '-':
-  case '.': case '/': case ':': case ';': case '=': case '?': case '_': case '~': case '@':
+  case '#':
+  case '$':
+  case '&':
+  case '\'':
+  case '(':
+  case ')':
+  case '*':
+  case '+':
+  case '-':
+  case '.':
+  case '/':
+  case ':':
+  case ';':
+  case '=':
+  case '?':
+  case '_':
+  case '~':
+  case '@':
     return true;
   default:
     return false;
@@ -38,7 +59,7 @@ inline bool word_is_plain_ascii(const unsigned char* p) {
   constexpr std::uint64_t highs = 0x8080808080808080ULL;
   const std::uint64_t below_space = (w - ones * 0x20) & ~w & highs; // byte < 0x20
   const std::uint64_t non_ascii = w & highs;
-  const std::uint64_t x = w ^ (ones * 0x7F);                        // byte == 0x7F
+  const std::uint64_t x = w ^ (ones * 0x7F); // byte == 0x7F
   const std::uint64_t is_del = (x - ones) & ~x & highs;
   return (below_space | non_ascii | is_del) == 0;
 }
@@ -84,7 +105,8 @@ std::optional<char32_t> flagged_at(const unsigned char* p, std::size_t i, std::s
   const unsigned char b = p[i];
   if (b < 0x80) {
     const bool allowed = b == '\t' || (allow_breaks && (b == '\n' || b == '\r'));
-    if ((b < 0x20 && !allowed) || b == 0x7F) return char32_t(b);
+    if ((b < 0x20 && !allowed) || b == 0x7F)
+      return char32_t(b);
     return std::nullopt;
   }
   if (b == 0xC2 && i + 1 < n && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F && p[i + 1] != 0x85) {
@@ -106,7 +128,8 @@ std::optional<std::pair<std::size_t, char32_t>> find_flagged(std::string_view te
       i += 8;
       continue;
     }
-    if (auto c = flagged_at(p, i, n, AllowBreaks)) return std::pair{i, *c};
+    if (auto c = flagged_at(p, i, n, AllowBreaks))
+      return std::pair{i, *c};
     i += utf8_length(p[i]);
   }
   return std::nullopt;
@@ -118,8 +141,8 @@ std::optional<std::pair<std::size_t, char32_t>> find_non_c_printable(std::string
   return find_flagged<false>(text);
 }
 
-std::optional<std::pair<std::size_t, char32_t>> find_non_c_printable_except_breaks(
-    std::string_view text) {
+std::optional<std::pair<std::size_t, char32_t>>
+find_non_c_printable_except_breaks(std::string_view text) {
   return find_flagged<true>(text);
 }
 
@@ -141,22 +164,29 @@ std::string non_printable_error_message(char32_t c, std::string_view context) {
 }
 
 std::size_t utf8_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
+  if (lead < 0x80)
+    return 1;
+  if ((lead & 0xE0) == 0xC0)
+    return 2;
+  if ((lead & 0xF0) == 0xE0)
+    return 3;
+  if ((lead & 0xF8) == 0xF0)
+    return 4;
   return 1;
 }
 
 std::pair<char32_t, std::size_t> decode_utf8(std::string_view text, std::size_t i) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char lead = p[i];
-  if (lead < 0x80) return {lead, 1};
+  if (lead < 0x80)
+    return {lead, 1};
   const std::size_t len = utf8_length(lead);
-  if (len == 1 || i + len > text.size()) return {0xFFFD, 1};
+  if (len == 1 || i + len > text.size())
+    return {0xFFFD, 1};
   char32_t c = lead & (0x7F >> len);
   for (std::size_t k = 1; k < len; ++k) {
-    if ((p[i + k] & 0xC0) != 0x80) return {0xFFFD, 1};
+    if ((p[i + k] & 0xC0) != 0x80)
+      return {0xFFFD, 1};
     c = (c << 6) | (p[i + k] & 0x3F);
   }
   return {c, len};
@@ -182,42 +212,85 @@ void append_utf8(std::string& out, char32_t c) {
 
 std::optional<std::pair<char32_t, std::size_t>> decode_hex_escape(std::string_view text,
                                                                   std::size_t n) {
-  if (text.size() < n + 1) return std::nullopt;
+  if (text.size() < n + 1)
+    return std::nullopt;
   std::uint32_t value = 0;
   for (std::size_t k = 1; k <= n; ++k) {
     const int digit = hex_digit_value(text[k]);
-    if (digit < 0) return std::nullopt;
+    if (digit < 0)
+      return std::nullopt;
     value = (value << 4) | static_cast<std::uint32_t>(digit); // at most 8 digits: fits
   }
-  if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return std::nullopt;
+  if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+    return std::nullopt;
   return std::pair{char32_t(value), n + 1};
 }
 
 std::optional<std::pair<char32_t, std::size_t>> decode_escape(std::string_view after_backslash) {
-  if (after_backslash.empty()) return std::nullopt;
+  if (after_backslash.empty())
+    return std::nullopt;
   char32_t c;
   switch (after_backslash[0]) {
-  case '0': c = 0x00; break;
-  case 'a': c = 0x07; break;
-  case 'b': c = 0x08; break;
-  case 't': case '\t': c = 0x09; break;
-  case 'n': c = 0x0A; break;
-  case 'v': c = 0x0B; break;
-  case 'f': c = 0x0C; break;
-  case 'r': c = 0x0D; break;
-  case 'e': c = 0x1B; break;
-  case ' ': c = 0x20; break;
-  case '"': c = 0x22; break;
-  case '/': c = 0x2F; break;
-  case '\\': c = 0x5C; break;
-  case 'N': c = 0x85; break;
-  case '_': c = 0xA0; break;
-  case 'L': c = 0x2028; break;
-  case 'P': c = 0x2029; break;
-  case 'x': return decode_hex_escape(after_backslash, 2);
-  case 'u': return decode_hex_escape(after_backslash, 4);
-  case 'U': return decode_hex_escape(after_backslash, 8);
-  default: return std::nullopt;
+  case '0':
+    c = 0x00;
+    break;
+  case 'a':
+    c = 0x07;
+    break;
+  case 'b':
+    c = 0x08;
+    break;
+  case 't':
+  case '\t':
+    c = 0x09;
+    break;
+  case 'n':
+    c = 0x0A;
+    break;
+  case 'v':
+    c = 0x0B;
+    break;
+  case 'f':
+    c = 0x0C;
+    break;
+  case 'r':
+    c = 0x0D;
+    break;
+  case 'e':
+    c = 0x1B;
+    break;
+  case ' ':
+    c = 0x20;
+    break;
+  case '"':
+    c = 0x22;
+    break;
+  case '/':
+    c = 0x2F;
+    break;
+  case '\\':
+    c = 0x5C;
+    break;
+  case 'N':
+    c = 0x85;
+    break;
+  case '_':
+    c = 0xA0;
+    break;
+  case 'L':
+    c = 0x2028;
+    break;
+  case 'P':
+    c = 0x2029;
+    break;
+  case 'x':
+    return decode_hex_escape(after_backslash, 2);
+  case 'u':
+    return decode_hex_escape(after_backslash, 4);
+  case 'U':
+    return decode_hex_escape(after_backslash, 8);
+  default:
+    return std::nullopt;
   }
   return std::pair{c, std::size_t{1}};
 }
@@ -227,21 +300,37 @@ namespace {
 // Length of the well-formed UTF-8 sequence at `i`, or 0 when it is not well-formed.
 std::size_t well_formed_length(const unsigned char* p, std::size_t i, std::size_t n) {
   const unsigned char b = p[i];
-  if (b < 0x80) return 1;
+  if (b < 0x80)
+    return 1;
   std::size_t len;
   unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-  if (b >= 0xC2 && b <= 0xDF) len = 2;
-  else if (b == 0xE0) { len = 3; lo = 0xA0; }
-  else if (b == 0xED) { len = 3; hi = 0x9F; }
-  else if (b >= 0xE1 && b <= 0xEF) len = 3;
-  else if (b == 0xF0) { len = 4; lo = 0x90; }
-  else if (b == 0xF4) { len = 4; hi = 0x8F; }
-  else if (b >= 0xF1 && b <= 0xF3) len = 4;
-  else return 0;
-  if (i + len > n) return 0;
-  if (p[i + 1] < lo || p[i + 1] > hi) return 0;
+  if (b >= 0xC2 && b <= 0xDF)
+    len = 2;
+  else if (b == 0xE0) {
+    len = 3;
+    lo = 0xA0;
+  } else if (b == 0xED) {
+    len = 3;
+    hi = 0x9F;
+  } else if (b >= 0xE1 && b <= 0xEF)
+    len = 3;
+  else if (b == 0xF0) {
+    len = 4;
+    lo = 0x90;
+  } else if (b == 0xF4) {
+    len = 4;
+    hi = 0x8F;
+  } else if (b >= 0xF1 && b <= 0xF3)
+    len = 4;
+  else
+    return 0;
+  if (i + len > n)
+    return 0;
+  if (p[i + 1] < lo || p[i + 1] > hi)
+    return 0;
   for (std::size_t k = 2; k < len; ++k) {
-    if ((p[i + k] & 0xC0) != 0x80) return 0;
+    if ((p[i + k] & 0xC0) != 0x80)
+      return 0;
   }
   return len;
 }
@@ -262,7 +351,8 @@ std::optional<std::size_t> find_invalid_utf8(std::string_view text) {
       }
     }
     const std::size_t len = well_formed_length(p, i, n);
-    if (len == 0) return i;
+    if (len == 0)
+      return i;
     i += len;
   }
   return std::nullopt;
@@ -295,7 +385,8 @@ TextCheck check_text(std::string_view text) {
       check.all_printable = false;
       return check;
     }
-    if (flagged_at(p, i, n, true)) check.all_printable = false;
+    if (flagged_at(p, i, n, true))
+      check.all_printable = false;
     i += len;
   }
   return check;
@@ -306,7 +397,8 @@ std::optional<Error> validate_text(std::string_view text) {
     return Error{"input exceeds maximum allowed size (4 GiB)", Pos{}, ErrorKind::Syntax};
   }
   const auto bad = find_invalid_utf8(text);
-  if (!bad) return std::nullopt;
+  if (!bad)
+    return std::nullopt;
   // The prefix before the bad byte is valid UTF-8: its characters can be counted.
   const Pos at = pos::pos_at(text, *bad);
   static constexpr char digits[] = "0123456789ABCDEF";

@@ -23,8 +23,8 @@ bool is_ns_tag_char_single(char32_t c);
 std::optional<std::pair<std::size_t, char32_t>> find_non_c_printable(std::string_view text);
 
 /// Like `find_non_c_printable` but LF and CR pass: one answer for a whole multi-line text.
-std::optional<std::pair<std::size_t, char32_t>> find_non_c_printable_except_breaks(
-    std::string_view text);
+std::optional<std::pair<std::size_t, char32_t>>
+find_non_c_printable_except_breaks(std::string_view text);
 
 /// "non-printable character U+XXXX is not allowed in <context>".
 std::string non_printable_error_message(char32_t c, std::string_view context);
@@ -48,9 +48,12 @@ std::optional<std::pair<char32_t, std::size_t>> decode_escape(std::string_view a
 
 /// 0-15 for the hexadecimal digits 0-9, a-f and A-F; -1 for any other character.
 constexpr int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
   return -1;
 }
 

@@ -16,19 +16,22 @@ public:
   static CowText owned(std::string text) { return CowText(std::move(text)); }
 
   std::string_view view() const {
-    if (const auto* v = std::get_if<std::string_view>(&value_)) return *v;
+    if (const auto* v = std::get_if<std::string_view>(&value_))
+      return *v;
     return std::get<std::string>(value_);
   }
   bool is_borrowed() const { return std::holds_alternative<std::string_view>(value_); }
   bool empty() const { return view().empty(); }
   /// The owned text, copying the borrowed one first.
   std::string& make_owned() {
-    if (const auto* v = std::get_if<std::string_view>(&value_)) value_ = std::string(*v);
+    if (const auto* v = std::get_if<std::string_view>(&value_))
+      value_ = std::string(*v);
     return std::get<std::string>(value_);
   }
   /// Moves the text out as an owned string.
   std::string into_string() && {
-    if (const auto* v = std::get_if<std::string_view>(&value_)) return std::string(*v);
+    if (const auto* v = std::get_if<std::string_view>(&value_))
+      return std::string(*v);
     return std::move(std::get<std::string>(value_));
   }
 

@@ -21,7 +21,13 @@ enum class Chomp : std::uint8_t { Strip = 0, Clip = 1, Keep = 2 };
 
 /// A scalar's style; `Literal` and `Folded` carry their chomping indicator.
 struct ScalarStyle {
-  enum Kind : std::uint8_t { Plain = 0, SingleQuoted = 1, DoubleQuoted = 2, Literal = 3, Folded = 4 };
+  enum Kind : std::uint8_t {
+    Plain = 0,
+    SingleQuoted = 1,
+    DoubleQuoted = 2,
+    Literal = 3,
+    Folded = 4
+  };
   Kind kind = Plain;
   Chomp chomp = Chomp::Clip; ///< meaningful for Literal and Folded only
 

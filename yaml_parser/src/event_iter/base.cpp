@@ -14,7 +14,8 @@ Event empty_scalar(std::unique_ptr<EventMeta> meta) {
 
 std::unique_ptr<EventMeta> EventIter::take_pending_meta() {
   // Most nodes carry no property: nothing to take, no meta.
-  if (!pending_anchor && !pending_tag && !collection_anchor && !collection_tag) return nullptr;
+  if (!pending_anchor && !pending_tag && !collection_anchor && !collection_tag)
+    return nullptr;
   std::optional<std::string_view> anchor;
   std::optional<Span> anchor_loc;
   std::optional<CowText> tag;
@@ -79,14 +80,15 @@ void EventIter::push_empty_scalar_with_pending_properties(std::uint32_t a, std::
 void EventIter::close_entry(const CollectionEntry& entry, std::uint32_t offset) {
   if (entry.kind == CollectionKind::Sequence) {
     // A dangling entry such as "- &a" still gets its node.
-    if (pending_anchor || pending_tag) push_empty_scalar_with_pending_properties(offset, offset);
+    if (pending_anchor || pending_tag)
+      push_empty_scalar_with_pending_properties(offset, offset);
     queue.emplace_event(Span{offset, offset}, Event::SequenceEnd{});
     return;
   }
   if (entry.phase == 1) {
     push_empty_scalar_with_pending_properties(offset, offset); // the missing value
   } else if (explicit_key_indent == entry.indent) {
-    push_empty_scalar_with_pending_properties(offset, offset); // the missing key
+    push_empty_scalar_with_pending_properties(offset, offset);       // the missing key
     queue.emplace_back(empty_scalar(nullptr), Span{offset, offset}); // and its missing value
     clear_explicit_key();
     // The "?" whose content was awaited is gone with its mapping: a later line at an outer
@@ -97,7 +99,8 @@ void EventIter::close_entry(const CollectionEntry& entry, std::uint32_t offset) 
 }
 
 void EventIter::note_closed_child() {
-  if (stack.empty()) return;
+  if (stack.empty())
+    return;
   CollectionEntry& parent = stack.back();
   if (parent.kind == CollectionKind::Sequence) {
     parent.phase = 1;
@@ -145,7 +148,8 @@ void EventIter::clear_explicit_key() {
 }
 
 void EventIter::drain_trailing_comment() {
-  if (!lexer.pending_comment) return;
+  if (!lexer.pending_comment)
+    return;
   const CommentToken comment = *lexer.pending_comment;
   lexer.pending_comment.reset();
   queue.emplace_back(Event{Event::Comment{comment.text}}, comment.span);

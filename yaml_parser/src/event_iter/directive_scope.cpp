@@ -48,7 +48,7 @@ bool is_percent_escape(std::string_view text, std::size_t i) {
          chars::hex_digit_value(text[i + 2]) >= 0;
 }
 
-void append_percent_decoded(std::string &out, std::string_view text) {
+void append_percent_decoded(std::string& out, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t pct = text.find('%', i);
@@ -58,8 +58,8 @@ void append_percent_decoded(std::string &out, std::string_view text) {
     if (is_percent_escape(text, pct)) {
       // The escaped byte is read as a code point of its own, not as part of a UTF-8 sequence:
       // an escaped byte above 7F therefore yields a character outside the URI set.
-      const auto byte =
-          static_cast<char32_t>(chars::hex_digit_value(text[pct + 1]) * 16 + chars::hex_digit_value(text[pct + 2]));
+      const auto byte = static_cast<char32_t>(chars::hex_digit_value(text[pct + 1]) * 16 +
+                                              chars::hex_digit_value(text[pct + 2]));
       chars::append_utf8(out, byte);
       i = pct + 3;
     } else {
@@ -155,10 +155,10 @@ ResolvedTag DirectiveScope::resolve_tag(std::string_view tag, Pos at) const {
 std::vector<TagDirective> DirectiveScope::tag_directives() const {
   std::vector<TagDirective> out;
   out.reserve(tag_handles.size());
-  for (const auto &[handle, prefix] : tag_handles)
+  for (const auto& [handle, prefix] : tag_handles)
     out.emplace_back(handle, prefix);
   std::sort(out.begin(), out.end(),
-            [](const TagDirective &a, const TagDirective &b) { return a.first < b.first; });
+            [](const TagDirective& a, const TagDirective& b) { return a.first < b.first; });
   return out;
 }
 

@@ -53,7 +53,7 @@ inline constexpr std::string_view standard_tag_prefix = "tag:yaml.org,2002:";
 CowText percent_decode(std::string_view text);
 
 /// Appends `percent_decode(text)` to `out` without an intermediate copy.
-void append_percent_decoded(std::string &out, std::string_view text);
+void append_percent_decoded(std::string& out, std::string_view text);
 
 /// One byte of the URI set other than the "%" escape: ASCII letters and digits and
 /// !#$&'()*+,-./:;=?@[]_~.

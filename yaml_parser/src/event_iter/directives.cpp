@@ -121,7 +121,7 @@ Error syntax(std::string message, Pos at) {
   return Error{std::move(message), at, ErrorKind::Syntax};
 }
 
-std::optional<Error> read_yaml(DirectiveScope &scope, std::string_view params, Pos line_pos,
+std::optional<Error> read_yaml(DirectiveScope& scope, std::string_view params, Pos line_pos,
                                Pos params_pos) {
   if (scope.version)
     return syntax("duplicate %YAML directive in the same document", line_pos);
@@ -166,7 +166,7 @@ std::optional<Error> read_yaml(DirectiveScope &scope, std::string_view params, P
   return std::nullopt;
 }
 
-std::optional<Error> read_tag(DirectiveScope &scope, std::string_view params, Pos line_pos) {
+std::optional<Error> read_tag(DirectiveScope& scope, std::string_view params, Pos line_pos) {
   if (auto error = check_parameter_pieces(params, line_pos))
     return error;
 
@@ -227,8 +227,8 @@ std::optional<std::size_t> validate_tag_prefix(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<Error> try_consume_directive_line(EventIter &it) {
-  const Line *next = it.lexer.buf.peek_next();
+std::optional<Error> try_consume_directive_line(EventIter& it) {
+  const Line* next = it.lexer.buf.peek_next();
   if (!next || next->content.empty() || next->content[0] != '%')
     return std::nullopt;
   const Line line = *next;
@@ -239,7 +239,7 @@ std::optional<Error> try_consume_directive_line(EventIter &it) {
     return error;
   };
 
-  DirectiveScope &scope = it.directive_scope;
+  DirectiveScope& scope = it.directive_scope;
   if (scope.directive_count > max_directives - 1) {
     return fail(syntax("directive count exceeds maximum of " + std::to_string(max_directives) +
                            " per document",

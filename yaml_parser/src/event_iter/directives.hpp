@@ -24,7 +24,7 @@ inline constexpr std::size_t max_tag_prefix_bytes = 4096;
 /// Takes the next line (its first byte is "%") and records it in `it.directive_scope`. On an
 /// error the line stays taken, nothing of it is recorded and `it.state` is `IterState::Done`.
 /// Does nothing when the next line does not begin with "%".
-std::optional<Error> try_consume_directive_line(EventIter &it);
+std::optional<Error> try_consume_directive_line(EventIter& it);
 
 /// Byte offset of the first character of a %TAG prefix that may not stand there, or none: the
 /// first character is "!", an ASCII letter or digit or one of #$&'()*+-./:;=?@_~; the others are

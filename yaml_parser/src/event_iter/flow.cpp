@@ -31,15 +31,16 @@ std::uint32_t u32(std::size_t offset) { return static_cast<std::uint32_t>(offset
 
 bool is_unicode_white(char32_t c) {
   return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 // Only white space in the Unicode sense: such a line cannot be mistaken for content.
 bool is_white_only(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto [c, len] = chars::decode_utf8(text, i);
-    if (!is_unicode_white(c)) return false;
+    if (!is_unicode_white(c))
+      return false;
     i += len == 0 ? 1 : len;
   }
   return true;
@@ -49,9 +50,11 @@ bool is_flow_bracket(char c) { return c == '[' || c == ']' || c == '{' || c == '
 
 // A document marker ("---" or "...") followed by nothing, a space or a tab.
 bool starts_with_marker(std::string_view content) {
-  if (content.size() < 3) return false;
+  if (content.size() < 3)
+    return false;
   const std::string_view head = content.substr(0, 3);
-  if (head != "---" && head != "...") return false;
+  if (head != "---" && head != "...")
+    return false;
   return content.size() == 3 || is_blank(content[3]);
 }
 
@@ -61,19 +64,32 @@ std::string quoted_char(std::string_view text, std::size_t i) {
   const auto [c, len] = chars::decode_utf8(text, i);
   std::string out = "'";
   switch (c) {
-  case '\t': out += "\\t"; break;
-  case '\n': out += "\\n"; break;
-  case '\r': out += "\\r"; break;
-  case '\0': out += "\\0"; break;
-  case '\'': out += "\\'"; break;
-  case '\\': out += "\\\\"; break;
+  case '\t':
+    out += "\\t";
+    break;
+  case '\n':
+    out += "\\n";
+    break;
+  case '\r':
+    out += "\\r";
+    break;
+  case '\0':
+    out += "\\0";
+    break;
+  case '\'':
+    out += "\\'";
+    break;
+  case '\\':
+    out += "\\\\";
+    break;
   default:
     if (c == ' ' || chars::is_ns_char(c)) {
       out += text.substr(i, len == 0 ? 1 : len);
     } else {
       static constexpr char hex[] = "0123456789abcdef";
       std::string digits;
-      for (char32_t v = c; v != 0 || digits.empty(); v >>= 4) digits.insert(digits.begin(), hex[v & 0xF]);
+      for (char32_t v = c; v != 0 || digits.empty(); v >>= 4)
+        digits.insert(digits.begin(), hex[v & 0xF]);
       out += "\\u{" + digits + "}";
     }
   }
@@ -84,11 +100,28 @@ std::string quoted_char(std::string_view text, std::size_t i) {
 // Everything that cannot start a plain scalar inside a flow collection, at `i` of `text`.
 bool is_flow_indicator_start(std::string_view text, std::size_t i) {
   switch (text[i]) {
-  case '!': case '"': case '#': case '%': case '&': case '\'': case '*': case ',': case '>':
-  case '@': case '[': case ']': case '`': case '{': case '|': case '}':
+  case '!':
+  case '"':
+  case '#':
+  case '%':
+  case '&':
+  case '\'':
+  case '*':
+  case ',':
+  case '>':
+  case '@':
+  case '[':
+  case ']':
+  case '`':
+  case '{':
+  case '|':
+  case '}':
     return true;
-  case '-': case ':': case '?': {
-    if (i + 1 == text.size()) return true;
+  case '-':
+  case ':':
+  case '?': {
+    if (i + 1 == text.size())
+      return true;
     const char n = text[i + 1];
     return is_blank(n) || n == ',' || is_flow_bracket(n);
   }
@@ -116,7 +149,8 @@ private:
   // The scan moves forward within a line, so the column is counted on from the last position
   // asked for: a long line with many nodes costs one pass, not one pass per node.
   Pos pos_at(std::size_t i) {
-    if (i < column_index_) column_index_ = column_chars_ = 0;
+    if (i < column_index_)
+      column_index_ = column_chars_ = 0;
     column_chars_ += pos::count_chars(line_.content.substr(column_index_, i - column_index_));
     column_index_ = i;
     return Pos{line_.offset + i, line_.pos.line, line_.pos.column + column_chars_};
@@ -216,27 +250,29 @@ private:
   std::size_t last_line_ = 0;
   bool block_open_ = false;
   std::size_t block_indent_ = 0;
-  Line first_;                  // the line the call started on
-  Pos first_char_pos_;          // its first character after the leading blanks
+  Line first_;                      // the line the call started on
+  Pos first_char_pos_;              // its first character after the leading blanks
   bool first_is_text_line_ = false; // a line of the text, not a pushed-back rest
-  bool standalone_anchor_ = false; // the pending anchor stood on a line of its own
-  bool standalone_tag_ = false;    // the pending tag did
-  Line line_;                   // the current line: always the lexer's next line
-  std::size_t i_ = 0;           // scan position in `line_.content`
-  std::size_t column_index_ = 0; // a byte index in `line_.content` ...
-  std::size_t column_chars_ = 0; // ... and the number of characters before it
-  bool line_start_ = false;     // `line_` was entered at its start (not a quoted scalar's tail)
-  bool closed_ = false;         // the outermost collection has closed
+  bool standalone_anchor_ = false;  // the pending anchor stood on a line of its own
+  bool standalone_tag_ = false;     // the pending tag did
+  Line line_;                       // the current line: always the lexer's next line
+  std::size_t i_ = 0;               // scan position in `line_.content`
+  std::size_t column_index_ = 0;    // a byte index in `line_.content` ...
+  std::size_t column_chars_ = 0;    // ... and the number of characters before it
+  bool line_start_ = false;         // `line_` was entered at its start (not a quoted scalar's tail)
+  bool closed_ = false;             // the outermost collection has closed
   std::optional<Error> error_;
 };
 
 bool FlowScan::enter_line(bool line_start) {
   const Line* next = it_.lexer.buf.peek_next();
-  if (!next) return fail("unterminated flow collection: unexpected end of input", it_.lexer.current_pos);
+  if (!next)
+    return fail("unterminated flow collection: unexpected end of input", it_.lexer.current_pos);
   set_line(*next);
   i_ = 0;
   line_start_ = line_start;
-  if (!line_start) return true;
+  if (!line_start)
+    return true;
   const std::string_view content = line_.content;
   if (block_open_ && line_.indent <= block_indent_ && !is_white_only(content)) {
     return fail("flow collection continuation line is not indented enough", line_.pos);
@@ -262,13 +298,15 @@ bool FlowScan::next_line() {
 // and, when asked, refuses a node that follows a complete entry without a ",".
 bool FlowScan::begin_node(std::size_t i, bool check_separator) {
   FlowFrame* f = top();
-  if (!f || has_props()) return true; // the properties already began this node
+  if (!f || has_props())
+    return true; // the properties already began this node
   if (is_seq(*f)) {
     if (check_separator && f->has_node && !f->pair_colon) {
       return fail("missing comma between flow sequence entries", pos_at(i));
     }
     if (!f->has_node && !f->pair_colon) {
-      if (!f->in_pair) f->entry_start = it_.queue.size();
+      if (!f->in_pair)
+        f->entry_start = it_.queue.size();
       f->key_start = off(i);
     }
     return true;
@@ -278,7 +316,8 @@ bool FlowScan::begin_node(std::size_t i, bool check_separator) {
       ((!f->awaiting_value && f->has_content) || (f->awaiting_value && !f->colon_seen))) {
     return fail("missing comma between flow mapping entries", pos_at(i));
   }
-  if (!f->awaiting_value) f->key_start = off(i);
+  if (!f->awaiting_value)
+    f->key_start = off(i);
   return true;
 }
 
@@ -309,7 +348,8 @@ bool FlowScan::open_collection() {
   if (frames_.size() + it_.stack.size() > max_open_collections - 1) {
     return fail("collection nesting depth exceeds limit", pos_at(i_));
   }
-  if (!begin_node(i_, true)) return false;
+  if (!begin_node(i_, true))
+    return false;
   const std::uint32_t at = u32(off(i_));
   FlowFrame frame;
   if (c == '[') {
@@ -333,8 +373,10 @@ bool FlowScan::close_collection() {
   FlowFrame f = frames_.back();
   frames_.pop_back();
   last_line_ = line_.pos.line;
-  if (c == ']' && !is_seq(f)) return fail("expected '}' to close flow mapping, found ']'", pos_at(i_));
-  if (c == '}' && is_seq(f)) return fail("expected ']' to close flow sequence, found '}'", pos_at(i_));
+  if (c == ']' && !is_seq(f))
+    return fail("expected '}' to close flow mapping, found ']'", pos_at(i_));
+  if (c == '}' && is_seq(f))
+    return fail("expected ']' to close flow sequence, found '}'", pos_at(i_));
   const std::uint32_t at = u32(off(i_));
   if (has_props()) {
     // Properties with no node before the bracket: their node is empty.
@@ -343,8 +385,10 @@ bool FlowScan::close_collection() {
   }
   if (c == ']') {
     // "[a: ]": the single pair's value is empty; without it the pair would lose its balance.
-    if (f.pair_colon) emit(empty_scalar(nullptr), Span{at, at});
-    if (f.in_pair) emit(Event{Event::MappingEnd{}}, Span{at, at});
+    if (f.pair_colon)
+      emit(empty_scalar(nullptr), Span{at, at});
+    if (f.in_pair)
+      emit(Event{Event::MappingEnd{}}, Span{at, at});
     emit(Event{Event::SequenceEnd{}}, Span{at, at});
   } else {
     if (f.explicit_key && !f.awaiting_value) {
@@ -372,7 +416,8 @@ bool FlowScan::entry_separator() {
     return fail("invalid leading comma in flow collection", pos_at(i_));
   }
   std::size_t j = i_ + 1;
-  while (j < content.size() && is_blank(content[j])) ++j;
+  while (j < content.size() && is_blank(content[j]))
+    ++j;
   if (j < content.size() && content[j] == ',') {
     return fail("invalid empty entry: consecutive commas in flow collection", pos_at(j));
   }
@@ -388,7 +433,8 @@ bool FlowScan::entry_separator() {
     }
   }
   if (is_seq(f)) {
-    if (f.in_pair) emit(Event{Event::MappingEnd{}}, Span{at, at});
+    if (f.in_pair)
+      emit(Event{Event::MappingEnd{}}, Span{at, at});
     f = FlowFrame{};
     f.kind = CollectionKind::Sequence;
     f.entry_start = it_.queue.size();
@@ -406,26 +452,32 @@ bool FlowScan::entry_separator() {
 
 bool FlowScan::is_value_indicator(std::size_t i) {
   const std::string_view content = line_.content;
-  if (i + 1 == content.size()) return true;
+  if (i + 1 == content.size())
+    return true;
   const char n = content[i + 1];
-  if (is_blank(n) || n == '\n' || n == '\r' || n == ',' || n == ']' || n == '}') return true;
+  if (is_blank(n) || n == '\n' || n == '\r' || n == ',' || n == ']' || n == '}')
+    return true;
   // Right after a quoted scalar or a flow collection (a JSON-like key), ":" needs no blank.
   const FlowFrame* f = top();
-  if (!f || !f->json_tail) return false;
+  if (!f || !f->json_tail)
+    return false;
   return is_seq(*f) ? (f->has_node && !f->pair_colon) : (f->awaiting_value && !f->colon_seen);
 }
 
 bool FlowScan::check_key_length(std::size_t colon) {
   const FlowFrame& f = frames_.back();
-  if (!f.key_start || *f.key_start > off(colon)) return true;
+  if (!f.key_start || *f.key_start > off(colon))
+    return true;
   const std::string_view key = it_.text.substr(*f.key_start, off(colon) - *f.key_start);
   // A character takes at most four bytes: the count is needed only between the two bounds, so
   // no ":" ever counts more than a few KiB.
-  if (key.size() <= max_implicit_key_chars) return true;
+  if (key.size() <= max_implicit_key_chars)
+    return true;
   if (key.size() <= 4 * max_implicit_key_chars && pos::count_chars(key) <= max_implicit_key_chars) {
     return true;
   }
-  return fail("implicit flow key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7" "7.4.3)",
+  return fail("implicit flow key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7"
+              "7.4.3)",
               pos_at(colon));
 }
 
@@ -434,22 +486,27 @@ bool FlowScan::value_indicator() {
   const std::uint32_t at = u32(off(i_));
   if (is_seq(f)) {
     if (!explicit_in_sequence_ && last_line_ != line_.pos.line) {
-      return fail("single-pair mapping key in a flow sequence must be on a single line", pos_at(i_));
+      return fail("single-pair mapping key in a flow sequence must be on a single line",
+                  pos_at(i_));
     }
-    if (f.has_node && !explicit_flag_ && !explicit_in_sequence_ && !check_key_length(i_)) return false;
+    if (f.has_node && !explicit_flag_ && !explicit_in_sequence_ && !check_key_length(i_))
+      return false;
     // A second ":" in one entry ("[a: b: c]") would open a second pair inside the first.
-    if (f.in_pair) return fail(std::string("invalid character ':' inside flow collection"), pos_at(i_));
+    if (f.in_pair)
+      return fail(std::string("invalid character ':' inside flow collection"), pos_at(i_));
     if (!f.has_node) {
       f.entry_start = it_.queue.size();
       emit(empty_scalar(take_meta()), Span{at, at});
       f.has_node = true;
     }
-    it_.queue.insert(it_.queue.begin() + static_cast<std::ptrdiff_t>(f.entry_start),
-                   EventItem{Event{Event::MappingStart{nullptr, CollectionStyle::Flow}}, Span{at, at}});
+    it_.queue.insert(
+        it_.queue.begin() + static_cast<std::ptrdiff_t>(f.entry_start),
+        EventItem{Event{Event::MappingStart{nullptr, CollectionStyle::Flow}}, Span{at, at}});
     f.in_pair = true;
     f.pair_colon = true;
   } else {
-    if (f.has_content && !explicit_flag_ && !explicit_in_sequence_ && !check_key_length(i_)) return false;
+    if (f.has_content && !explicit_flag_ && !explicit_in_sequence_ && !check_key_length(i_))
+      return false;
     if (f.awaiting_value || f.joined_key) {
       f.awaiting_value = true;
     } else if (!f.has_content) {
@@ -477,23 +534,29 @@ bool FlowScan::tag_property() {
   const Pos at = pos_at(i_);
   const std::string_view from = content.substr(i_);
   auto scanned = props::scan_tag(from.substr(1), from, at);
-  if (auto* error = std::get_if<Error>(&scanned)) return fail_with(std::move(*error));
+  if (auto* error = std::get_if<Error>(&scanned))
+    return fail_with(std::move(*error));
   const props::ScannedTag tag = std::get<props::ScannedTag>(scanned);
-  if (tag_) return fail("a node may not have more than one tag", at);
+  if (tag_)
+    return fail("a node may not have more than one tag", at);
   ResolvedTag resolved = it_.directive_scope.resolve_tag(tag.tag, at);
-  if (auto* error = std::get_if<Error>(&resolved)) return fail_with(std::move(*error));
+  if (auto* error = std::get_if<Error>(&resolved))
+    return fail_with(std::move(*error));
   const std::size_t raw = tag.length + 1;
   const std::size_t end = i_ + raw;
   if (from.size() > 1 && from[1] == '<' && end < content.size() && !is_blank(content[end])) {
     return fail("tag must be separated from node content by whitespace", at);
   }
-  if (!begin_node(i_, true)) return false;
+  if (!begin_node(i_, true))
+    return false;
   tag_.emplace(std::get<CowText>(std::move(resolved)), Span{u32(off(i_)), u32(off(end))});
   // The property begins a new node: a plain scalar before it cannot continue after it.
-  if (FlowFrame* f = top()) f->plain_tail = f->json_tail = false;
+  if (FlowFrame* f = top())
+    f->plain_tail = f->json_tail = false;
   last_line_ = line_.pos.line;
   i_ = end;
-  while (i_ < content.size() && is_blank(content[i_])) ++i_;
+  while (i_ < content.size() && is_blank(content[i_]))
+    ++i_;
   return true;
 }
 
@@ -501,27 +564,36 @@ bool FlowScan::anchor_property() {
   const std::string_view content = line_.content;
   const Pos at = pos_at(i_);
   auto scanned = props::scan_anchor_name(content.substr(i_ + 1), at);
-  if (auto* error = std::get_if<Error>(&scanned)) return fail_with(std::move(*error));
+  if (auto* error = std::get_if<Error>(&scanned))
+    return fail_with(std::move(*error));
   const std::string_view name = std::get<std::string_view>(scanned);
-  if (anchor_) return fail("a node may not have more than one anchor", at);
-  if (!begin_node(i_, true)) return false;
+  if (anchor_)
+    return fail("a node may not have more than one anchor", at);
+  if (!begin_node(i_, true))
+    return false;
   const std::size_t end = i_ + 1 + name.size();
   anchor_.emplace(name, Span{u32(off(i_)), u32(off(end))});
-  if (FlowFrame* f = top()) f->plain_tail = f->json_tail = false;
+  if (FlowFrame* f = top())
+    f->plain_tail = f->json_tail = false;
   last_line_ = line_.pos.line;
   i_ = end;
-  while (i_ < content.size() && is_blank(content[i_])) ++i_;
+  while (i_ < content.size() && is_blank(content[i_]))
+    ++i_;
   return true;
 }
 
 bool FlowScan::alias() {
   const Pos at = pos_at(i_);
-  if (tag_) return fail("alias node cannot have a tag property", at);
-  if (anchor_) return fail("alias node cannot have an anchor property", at);
+  if (tag_)
+    return fail("alias node cannot have a tag property", at);
+  if (anchor_)
+    return fail("alias node cannot have an anchor property", at);
   auto scanned = props::scan_anchor_name(line_.content.substr(i_ + 1), at);
-  if (auto* error = std::get_if<Error>(&scanned)) return fail_with(std::move(*error));
+  if (auto* error = std::get_if<Error>(&scanned))
+    return fail_with(std::move(*error));
   const std::string_view name = std::get<std::string_view>(scanned);
-  if (!begin_node(i_, true)) return false;
+  if (!begin_node(i_, true))
+    return false;
   const std::size_t end = i_ + 1 + name.size();
   emit(Event{Event::Alias{name}}, Span{u32(off(i_)), u32(off(end))});
   update_after_node(frames_.back(), false);
@@ -531,19 +603,23 @@ bool FlowScan::alias() {
 }
 
 bool FlowScan::quoted_scalar(char quote) {
-  if (!begin_node(i_, true)) return false;
+  if (!begin_node(i_, true))
+    return false;
   const Pos at = pos_at(i_);
   Lexer& lexer = it_.lexer;
   // The scanner reads from the quote: the rest of the line goes back as a line of its own. It
   // keeps the line's break, so the lexer's position after it is where the next line starts.
   lexer.consume_line();
-  lexer.prepend_inline_line(Line{line_.content.substr(i_), at.byte_offset, at.column, at, line_.break_kind});
+  lexer.prepend_inline_line(
+      Line{line_.content.substr(i_), at.byte_offset, at.column, at, line_.break_kind});
   lexer.quoted_tail.reset();
   Scanned<ScalarToken> scanned = quote == '\'' ? lexer.try_consume_single_quoted(0)
                                                : lexer.try_consume_double_quoted(false, 0);
-  if (auto* error = std::get_if<Error>(&scanned)) return fail_with(std::move(*error));
+  if (auto* error = std::get_if<Error>(&scanned))
+    return fail_with(std::move(*error));
   auto* token = std::get_if<ScalarToken>(&scanned);
-  if (!token) return fail("expected quoted scalar", at);
+  if (!token)
+    return fail("expected quoted scalar", at);
   const ScalarStyle style = quote == '\'' ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
   emit(Event{Event::Scalar{std::move(token->value), take_meta(), style}}, token->span);
 
@@ -556,7 +632,8 @@ bool FlowScan::quoted_scalar(char quote) {
     const std::size_t tail_end = tail->pos.byte_offset + tail->text.size();
     const std::size_t gap = lexer.current_pos.byte_offset - tail_end;
     const BreakKind kind = gap == 0 ? BreakKind::Eof : gap == 1 ? BreakKind::Lf : BreakKind::CrLf;
-    lexer.prepend_inline_line(Line{tail->text, tail->pos.byte_offset, tail->pos.column, tail->pos, kind});
+    lexer.prepend_inline_line(
+        Line{tail->text, tail->pos.byte_offset, tail->pos.column, tail->pos, kind});
   } else if (lexer.current_pos.column == 0 && closing_line > 1) {
     closing_line -= 1; // the position after the closing line's break
   }
@@ -571,9 +648,11 @@ bool FlowScan::quoted_scalar(char quote) {
 bool FlowScan::indicator_error(std::size_t i) {
   const char c = line_.content[i];
   if (c == '%' || c == '@' || c == '`') {
-    return fail(std::string("indicator '") + c + "' inside flow collection is not yet supported", pos_at(i));
+    return fail(std::string("indicator '") + c + "' inside flow collection is not yet supported",
+                pos_at(i));
   }
-  return fail("invalid character " + quoted_char(line_.content, i) + " inside flow collection", pos_at(i));
+  return fail("invalid character " + quoted_char(line_.content, i) + " inside flow collection",
+              pos_at(i));
 }
 
 bool FlowScan::plain_or_invalid() {
@@ -584,12 +663,13 @@ bool FlowScan::plain_or_invalid() {
   const bool continues = f.plain_tail && (is_seq(f) || f.awaiting_value || f.joined_key);
   if (continues && c != '#' && c != ',' && !is_flow_bracket(c)) {
     const bool colon_indicator =
-        c == ':' && (i_ + 1 == content.size() || is_blank(content[i_ + 1]) || content[i_ + 1] == ',' ||
-                     is_flow_bracket(content[i_ + 1]));
+        c == ':' && (i_ + 1 == content.size() || is_blank(content[i_ + 1]) ||
+                     content[i_ + 1] == ',' || is_flow_bracket(content[i_ + 1]));
     if (!colon_indicator) {
       const std::string_view text = lexer::plain::scan_plain_line_flow(content.substr(i_));
       if (!text.empty()) {
-        auto* scalar = it_.queue.size() == base_ ? nullptr : it_.queue.back().first.get<Event::Scalar>();
+        auto* scalar =
+            it_.queue.size() == base_ ? nullptr : it_.queue.back().first.get<Event::Scalar>();
         if (!scalar || scalar->style.kind != ScalarStyle::Plain) {
           return fail(is_seq(f) ? "missing comma between flow sequence entries"
                                 : "missing comma between flow mapping entries",
@@ -599,7 +679,8 @@ bool FlowScan::plain_or_invalid() {
         value += ' ';
         value += text;
         // A continued key still awaits its value.
-        if (!is_seq(f)) f.joined_key = true;
+        if (!is_seq(f))
+          f.joined_key = true;
         f.plain_tail = true;
         last_line_ = line_.pos.line;
         i_ += text.size();
@@ -608,7 +689,8 @@ bool FlowScan::plain_or_invalid() {
     }
   }
   // 2. Indicators that cannot start a plain scalar here.
-  if (is_flow_indicator_start(content, i_)) return indicator_error(i_);
+  if (is_flow_indicator_start(content, i_))
+    return indicator_error(i_);
   // 3. A plain scalar after a complete entry.
   if (!has_props()) {
     if (is_seq(f) ? (f.has_node && !f.pair_colon && !f.plain_tail)
@@ -621,11 +703,12 @@ bool FlowScan::plain_or_invalid() {
   }
   // 4. The scalar's text on this line.
   const std::string_view text = lexer::plain::scan_plain_line_flow(content.substr(i_));
-  if (text.empty()) return indicator_error(i_);
+  if (text.empty())
+    return indicator_error(i_);
   begin_node(i_, false);
   const std::uint32_t at = u32(off(i_));
   emit(Event{Event::Scalar{CowText::borrowed(text), take_meta(), ScalarStyle::Plain}},
-                       Span{at, u32(at + text.size())});
+       Span{at, u32(at + text.size())});
   update_after_node(frames_.back(), true);
   last_line_ = line_.pos.line;
   i_ += text.size();
@@ -655,18 +738,22 @@ bool FlowScan::dispatch() {
     return quoted_scalar(c);
   case '>':
   case '|':
-    return fail(std::string("block scalar indicator '") + c + "' is not allowed inside a flow collection",
+    return fail(std::string("block scalar indicator '") + c +
+                    "' is not allowed inside a flow collection",
                 pos_at(i_));
   default:
     break;
   }
-  if (c == ':' && is_value_indicator(i_)) return value_indicator();
-  if (c == '?' && (i_ + 1 == content.size() || is_blank(content[i_ + 1]) || content[i_ + 1] == '\n' ||
-                   content[i_ + 1] == '\r')) {
+  if (c == ':' && is_value_indicator(i_))
+    return value_indicator();
+  if (c == '?' && (i_ + 1 == content.size() || is_blank(content[i_ + 1]) ||
+                   content[i_ + 1] == '\n' || content[i_ + 1] == '\r')) {
     explicit_flag_ = true;
     FlowFrame& f = frames_.back();
-    if (is_seq(f)) explicit_in_sequence_ = true;
-    else f.explicit_key = true;
+    if (is_seq(f))
+      explicit_in_sequence_ = true;
+    else
+      f.explicit_key = true;
     ++i_;
     return true;
   }
@@ -689,12 +776,16 @@ void FlowScan::push_back_rest(std::size_t j) {
 std::unique_ptr<EventMeta> FlowScan::take_standalone_meta(bool keep_anchor, bool keep_tag) {
   const bool anchor = standalone_anchor_ && !keep_anchor;
   const bool tag = standalone_tag_ && !keep_tag;
-  if (!anchor && !tag) return nullptr;
+  if (!anchor && !tag)
+    return nullptr;
   Event& opening = it_.queue[base_ + front_inserted_].first;
   std::unique_ptr<EventMeta>* owner = nullptr;
-  if (auto* seq = opening.get<Event::SequenceStart>()) owner = &seq->meta;
-  if (auto* map = opening.get<Event::MappingStart>()) owner = &map->meta;
-  if (!owner || !*owner) return nullptr;
+  if (auto* seq = opening.get<Event::SequenceStart>())
+    owner = &seq->meta;
+  if (auto* map = opening.get<Event::MappingStart>())
+    owner = &map->meta;
+  if (!owner || !*owner)
+    return nullptr;
   EventMeta& from = **owner;
   auto out = std::make_unique<EventMeta>();
   if (anchor) {
@@ -707,8 +798,10 @@ std::unique_ptr<EventMeta> FlowScan::take_standalone_meta(bool keep_anchor, bool
     out->tag_loc = std::exchange(from.tag_loc, std::nullopt);
     standalone_tag_ = false;
   }
-  if (!from.anchor && !from.tag) owner->reset();
-  if (!out->anchor && !out->tag) return nullptr;
+  if (!from.anchor && !from.tag)
+    owner->reset();
+  if (!out->anchor && !out->tag)
+    return nullptr;
   return out;
 }
 
@@ -717,11 +810,13 @@ std::unique_ptr<EventMeta> FlowScan::take_standalone_meta(bool keep_anchor, bool
 bool FlowScan::block_key(std::size_t indent) {
   auto& stack = it_.stack;
   const std::uint32_t here = u32(first_.offset);
-  if (!stack.empty() && stack.back().kind == CollectionKind::Sequence && stack.back().indent == indent) {
+  if (!stack.empty() && stack.back().kind == CollectionKind::Sequence &&
+      stack.back().indent == indent) {
     // A sequence written at its parent key's indentation ends at the parent's next key.
     if (stack.size() < 2 || stack[stack.size() - 2].kind != CollectionKind::Mapping ||
         stack[stack.size() - 2].indent != indent) {
-      return fail("invalid mapping entry at block sequence indent level: expected '- '", first_.pos);
+      return fail("invalid mapping entry at block sequence indent level: expected '- '",
+                  first_.pos);
     }
     stack.pop_back();
     emit_in_front(Event{Event::SequenceEnd{}}, Span{here, here});
@@ -743,7 +838,8 @@ bool FlowScan::block_key(std::size_t indent) {
       emit_in_front(empty_scalar(take_standalone_meta(false, false)), Span{here, here});
       t.phase = 0;
     }
-    if (t.indent == indent && t.phase == 0) return true;
+    if (t.indent == indent && t.phase == 0)
+      return true;
     // Properties on a line of their own before the key change nothing: a key is written on one
     // line, so they could only go to a mapping opened here, deeper than the open one's keys.
     if (t.indent < indent && t.phase == 0 && t.has_entry && it_.explicit_key_indent != t.indent) {
@@ -752,9 +848,10 @@ bool FlowScan::block_key(std::size_t indent) {
     }
   }
   // Reserved collection properties first, else those that stood on a line of their own.
-  std::unique_ptr<EventMeta> meta = take_standalone_meta(it_.collection_anchor.has_value(),
-                                                         it_.collection_tag.has_value());
-  if (!meta) meta = std::make_unique<EventMeta>();
+  std::unique_ptr<EventMeta> meta =
+      take_standalone_meta(it_.collection_anchor.has_value(), it_.collection_tag.has_value());
+  if (!meta)
+    meta = std::make_unique<EventMeta>();
   if (it_.collection_anchor) {
     meta->anchor = it_.collection_anchor->first;
     meta->anchor_loc = it_.collection_anchor->second;
@@ -766,19 +863,22 @@ bool FlowScan::block_key(std::size_t indent) {
     it_.collection_tag.reset();
     it_.collection_tag_loc.reset();
   }
-  if (!meta->anchor && !meta->tag) meta.reset();
+  if (!meta->anchor && !meta->tag)
+    meta.reset();
   it_.queue.insert(it_.queue.begin() + static_cast<std::ptrdiff_t>(base_ + front_inserted_++),
-                 EventItem{Event{Event::MappingStart{std::move(meta), CollectionStyle::Block}},
-                           Span{here, here}});
+                   EventItem{Event{Event::MappingStart{std::move(meta), CollectionStyle::Block}},
+                             Span{here, here}});
   // The new mapping is the node of a sequence's current entry.
-  if (!stack.empty() && stack.back().kind == CollectionKind::Sequence) stack.back().phase = 1;
+  if (!stack.empty() && stack.back().kind == CollectionKind::Sequence)
+    stack.back().phase = 1;
   stack.push_back(CollectionEntry{CollectionKind::Mapping, 0, 0, indent});
   return true;
 }
 
 // A collection that is not a key stands where the line's indentation allows a node.
 bool FlowScan::check_non_key_line() {
-  if (it_.stack.empty()) return true;
+  if (it_.stack.empty())
+    return true;
   const CollectionEntry& e = it_.stack.back();
   if (e.kind == CollectionKind::Mapping && e.phase == 0 && first_.indent == e.indent) {
     return fail("invalid content at block mapping indent level: expected mapping key", first_.pos);
@@ -793,8 +893,8 @@ bool FlowScan::check_non_key_line() {
     // introduced). Only a "- " sequence may stand there.
     return fail("invalid content at block mapping indent level: expected mapping key", first_.pos);
   }
-  if (e.kind == CollectionKind::Mapping && e.phase == 0 && e.has_entry && first_.indent > e.indent &&
-      first_is_text_line_ && !it_.explicit_key_content) {
+  if (e.kind == CollectionKind::Mapping && e.phase == 0 && e.has_entry &&
+      first_.indent > e.indent && first_is_text_line_ && !it_.explicit_key_content) {
     return fail("unexpected indented content after mapping value", first_.pos);
   }
   if (e.kind == CollectionKind::Sequence && first_.indent == e.indent) {
@@ -807,12 +907,14 @@ std::optional<Error> FlowScan::finish() {
   const std::string_view content = line_.content;
   const std::size_t j = i_;
   std::size_t k = j;
-  while (k < content.size() && is_blank(content[k])) ++k;
+  while (k < content.size() && is_blank(content[k]))
+    ++k;
   bool ok = true;
   if (k == content.size()) {
     ok = check_non_key_line();
     if (ok) {
-      if (it_.stack.empty()) it_.root_complete = true;
+      if (it_.stack.empty())
+        it_.root_complete = true;
       it_.lexer.consume_line();
     }
   } else if (content[j] == '#') {
@@ -828,16 +930,20 @@ std::optional<Error> FlowScan::finish() {
       // As after any implicit key, the value on the key's line may not open a block collection:
       // it would become a mapping or sequence that no line of its own started.
       std::size_t v = k + 1;
-      while (v < content.size() && is_blank(content[v])) ++v;
+      while (v < content.size() && is_blank(content[v]))
+        ++v;
       const std::string_view value = content.substr(v);
-      const bool dash = !value.empty() && value[0] == '-' && (value.size() == 1 || is_blank(value[1]));
+      const bool dash =
+          !value.empty() && value[0] == '-' && (value.size() == 1 || is_blank(value[1]));
       if (dash || (!value.empty() && value[0] != '#' &&
                    event_iter::line_mapping::find_value_indicator_offset(value))) {
-        ok = fail("block node cannot appear as inline value; use a new line or a flow node", pos_at(v));
+        ok = fail("block node cannot appear as inline value; use a new line or a flow node",
+                  pos_at(v));
       } else {
         const std::size_t indent = it_.inline_mapping_indent.value_or(first_.indent);
         ok = block_key(indent);
-        if (ok) push_back_rest(j);
+        if (ok)
+          push_back_rest(j);
       }
     }
   } else if (content[k] != '#' && !it_.stack.empty()) {
@@ -848,11 +954,13 @@ std::optional<Error> FlowScan::finish() {
     // A comment, or content after a root collection (which the next step refuses).
     ok = check_non_key_line();
     if (ok) {
-      if (it_.stack.empty()) it_.root_complete = true;
+      if (it_.stack.empty())
+        it_.root_complete = true;
       push_back_rest(j);
     }
   }
-  if (!ok) return abandon();
+  if (!ok)
+    return abandon();
   it_.inline_mapping_indent.reset();
   it_.explicit_key_content = false;
   it_.tick_mapping_phase_after_scalar();
@@ -878,28 +986,34 @@ std::optional<Error> FlowScan::run() {
       first_is_text_line_ ? std::optional<std::size_t>(first_.indent) : it_.inline_mapping_indent;
   if (line_indent && !it_.stack.empty() && it_.stack.back().indent > *line_indent) {
     it_.close_collections_at_or_above(*line_indent + 1, u32(lexer.current_pos.byte_offset));
-    if (it_.stack.empty()) it_.root_complete = true;
+    if (it_.stack.empty())
+      it_.root_complete = true;
     return std::nullopt;
   }
 
   standalone_anchor_ = it_.pending_anchor && it_.pending_anchor->state == PropertyState::Standalone;
   standalone_tag_ = it_.pending_tag && it_.pending_tag->state == PropertyState::Standalone;
-  if (it_.pending_anchor) anchor_.emplace(it_.pending_anchor->name, it_.pending_anchor->span);
-  if (it_.pending_tag) tag_.emplace(std::move(it_.pending_tag->tag), it_.pending_tag->span);
+  if (it_.pending_anchor)
+    anchor_.emplace(it_.pending_anchor->name, it_.pending_anchor->span);
+  if (it_.pending_tag)
+    tag_.emplace(std::move(it_.pending_tag->tag), it_.pending_tag->span);
   it_.pending_anchor.reset();
   it_.pending_tag.reset();
 
   first_line_ = last_line_ = first_.pos.line;
   block_open_ = !it_.stack.empty();
-  if (block_open_) block_indent_ = it_.stack.back().indent;
+  if (block_open_)
+    block_indent_ = it_.stack.back().indent;
 
   set_line(first_);
   i_ = 0;
-  while (i_ < line_.content.size() && is_blank(line_.content[i_])) ++i_;
+  while (i_ < line_.content.size() && is_blank(line_.content[i_]))
+    ++i_;
   if (i_ == line_.content.size() || (line_.content[i_] != '[' && line_.content[i_] != '{')) {
     // The dispatch calls this only for a bracket; refusing keeps a misuse from reading on.
     it_.state = IterState::Done;
-    return Error{"handle_flow_collection called without a pending line", line_.pos, ErrorKind::Syntax};
+    return Error{"handle_flow_collection called without a pending line", line_.pos,
+                 ErrorKind::Syntax};
   }
   line_start_ = i_ == 0;
   first_char_pos_ = pos_at(i_);
@@ -907,14 +1021,15 @@ std::optional<Error> FlowScan::run() {
   bool ok = true;
   while (ok && !closed_) {
     const std::string_view content = line_.content;
-    while (i_ < content.size() && is_blank(content[i_])) ++i_;
+    while (i_ < content.size() && is_blank(content[i_]))
+      ++i_;
     if (i_ < content.size() && content[i_] == '#' &&
         (i_ == 0 ? line_start_ : is_blank(content[i_ - 1]))) {
       const std::size_t end = content.size();
-      emit(Event{Event::Comment{content.substr(i_ + 1)}},
-                           Span{u32(off(i_)), u32(off(end))});
+      emit(Event{Event::Comment{content.substr(i_ + 1)}}, Span{u32(off(i_)), u32(off(end))});
       // A comment ends a plain scalar: text on the next line is a new node, not its continuation.
-      if (FlowFrame* f = top()) f->plain_tail = false;
+      if (FlowFrame* f = top())
+        f->plain_tail = false;
       ok = next_line();
       continue;
     }
@@ -924,7 +1039,8 @@ std::optional<Error> FlowScan::run() {
     }
     ok = dispatch();
   }
-  if (!ok) return abandon();
+  if (!ok)
+    return abandon();
   return finish();
 }
 

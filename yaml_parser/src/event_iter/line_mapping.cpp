@@ -33,16 +33,31 @@ std::size_t skip_quoted(std::string_view text) {
 } // namespace
 
 std::optional<std::size_t> find_value_indicator_offset(std::string_view text) {
-  if (text.empty()) return std::nullopt;
+  if (text.empty())
+    return std::nullopt;
   std::size_t start = 0;
   switch (text[0]) {
-  case '\t': case '!': case '#': case '%': case '&': case '*': case ',': case '>': case '@':
-  case '[': case ']': case '`': case '{': case '|': case '}':
+  case '\t':
+  case '!':
+  case '#':
+  case '%':
+  case '&':
+  case '*':
+  case ',':
+  case '>':
+  case '@':
+  case '[':
+  case ']':
+  case '`':
+  case '{':
+  case '|':
+  case '}':
     return std::nullopt;
   case '"':
   case '\'':
     start = skip_quoted(text);
-    if (start >= text.size()) return std::nullopt;
+    if (start >= text.size())
+      return std::nullopt;
     break;
   default:
     break;
@@ -54,18 +69,22 @@ std::optional<std::size_t> find_value_indicator_offset(std::string_view text) {
     const char* base = text.data() + i;
     const std::size_t left = text.size() - i;
     const void* colon = std::memchr(base, ':', left);
-    const std::size_t colon_at = colon ? static_cast<std::size_t>(static_cast<const char*>(colon) - text.data()) : text.size();
+    const std::size_t colon_at =
+        colon ? static_cast<std::size_t>(static_cast<const char*>(colon) - text.data())
+              : text.size();
     const void* hash = std::memchr(base, '#', colon_at - i);
     if (hash) {
       const auto at = static_cast<std::size_t>(static_cast<const char*>(hash) - text.data());
-      if (at == 0 || (at != search_start && is_blank(text[at - 1]))) return std::nullopt;
+      if (at == 0 || (at != search_start && is_blank(text[at - 1])))
+        return std::nullopt;
       i = at + 1;
       continue;
     }
-    if (!colon) return std::nullopt;
+    if (!colon)
+      return std::nullopt;
     const std::size_t after = colon_at + 1;
-    if (after == text.size() || text[after] == '\t' || text[after] == '\n' ||
-        text[after] == '\r' || text[after] == ' ') {
+    if (after == text.size() || text[after] == '\t' || text[after] == '\n' || text[after] == '\r' ||
+        text[after] == ' ') {
       return colon_at;
     }
     i = after;
@@ -82,14 +101,20 @@ bool is_tab_indented_block_indicator(std::string_view text) {
 
 bool inline_contains_mapping_key(std::string_view text) {
   for (;;) {
-    if (find_value_indicator_offset(text)) return true;
+    if (find_value_indicator_offset(text))
+      return true;
     std::size_t i = 0;
-    while (i < text.size() && is_blank(text[i])) ++i;
-    if (i == text.size()) return false;
-    if (text[i] != '&' && text[i] != '!') return false;
+    while (i < text.size() && is_blank(text[i]))
+      ++i;
+    if (i == text.size())
+      return false;
+    if (text[i] != '&' && text[i] != '!')
+      return false;
     ++i; // the property's indicator, then its non-blank characters
-    while (i < text.size() && !is_blank(text[i])) ++i;
-    while (i < text.size() && is_blank(text[i])) ++i;
+    while (i < text.size() && !is_blank(text[i]))
+      ++i;
+    while (i < text.size() && is_blank(text[i]))
+      ++i;
     text = text.substr(i);
   }
 }

@@ -186,7 +186,7 @@ struct Rest {
   bool separated = false; ///< at least one blank stood between the property and `text`
 };
 
-Rest rest_after_property(const Line &line, std::size_t start, std::size_t length, Pos at) {
+Rest rest_after_property(const Line& line, std::size_t start, std::size_t length, Pos at) {
   const std::string_view after = line.content.substr(start + length);
   const std::size_t blanks = count_leading_blanks(after);
   Pos pos = pos::advance_within_line(at, line.content.substr(start, length));
@@ -195,39 +195,39 @@ Rest rest_after_property(const Line &line, std::size_t start, std::size_t length
   return Rest{after.substr(blanks), pos, blanks > 0};
 }
 
-void push_back_rest(EventIter &it, const Rest &rest, BreakKind break_kind) {
+void push_back_rest(EventIter& it, const Rest& rest, BreakKind break_kind) {
   it.lexer.prepend_inline_line(
       Line{rest.text, rest.pos.byte_offset, rest.pos.column, rest.pos, break_kind});
 }
 
 // The indent a standalone property needs to belong inside the innermost open collection.
-std::optional<std::size_t> required_indent(const EventIter &it) {
+std::optional<std::size_t> required_indent(const EventIter& it) {
   if (it.stack.empty())
     return std::nullopt;
-  const CollectionEntry &entry = it.stack.back();
+  const CollectionEntry& entry = it.stack.back();
   if (entry.kind == CollectionKind::Mapping && entry.phase == 0)
     return entry.indent;
   return entry.indent + 1;
 }
 
-void reserve_pending_anchor(EventIter &it) {
+void reserve_pending_anchor(EventIter& it) {
   it.collection_anchor.emplace(it.pending_anchor->name, it.pending_anchor->span);
   it.pending_anchor.reset();
 }
 
-void reserve_pending_tag(EventIter &it) {
+void reserve_pending_tag(EventIter& it) {
   it.collection_tag = std::move(it.pending_tag->tag);
   it.collection_tag_loc = it.pending_tag->span;
   it.pending_tag.reset();
 }
 
-bool is_state(const auto &property, PropertyState state) {
+bool is_state(const auto& property, PropertyState state) {
   return property && property->state == state;
 }
 
 // A mapping key or a flow collection after a property opens a mapping at the line's indent,
 // also when further properties stand between them ("&a !t [k]: v").
-void note_inline_mapping(EventIter &it, std::string_view rest, std::size_t indent) {
+void note_inline_mapping(EventIter& it, std::string_view rest, std::size_t indent) {
   if (it.inline_mapping_indent)
     return;
   std::string_view node = rest;
@@ -253,26 +253,26 @@ bool starts_block_sequence_entry(std::string_view rest) {
 
 // A comment after a standalone property goes back as a line of its own, so the step's comment
 // path reads it (with its checks) and the stream keeps it as an event.
-void push_back_comment(EventIter &it, const Rest &rest, BreakKind break_kind) {
+void push_back_comment(EventIter& it, const Rest& rest, BreakKind break_kind) {
   if (!rest.text.empty())
     push_back_rest(it, rest, break_kind);
 }
 
-std::optional<Error> fail(EventIter &it, std::string message, Pos at) {
+std::optional<Error> fail(EventIter& it, std::string message, Pos at) {
   it.state = IterState::Done;
   return Error{std::move(message), at, ErrorKind::Syntax};
 }
 
-constexpr const char *more_than_one_anchor = "a node may not have more than one anchor";
-constexpr const char *more_than_one_tag = "a node may not have more than one tag";
-constexpr const char *not_indented_enough = "node property is not indented enough for this context";
-constexpr const char *sequence_after_property =
+constexpr const char* more_than_one_anchor = "a node may not have more than one anchor";
+constexpr const char* more_than_one_tag = "a node may not have more than one tag";
+constexpr const char* not_indented_enough = "node property is not indented enough for this context";
+constexpr const char* sequence_after_property =
     "block sequence indicator cannot appear inline after a node property";
 
 } // namespace
 
 std::optional<Error> EventIter::handle_anchor_property_line() {
-  const Line *next = lexer.buf.peek_next();
+  const Line* next = lexer.buf.peek_next();
   const std::size_t blanks = next ? count_leading_blanks(next->content) : 0;
   if (!next || blanks == next->content.size() || next->content[blanks] != '&') {
     // The dispatch only calls this for an "&" line; refusing keeps a misuse from looping.
@@ -282,7 +282,7 @@ std::optional<Error> EventIter::handle_anchor_property_line() {
   const Pos at{line.pos.byte_offset + blanks, line.pos.line, line.pos.column + blanks};
 
   auto scanned = props::scan_anchor_name(line.content.substr(blanks + 1), at);
-  if (auto *error = std::get_if<Error>(&scanned)) {
+  if (auto* error = std::get_if<Error>(&scanned)) {
     state = IterState::Done;
     return std::move(*error);
   }
@@ -337,7 +337,7 @@ std::optional<Error> EventIter::handle_anchor_property_line() {
 }
 
 std::optional<Error> EventIter::handle_tag_property_line() {
-  const Line *next = lexer.buf.peek_next();
+  const Line* next = lexer.buf.peek_next();
   const std::size_t blanks = next ? count_leading_blanks(next->content) : 0;
   if (!next || blanks == next->content.size() || next->content[blanks] != '!') {
     // The dispatch only calls this for a "!" line; refusing keeps a misuse from looping.
@@ -348,7 +348,7 @@ std::optional<Error> EventIter::handle_tag_property_line() {
 
   const std::string_view from = line.content.substr(blanks);
   auto scanned = props::scan_tag(from.substr(1), from, at);
-  if (auto *error = std::get_if<Error>(&scanned)) {
+  if (auto* error = std::get_if<Error>(&scanned)) {
     state = IterState::Done;
     return std::move(*error);
   }
@@ -376,7 +376,7 @@ std::optional<Error> EventIter::handle_tag_property_line() {
   }
 
   ResolvedTag resolved = directive_scope.resolve_tag(tag.tag, at);
-  if (auto *error = std::get_if<Error>(&resolved)) {
+  if (auto* error = std::get_if<Error>(&resolved)) {
     state = IterState::Done;
     return std::move(*error);
   }

@@ -19,7 +19,8 @@ namespace {
 constexpr std::size_t no_indent = std::numeric_limits<std::size_t>::max();
 
 bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
+  return text.size() >= prefix.size() &&
+         std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -52,8 +53,10 @@ std::optional<EventResult> EventIter::stop_with_error(Error error) {
   return EventResult{std::move(error)};
 }
 
-std::optional<EventResult> EventIter::stop_with_syntax_error(std::string message, Pos at, bool take_line) {
-  if (take_line) lexer.consume_line();
+std::optional<EventResult> EventIter::stop_with_syntax_error(std::string message, Pos at,
+                                                             bool take_line) {
+  if (take_line)
+    lexer.consume_line();
   return stop_with_error(Error{std::move(message), at, ErrorKind::Syntax});
 }
 
@@ -79,14 +82,17 @@ std::optional<EventResult> EventIter::next_stepping() {
     // Each step's answer is built in its own variable, not assigned over a shared one.
     switch (state) {
     case IterState::StreamStart:
-      if (input_error) return stop_with_error(std::move(*input_error));
+      if (input_error)
+        return stop_with_error(std::move(*input_error));
       state = IterState::BetweenDocs;
       return EventResult{item(Event{Event::StreamStart{}}, 0, 0)};
     case IterState::BetweenDocs:
-      if (std::optional<EventResult> result = step_between_docs()) return result;
+      if (std::optional<EventResult> result = step_between_docs())
+        return result;
       break;
     case IterState::InDocument:
-      if (std::optional<EventResult> result = step_in_document()) return result;
+      if (std::optional<EventResult> result = step_in_document())
+        return result;
       break;
     case IterState::Done:
       return std::nullopt;
@@ -95,9 +101,11 @@ std::optional<EventResult> EventIter::next_stepping() {
 }
 
 std::optional<EventResult> EventIter::read_marker_line_scalar() {
-  if (!lexer.inline_scalar) return std::nullopt;
+  if (!lexer.inline_scalar)
+    return std::nullopt;
   auto scalar = try_consume_scalar(0, no_indent);
-  if (auto* error = std::get_if<Error>(&scalar)) return stop_with_error(std::move(*error));
+  if (auto* error = std::get_if<Error>(&scalar))
+    return stop_with_error(std::move(*error));
   if (auto* event = std::get_if<EventItem>(&scalar)) {
     queue.push_back(std::move(*event));
     root_complete = true;
@@ -109,16 +117,22 @@ std::optional<EventResult> EventIter::close_document_content() {
   const std::uint32_t p = offset32(lexer.current_pos);
   const bool had_stack = !stack.empty();
   close_all_collections(p);
-  if (!pending_anchor && !pending_tag && !collection_anchor && !collection_tag) return std::nullopt;
+  if (!pending_anchor && !pending_tag && !collection_anchor && !collection_tag)
+    return std::nullopt;
   if (had_stack || root_complete) {
     // A property left after the root's last node has no node to go to: refuse it instead of
     // turning it into a second root.
     std::uint32_t at = UINT32_MAX;
-    if (pending_anchor) at = std::min(at, pending_anchor->span.start);
-    if (pending_tag) at = std::min(at, pending_tag->span.start);
-    if (collection_anchor && collection_anchor->second) at = std::min(at, collection_anchor->second->start);
-    if (collection_tag_loc) at = std::min(at, collection_tag_loc->start);
-    if (at == UINT32_MAX) at = p;
+    if (pending_anchor)
+      at = std::min(at, pending_anchor->span.start);
+    if (pending_tag)
+      at = std::min(at, pending_tag->span.start);
+    if (collection_anchor && collection_anchor->second)
+      at = std::min(at, collection_anchor->second->start);
+    if (collection_tag_loc)
+      at = std::min(at, collection_tag_loc->start);
+    if (at == UINT32_MAX)
+      at = p;
     return stop_with_syntax_error("node property is not followed by a node", pos::pos_at(text, at),
                                   false);
   }
@@ -133,7 +147,8 @@ std::optional<EventResult> EventIter::step_between_docs() {
     lexer.skip_blank_lines_between_docs();
     if (lexer.is_comment_line()) {
       auto comment = lexer.try_consume_comment(max_comment_bytes);
-      if (auto* error = std::get_if<Error>(&comment)) return stop_with_error(std::move(*error));
+      if (auto* error = std::get_if<Error>(&comment))
+        return stop_with_error(std::move(*error));
       const auto& token = std::get<CommentToken>(comment);
       queue.push_back(item(Event{Event::Comment{token.text}}, token.span.start, token.span.end));
       continue;
@@ -147,16 +162,18 @@ std::optional<EventResult> EventIter::step_between_docs() {
     }
     break;
   }
-  if (!queue.empty()) return std::nullopt;
+  if (!queue.empty())
+    return std::nullopt;
 
   const std::uint32_t p = offset32(lexer.current_pos);
   const bool directives = directive_scope.directive_count > 0;
   const auto need_marker = [&] {
-    return stop_with_syntax_error("directives must be followed by a '---' document-start marker", lexer.current_pos,
-                false);
+    return stop_with_syntax_error("directives must be followed by a '---' document-start marker",
+                                  lexer.current_pos, false);
   };
   if (!lexer.buf.peek_next()) {
-    if (directives) return need_marker();
+    if (directives)
+      return need_marker();
     state = IterState::Done;
     return EventResult{item(Event{Event::StreamEnd{}}, p, p)};
   }
@@ -173,12 +190,14 @@ std::optional<EventResult> EventIter::step_between_docs() {
     queue.push_back(item(Event{Event::DocumentStart{directive_scope.tag_directives(), true,
                                                     directive_scope.version}},
                          offset32(m), offset32(m) + 3));
-    if (auto error = read_marker_line_scalar()) return error;
+    if (auto error = read_marker_line_scalar())
+      return error;
     drain_trailing_comment();
     return std::nullopt;
   }
   if (lexer.is_document_end()) {
-    if (directives) return need_marker();
+    if (directives)
+      return need_marker();
     lexer.consume_marker_line(true);
     if (lexer.marker_error) {
       Error error = std::move(*lexer.marker_error);
@@ -189,7 +208,8 @@ std::optional<EventResult> EventIter::step_between_docs() {
     drain_trailing_comment();
     return std::nullopt;
   }
-  if (directives) return need_marker();
+  if (directives)
+    return need_marker();
   state = IterState::InDocument;
   root_complete = false;
   return EventResult{item(Event{Event::DocumentStart{{}, false, std::nullopt}}, p, p)};
@@ -203,19 +223,23 @@ std::optional<EventResult> EventIter::step_in_document() {
       lexer.consume_line();
       continue;
     }
-    if (peeked->content[first] != '#') break;
+    if (peeked->content[first] != '#')
+      break;
     auto comment = lexer.try_consume_comment(max_comment_bytes);
-    if (auto* error = std::get_if<Error>(&comment)) return stop_with_error(std::move(*error));
+    if (auto* error = std::get_if<Error>(&comment))
+      return stop_with_error(std::move(*error));
     const auto& token = std::get<CommentToken>(comment);
     queue.push_back(item(Event{Event::Comment{token.text}}, token.span.start, token.span.end));
   }
-  if (!queue.empty()) return std::nullopt;
+  if (!queue.empty())
+    return std::nullopt;
 
   const Line* next_line = lexer.buf.peek_next();
   const std::uint32_t p = offset32(lexer.current_pos);
   if (!next_line) {
     // End of input.
-    if (auto error = close_document_content()) return error;
+    if (auto error = close_document_content())
+      return error;
     queue.push_back(item(Event{Event::DocumentEnd{false}}, p, p));
     queue.push_back(item(Event{Event::StreamEnd{}}, p, p));
     state = IterState::Done;
@@ -223,7 +247,8 @@ std::optional<EventResult> EventIter::step_in_document() {
   }
   // Most lines of a block document are plain keys: one look settles them.
   if (std::optional<Error> error; try_key_line_shortcut(*next_line, error)) {
-    if (error) return stop_with_error(std::move(*error));
+    if (error)
+      return stop_with_error(std::move(*error));
     return std::nullopt;
   }
   const Line line = *next_line;
@@ -233,7 +258,9 @@ std::optional<EventResult> EventIter::step_in_document() {
     const std::size_t other = content.find_first_not_of('\t');
     const char c = other == std::string_view::npos ? '\0' : content[other];
     if (c != '[' && c != ']' && c != '{' && c != '}') {
-      return stop_with_syntax_error("tabs are not allowed as indentation (YAML 1.2 \xC2\xA7" "6.1)", line.pos, true);
+      return stop_with_syntax_error("tabs are not allowed as indentation (YAML 1.2 \xC2\xA7"
+                                    "6.1)",
+                                    line.pos, true);
     }
   }
   if (content[0] == '\xEF' && starts_with(content, "\xEF\xBB\xBF")) {
@@ -243,7 +270,8 @@ std::optional<EventResult> EventIter::step_in_document() {
   if (line.indent == 0) {
     const bool document_end = is_marker(content, "...");
     if (document_end || is_marker(content, "---")) {
-      if (auto error = close_document_content()) return error;
+      if (auto error = close_document_content())
+        return error;
       const auto [m, after] = lexer.consume_marker_line(document_end);
       (void)after;
       if (lexer.marker_error) {
@@ -260,7 +288,8 @@ std::optional<EventResult> EventIter::step_in_document() {
         root_complete = false;
         queue.push_back(item(Event{Event::DocumentEnd{false}}, mo, mo));
         queue.push_back(item(Event{Event::DocumentStart{{}, true, std::nullopt}}, mo, mo + 3));
-        if (auto error = read_marker_line_scalar()) return error;
+        if (auto error = read_marker_line_scalar())
+          return error;
       }
       drain_trailing_comment();
       return std::nullopt;
@@ -270,8 +299,8 @@ std::optional<EventResult> EventIter::step_in_document() {
   if (content[0] == '%' && (starts_with(content, "%YAML ") || starts_with(content, "%TAG "))) {
     const auto second = lexer.peek_second_line();
     if (second && is_marker(second->content, "---")) {
-      return stop_with_syntax_error("directive '%' is only valid before the document-start marker '---'", line.pos,
-                  true);
+      return stop_with_syntax_error(
+          "directive '%' is only valid before the document-start marker '---'", line.pos, true);
     }
   }
 
@@ -281,16 +310,19 @@ std::optional<EventResult> EventIter::step_in_document() {
 
   // The first character after the leading spaces, then the leading tabs.
   std::size_t first = lines::count_indent(content);
-  while (first < content.size() && content[first] == '\t') ++first;
+  while (first < content.size() && content[first] == '\t')
+    ++first;
   const char c = first < content.size() ? content[first] : '\0';
 
   if (awaits_value_indicator() && lexer.buf.lookahead.empty() && !is_value_indicator_line()) {
-    if (auto error = check_line_after_explicit_key(line, first)) return error;
+    if (auto error = check_line_after_explicit_key(line, first))
+      return error;
   }
   switch (c) {
   case '[':
   case '{':
-    if (auto error = handle_flow_collection()) return stop_with_error(std::move(*error));
+    if (auto error = handle_flow_collection())
+      return stop_with_error(std::move(*error));
     return std::nullopt;
   case ']':
   case '}': {
@@ -311,7 +343,8 @@ std::optional<EventResult> EventIter::step_in_document() {
     return step_alias(line);
   case '&':
   case '!': {
-    if (auto error = check_property_line_indent(line)) return error;
+    if (auto error = check_property_line_indent(line))
+      return error;
     // A line of the text level with a key that awaits its value: the properties may begin the
     // next key, but never the value, which is indented more than its key.
     const bool at_value_level = lexer.buf.lookahead.empty() && !stack.empty() &&
@@ -322,8 +355,9 @@ std::optional<EventResult> EventIter::step_in_document() {
     }
     // Content after the properties that is neither a key nor a flow collection (which tells
     // for itself whether it is a key) would become that value.
-    const bool content_followed = (pending_anchor && pending_anchor->state == PropertyState::Inline) ||
-                                  (pending_tag && pending_tag->state == PropertyState::Inline);
+    const bool content_followed =
+        (pending_anchor && pending_anchor->state == PropertyState::Inline) ||
+        (pending_tag && pending_tag->state == PropertyState::Inline);
     if (at_value_level && content_followed && inline_mapping_indent != line.indent) {
       return stop_with_syntax_error(
           "invalid content at block mapping indent level: expected mapping key", line.pos, false);
@@ -345,10 +379,11 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
   const std::string_view t = content.substr(spaces);
   const Pos start{line.pos.byte_offset + spaces, line.pos.line, line.pos.column + spaces};
   if (!t.empty()) {
-    const bool explicit_key =
-        t[0] == '?' && (t.size() == 1 || t[1] == '\t' || t[1] == ' ' || t[1] == '\n' || t[1] == '\r');
+    const bool explicit_key = t[0] == '?' && (t.size() == 1 || t[1] == '\t' || t[1] == ' ' ||
+                                              t[1] == '\n' || t[1] == '\r');
     if (explicit_key || value_indicator_offset(t)) {
-      if (auto error = handle_mapping_entry(line.indent, start)) return stop_with_error(std::move(*error));
+      if (auto error = handle_mapping_entry(line.indent, start))
+        return stop_with_error(std::move(*error));
       return std::nullopt;
     }
   }
@@ -359,8 +394,10 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
   const bool had_stack = !stack.empty();
   const std::size_t column = line.indent == no_indent ? no_indent : line.indent + 1;
   close_collections_at_or_above(column, p);
-  if (had_stack && stack.empty() && !queue.empty()) root_complete = true;
-  if (!queue.empty()) return std::nullopt;
+  if (had_stack && stack.empty() && !queue.empty())
+    root_complete = true;
+  if (!queue.empty())
+    return std::nullopt;
 
   // 3. Indentation errors.
   if (!stack.empty()) {
@@ -374,15 +411,17 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
     }
     if (e.kind == CollectionKind::Mapping && e.phase == 0) {
       if (line.indent == e.indent) {
-        return stop_with_syntax_error("invalid content at block mapping indent level: expected mapping key",
-                    line.pos, true);
+        return stop_with_syntax_error(
+            "invalid content at block mapping indent level: expected mapping key", line.pos, true);
       }
       if (e.has_entry && line.indent > e.indent && lexer.buf.lookahead.empty() &&
           !explicit_key_content) {
-        return stop_with_syntax_error("unexpected indented content after mapping value", line.pos, true);
+        return stop_with_syntax_error("unexpected indented content after mapping value", line.pos,
+                                      true);
       }
     } else if (e.kind == CollectionKind::Sequence && line.indent == e.indent) {
-      return stop_with_syntax_error("invalid content at block sequence indent level: expected '- '", line.pos, true);
+      return stop_with_syntax_error("invalid content at block sequence indent level: expected '- '",
+                                    line.pos, true);
     }
   }
 
@@ -390,11 +429,13 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
   const std::size_t parent = stack.empty() ? 0 : stack.back().indent;
   const std::size_t block_parent = stack.empty() ? no_indent : stack.back().indent;
   auto scalar = try_consume_scalar(parent, block_parent);
-  if (auto* error = std::get_if<Error>(&scalar)) return stop_with_error(std::move(*error));
+  if (auto* error = std::get_if<Error>(&scalar))
+    return stop_with_error(std::move(*error));
   if (auto* event = std::get_if<EventItem>(&scalar)) {
     tick_mapping_phase_after_scalar();
     drain_trailing_comment();
-    if (stack.empty()) root_complete = true;
+    if (stack.empty())
+      root_complete = true;
     return EventResult{std::move(*event)};
   }
   // No scanner accepts the line: it starts with a character that may not stand there. Dropping
@@ -402,7 +443,8 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
   const std::size_t f = content.find_first_not_of(" \t");
   const std::size_t at_index = f == std::string_view::npos ? 0 : f;
   if (content.substr(0, at_index).find('\t') != std::string_view::npos) {
-    return stop_with_syntax_error("tabs are not allowed as indentation (YAML 1.2 \xC2\xA7" "6.1)",
+    return stop_with_syntax_error("tabs are not allowed as indentation (YAML 1.2 \xC2\xA7"
+                                  "6.1)",
                                   line.pos, true);
   }
   const Pos at{line.pos.byte_offset + at_index, line.pos.line,
@@ -413,13 +455,16 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
   return stop_with_syntax_error(std::move(message), at, true);
 }
 
-std::optional<EventResult> EventIter::check_line_after_explicit_key(const Line& line, std::size_t first) {
+std::optional<EventResult> EventIter::check_line_after_explicit_key(const Line& line,
+                                                                    std::size_t first) {
   // A complete "?" key is followed by its ":" line or by the next key. Read as the key's value,
   // a line of other content would build a value that no ":" introduced.
   const std::size_t key_indent = stack.back().indent;
-  if (line.indent < key_indent) return std::nullopt; // ends the mapping
+  if (line.indent < key_indent)
+    return std::nullopt; // ends the mapping
   if (line.indent > key_indent) {
-    return stop_with_syntax_error("unexpected indented content after explicit mapping key", line.pos, true);
+    return stop_with_syntax_error("unexpected indented content after explicit mapping key",
+                                  line.pos, true);
   }
   const std::string_view t = line.content.substr(first);
   const bool explicit_key = t[0] == '?' && (t.size() == 1 || is_blank(t[1]));
@@ -428,13 +473,14 @@ std::optional<EventResult> EventIter::check_line_after_explicit_key(const Line& 
       event_iter::line_mapping::inline_contains_mapping_key(t)) {
     return std::nullopt;
   }
-  return stop_with_syntax_error("invalid content at block mapping indent level: expected mapping key", line.pos,
-                                true);
+  return stop_with_syntax_error(
+      "invalid content at block mapping indent level: expected mapping key", line.pos, true);
 }
 
 std::optional<EventResult> EventIter::check_property_line_indent(const Line& line) {
   // Only lines of the text: a pushed-back rest ("- &a", "key: !t") belongs to its indicator.
-  if (stack.empty() || !lexer.buf.lookahead.empty()) return std::nullopt;
+  if (stack.empty() || !lexer.buf.lookahead.empty())
+    return std::nullopt;
   const CollectionEntry& e = stack.back();
   if (e.kind == CollectionKind::Sequence) {
     if (line.indent == e.indent) {
@@ -447,7 +493,8 @@ std::optional<EventResult> EventIter::check_property_line_indent(const Line& lin
                                     true);
     }
   } else if (e.phase == 0 && e.has_entry && line.indent > e.indent && !explicit_key_content) {
-    return stop_with_syntax_error("unexpected indented content after mapping value", line.pos, true);
+    return stop_with_syntax_error("unexpected indented content after mapping value", line.pos,
+                                  true);
   }
   return std::nullopt;
 }
@@ -455,18 +502,22 @@ std::optional<EventResult> EventIter::check_property_line_indent(const Line& lin
 std::optional<EventResult> EventIter::step_alias(const Line& line) {
   const std::string_view content = line.content;
   std::size_t blanks = 0;
-  while (blanks < content.size() && is_blank(content[blanks])) ++blanks;
+  while (blanks < content.size() && is_blank(content[blanks]))
+    ++blanks;
   const Pos star{line.pos.byte_offset + blanks, line.pos.line, line.pos.column + blanks};
-  if (pending_tag) return stop_with_syntax_error("alias node cannot have a tag property", star, false);
+  if (pending_tag)
+    return stop_with_syntax_error("alias node cannot have a tag property", star, false);
   if (pending_anchor && pending_anchor->state == PropertyState::Inline) {
     return stop_with_syntax_error("alias node cannot have an anchor property", star, false);
   }
   const std::string_view after_star = content.substr(blanks + 1);
   auto scanned = event_iter::properties::scan_anchor_name(after_star, star);
-  if (auto* error = std::get_if<Error>(&scanned)) return stop_with_error(std::move(*error));
+  if (auto* error = std::get_if<Error>(&scanned))
+    return stop_with_error(std::move(*error));
   const std::string_view name = std::get<std::string_view>(scanned);
   std::size_t r_at = blanks + 1 + name.size();
-  while (r_at < content.size() && is_blank(content[r_at])) ++r_at;
+  while (r_at < content.size() && is_blank(content[r_at]))
+    ++r_at;
   const std::string_view r = content.substr(r_at);
   const bool is_key = !r.empty() && r[0] == ':' && (r.size() == 1 || is_blank(r[1]));
 
@@ -474,8 +525,10 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
   if (is_key) {
     // An alias key meets the open collections as any other key does.
     const std::size_t eff = inline_mapping_indent.value_or(line.indent);
-    if (auto error = settle_key_line(line.indent, eff, star, where)) return stop_with_error(std::move(*error));
-    if (where == KeyLine::Settled) return std::nullopt;
+    if (auto error = settle_key_line(line.indent, eff, star, where))
+      return stop_with_error(std::move(*error));
+    if (where == KeyLine::Settled)
+      return std::nullopt;
     inline_mapping_indent.reset();
   }
   if (where == KeyLine::OpensMapping) {
@@ -498,11 +551,12 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
     collection_tag.reset();
     collection_tag_loc.reset();
     const std::uint32_t s = offset32(star);
-    queue.push_back(item(Event{Event::MappingStart{
-                             event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc),
-                             CollectionStyle::Block}},
-                         s, s));
-    if (!stack.empty() && stack.back().kind == CollectionKind::Sequence) stack.back().phase = 1;
+    queue.push_back(item(
+        Event{Event::MappingStart{event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc),
+                                  CollectionStyle::Block}},
+        s, s));
+    if (!stack.empty() && stack.back().kind == CollectionKind::Sequence)
+      stack.back().phase = 1;
     stack.push_back(CollectionEntry{CollectionKind::Mapping, 0, 0, line.indent});
     return std::nullopt;
   }
@@ -510,8 +564,8 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
   if (!is_key && awaits_value_indicator() && lexer.buf.lookahead.empty() &&
       line.indent == stack.back().indent) {
     // Not a key, and no ":" came for the complete "?" key before it.
-    return stop_with_syntax_error("invalid content at block mapping indent level: expected mapping key", line.pos,
-                                  true);
+    return stop_with_syntax_error(
+        "invalid content at block mapping indent level: expected mapping key", line.pos, true);
   }
   const Pos r_pos{line.pos.byte_offset + r_at, line.pos.line,
                   line.pos.column + pos::column_at(content, r_at)};
@@ -533,10 +587,11 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
     lexer.prepend_inline_line(Line{r, at.byte_offset, at.column, at, line.break_kind});
   }
   tick_mapping_phase_after_scalar();
-  if (stack.empty()) root_complete = true; // an alias can be the whole root
+  if (stack.empty())
+    root_complete = true; // an alias can be the whole root
   const std::uint32_t s = offset32(star);
-  return EventResult{item(Event{Event::Alias{name}}, s,
-                          s + 1 + static_cast<std::uint32_t>(name.size()))};
+  return EventResult{
+      item(Event{Event::Alias{name}}, s, s + 1 + static_cast<std::uint32_t>(name.size()))};
 }
 
 Scanned<EventItem> EventIter::try_consume_scalar(std::size_t parent_indent,
@@ -545,23 +600,29 @@ Scanned<EventItem> EventIter::try_consume_scalar(std::size_t parent_indent,
   if (!lexer.inline_scalar) {
     if (const Line* line = lexer.buf.peek_next()) {
       const std::size_t first = lines::first_non_blank(line->content);
-      if (first < line->content.size()) c = line->content[first];
+      if (first < line->content.size())
+        c = line->content[first];
     }
   }
   const auto quoted = [&](Scanned<ScalarToken> scanned, ScalarStyle style) -> Scanned<EventItem> {
-    if (auto* error = std::get_if<Error>(&scanned)) return std::move(*error);
-    if (std::holds_alternative<std::monostate>(scanned)) return std::monostate{};
+    if (auto* error = std::get_if<Error>(&scanned))
+      return std::move(*error);
+    if (std::holds_alternative<std::monostate>(scanned))
+      return std::monostate{};
     auto& token = std::get<ScalarToken>(scanned);
     if (lexer.quoted_tail) {
       const QuotedTail tail = *lexer.quoted_tail;
       lexer.quoted_tail.reset();
       std::size_t lead = 0;
-      while (lead < tail.text.size() && is_blank(tail.text[lead])) ++lead;
+      while (lead < tail.text.size() && is_blank(tail.text[lead]))
+        ++lead;
       const std::string_view u = tail.text.substr(lead);
       if (!u.empty()) {
-        if (u[0] != '#') return Error{"unexpected content after quoted scalar", tail.pos, ErrorKind::Syntax};
+        if (u[0] != '#')
+          return Error{"unexpected content after quoted scalar", tail.pos, ErrorKind::Syntax};
         if (lead == 0) {
-          return Error{"comment requires at least one space before '#'", tail.pos, ErrorKind::Syntax};
+          return Error{"comment requires at least one space before '#'", tail.pos,
+                       ErrorKind::Syntax};
         }
         // The comment after the closing quote is a comment event of its own.
         const Pos at{tail.pos.byte_offset + lead, tail.pos.line, tail.pos.column + lead};
@@ -572,9 +633,12 @@ Scanned<EventItem> EventIter::try_consume_scalar(std::size_t parent_indent,
     return EventItem{Event{Event::Scalar{std::move(token.value), take_pending_meta(), style}},
                      token.span};
   };
-  const auto block = [&](Scanned<BlockScalarToken> scanned, ScalarStyle::Kind kind) -> Scanned<EventItem> {
-    if (auto* error = std::get_if<Error>(&scanned)) return std::move(*error);
-    if (std::holds_alternative<std::monostate>(scanned)) return std::monostate{};
+  const auto block = [&](Scanned<BlockScalarToken> scanned,
+                         ScalarStyle::Kind kind) -> Scanned<EventItem> {
+    if (auto* error = std::get_if<Error>(&scanned))
+      return std::move(*error);
+    if (std::holds_alternative<std::monostate>(scanned))
+      return std::monostate{};
     auto& token = std::get<BlockScalarToken>(scanned);
     return EventItem{Event{Event::Scalar{std::move(token.value), take_pending_meta(),
                                          ScalarStyle{kind, token.chomp}}},
@@ -594,14 +658,16 @@ Scanned<EventItem> EventIter::try_consume_scalar(std::size_t parent_indent,
     break;
   }
   auto plain = lexer.try_consume_plain_scalar(parent_indent);
-  if (!plain) return std::monostate{};
+  if (!plain)
+    return std::monostate{};
   if (lexer.pending_error) {
     Error error = std::move(*lexer.pending_error);
     lexer.pending_error.reset();
     return error;
   }
-  return EventItem{Event{Event::Scalar{std::move(plain->value), take_pending_meta(), ScalarStyle::Plain}},
-                   plain->span};
+  return EventItem{
+      Event{Event::Scalar{std::move(plain->value), take_pending_meta(), ScalarStyle::Plain}},
+      plain->span};
 }
 
 } // namespace yaml_parser

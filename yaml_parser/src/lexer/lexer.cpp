@@ -13,8 +13,10 @@ namespace {
 
 // "---" or "..." at the very start of the content, followed by nothing, a space or a tab.
 bool starts_with_marker(const Line* line, const char* marker) {
-  if (!line || line->content.size() < 3) return false;
-  if (std::memcmp(line->content.data(), marker, 3) != 0) return false;
+  if (!line || line->content.size() < 3)
+    return false;
+  if (std::memcmp(line->content.data(), marker, 3) != 0)
+    return false;
   return line->content.size() == 3 || line->content[3] == ' ' || line->content[3] == '\t';
 }
 
@@ -31,13 +33,12 @@ Lexer::Lexer(std::string_view text)
 Lexer::Lexer(std::string_view text, bool all_printable)
     : buf(text), current_pos{0, 1, 0}, all_printable(all_printable) {}
 
-void Lexer::consume_line() {
-  buf.drop_next(current_pos);
-}
+void Lexer::consume_line() { buf.drop_next(current_pos); }
 
 bool Lexer::is_comment_line() const {
   const Line* line = buf.peek_next();
-  if (!line) return false;
+  if (!line)
+    return false;
   const std::size_t first = lines::first_non_blank(line->content);
   return first < line->content.size() && line->content[first] == '#';
 }
@@ -47,16 +48,21 @@ bool Lexer::is_directives_end() const { return starts_with_marker(buf.peek_next(
 bool Lexer::is_document_end() const { return starts_with_marker(buf.peek_next(), "..."); }
 
 std::optional<Line> Lexer::peek_second_line() const {
-  if (buf.lookahead.size() >= 2) return buf.lookahead[1];
-  if (buf.lookahead.size() == 1) return buf.primed;
-  if (!buf.primed) return std::nullopt;
-  if (auto scanned = lines::scan_line(buf.rest, buf.rest_pos, buf.has_cr)) return scanned->first;
+  if (buf.lookahead.size() >= 2)
+    return buf.lookahead[1];
+  if (buf.lookahead.size() == 1)
+    return buf.primed;
+  if (!buf.primed)
+    return std::nullopt;
+  if (auto scanned = lines::scan_line(buf.rest, buf.rest_pos, buf.has_cr))
+    return scanned->first;
   return std::nullopt;
 }
 
 Pos Lexer::skip_empty_lines() {
   while (const Line* line = buf.peek_next()) {
-    if (!lines::is_blank(line->content)) break;
+    if (!lines::is_blank(line->content))
+      break;
     consume_line();
   }
   return current_pos;
@@ -81,13 +87,17 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
   const Line line = *buf.peek_next(); // callers have just seen the marker
   consume_line();
   const std::string_view content = line.content;
-  if (content.size() <= 4) return {line.pos, current_pos};
+  if (content.size() <= 4)
+    return {line.pos, current_pos};
   std::size_t i = 4; // the marker and the blank after it
-  while (i < content.size() && is_blank_char(content[i])) ++i;
-  if (i == content.size()) return {line.pos, current_pos};
+  while (i < content.size() && is_blank_char(content[i]))
+    ++i;
+  if (i == content.size())
+    return {line.pos, current_pos};
 
   const std::string_view rest = content.substr(i);
-  const Pos at{line.pos.byte_offset + i, line.pos.line, line.pos.column + pos::column_at(content, i)};
+  const Pos at{line.pos.byte_offset + i, line.pos.line,
+               line.pos.column + pos::column_at(content, i)};
   const Line inline_line{rest, at.byte_offset, at.column, at, line.break_kind};
   const auto span_of = [&](std::size_t len) {
     return Span{static_cast<std::uint32_t>(at.byte_offset),
@@ -119,17 +129,20 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
     std::size_t k = 1;
     while (k < rest.size()) {
       const auto [c, len] = chars::decode_utf8(rest, k);
-      if (!chars::is_ns_char(c) || c == ',' || c == '[' || c == ']' || c == '{' || c == '}') break;
+      if (!chars::is_ns_char(c) || c == ',' || c == '[' || c == ']' || c == '{' || c == '}')
+        break;
       k += len;
     }
-    while (k < rest.size() && is_blank_char(rest[k])) ++k;
+    while (k < rest.size() && is_blank_char(rest[k]))
+      ++k;
     if (k == rest.size() || rest[k] == '#') {
       buf.prepend_line(inline_line);
       break;
     }
     // An implicit key after the anchor would start a mapping on the marker line.
     bool key = false;
-    for (std::size_t c = rest.find(':', k); c != std::string_view::npos; c = rest.find(':', c + 1)) {
+    for (std::size_t c = rest.find(':', k); c != std::string_view::npos;
+         c = rest.find(':', c + 1)) {
       if (c + 1 == rest.size() || rest[c + 1] == ' ' || rest[c + 1] == '\t' ||
           rest[c + 1] == '\n' || rest[c + 1] == '\r') {
         key = true;
@@ -160,7 +173,8 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
       break;
     }
     std::size_t after = text.size();
-    while (after < rest.size() && is_blank_char(rest[after])) ++after;
+    while (after < rest.size() && is_blank_char(rest[after]))
+      ++after;
     if (after < rest.size() && rest[after] != '#') {
       marker_error = start_error;
       break;
@@ -169,9 +183,8 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
     // A comment after the scalar is kept: it follows the scalar in the event stream.
     if (after < rest.size()) {
       pending_comment = CommentToken{
-          rest.substr(after + 1),
-          Span{static_cast<std::uint32_t>(at.byte_offset + after),
-               static_cast<std::uint32_t>(at.byte_offset + rest.size())}};
+          rest.substr(after + 1), Span{static_cast<std::uint32_t>(at.byte_offset + after),
+                                       static_cast<std::uint32_t>(at.byte_offset + rest.size())}};
     }
     break;
   }

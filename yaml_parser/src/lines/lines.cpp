@@ -16,8 +16,10 @@ std::size_t find_break(std::string_view text, bool may_hold_cr) {
   const char* data = text.data();
   const std::size_t size = text.size();
   const void* lf = std::memchr(data, '\n', size);
-  const std::size_t lf_at = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;
-  if (!may_hold_cr) return lf_at;
+  const std::size_t lf_at =
+      lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;
+  if (!may_hold_cr)
+    return lf_at;
   const void* cr = std::memchr(data, '\r', lf_at);
   return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : lf_at;
 }
@@ -50,7 +52,8 @@ std::size_t scan_into(Line& line, std::string_view text, Pos start, bool may_hol
 
 std::optional<std::pair<Line, std::string_view>> scan_line(std::string_view text, Pos start,
                                                            bool may_hold_cr) {
-  if (text.empty()) return std::nullopt;
+  if (text.empty())
+    return std::nullopt;
   Line line;
   const std::size_t after = scan_into(line, text, start, may_hold_cr);
   return std::pair{line, text.substr(after)};
@@ -97,7 +100,8 @@ std::optional<Line> LineBuffer::consume_next() {
     return line;
   }
   dedent_cache.clear();
-  if (!primed) return std::nullopt;
+  if (!primed)
+    return std::nullopt;
   Line line = *primed;
   prime();
   return line;
@@ -110,7 +114,8 @@ bool LineBuffer::drop_next(Pos& after) {
     return true;
   }
   dedent_cache.clear();
-  if (!primed) return false;
+  if (!primed)
+    return false;
   after = rest_pos; // `prime` left the position after the primed line there
   prime();
   return true;
@@ -123,17 +128,20 @@ void LineBuffer::prepend_line(const Line& line) {
 
 std::span<const Line> LineBuffer::peek_until_dedent(std::size_t n) {
   dedent_cache.clear();
-  if (!primed) return {};
+  if (!primed)
+    return {};
   const bool unlimited = n == std::numeric_limits<std::size_t>::max();
   const auto stops = [&](const Line& line) {
     return !unlimited && !lines::is_blank(line.content) && line.indent <= n;
   };
-  if (stops(*primed)) return {};
+  if (stops(*primed))
+    return {};
   dedent_cache.push_back(*primed);
   std::string_view text = rest;
   Pos at = rest_pos;
   while (auto scanned = lines::scan_line(text, at, has_cr)) {
-    if (stops(scanned->first)) break;
+    if (stops(scanned->first))
+      break;
     dedent_cache.push_back(scanned->first);
     text = scanned->second;
     at = lines::pos_after_line(scanned->first);

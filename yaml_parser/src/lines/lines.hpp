@@ -66,9 +66,11 @@ inline std::size_t count_indent(std::string_view content) {
     std::uint64_t w;
     std::memcpy(&w, content.data() + n, 8);
     const std::uint64_t other = w ^ 0x2020202020202020ULL; // zero bytes where spaces are
-    if (other != 0) return n + detail::first_marked_byte(other);
+    if (other != 0)
+      return n + detail::first_marked_byte(other);
   }
-  while (n < content.size() && content[n] == ' ') ++n;
+  while (n < content.size() && content[n] == ' ')
+    ++n;
   return n;
 }
 
@@ -80,9 +82,11 @@ inline std::size_t first_non_blank(std::string_view content) {
     std::memcpy(&w, content.data() + i, 8);
     const std::uint64_t blank = detail::bytes_equal(w, ' ') | detail::bytes_equal(w, '\t');
     const std::uint64_t other = ~blank & 0x8080808080808080ULL;
-    if (other != 0) return i + detail::first_marked_byte(other);
+    if (other != 0)
+      return i + detail::first_marked_byte(other);
   }
-  while (i < content.size() && (content[i] == ' ' || content[i] == '\t')) ++i;
+  while (i < content.size() && (content[i] == ' ' || content[i] == '\t'))
+    ++i;
   return i;
 }
 
@@ -131,7 +135,8 @@ public:
   void prime();
   /// The next line without taking it: the front of the lookahead queue, else the primed line.
   const Line* peek_next() const {
-    if (!lookahead.empty()) return &lookahead.front();
+    if (!lookahead.empty())
+      return &lookahead.front();
     return primed ? &*primed : nullptr;
   }
   /// Takes the next line.

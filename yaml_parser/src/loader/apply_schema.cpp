@@ -4,13 +4,15 @@ namespace yaml_parser::loader {
 namespace {
 
 void resolve_collection(TagText& tag, Box<NodeMeta>& meta, const std::string_view& standard) {
-  if (tag && tag.view() != "!") return;
+  if (tag && tag.view() != "!")
+    return;
   tag = TagText::fixed(standard);
   // The written "!" is gone from the tree's point of view: its span would point at a tag
   // the node no longer shows.
   if (meta) {
     meta->tag_loc.reset();
-    if (meta->all_absent()) meta.reset();
+    if (meta->all_absent())
+      meta.reset();
   }
 }
 
@@ -41,7 +43,8 @@ std::string escape_no_match_value(std::string_view text) {
     } else {
       // Copy the whole character: its lead byte and the continuation bytes after it.
       std::size_t j = i + 1;
-      while (j < text.size() && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80) ++j;
+      while (j < text.size() && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80)
+        ++j;
       out.append(text.substr(i, j - i));
       i = j;
     }
@@ -61,9 +64,11 @@ std::optional<LoadError> apply_schema_to_node(Node& node, ScalarSchema schema,
     return std::nullopt;
   }
   auto* s = node.get<Node::Scalar>();
-  if (s == nullptr) return std::nullopt;
+  if (s == nullptr)
+    return std::nullopt;
   if (s->tag) {
-    if (s->tag.view() == "!") s->tag = TagText::fixed(schema::kStrTag);
+    if (s->tag.view() == "!")
+      s->tag = TagText::fixed(schema::kStrTag);
     return std::nullopt;
   }
   if (schema == ScalarSchema::Failsafe || s->style.kind != ScalarStyle::Plain) {

@@ -29,27 +29,32 @@ struct Props {
 };
 
 Props unpack_meta(std::unique_ptr<EventMeta> meta) {
-  if (!meta) return {};
+  if (!meta)
+    return {};
   return Props{meta->anchor, meta->anchor_loc, std::move(meta->tag), meta->tag_loc};
 }
 
 /// Explicit tags that spell a standard tag share its static text instead of owning a copy.
 TagText tag_from(std::optional<CowText> tag) {
-  if (!tag) return {};
+  if (!tag)
+    return {};
   const std::string_view text = tag->view();
   for (const std::string_view* standard :
        {&schema::kStrTag, &schema::kIntTag, &schema::kFloatTag, &schema::kBoolTag,
         &schema::kNullTag, &schema::kSeqTag, &schema::kMapTag}) {
-    if (text == *standard) return TagText::fixed(*standard);
+    if (text == *standard)
+      return TagText::fixed(*standard);
   }
   return TagText::owned(text);
 }
 
 /// The node's metadata from its properties; most nodes have none, and build nothing here.
 Box<NodeMeta> meta_from(const Props& props) {
-  if (!props.anchor && !props.anchor_loc && !props.tag_loc) return {};
+  if (!props.anchor && !props.anchor_loc && !props.tag_loc)
+    return {};
   NodeMeta meta;
-  if (props.anchor) meta.anchor = std::string(*props.anchor);
+  if (props.anchor)
+    meta.anchor = std::string(*props.anchor);
   meta.anchor_loc = props.anchor_loc;
   meta.tag_loc = props.tag_loc;
   return NodeMeta::into_option(std::move(meta));
@@ -79,7 +84,8 @@ std::uint32_t last_content_offset(const LineIndex& line_index, Span loc) {
   std::uint32_t end = std::min<std::uint32_t>(loc.end, static_cast<std::uint32_t>(source.size()));
   while (end > loc.start) {
     const char c = source[end - 1];
-    if (c != '\n' && c != '\r' && c != ' ' && c != '\t') break;
+    if (c != '\n' && c != '\r' && c != ' ' && c != '\t')
+      break;
     --end;
   }
   return end > loc.start ? end - 1 : loc.start;
@@ -143,16 +149,19 @@ LoadResult LoadState::run() {
   if (first && std::holds_alternative<Error>(*first)) {
     return LoadError{LoadError::Parse{std::get<Error>(std::move(*first))}};
   }
-  if (!first) return documents;
+  if (!first)
+    return documents;
   while (auto item = stream_.take()) {
     if (auto* error = std::get_if<Error>(&*item)) {
       return LoadError{LoadError::Parse{std::move(*error)}};
     }
     Event& event = std::get<EventItem>(*item).first;
-    if (event.is<Event::StreamEnd>()) break;
+    if (event.is<Event::StreamEnd>())
+      break;
     if (auto* start = event.get<Event::DocumentStart>()) {
       Document document;
-      if (!read_document(std::move(*start), document)) return std::move(*error_);
+      if (!read_document(std::move(*start), document))
+        return std::move(*error_);
       documents.push_back(std::move(document));
     }
     // Comments between documents, document ends and anything else: nothing to keep.
@@ -164,11 +173,13 @@ bool LoadState::read_document(Event::DocumentStart start, Document& out) {
   reset_document();
   loader::stream::consume_leading_doc_comments(stream_, out.comments);
   const Event* next = stream_.peek_event();
-  const bool at_end = stream_.peek() == nullptr ||
-                      (next != nullptr && (next->is<Event::StreamEnd>() || next->is<Event::DocumentEnd>()));
+  const bool at_end =
+      stream_.peek() == nullptr ||
+      (next != nullptr && (next->is<Event::StreamEnd>() || next->is<Event::DocumentEnd>()));
   if (at_end) {
     out.root = placeholder();
-    if (!apply_schema(out.root)) return false;
+    if (!apply_schema(out.root))
+      return false;
   } else if (!parse_node(out.root)) {
     return false;
   }
@@ -192,7 +203,8 @@ bool LoadState::parse_node(Node& out) {
       out = placeholder();
       return true;
     }
-    if (std::holds_alternative<Error>(*item)) return fail_parse();
+    if (std::holds_alternative<Error>(*item))
+      return fail_parse();
     Event& event = std::get<EventItem>(*item).first;
     const Span span = std::get<EventItem>(*item).second;
     switch (event.kind.index()) {
@@ -250,7 +262,8 @@ bool LoadState::build_scalar(Event::Scalar&& event, Span span, Node& out) {
   scalar.tag = tag_from(std::move(props.tag));
   scalar.loc = span;
   scalar.meta = meta_from(props);
-  if (!apply_schema(out)) return false;
+  if (!apply_schema(out))
+    return false;
   if (props.anchor) {
     const std::uint32_t at = props.anchor_loc ? props.anchor_loc->start : span.start;
     return register_anchor(*props.anchor, out, at);
@@ -273,14 +286,16 @@ bool LoadState::build_collection(Event event, Span span, Node& out) {
   }
   const std::uint32_t anchor_at = props.anchor_loc ? props.anchor_loc->start : span.start;
   if (++depth_ > settings_.max_nesting_depth) {
-    return fail(LoadError{LoadError::NestingDepthLimit{pos(span.start), settings_.max_nesting_depth}});
+    return fail(
+        LoadError{LoadError::NestingDepthLimit{pos(span.start), settings_.max_nesting_depth}});
   }
   if (is_mapping) {
     out.kind.emplace<Node::Mapping>().style = style;
   } else {
     out.kind.emplace<Node::Sequence>().style = style;
   }
-  if (!read_children(out, is_mapping)) return false;
+  if (!read_children(out, is_mapping))
+    return false;
   Span loc{span.start, span.end};
   if (const Event* end = stream_.peek_event()) {
     if (is_mapping ? end->is<Event::MappingEnd>() : end->is<Event::SequenceEnd>()) {
@@ -299,8 +314,10 @@ bool LoadState::build_collection(Event event, Span span, Node& out) {
     q->loc = loc;
     q->meta = meta_from(props);
   }
-  if (!apply_schema(out)) return false;
-  if (props.anchor) return register_anchor(*props.anchor, out, anchor_at);
+  if (!apply_schema(out))
+    return false;
+  if (props.anchor)
+    return register_anchor(*props.anchor, out, anchor_at);
   return true;
 }
 
@@ -320,8 +337,8 @@ bool LoadState::read_children(Node& node, bool is_mapping) {
             return std::pair<Node, Node>(std::move(key), std::move(children[2 * i + 1]));
           });
     } else {
-      node.get<Node::Sequence>()->items = List<Node>::generate(
-          count, [children](std::size_t i) { return std::move(children[i]); });
+      node.get<Node::Sequence>()->items =
+          List<Node>::generate(count, [children](std::size_t i) { return std::move(children[i]); });
     }
   }
   scratch_.resize(base);
@@ -338,7 +355,8 @@ bool LoadState::gather_children(bool is_mapping) {
       pending_comments_ = std::move(comments);
       return true;
     }
-    if (std::holds_alternative<Error>(*item)) return fail_parse();
+    if (std::holds_alternative<Error>(*item))
+      return fail_parse();
     const Event& event = std::get<EventItem>(*item).first;
     // The collection's own end stops the loop; so does any event no node can start with (a
     // mismatched end or a document marker), which the stream never sends here but which would
@@ -352,12 +370,14 @@ bool LoadState::gather_children(bool is_mapping) {
     // Parse into a local first: `scratch_` may grow (and move) while the child's own children
     // are read.
     Node child;
-    if (!parse_node(child)) return false;
+    if (!parse_node(child))
+      return false;
     loader::comments::attach_leading_comments(child, std::move(comments));
     if (is_mapping) {
       scratch_.push_back(std::move(child));
       Node value;
-      if (!parse_node(value)) return false;
+      if (!parse_node(value))
+        return false;
       trailing_comment_step(value);
       scratch_.push_back(std::move(value));
     } else {
@@ -368,9 +388,11 @@ bool LoadState::gather_children(bool is_mapping) {
 }
 
 void LoadState::trailing_comment_step(Node& node) {
-  if (is_block_scalar(node)) return;
+  if (is_block_scalar(node))
+    return;
   const Event* next = stream_.peek_event();
-  if (next == nullptr || !next->is<Event::Comment>()) return;
+  if (next == nullptr || !next->is<Event::Comment>())
+    return;
   const std::uint32_t last = last_content_offset(*line_index_, node.loc());
   if (auto text = loader::stream::peek_trailing_comment(stream_, *line_index_, last)) {
     std::string comment = "#";
@@ -429,7 +451,8 @@ bool LoadState::expand_node(Node& node, std::unordered_set<std::string_view>& in
   }
   if (auto* q = node.get<Node::Sequence>()) {
     for (auto& item : q->items)
-      if (!expand_node(item, in_progress, offset)) return false;
+      if (!expand_node(item, in_progress, offset))
+        return false;
     return true;
   }
   if (auto* a = node.get<Node::Alias>()) {
@@ -447,12 +470,17 @@ bool LoadState::expand_node(Node& node, std::unordered_set<std::string_view>& in
     Node copy = it->second;
     const bool ok = expand_node(copy, in_progress, loc.start);
     in_progress.erase(key);
-    if (!ok) return false;
+    if (!ok)
+      return false;
     node = std::move(copy);
-    if (auto* s = node.get<Node::Scalar>()) s->loc = loc;
-    else if (auto* mm = node.get<Node::Mapping>()) mm->loc = loc;
-    else if (auto* qq = node.get<Node::Sequence>()) qq->loc = loc;
-    else if (auto* aa = node.get<Node::Alias>()) aa->loc = loc;
+    if (auto* s = node.get<Node::Scalar>())
+      s->loc = loc;
+    else if (auto* mm = node.get<Node::Mapping>())
+      mm->loc = loc;
+    else if (auto* qq = node.get<Node::Sequence>())
+      qq->loc = loc;
+    else if (auto* aa = node.get<Node::Alias>())
+      aa->loc = loc;
   }
   return true;
 }

@@ -15,7 +15,8 @@ public:
   Box(const Box& other) : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
   Box(Box&&) noexcept = default;
   Box& operator=(const Box& other) {
-    if (this != &other) ptr_ = other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr;
+    if (this != &other)
+      ptr_ = other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr;
     return *this;
   }
   Box& operator=(Box&&) noexcept = default;
@@ -30,7 +31,8 @@ public:
   const T* get() const { return ptr_.get(); }
   /// Creates the value (default-constructed) when absent; returns it.
   T& get_or_emplace() {
-    if (!ptr_) ptr_ = std::make_unique<T>();
+    if (!ptr_)
+      ptr_ = std::make_unique<T>();
     return *ptr_;
   }
   void reset() { ptr_.reset(); }

@@ -13,8 +13,8 @@ namespace node {
 bool is_debug_escaped(std::uint32_t cp) {
   const CodePointRange* begin = kNotPrintableRanges;
   const CodePointRange* end = kNotPrintableRanges + kNotPrintableRangeCount;
-  const auto* it = std::upper_bound(begin, end, cp,
-                                    [](std::uint32_t c, const CodePointRange& r) { return c < r.first; });
+  const auto* it = std::upper_bound(
+      begin, end, cp, [](std::uint32_t c, const CodePointRange& r) { return c < r.first; });
   return it != begin && cp <= (it - 1)->last;
 }
 
@@ -29,7 +29,8 @@ void append_hex(std::string& out, std::uint32_t value) {
     digits[n++] = "0123456789abcdef"[value & 0xF];
     value >>= 4;
   } while (value != 0);
-  while (n > 0) out += digits[--n];
+  while (n > 0)
+    out += digits[--n];
 }
 
 /// Decodes one UTF-8 character at `i`; gives its code point and length, or nothing for a byte
@@ -38,7 +39,8 @@ std::optional<std::pair<std::uint32_t, std::size_t>> decode(std::string_view s, 
   const auto b0 = static_cast<unsigned char>(s[i]);
   std::size_t len;
   std::uint32_t cp;
-  if (b0 < 0x80) return std::pair<std::uint32_t, std::size_t>{b0, 1};
+  if (b0 < 0x80)
+    return std::pair<std::uint32_t, std::size_t>{b0, 1};
   if (b0 >= 0xC2 && b0 <= 0xDF) {
     len = 2;
     cp = b0 & 0x1F;
@@ -51,14 +53,17 @@ std::optional<std::pair<std::uint32_t, std::size_t>> decode(std::string_view s, 
   } else {
     return std::nullopt;
   }
-  if (i + len > s.size()) return std::nullopt;
+  if (i + len > s.size())
+    return std::nullopt;
   for (std::size_t k = 1; k < len; ++k) {
     const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
+    if ((b & 0xC0) != 0x80)
+      return std::nullopt;
     cp = (cp << 6) | (b & 0x3F);
   }
   const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    return std::nullopt;
   return std::pair<std::uint32_t, std::size_t>{cp, len};
 }
 
@@ -85,7 +90,8 @@ void append_optional_text(std::string& out, const std::optional<std::string>& te
 void append_text_list(std::string& out, const std::vector<std::string>& list) {
   out += '[';
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i != 0) out += ", ";
+    if (i != 0)
+      out += ", ";
     append_debug_quoted(out, list[i]);
   }
   out += ']';
@@ -121,13 +127,32 @@ void append_debug_quoted(std::string& out, std::string_view text) {
   while (i < text.size()) {
     const char c = text[i];
     switch (c) {
-    case '"': out += "\\\""; ++i; continue;
-    case '\\': out += "\\\\"; ++i; continue;
-    case '\0': out += "\\0"; ++i; continue;
-    case '\t': out += "\\t"; ++i; continue;
-    case '\n': out += "\\n"; ++i; continue;
-    case '\r': out += "\\r"; ++i; continue;
-    default: break;
+    case '"':
+      out += "\\\"";
+      ++i;
+      continue;
+    case '\\':
+      out += "\\\\";
+      ++i;
+      continue;
+    case '\0':
+      out += "\\0";
+      ++i;
+      continue;
+    case '\t':
+      out += "\\t";
+      ++i;
+      continue;
+    case '\n':
+      out += "\\n";
+      ++i;
+      continue;
+    case '\r':
+      out += "\\r";
+      ++i;
+      continue;
+    default:
+      break;
     }
     const auto decoded = decode(text, i);
     if (!decoded) {
@@ -172,19 +197,35 @@ void append_debug_text(std::string& out, const Pos& pos) {
 
 void append_debug_text(std::string& out, Chomp chomp) {
   switch (chomp) {
-  case Chomp::Strip: out += "Strip"; return;
-  case Chomp::Clip: out += "Clip"; return;
-  case Chomp::Keep: out += "Keep"; return;
+  case Chomp::Strip:
+    out += "Strip";
+    return;
+  case Chomp::Clip:
+    out += "Clip";
+    return;
+  case Chomp::Keep:
+    out += "Keep";
+    return;
   }
 }
 
 void append_debug_text(std::string& out, ScalarStyle style) {
   switch (style.kind) {
-  case ScalarStyle::Plain: out += "Plain"; return;
-  case ScalarStyle::SingleQuoted: out += "SingleQuoted"; return;
-  case ScalarStyle::DoubleQuoted: out += "DoubleQuoted"; return;
-  case ScalarStyle::Literal: out += "Literal("; break;
-  case ScalarStyle::Folded: out += "Folded("; break;
+  case ScalarStyle::Plain:
+    out += "Plain";
+    return;
+  case ScalarStyle::SingleQuoted:
+    out += "SingleQuoted";
+    return;
+  case ScalarStyle::DoubleQuoted:
+    out += "DoubleQuoted";
+    return;
+  case ScalarStyle::Literal:
+    out += "Literal(";
+    break;
+  case ScalarStyle::Folded:
+    out += "Folded(";
+    break;
   }
   append_debug_text(out, style.chomp);
   out += ')';
@@ -230,7 +271,8 @@ void append_debug_text(std::string& out, const Node& node) {
   } else if (const auto* m = node.get<Node::Mapping>()) {
     out += "Mapping { entries: [";
     for (std::size_t i = 0; i < m->entries.size(); ++i) {
-      if (i != 0) out += ", ";
+      if (i != 0)
+        out += ", ";
       out += '(';
       append_debug_text(out, m->entries[i].first);
       out += ", ";
@@ -249,7 +291,8 @@ void append_debug_text(std::string& out, const Node& node) {
   } else if (const auto* q = node.get<Node::Sequence>()) {
     out += "Sequence { items: [";
     for (std::size_t i = 0; i < q->items.size(); ++i) {
-      if (i != 0) out += ", ";
+      if (i != 0)
+        out += ", ";
       append_debug_text(out, q->items[i]);
     }
     out += "], style: ";

@@ -25,7 +25,8 @@ public:
   List(const List& other) : List(other.begin(), other.size()) {}
   List(List&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
   List& operator=(const List& other) {
-    if (this != &other) *this = List(other);
+    if (this != &other)
+      *this = List(other);
     return *this;
   }
   List& operator=(List&& other) noexcept {
@@ -65,7 +66,8 @@ public:
 
   /// Makes room for `n` elements in total; allocates exactly `n` when it grows.
   void reserve(std::size_t n) {
-    if (n <= capacity()) return;
+    if (n <= capacity())
+      return;
     Block* fresh = allocate(n);
     const std::size_t count = size();
     if (block_ != nullptr) {
@@ -101,20 +103,25 @@ public:
   /// Removes the element at `at`; later elements move up. Returns the element after it.
   T* erase(const T* at) {
     T* pos = begin() + (at - begin());
-    for (T* p = pos; p + 1 != end(); ++p) *p = std::move(p[1]);
+    for (T* p = pos; p + 1 != end(); ++p)
+      *p = std::move(p[1]);
     pop_back();
     return pos;
   }
   /// Destroys every element; keeps the memory.
   void clear() {
-    for (T& item : *this) item.~T();
-    if (block_ != nullptr) block_->size = 0;
+    for (T& item : *this)
+      item.~T();
+    if (block_ != nullptr)
+      block_->size = 0;
   }
 
   friend bool operator==(const List& a, const List& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+      return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-      if (!(a[i] == b[i])) return false;
+      if (!(a[i] == b[i]))
+        return false;
     return true;
   }
 
@@ -129,14 +136,17 @@ private:
   }
   /// Fills an empty list with exactly `n` elements built from `make(i)`.
   template <class Make> void build(std::size_t n, const Make& make) {
-    if (n == 0) return;
+    if (n == 0)
+      return;
     Block* fresh = allocate(n);
     T* items = items_of(fresh);
     std::size_t built = 0;
     try {
-      for (; built < n; ++built) new (items + built) T(make(built));
+      for (; built < n; ++built)
+        new (items + built) T(make(built));
     } catch (...) {
-      for (std::size_t i = 0; i < built; ++i) items[i].~T();
+      for (std::size_t i = 0; i < built; ++i)
+        items[i].~T();
       ::operator delete(fresh);
       throw;
     }
@@ -160,8 +170,10 @@ private:
     return new (memory) Block{0, static_cast<std::uint32_t>(n)};
   }
   void destroy() noexcept {
-    if (block_ == nullptr) return;
-    for (T& item : *this) item.~T();
+    if (block_ == nullptr)
+      return;
+    for (T& item : *this)
+      item.~T();
     ::operator delete(block_);
     block_ = nullptr;
   }

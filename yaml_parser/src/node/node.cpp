@@ -6,7 +6,8 @@
 namespace yaml_parser {
 
 Box<NodeMeta> NodeMeta::into_option(NodeMeta meta) {
-  if (meta.all_absent()) return {};
+  if (meta.all_absent())
+    return {};
   return Box<NodeMeta>(std::move(meta));
 }
 
@@ -15,16 +16,22 @@ Span Node::loc() const {
 }
 
 const TagText* Node::tag() const {
-  if (const auto* s = get<Scalar>()) return &s->tag;
-  if (const auto* m = get<Mapping>()) return &m->tag;
-  if (const auto* q = get<Sequence>()) return &q->tag;
+  if (const auto* s = get<Scalar>())
+    return &s->tag;
+  if (const auto* m = get<Mapping>())
+    return &m->tag;
+  if (const auto* q = get<Sequence>())
+    return &q->tag;
   return nullptr;
 }
 
 Box<NodeMeta>* Node::meta() {
-  if (auto* s = get<Scalar>()) return &s->meta;
-  if (auto* m = get<Mapping>()) return &m->meta;
-  if (auto* q = get<Sequence>()) return &q->meta;
+  if (auto* s = get<Scalar>())
+    return &s->meta;
+  if (auto* m = get<Mapping>())
+    return &m->meta;
+  if (auto* q = get<Sequence>())
+    return &q->meta;
   return nullptr;
 }
 

@@ -25,9 +25,9 @@ namespace yaml_parser {
 
 /// Per-node extras; a node carries one only while at least one field is set.
 struct NodeMeta {
-  std::optional<std::string> anchor;  ///< without the "&"
-  std::optional<Span> anchor_loc;     ///< the anchor property as written
-  std::optional<Span> tag_loc;        ///< the tag property as written
+  std::optional<std::string> anchor;                        ///< without the "&"
+  std::optional<Span> anchor_loc;                           ///< the anchor property as written
+  std::optional<Span> tag_loc;                              ///< the tag property as written
   std::optional<std::vector<std::string>> leading_comments; ///< own-line comments, each with "#"
   std::optional<std::string> trailing_comment;              ///< with its "#"
 
@@ -120,7 +120,7 @@ struct Document {
   std::shared_ptr<const LineIndex> shared_line_index;
   std::optional<YamlVersionNumber> version; ///< from %YAML
   bool explicit_start = false;              ///< began with "---"
-  bool explicit_end = false; ///< a "..." directly followed the root's events
+  bool explicit_end = false;                ///< a "..." directly followed the root's events
 
   /// The text's line index. A document without one is a programming error: the program stops.
   const LineIndex& line_index() const;

@@ -53,8 +53,10 @@ public:
   explicit operator bool() const { return has_value(); }
   /// The text; empty when absent.
   std::string_view view() const {
-    if (bits_ == 0) return {};
-    if ((bits_ & 1) == 0) return *reinterpret_cast<const std::string_view*>(bits_);
+    if (bits_ == 0)
+      return {};
+    if ((bits_ & 1) == 0)
+      return *reinterpret_cast<const std::string_view*>(bits_);
     const Block* block = owned_block();
     return std::string_view(block->bytes(), block->size);
   }
@@ -77,13 +79,16 @@ private:
     char* bytes() { return reinterpret_cast<char*>(this + 1); }
   };
 
-  const Block* owned_block() const { return reinterpret_cast<const Block*>(bits_ & ~std::uintptr_t{1}); }
+  const Block* owned_block() const {
+    return reinterpret_cast<const Block*>(bits_ & ~std::uintptr_t{1});
+  }
 
   void assign_copy(std::string_view text) {
     // operator new gives at least 8-byte alignment, so the low bit is free for the mark.
     void* memory = ::operator new(sizeof(Block) + text.size());
     Block* block = new (memory) Block{static_cast<std::uint32_t>(text.size())};
-    if (!text.empty()) std::memcpy(block->bytes(), text.data(), text.size());
+    if (!text.empty())
+      std::memcpy(block->bytes(), text.data(), text.size());
     bits_ = reinterpret_cast<std::uintptr_t>(block) | 1;
   }
   void copy_from(const TagText& other) {
@@ -94,7 +99,8 @@ private:
     }
   }
   void release() {
-    if ((bits_ & 1) != 0) ::operator delete(const_cast<Block*>(owned_block()));
+    if ((bits_ & 1) != 0)
+      ::operator delete(const_cast<Block*>(owned_block()));
     bits_ = 0;
   }
 

@@ -19,9 +19,9 @@ public:
   /// Longest text kept inside the object (bytes).
   static constexpr std::size_t kInlineCapacity = 13;
 
-  Text() noexcept { bytes_[kTagByte] = 0; } ///< the empty text
-  Text(std::string_view text) { assign(text); } // NOLINT: any text converts
-  Text(const char* text) : Text(std::string_view(text)) {} // NOLINT
+  Text() noexcept { bytes_[kTagByte] = 0; }                       ///< the empty text
+  Text(std::string_view text) { assign(text); }                   // NOLINT: any text converts
+  Text(const char* text) : Text(std::string_view(text)) {}        // NOLINT
   Text(const std::string& text) : Text(std::string_view(text)) {} // NOLINT
 
   Text(const Text& other) { assign(other.view()); }
@@ -30,7 +30,8 @@ public:
     other.bytes_[kTagByte] = 0;
   }
   Text& operator=(const Text& other) {
-    if (this != &other) *this = Text(other);
+    if (this != &other)
+      *this = Text(other);
     return *this;
   }
   Text& operator=(Text&& other) noexcept {
@@ -92,7 +93,8 @@ private:
   }
   void assign(std::string_view text) {
     if (text.size() <= kInlineCapacity) {
-      if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());
+      if (!text.empty())
+        std::memcpy(bytes_, text.data(), text.size());
       bytes_[kTagByte] = static_cast<unsigned char>(text.size());
       return;
     }
@@ -103,7 +105,8 @@ private:
     bytes_[kTagByte] = kOnHeap;
   }
   void release() {
-    if (on_heap()) ::operator delete(const_cast<Block*>(heap_block()));
+    if (on_heap())
+      ::operator delete(const_cast<Block*>(heap_block()));
     bytes_[kTagByte] = 0;
   }
 

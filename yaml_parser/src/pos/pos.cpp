@@ -37,15 +37,19 @@ LineIndex::LineIndex(std::string_view text) : source_(text) {
   // such texts), then record them.
   std::size_t estimate = 0;
   std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) estimate += ((break_marks(bytes + i) >> 7) * kLowBits) >> 56;
-  for (; i < size; ++i) estimate += bytes[i] == '\n' || bytes[i] == '\r';
+  for (; i + 8 <= size; i += 8)
+    estimate += ((break_marks(bytes + i) >> 7) * kLowBits) >> 56;
+  for (; i < size; ++i)
+    estimate += bytes[i] == '\n' || bytes[i] == '\r';
   breaks_.reserve(estimate);
 
   std::size_t skip_lf = static_cast<std::size_t>(-1); // the LF of a CR LF pair: not a break
   const auto record = [&](std::size_t at) {
-    if (at == skip_lf) return;
+    if (at == skip_lf)
+      return;
     breaks_.push_back(static_cast<std::uint32_t>(at));
-    if (bytes[at] == '\r' && at + 1 < size && bytes[at + 1] == '\n') skip_lf = at + 1;
+    if (bytes[at] == '\r' && at + 1 < size && bytes[at + 1] == '\n')
+      skip_lf = at + 1;
   };
   i = 0;
   for (; i + 8 <= size; i += 8) {
@@ -53,7 +57,8 @@ LineIndex::LineIndex(std::string_view text) : source_(text) {
       record(i + static_cast<std::size_t>(__builtin_ctzll(marks)) / 8);
   }
   for (; i < size; ++i)
-    if (bytes[i] == '\n' || bytes[i] == '\r') record(i);
+    if (bytes[i] == '\n' || bytes[i] == '\r')
+      record(i);
 }
 
 bool LineIndex::same_line(std::uint32_t a, std::uint32_t b) const {
@@ -62,16 +67,18 @@ bool LineIndex::same_line(std::uint32_t a, std::uint32_t b) const {
   const std::size_t size = source_.size();
   std::size_t low = std::min(a, b);
   const std::size_t high = std::min<std::size_t>(std::max(a, b), size);
-  if (low < high && low > 0 && source_[low] == '\n' && source_[low - 1] == '\r') ++low;
+  if (low < high && low > 0 && source_[low] == '\n' && source_[low - 1] == '\r')
+    ++low;
   for (std::size_t i = low; i < high; ++i)
-    if (source_[i] == '\n' || source_[i] == '\r') return false;
+    if (source_[i] == '\n' || source_[i] == '\r')
+      return false;
   return true;
 }
 
 std::pair<std::uint32_t, std::size_t> LineIndex::line_column(std::uint32_t offset) const {
   // Breaks strictly below the offset: the break character itself belongs to the line it ends.
-  const auto k = static_cast<std::size_t>(
-      std::lower_bound(breaks_.begin(), breaks_.end(), offset) - breaks_.begin());
+  const auto k = static_cast<std::size_t>(std::lower_bound(breaks_.begin(), breaks_.end(), offset) -
+                                          breaks_.begin());
   const auto line = static_cast<std::uint32_t>(k + 1);
   std::size_t line_start = 0;
   if (k > 0) {
@@ -80,14 +87,14 @@ std::pair<std::uint32_t, std::size_t> LineIndex::line_column(std::uint32_t offse
     line_start = b + (crlf ? 2 : 1);
   }
   const auto is_boundary = [&](std::size_t at) {
-    return at >= source_.size() ||
-           (static_cast<unsigned char>(source_[at]) & 0xC0) != 0x80;
+    return at >= source_.size() || (static_cast<unsigned char>(source_[at]) & 0xC0) != 0x80;
   };
   if (line_start > offset || offset > source_.size() || !is_boundary(line_start) ||
       !is_boundary(offset)) {
     return {line, 0};
   }
-  return {line, pos::count_chars(std::string_view(source_).substr(line_start, offset - line_start))};
+  return {line,
+          pos::count_chars(std::string_view(source_).substr(line_start, offset - line_start))};
 }
 
 namespace pos {
@@ -106,7 +113,8 @@ std::size_t count_chars(std::string_view text) {
     const std::uint64_t cont = ((w >> 7) & ~(w >> 6)) & kLowBits; // bit 7 set, bit 6 clear
     n += 8 - static_cast<std::size_t>((cont * kLowBits) >> 56);
   }
-  for (; i < text.size(); ++i) n += (bytes[i] & 0xC0) != 0x80;
+  for (; i < text.size(); ++i)
+    n += (bytes[i] & 0xC0) != 0x80;
   return n;
 }
 
@@ -120,7 +128,8 @@ std::size_t column_at(std::string_view content, std::size_t n) {
 }
 
 Pos pos_at(std::string_view text, std::size_t offset) {
-  if (offset > text.size()) offset = text.size();
+  if (offset > text.size())
+    offset = text.size();
   Pos at{offset, 1, 0};
   std::size_t line_start = 0;
   for (std::size_t i = 0; i < offset; ++i) {

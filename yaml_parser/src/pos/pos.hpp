@@ -16,7 +16,7 @@ namespace yaml_parser {
 /// A place in the text. `column` counts Unicode scalar values, not bytes.
 struct Pos {
   std::size_t byte_offset = 0;
-  std::size_t line = 1; ///< 1-based
+  std::size_t line = 1;   ///< 1-based
   std::size_t column = 0; ///< 0-based, in characters
   friend bool operator==(const Pos&, const Pos&) = default;
 };

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json/equal.hpp"
 #include "schema_validation/support/walk_support.hpp"
+#include "json/equal.hpp"
 
 namespace schema_validation::array_constraints {
 namespace {
@@ -37,7 +37,8 @@ std::size_t scalar_hash(const json::Value& value) {
     return std::hash<std::uint64_t>{}(value.get<std::uint64_t>()) ^ kInteger;
   case nlohmann::json::value_t::number_float: {
     double number = value.get<double>();
-    if (number == 0) number = 0.0; // -0.0 equals 0.0
+    if (number == 0)
+      number = 0.0; // -0.0 equals 0.0
     return std::hash<double>{}(number) ^ kFloat;
   }
   default:
@@ -55,17 +56,21 @@ bool has_duplicate_scalars(const Items& items) {
       values.push_back(std::move(*value));
     }
   }
-  if (values.size() < 2) return false;
+  if (values.size() < 2)
+    return false;
   std::vector<std::pair<std::size_t, std::size_t>> by_hash; // (hash, index into values)
   by_hash.reserve(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) by_hash.emplace_back(scalar_hash(values[i]), i);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    by_hash.emplace_back(scalar_hash(values[i]), i);
   std::sort(by_hash.begin(), by_hash.end());
   for (std::size_t start = 0; start < by_hash.size();) {
     std::size_t end = start + 1;
-    while (end < by_hash.size() && by_hash[end].first == by_hash[start].first) ++end;
+    while (end < by_hash.size() && by_hash[end].first == by_hash[start].first)
+      ++end;
     for (std::size_t i = start + 1; i < end; ++i) {
       for (std::size_t j = start; j < i; ++j) {
-        if (json::equal(values[by_hash[i].second], values[by_hash[j].second])) return true;
+        if (json::equal(values[by_hash[i].second], values[by_hash[j].second]))
+          return true;
       }
     }
     start = end;

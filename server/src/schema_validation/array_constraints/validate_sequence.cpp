@@ -24,7 +24,8 @@ void apply_item_schemas(const Items& items, const schema::JsonSchema& schema, co
                         ValidationContext& context, std::uint32_t depth, Reporter& report) {
   const std::size_t prefix = schema.prefix_items ? schema.prefix_items->size() : 0;
   const bool additional = !schema.items && schema.additional_items;
-  if (prefix == 0 && !schema.items && !additional) return;
+  if (prefix == 0 && !schema.items && !additional)
+    return;
   ChildPath child(path);
   for (std::size_t i = 0; i < items.size() && i < prefix; ++i) {
     if (const auto& sub_schema = (*schema.prefix_items)[i]) {
@@ -82,7 +83,8 @@ void check_contains(const Items& items, Span span, const schema::JsonSchema& sch
     scratch.clear();
     ValidationContext trial = support::make_scratch_context(context, scratch);
     validate_node(item, *schema.contains, path, trial, depth + 1);
-    if (scratch.empty()) ++matches;
+    if (scratch.empty())
+      ++matches;
   }
   const std::uint64_t at_least = schema.min_contains.value_or(1);
   if (matches < at_least) {
@@ -94,21 +96,22 @@ void check_contains(const Items& items, Span span, const schema::JsonSchema& sch
   if (schema.max_contains && matches > *schema.max_contains) {
     report.error(span, "schemaContains",
                  "Array at " + report.path_text() + " must contain at most " +
-                     std::to_string(*schema.max_contains) +
-                     " item(s) matching the schema, found " + std::to_string(matches));
+                     std::to_string(*schema.max_contains) + " item(s) matching the schema, found " +
+                     std::to_string(matches));
   }
 }
 
 } // namespace
 
-void validate_sequence(const Items& items, yaml_parser::Span span,
-                       const schema::JsonSchema& schema, const Path& path,
-                       ValidationContext& context, std::uint32_t depth) {
+void validate_sequence(const Items& items, yaml_parser::Span span, const schema::JsonSchema& schema,
+                       const Path& path, ValidationContext& context, std::uint32_t depth) {
   Reporter report(path, context);
   apply_item_schemas(items, schema, path, context, depth, report);
   check_counts(items, span, schema, report);
-  if (schema.unique_items.value_or(false)) check_unique(items, span, report);
-  if (schema.contains) check_contains(items, span, schema, path, context, depth, report);
+  if (schema.unique_items.value_or(false))
+    check_unique(items, span, report);
+  if (schema.contains)
+    check_contains(items, span, schema, path, context, depth, report);
 }
 
 } // namespace schema_validation::array_constraints

@@ -28,8 +28,8 @@ bool passes(const yaml_parser::Node& node, const schema::JsonSchema& branch, con
 
 // A null branch cannot come out of the compiler; should one appear it accepts everything, like
 // the all-absent schema.
-bool branch_passes(const yaml_parser::Node& node, const schema::SchemaPtr& branch,
-                   const Path& path, const ValidationContext& context, std::uint32_t depth) {
+bool branch_passes(const yaml_parser::Node& node, const schema::SchemaPtr& branch, const Path& path,
+                   const ValidationContext& context, std::uint32_t depth) {
   return branch == nullptr || passes(node, *branch, path, context, depth);
 }
 
@@ -37,9 +37,10 @@ bool branch_passes(const yaml_parser::Node& node, const schema::SchemaPtr& branc
 
 void validate_composition(const yaml_parser::Node& node, const schema::JsonSchema& schema,
                           const Path& path, ValidationContext& context, std::uint32_t depth) {
-  const bool any = schema.all_of || schema.any_of || schema.one_of || schema.not_schema ||
-                   schema.if_schema;
-  if (!any) return;
+  const bool any =
+      schema.all_of || schema.any_of || schema.one_of || schema.not_schema || schema.if_schema;
+  if (!any)
+    return;
   const auto range = support::node_range(context.line_index, node);
   const auto report = [&](const char* code, std::string message) {
     context.diagnostics.push_back(
@@ -49,7 +50,8 @@ void validate_composition(const yaml_parser::Node& node, const schema::JsonSchem
   if (schema.all_of) {
     const auto& list = *schema.all_of;
     for (std::size_t i = 0, n = used_branches(list); i < n; ++i)
-      if (list[i]) validate_node(node, *list[i], path, context, depth + 1);
+      if (list[i])
+        validate_node(node, *list[i], path, context, depth + 1);
   }
 
   if (schema.any_of) {
@@ -69,7 +71,8 @@ void validate_composition(const yaml_parser::Node& node, const schema::JsonSchem
     const std::size_t n = used_branches(list);
     std::size_t passing = 0;
     for (std::size_t i = 0; i < n; ++i)
-      if (branch_passes(node, list[i], path, context, depth)) ++passing;
+      if (branch_passes(node, list[i], path, context, depth))
+        ++passing;
     if (passing == 0)
       report("schemaType", "Value at " + support::format_path(path) +
                                " does not match any of the " + std::to_string(n) +
@@ -81,13 +84,14 @@ void validate_composition(const yaml_parser::Node& node, const schema::JsonSchem
   }
 
   if (schema.not_schema && passes(node, *schema.not_schema, path, context, depth))
-    report("schemaNot",
-           "Value at " + support::format_path(path) + " must not match the schema defined in 'not'");
+    report("schemaNot", "Value at " + support::format_path(path) +
+                            " must not match the schema defined in 'not'");
 
   if (schema.if_schema) {
     const bool then_branch = passes(node, *schema.if_schema, path, context, depth);
     const schema::SchemaPtr& chosen = then_branch ? schema.then_schema : schema.else_schema;
-    if (chosen) validate_node(node, *chosen, path, context, depth + 1);
+    if (chosen)
+      validate_node(node, *chosen, path, context, depth + 1);
   }
 }
 

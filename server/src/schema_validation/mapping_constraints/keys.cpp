@@ -5,7 +5,8 @@ namespace schema_validation::mapping_constraints {
 bool is_present(const Entries& entries, std::string_view name) {
   for (const auto& entry : entries) {
     const auto* key = scalar_key(entry);
-    if (key != nullptr && key->value.view() == name) return true;
+    if (key != nullptr && key->value.view() == name)
+      return true;
   }
   return false;
 }

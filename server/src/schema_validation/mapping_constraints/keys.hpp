@@ -11,8 +11,8 @@ namespace schema_validation::mapping_constraints {
 
 /// The key scalar of an entry, or nullptr when the key is an alias, a mapping or a sequence
 /// (such entries count as properties but name none).
-inline const yaml_parser::Node::Scalar* scalar_key(const std::pair<yaml_parser::Node,
-                                                                   yaml_parser::Node>& entry) {
+inline const yaml_parser::Node::Scalar*
+scalar_key(const std::pair<yaml_parser::Node, yaml_parser::Node>& entry) {
   return entry.first.get<yaml_parser::Node::Scalar>();
 }
 

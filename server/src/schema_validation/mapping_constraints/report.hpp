@@ -22,7 +22,8 @@ public:
 
   /// The path text of the collection itself ("<root>" for the empty path), formatted once.
   const std::string& path_text() {
-    if (!path_text_) path_text_ = support::format_path(path_);
+    if (!path_text_)
+      path_text_ = support::format_path(path_);
     return *path_text_;
   }
   void error(yaml_parser::Span span, std::string code, std::string message) {
@@ -35,9 +36,9 @@ public:
 private:
   void add(yaml_parser::Span span, lsp_types::DiagnosticSeverity severity, std::string code,
            std::string message) {
-    context_.diagnostics.push_back(support::make_diagnostic(
-        support::span_range(context_.line_index, span), severity, std::move(code),
-        std::move(message)));
+    context_.diagnostics.push_back(
+        support::make_diagnostic(support::span_range(context_.line_index, span), severity,
+                                 std::move(code), std::move(message)));
   }
 
   const Path& path_;

@@ -11,15 +11,18 @@ namespace schema_validation::mapping_constraints {
 void validate_unevaluated_properties(const Entries& entries, const schema::JsonSchema& schema,
                                      const Path& path, ValidationContext& context,
                                      std::uint32_t depth) {
-  if (!schema.unevaluated_properties) return;
+  if (!schema.unevaluated_properties)
+    return;
   const auto& rule = *schema.unevaluated_properties;
   detail::Reporter report(path, context);
   detail::ChildPath child(path);
   for (const auto& entry : entries) {
     const auto* key = scalar_key(entry);
-    if (key == nullptr) continue;
+    if (key == nullptr)
+      continue;
     const std::string_view name = key->value.view();
-    if (support::collect_evaluated_properties(schema, name)) continue;
+    if (support::collect_evaluated_properties(schema, name))
+      continue;
     if (rule.is_denied()) {
       report.warning(entry.first.loc(), "schemaUnevaluatedProperty",
                      "Unevaluated property '" + std::string(name) + "' is not allowed at " +

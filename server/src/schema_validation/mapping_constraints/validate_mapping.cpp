@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "schema/schema.hpp"
 #include "schema_validation/mapping_constraints/keys.hpp"
 #include "schema_validation/mapping_constraints/report.hpp"
 #include "schema_validation/support/limits.hpp"
 #include "schema_validation/support/regex.hpp"
 #include "schema_validation/validate.hpp"
-#include "schema/schema.hpp"
 
 namespace schema_validation::mapping_constraints {
 namespace {
@@ -28,10 +28,12 @@ std::string expected_required_text(const std::vector<std::string>& names) {
   constexpr std::size_t shown = 5;
   std::string text;
   for (std::size_t i = 0; i < names.size() && i < shown; ++i) {
-    if (i != 0) text += ", ";
+    if (i != 0)
+      text += ", ";
     text += names[i];
   }
-  if (names.size() > shown) text += ", ... (" + std::to_string(names.size()) + " total)";
+  if (names.size() > shown)
+    text += ", ... (" + std::to_string(names.size()) + " total)";
   return text;
 }
 
@@ -52,11 +54,14 @@ void check_counts(const Entries& entries, Span span, const schema::JsonSchema& s
 
 void check_required(const Entries& entries, Span span, const schema::JsonSchema& schema,
                     Reporter& report) {
-  if (!schema.required) return;
+  if (!schema.required)
+    return;
   std::string expected; // built on the first missing name only
   for (const std::string& name : *schema.required) {
-    if (is_present(entries, name)) continue;
-    if (expected.empty()) expected = expected_required_text(*schema.required);
+    if (is_present(entries, name))
+      continue;
+    if (expected.empty())
+      expected = expected_required_text(*schema.required);
     report.error(span, "schemaRequired",
                  "Object at " + report.path_text() + " is missing required property '" + name +
                      "'. Expected: " + expected + ".");
@@ -69,7 +74,8 @@ void check_required(const Entries& entries, Span span, const schema::JsonSchema&
 bool apply_patterns(std::string_view key, const Node& value, const schema::JsonSchema& schema,
                     ChildPath& child, ValidationContext& context, std::uint32_t depth,
                     Reporter& report) {
-  if (!schema.pattern_properties) return false;
+  if (!schema.pattern_properties)
+    return false;
   bool matched = false;
   for (const auto& [pattern, sub_schema] : *schema.pattern_properties) {
     if (pattern.size() > support::kMaxPatternBytes) {
@@ -86,9 +92,11 @@ bool apply_patterns(std::string_view key, const Node& value, const schema::JsonS
                          " could not be compiled and was not validated");
       continue;
     }
-    if (!regex->search(key)) continue;
+    if (!regex->search(key))
+      continue;
     matched = true;
-    if (sub_schema) validate_node(value, *sub_schema, child.with(key), context, depth + 1);
+    if (sub_schema)
+      validate_node(value, *sub_schema, child.with(key), context, depth + 1);
   }
   return matched;
 }
@@ -97,8 +105,11 @@ bool apply_patterns(std::string_view key, const Node& value, const schema::JsonS
 // the key's own span: a diagnostic about the name lands on the key, not at the top of the text.
 void apply_property_names(const Node::Scalar& key, const schema::JsonSchema& names_schema,
                           const Path& path, ValidationContext& context, std::uint32_t depth) {
-  Node name(Node::Scalar{key.value, yaml_parser::ScalarStyle::Plain,
-                         yaml_parser::TagText::fixed(yaml_parser::schema::kStrTag), key.loc, {}});
+  Node name(Node::Scalar{key.value,
+                         yaml_parser::ScalarStyle::Plain,
+                         yaml_parser::TagText::fixed(yaml_parser::schema::kStrTag),
+                         key.loc,
+                         {}});
   validate_node(name, names_schema, path, context, depth + 1);
 }
 
@@ -106,15 +117,15 @@ void check_entries(const Entries& entries, const schema::JsonSchema& schema, con
                    ValidationContext& context, std::uint32_t depth, Reporter& report) {
   const bool has_properties = schema.properties && !schema.properties->empty();
   const bool has_patterns = schema.pattern_properties && !schema.pattern_properties->empty();
-  if (!has_properties && !has_patterns && !schema.additional_properties &&
-      !schema.property_names) {
+  if (!has_properties && !has_patterns && !schema.additional_properties && !schema.property_names) {
     return;
   }
   ChildPath child(path);
   std::string lookup; // reused: the property maps are keyed by owned strings
   for (const auto& entry : entries) {
     const Node::Scalar* key = scalar_key(entry);
-    if (key == nullptr) continue;
+    if (key == nullptr)
+      continue;
     const std::string_view name = key->value.view();
     const Node& value = entry.second;
     bool evaluated = false;
@@ -150,20 +161,24 @@ void check_entries(const Entries& entries, const schema::JsonSchema& schema, con
 template <class Map> std::vector<const typename Map::value_type*> sorted_by_name(const Map& map) {
   std::vector<const typename Map::value_type*> sorted;
   sorted.reserve(map.size());
-  for (const auto& item : map) sorted.push_back(&item);
+  for (const auto& item : map)
+    sorted.push_back(&item);
   std::sort(sorted.begin(), sorted.end(),
             [](const auto* a, const auto* b) { return a->first < b->first; });
   return sorted;
 }
 
-void check_dependent_required(const Entries& entries, Span span,
-                              const schema::JsonSchema& schema, Reporter& report) {
-  if (!schema.dependent_required) return;
+void check_dependent_required(const Entries& entries, Span span, const schema::JsonSchema& schema,
+                              Reporter& report) {
+  if (!schema.dependent_required)
+    return;
   for (const auto* item : sorted_by_name(*schema.dependent_required)) {
     const auto& [trigger, names] = *item;
-    if (names.empty() || !is_present(entries, trigger)) continue;
+    if (names.empty() || !is_present(entries, trigger))
+      continue;
     for (const std::string& name : names) {
-      if (is_present(entries, name)) continue;
+      if (is_present(entries, name))
+        continue;
       report.error(span, "schemaDependentRequired",
                    "Property '" + name + "' is required when '" + trigger + "' is present at " +
                        report.path_text());
@@ -176,14 +191,15 @@ void check_dependent_required(const Entries& entries, Span span,
 // said about the mapping as a whole (a missing required name) lands on it; copied keys and
 // values keep their own spans. Validation never changes a node, so one copy serves every
 // trigger.
-void check_dependent_schemas(const Entries& entries, Span span,
-                             const schema::JsonSchema& schema, const Path& path,
-                             ValidationContext& context, std::uint32_t depth) {
-  if (!schema.dependent_schemas) return;
+void check_dependent_schemas(const Entries& entries, Span span, const schema::JsonSchema& schema,
+                             const Path& path, ValidationContext& context, std::uint32_t depth) {
+  if (!schema.dependent_schemas)
+    return;
   std::optional<Node> whole;
   for (const auto* item : sorted_by_name(*schema.dependent_schemas)) {
     const auto& [trigger, sub_schema] = *item;
-    if (!sub_schema || !is_present(entries, trigger)) continue;
+    if (!sub_schema || !is_present(entries, trigger))
+      continue;
     if (!whole) {
       Node::Mapping copy;
       copy.entries = entries;

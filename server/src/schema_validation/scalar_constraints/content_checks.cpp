@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json/parse.hpp"
 #include "loader/loader.hpp"
 #include "schema_validation/formats/utf8.hpp"
 #include "schema_validation/support/base_encoding.hpp"
 #include "schema_validation/support/walk_support.hpp"
+#include "json/parse.hpp"
 
 namespace schema_validation::scalar_constraints {
 
@@ -24,10 +24,14 @@ struct Decoding {
 };
 
 Decoding decode(std::string_view encoding, std::string_view text) {
-  if (encoding == "base64") return {true, support::decode_base64(text)};
-  if (encoding == "base64url") return {true, support::decode_base64url(text)};
-  if (encoding == "base32") return {true, support::decode_base32(text)};
-  if (encoding == "base16") return {true, support::decode_base16(text)};
+  if (encoding == "base64")
+    return {true, support::decode_base64(text)};
+  if (encoding == "base64url")
+    return {true, support::decode_base64url(text)};
+  if (encoding == "base32")
+    return {true, support::decode_base32(text)};
+  if (encoding == "base16")
+    return {true, support::decode_base16(text)};
   return {};
 }
 
@@ -36,21 +40,22 @@ Decoding decode(std::string_view encoding, std::string_view text) {
 void validate_content(const yaml_parser::Node& node, std::string_view text,
                       const schema::JsonSchema& schema, const Path& path,
                       ValidationContext& context) {
-  if (!schema.content_encoding && !schema.content_media_type && !schema.content_schema) return;
+  if (!schema.content_encoding && !schema.content_media_type && !schema.content_schema)
+    return;
   const auto warn = [&](const char* code, std::string message) {
-    context.diagnostics.push_back(support::make_diagnostic(
-        support::node_range(context.line_index, node), DiagnosticSeverity::Warning, code,
-        std::move(message)));
+    context.diagnostics.push_back(
+        support::make_diagnostic(support::node_range(context.line_index, node),
+                                 DiagnosticSeverity::Warning, code, std::move(message)));
   };
 
   std::optional<std::string> decoded;
   if (schema.content_encoding) {
     Decoding decoding = decode(*schema.content_encoding, text);
-    if (!decoding.known) return;
+    if (!decoding.known)
+      return;
     if (!decoding.bytes) {
-      warn("schemaContentEncoding", "String at " + support::format_path(path) +
-                                        " is not valid " + *schema.content_encoding +
-                                        " encoded data");
+      warn("schemaContentEncoding", "String at " + support::format_path(path) + " is not valid " +
+                                        *schema.content_encoding + " encoded data");
       return;
     }
     decoded = std::move(decoding.bytes);
@@ -60,13 +65,14 @@ void validate_content(const yaml_parser::Node& node, std::string_view text,
   if (schema.content_media_type && *schema.content_media_type == "application/json") {
     if (!formats::is_valid_utf8(content) || !json::parse(content).has_value()) {
       warn("schemaContentMediaType", "String at " + support::format_path(path) +
-                                         " does not contain valid " +
-                                         *schema.content_media_type + " content");
+                                         " does not contain valid " + *schema.content_media_type +
+                                         " content");
       return;
     }
   }
 
-  if (!schema.content_schema) return;
+  if (!schema.content_schema)
+    return;
   const std::string_view to_load =
       decoded && formats::is_valid_utf8(*decoded) ? std::string_view(*decoded) : text;
   const auto loaded = yaml_parser::loader::load(to_load);

@@ -7,8 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json/dump.hpp"
-#include "json/equal.hpp"
 #include "scalar_helpers/scalar_helpers.hpp"
 #include "schema/schema.hpp"
 #include "schema_validation/formats/formats.hpp"
@@ -18,6 +16,8 @@
 #include "schema_validation/support/regex.hpp"
 #include "schema_validation/support/walk_support.hpp"
 #include "schema_validation/validate.hpp"
+#include "json/dump.hpp"
+#include "json/equal.hpp"
 
 namespace schema_validation::scalar_constraints {
 
@@ -70,7 +70,8 @@ void check_strings(const Node& node, std::string_view s, const schema::JsonSchem
                  " chars (maximum " + std::to_string(*schema.max_length) + ")");
   }
 
-  if (!context.format_validation) return;
+  if (!context.format_validation)
+    return;
   if (schema.format) {
     const auto check = formats::find_format(*schema.format);
     if (check != nullptr && !check(s))
@@ -82,7 +83,8 @@ void check_strings(const Node& node, std::string_view s, const schema::JsonSchem
 
 // The number a plain scalar's text reads as: an integer (as a float) first, else a float.
 std::optional<double> numeric_value(const Node::Scalar& scalar) {
-  if (scalar.style.kind != yaml_parser::ScalarStyle::Plain) return std::nullopt;
+  if (scalar.style.kind != yaml_parser::ScalarStyle::Plain)
+    return std::nullopt;
   const std::string_view text = scalar.value.view();
   if (const auto integer = scalar_helpers::parse_integer(text))
     return static_cast<double>(*integer);
@@ -100,14 +102,16 @@ void check_numbers(double v, const schema::JsonSchema& schema, const Reporter& r
   };
   if (schema.minimum) {
     if (schema.exclusive_minimum_flag.value_or(false)) {
-      if (v <= *schema.minimum) below("exclusive minimum ", *schema.minimum);
+      if (v <= *schema.minimum)
+        below("exclusive minimum ", *schema.minimum);
     } else if (v < *schema.minimum) {
       below("minimum ", *schema.minimum);
     }
   }
   if (schema.maximum) {
     if (schema.exclusive_maximum_flag.value_or(false)) {
-      if (v >= *schema.maximum) above("exclusive maximum ", *schema.maximum);
+      if (v >= *schema.maximum)
+        above("exclusive maximum ", *schema.maximum);
     } else if (v > *schema.maximum) {
       above("maximum ", *schema.maximum);
     }
@@ -137,7 +141,8 @@ void validate_scalar_constraints(const Node& node, const schema::JsonSchema& sch
     const bool numeric_keywords = schema.minimum || schema.maximum || schema.exclusive_minimum ||
                                   schema.exclusive_maximum || schema.multiple_of;
     if (numeric_keywords)
-      if (const auto v = numeric_value(*scalar)) check_numbers(*v, schema, report);
+      if (const auto v = numeric_value(*scalar))
+        check_numbers(*v, schema, report);
   }
   if (schema.const_value) {
     const auto value = support::yaml_to_json(node);

@@ -1,5 +1,5 @@
-#include "schema_validation/support/base_encoding.hpp"
 #include "chars/chars.hpp"
+#include "schema_validation/support/base_encoding.hpp"
 
 namespace schema_validation::support {
 

@@ -22,7 +22,8 @@ std::uint64_t AnchorIndex::index_subtree(const Node& node) {
     for (const auto& [key, value] : mapping->entries)
       count += index_subtree(key) + index_subtree(value);
   } else if (const auto* sequence = node.get<Node::Sequence>()) {
-    for (const auto& item : sequence->items) count += index_subtree(item);
+    for (const auto& item : sequence->items)
+      count += index_subtree(item);
   }
   const auto* meta = node.meta();
   if (meta != nullptr && *meta && (*meta)->anchor) {
@@ -34,16 +35,20 @@ std::uint64_t AnchorIndex::index_subtree(const Node& node) {
 }
 
 const Node* AnchorIndex::resolve(const Node::Alias& alias) {
-  if (!built_) build();
+  if (!built_)
+    build();
   const auto found = by_name_.find(alias.name.view());
-  if (found == by_name_.end()) return nullptr;
+  if (found == by_name_.end())
+    return nullptr;
   const auto& list = found->second;
   const std::uint32_t at = alias.loc.start;
   auto after = std::lower_bound(list.begin(), list.end(), at,
                                 [](const Anchored& a, std::uint32_t o) { return a.offset < o; });
-  if (after == list.begin()) return nullptr;
+  if (after == list.begin())
+    return nullptr;
   const Anchored& anchored = *std::prev(after);
-  if (anchored.nodes > kMaxAliasNodes - spent_) return nullptr;
+  if (anchored.nodes > kMaxAliasNodes - spent_)
+    return nullptr;
   spent_ += anchored.nodes;
   return anchored.node;
 }

@@ -30,8 +30,8 @@ public:
 
 private:
   struct Anchored {
-    std::uint32_t offset = 0;       ///< where the anchor property (or the node) starts
-    std::uint64_t nodes = 0;        ///< nodes of the subtree, the node itself included
+    std::uint32_t offset = 0; ///< where the anchor property (or the node) starts
+    std::uint64_t nodes = 0;  ///< nodes of the subtree, the node itself included
     const yaml_parser::Node* node = nullptr;
   };
 

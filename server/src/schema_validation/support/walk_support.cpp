@@ -20,7 +20,8 @@ template <class F> bool any_type_name(const schema::SchemaType& type, F&& pred) 
   if (const auto* single = std::get_if<schema::SchemaType::Single>(&type.value))
     return pred(std::string_view(single->name));
   for (const auto& name : std::get<schema::SchemaType::Multiple>(type.value).names)
-    if (pred(std::string_view(name))) return true;
+    if (pred(std::string_view(name)))
+      return true;
   return false;
 }
 
@@ -28,8 +29,10 @@ template <class F> bool any_type_name(const schema::SchemaType& type, F&& pred) 
 std::size_t prefix_bytes(std::string_view text, std::size_t chars) {
   std::size_t seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (seen == chars) return i;
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+      continue;
+    if (seen == chars)
+      return i;
     ++seen;
   }
   return text.size();
@@ -38,14 +41,16 @@ std::size_t prefix_bytes(std::string_view text, std::size_t chars) {
 } // namespace
 
 std::string format_path(const Path& path) {
-  if (path.empty()) return "<root>";
+  if (path.empty())
+    return "<root>";
   std::string out;
   for (const auto& segment : path) {
     if (!segment.empty() && segment.front() == '[') {
       out += segment;
       continue;
     }
-    if (!out.empty()) out += '.';
+    if (!out.empty())
+      out += '.';
     out += segment;
   }
   return out;
@@ -54,7 +59,8 @@ std::string format_path(const Path& path) {
 std::size_t count_chars(std::string_view text) {
   std::size_t count = 0;
   for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+      ++count;
   return count;
 }
 
@@ -81,15 +87,22 @@ std::string_view actual_type_name(const yaml_parser::Node& node) {
   using yaml_parser::Node;
   if (const auto* scalar = node.get<Node::Scalar>()) {
     const std::string_view tag = scalar->tag.view();
-    if (!scalar->tag.has_value()) return "string";
-    if (tag == yaml_parser::schema::kIntTag) return "integer";
-    if (tag == yaml_parser::schema::kFloatTag) return "number";
-    if (tag == yaml_parser::schema::kNullTag) return "null";
-    if (tag == yaml_parser::schema::kBoolTag) return "boolean";
+    if (!scalar->tag.has_value())
+      return "string";
+    if (tag == yaml_parser::schema::kIntTag)
+      return "integer";
+    if (tag == yaml_parser::schema::kFloatTag)
+      return "number";
+    if (tag == yaml_parser::schema::kNullTag)
+      return "null";
+    if (tag == yaml_parser::schema::kBoolTag)
+      return "boolean";
     return "string";
   }
-  if (node.is<Node::Mapping>()) return "object";
-  if (node.is<Node::Sequence>()) return "array";
+  if (node.is<Node::Mapping>())
+    return "object";
+  if (node.is<Node::Sequence>())
+    return "array";
   return "unknown";
 }
 
@@ -105,21 +118,25 @@ bool single_type_or_contains(const schema::SchemaType& type, std::string_view na
 
 std::optional<json::Value> yaml_to_json(const yaml_parser::Node& node) {
   const auto* scalar = node.get<yaml_parser::Node::Scalar>();
-  if (scalar == nullptr) return std::nullopt;
+  if (scalar == nullptr)
+    return std::nullopt;
   const std::string_view value = scalar->value.view();
   const std::string_view tag = scalar->tag.view();
   if (scalar->tag.has_value()) {
     if (tag == yaml_parser::schema::kIntTag) {
       const auto parsed = scalar_helpers::parse_integer(value);
-      if (!parsed) return std::nullopt;
+      if (!parsed)
+        return std::nullopt;
       return json::Value(static_cast<std::int64_t>(*parsed));
     }
     if (tag == yaml_parser::schema::kFloatTag) {
       const auto parsed = scalar_helpers::parse_float(value);
-      if (!parsed || !std::isfinite(*parsed)) return std::nullopt;
+      if (!parsed || !std::isfinite(*parsed))
+        return std::nullopt;
       return json::Value(*parsed);
     }
-    if (tag == yaml_parser::schema::kNullTag) return json::Value(nullptr);
+    if (tag == yaml_parser::schema::kNullTag)
+      return json::Value(nullptr);
     if (tag == yaml_parser::schema::kBoolTag)
       return json::Value(value == "true" || value == "True" || value == "TRUE");
   }
@@ -135,14 +152,18 @@ ValidationContext make_scratch_context(const ValidationContext& context,
 
 std::uint64_t collect_evaluated_item_count(const schema::JsonSchema& schema) {
   std::uint64_t count = schema.prefix_items ? schema.prefix_items->size() : 0;
-  if (schema.items) return kAllItems;
+  if (schema.items)
+    return kAllItems;
   if (schema.all_of) {
     std::size_t seen = 0;
     for (const auto& branch : *schema.all_of) {
-      if (seen++ == kMaxCombinatorBranches) break;
-      if (!branch) continue;
+      if (seen++ == kMaxCombinatorBranches)
+        break;
+      if (!branch)
+        continue;
       const std::uint64_t inner = collect_evaluated_item_count(*branch);
-      if (inner == kAllItems) return kAllItems;
+      if (inner == kAllItems)
+        return kAllItems;
       count = std::max(count, inner);
     }
   }
@@ -152,11 +173,14 @@ std::uint64_t collect_evaluated_item_count(const schema::JsonSchema& schema) {
 namespace {
 
 bool any_branch_evaluates(const std::optional<schema::SchemaList>& list, std::string_view key) {
-  if (!list) return false;
+  if (!list)
+    return false;
   std::size_t seen = 0;
   for (const auto& branch : *list) {
-    if (seen++ == kMaxCombinatorBranches) break;
-    if (branch && collect_evaluated_properties(*branch, key)) return true;
+    if (seen++ == kMaxCombinatorBranches)
+      break;
+    if (branch && collect_evaluated_properties(*branch, key))
+      return true;
   }
   return false;
 }
@@ -168,16 +192,23 @@ bool collect_evaluated_properties(const schema::JsonSchema& schema, std::string_
     return true;
   if (schema.pattern_properties) {
     for (const auto& [pattern, sub] : *schema.pattern_properties) {
-      if (pattern.size() > kMaxPatternBytes) continue;
+      if (pattern.size() > kMaxPatternBytes)
+        continue;
       const auto regex = get_regex(pattern);
-      if (regex && regex->search(key)) return true;
+      if (regex && regex->search(key))
+        return true;
     }
   }
-  if (any_branch_evaluates(schema.all_of, key)) return true;
-  if (any_branch_evaluates(schema.any_of, key)) return true;
-  if (any_branch_evaluates(schema.one_of, key)) return true;
-  if (schema.then_schema && collect_evaluated_properties(*schema.then_schema, key)) return true;
-  if (schema.else_schema) return collect_evaluated_properties(*schema.else_schema, key);
+  if (any_branch_evaluates(schema.all_of, key))
+    return true;
+  if (any_branch_evaluates(schema.any_of, key))
+    return true;
+  if (any_branch_evaluates(schema.one_of, key))
+    return true;
+  if (schema.then_schema && collect_evaluated_properties(*schema.then_schema, key))
+    return true;
+  if (schema.else_schema)
+    return collect_evaluated_properties(*schema.else_schema, key);
   return false;
 }
 

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "json/value.hpp"
 #include "lsp_types/diagnostic.hpp"
 #include "node/node.hpp"
 #include "schema/model.hpp"
 #include "schema_validation/validate.hpp"
+#include "json/value.hpp"
 
 namespace schema_validation::support {
 

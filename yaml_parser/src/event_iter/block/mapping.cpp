@@ -402,9 +402,8 @@ std::optional<Error> EventIter::open_block_mapping(std::size_t eff, Pos start_po
   // (written on this line, it belongs to the first key).
   auto meta = take_collection_meta(true);
   const std::uint32_t at = blk::offset32(start_pos.byte_offset);
-  queue.emplace_back(
-      Event{Event::MappingStart{std::move(meta), CollectionStyle::Block}},
-      Span{at, at});
+  queue.emplace_back(Event{Event::MappingStart{std::move(meta), CollectionStyle::Block}},
+                     Span{at, at});
   return std::nullopt;
 }
 
@@ -524,9 +523,10 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
       // The value is complete: the step that would read it as a line of its own would queue
       // exactly this scalar.
       const std::size_t value_start = b0 + *k + 1 + x;
-      queue.emplace_back(Event{Event::Scalar{CowText::borrowed(value_rest.substr(x, *one_line_value)),
-                                             nullptr, ScalarStyle::Plain}},
-                         Span{blk::offset32(value_start), blk::offset32(value_start + *one_line_value)});
+      queue.emplace_back(
+          Event{Event::Scalar{CowText::borrowed(value_rest.substr(x, *one_line_value)), nullptr,
+                              ScalarStyle::Plain}},
+          Span{blk::offset32(value_start), blk::offset32(value_start + *one_line_value)});
       tick_mapping_phase_after_scalar();
       // As after reading the value's line: a quoted key moved the position back to its end.
       lexer.current_pos = lines::pos_after_line(line);
@@ -561,16 +561,15 @@ std::optional<std::size_t> EventIter::one_line_plain_value(std::string_view valu
   const std::string_view content = next->content;
   if (lines::first_non_blank(content) == content.size())
     return std::nullopt;
-  if (content.size() >= 3 && (content[0] == '-' || content[0] == '.') &&
-      content[1] == content[0] && content[2] == content[0] &&
-      (content.size() == 3 || blk::is_blank(content[3]))) {
+  if (content.size() >= 3 && (content[0] == '-' || content[0] == '.') && content[1] == content[0] &&
+      content[2] == content[0] && (content.size() == 3 || blk::is_blank(content[3]))) {
     return length;
   }
   const std::size_t parent = stack.back().indent;
   if (parent != 0)
     return next->indent <= parent ? std::optional<std::size_t>(length) : std::nullopt;
   return next->indent == 0 && content[0] != '\t' ? std::optional<std::size_t>(length)
-                                                  : std::nullopt;
+                                                 : std::nullopt;
 }
 
 std::optional<Error> EventIter::consume_explicit_value_line(std::size_t base_indent) {

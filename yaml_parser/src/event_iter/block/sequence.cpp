@@ -97,9 +97,8 @@ std::optional<Error> EventIter::handle_sequence_entry(std::size_t indent, Pos st
 
     auto meta = take_collection_meta(false);
     const std::uint32_t at = blk::offset32(start_pos.byte_offset);
-    queue.emplace_back(
-        Event{Event::SequenceStart{std::move(meta), CollectionStyle::Block}},
-        Span{at, at});
+    queue.emplace_back(Event{Event::SequenceStart{std::move(meta), CollectionStyle::Block}},
+                       Span{at, at});
   } else if (is_standalone(pending_anchor) || is_standalone(pending_tag)) {
     // A property line stood between the previous entry and this one: it was that entry's node.
     push_empty_scalar_with_pending_properties(here, here);

@@ -105,8 +105,8 @@ enum class Style { Literal, Folded };
 // Looks only that far: scanning the whole remaining body (as the dedent look-ahead does at the
 // top level) for every block scalar would make a text of many of them quadratic. Lines pushed
 // back in front of the text come first, as they will for the body; nothing is taken.
-std::optional<std::size_t> first_content_indent(const LineBuffer &buf, std::size_t parent_indent) {
-  const auto decide = [&](const Line &line) -> std::optional<std::optional<std::size_t>> {
+std::optional<std::size_t> first_content_indent(const LineBuffer& buf, std::size_t parent_indent) {
+  const auto decide = [&](const Line& line) -> std::optional<std::optional<std::size_t>> {
     if (lines::is_blank(line.content))
       return std::nullopt;
     if (parent_indent != no_parent && line.indent <= parent_indent) {
@@ -114,7 +114,7 @@ std::optional<std::size_t> first_content_indent(const LineBuffer &buf, std::size
     }
     return std::optional<std::size_t>{line.indent};
   };
-  for (const Line &line : buf.lookahead) {
+  for (const Line& line : buf.lookahead) {
     if (auto found = decide(line))
       return *found;
   }
@@ -133,7 +133,7 @@ std::optional<std::size_t> first_content_indent(const LineBuffer &buf, std::size
   return std::nullopt;
 }
 
-bool is_marker_line(const Line &line) {
+bool is_marker_line(const Line& line) {
   if (line.indent != 0 || line.content.size() < 3)
     return false;
   const std::string_view head = line.content.substr(0, 3);
@@ -146,9 +146,9 @@ bool only_spaces(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
 }
 
-Scanned<BlockScalarToken> scan_block_scalar(Lexer &lx, std::size_t parent_indent, Style style) {
+Scanned<BlockScalarToken> scan_block_scalar(Lexer& lx, std::size_t parent_indent, Style style) {
   const char indicator_char = style == Style::Literal ? '|' : '>';
-  const Line *next = lx.buf.peek_next();
+  const Line* next = lx.buf.peek_next();
   if (!next)
     return std::monostate{};
   const std::string_view content = next->content;
@@ -162,7 +162,7 @@ Scanned<BlockScalarToken> scan_block_scalar(Lexer &lx, std::size_t parent_indent
   lx.consume_line();
 
   auto header_or_error = lexer::block::parse_block_header(header_text, indicator);
-  if (auto *err = std::get_if<Error>(&header_or_error))
+  if (auto* err = std::get_if<Error>(&header_or_error))
     return std::move(*err);
   const auto header = std::get<lexer::block::BlockHeader>(header_or_error);
 
@@ -183,7 +183,7 @@ Scanned<BlockScalarToken> scan_block_scalar(Lexer &lx, std::size_t parent_indent
   bool prev_more_indented = false;
   bool last_had_break = false;
 
-  while (const Line *line = lx.buf.peek_next()) {
+  while (const Line* line = lx.buf.peek_next()) {
     const std::string_view text_of_line = line->content;
     if (!text_of_line.empty() && text_of_line.front() == '\t') {
       const Pos at = line->pos;

@@ -9,10 +9,12 @@ namespace yaml_parser {
 
 Scanned<CommentToken> Lexer::try_consume_comment(std::size_t max_len) {
   const Line* line = buf.peek_next();
-  if (!line) return std::monostate{};
+  if (!line)
+    return std::monostate{};
   const std::string_view content = line->content;
   const std::size_t h = content.find_first_not_of(" \t");
-  if (h == std::string_view::npos || content[h] != '#') return std::monostate{};
+  if (h == std::string_view::npos || content[h] != '#')
+    return std::monostate{};
 
   const Pos hash{line->pos.byte_offset + h, line->pos.line,
                  line->pos.column + pos::column_at(content, h)};

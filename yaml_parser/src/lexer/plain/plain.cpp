@@ -18,7 +18,8 @@ inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::size_t count_blanks(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && is_blank(text[i])) ++i;
+  while (i < text.size() && is_blank(text[i]))
+    ++i;
   return i;
 }
 
@@ -32,8 +33,7 @@ Pos pos_in_line(const Line& line, std::size_t index) {
              line.pos.column + pos::column_at(line.content, index)};
 }
 
-Error invalid_character(const Line& line, std::size_t index, char32_t c,
-                        std::string_view context) {
+Error invalid_character(const Line& line, std::size_t index, char32_t c, std::string_view context) {
   std::string message = "invalid character ";
   message += chars::code_point_text(c);
   message += " in ";
@@ -58,8 +58,10 @@ Error unexpected_content(const Line& line, std::size_t index) {
 std::optional<std::pair<std::size_t, char32_t>> find_nul_or_bom(std::string_view text) {
   const std::size_t nul = text.find('\0');
   const std::size_t bom = text.find("\xEF\xBB\xBF");
-  if (nul == std::string_view::npos && bom == std::string_view::npos) return std::nullopt;
-  if (nul < bom) return std::pair{nul, char32_t{0}};
+  if (nul == std::string_view::npos && bom == std::string_view::npos)
+    return std::nullopt;
+  if (nul < bom)
+    return std::pair{nul, char32_t{0}};
   return std::pair{bom, char32_t{0xFEFF}};
 }
 
@@ -78,7 +80,8 @@ std::optional<Error> check_rest(const Line& line, std::size_t from, std::size_t 
     }
   }
   const std::size_t blanks = count_blanks(rest);
-  if (blanks < rest.size()) return unexpected_content(line, from + blanks);
+  if (blanks < rest.size())
+    return unexpected_content(line, from + blanks);
   return std::nullopt;
 }
 
@@ -98,7 +101,8 @@ std::optional<Error> check_comment(const Line& line, std::size_t from, bool all_
 }
 
 bool is_marker_line(std::string_view content) {
-  if (content.size() < 3) return false;
+  if (content.size() < 3)
+    return false;
   if (std::memcmp(content.data(), "---", 3) != 0 && std::memcmp(content.data(), "...", 3) != 0) {
     return false;
   }
@@ -111,14 +115,18 @@ namespace lexer::plain {
 
 std::optional<FirstLine> peek_plain_scalar_first_line(const LineBuffer& buf) {
   const Line* line = buf.peek_next();
-  if (!line) return std::nullopt;
+  if (!line)
+    return std::nullopt;
   const std::string_view content = line->content;
   const std::size_t start = count_blanks(content);
-  if (start == content.size() || content[start] == '#') return std::nullopt;
+  if (start == content.size() || content[start] == '#')
+    return std::nullopt;
   const std::string_view rest = content.substr(start);
-  if (!ns_plain_first_block(chars::decode_utf8(rest, 0).first, rest)) return std::nullopt;
+  if (!ns_plain_first_block(chars::decode_utf8(rest, 0).first, rest))
+    return std::nullopt;
   const std::size_t length = scan_plain_line_block(rest).size();
-  if (length == 0) return std::nullopt;
+  if (length == 0)
+    return std::nullopt;
   // The skipped blanks are ASCII: one character per byte.
   return FirstLine{start, Pos{line->offset + start, line->pos.line, line->pos.column + start},
                    length};
@@ -138,12 +146,14 @@ std::optional<ScalarToken> Lexer::try_consume_plain_scalar(std::size_t parent_in
     const auto [text, span] = *inline_scalar;
     inline_scalar.reset();
     ScalarToken token{CowText::borrowed(text), span};
-    if (!pending_comment) fold_continuation_lines(*this, token, text, parent_indent, false);
+    if (!pending_comment)
+      fold_continuation_lines(*this, token, text, parent_indent, false);
     return token;
   }
 
   const auto first = lexer::plain::peek_plain_scalar_first_line(buf);
-  if (!first) return std::nullopt;
+  if (!first)
+    return std::nullopt;
   const Line line = *buf.peek_next();
   consume_line();
   const std::string_view text = line.content.substr(first->start, first->length);
@@ -157,7 +167,8 @@ std::optional<ScalarToken> Lexer::try_consume_plain_scalar(std::size_t parent_in
   if (const auto comment = lexer::plain::extract_trailing_comment(rest)) {
     const std::size_t hash = line.content.size() - comment->size() - 1;
     auto error = check_comment(line, hash + 1, all_printable);
-    if (!error) error = check_rest(line, after, hash, all_printable);
+    if (!error)
+      error = check_rest(line, after, hash, all_printable);
     if (error) {
       pending_error = std::move(*error);
     } else {
@@ -169,7 +180,8 @@ std::optional<ScalarToken> Lexer::try_consume_plain_scalar(std::size_t parent_in
     pending_error = std::move(*error);
     ended = true;
   }
-  if (ended) return token;
+  if (ended)
+    return token;
   fold_continuation_lines(*this, token, text, parent_indent, line.indent != 0);
   return token;
 }
@@ -193,19 +205,25 @@ void fold_continuation_lines(Lexer& lexer, ScalarToken& token, std::string_view 
       ++blank_lines;
       continue;
     }
-    if (is_marker_line(content)) break;
+    if (is_marker_line(content))
+      break;
     if (parent_indent != 0) {
-      if (next->indent <= parent_indent) break;
+      if (next->indent <= parent_indent)
+        break;
     } else if (next->indent == 0 && content[0] != '\t' && first_line_indented) {
       break;
     }
-    if (content[lead] == '#') break;
+    if (content[lead] == '#')
+      break;
     const std::string_view more = lexer::plain::scan_plain_line_block(content.substr(lead));
-    if (more.empty()) break;
+    if (more.empty())
+      break;
 
-    const std::size_t tail_at = lead + more.size() + count_blanks(content.substr(lead + more.size()));
+    const std::size_t tail_at =
+        lead + more.size() + count_blanks(content.substr(lead + more.size()));
     const std::string_view tail = content.substr(tail_at);
-    if (!tail.empty() && tail[0] == ':' && (tail.size() == 1 || is_blank(tail[1]))) break;
+    if (!tail.empty() && tail[0] == ':' && (tail.size() == 1 || is_blank(tail[1])))
+      break;
 
     const Line taken = *next;
     std::optional<Error> error;
@@ -223,7 +241,8 @@ void fold_continuation_lines(Lexer& lexer, ScalarToken& token, std::string_view 
     const bool comment = !error && !tail.empty() && tail[0] == '#';
     // The line scan stops only where the checks above apply; anything else left here would be
     // lost with the line.
-    if (!error && !comment && !tail.empty()) error = unexpected_content(taken, tail_at);
+    if (!error && !comment && !tail.empty())
+      error = unexpected_content(taken, tail_at);
     if (error) {
       lexer.consume_line();
       lexer.pending_error = std::move(*error);
@@ -247,10 +266,12 @@ void fold_continuation_lines(Lexer& lexer, ScalarToken& token, std::string_view 
           tail.substr(1), span_of(taken.offset + tail_at, taken.offset + content.size())};
     }
     lexer.consume_line();
-    if (comment) break;
+    if (comment)
+      break;
   }
 
-  if (folded) token.span.end = static_cast<std::uint32_t>(lexer.current_pos.byte_offset);
+  if (folded)
+    token.span.end = static_cast<std::uint32_t>(lexer.current_pos.byte_offset);
 }
 
 } // namespace

@@ -13,8 +13,8 @@ namespace yaml_parser::lexer::plain {
 
 /// Where a plain scalar would start on the next line.
 struct FirstLine {
-  std::size_t start = 0; ///< byte index of its first character in the line's content
-  Pos pos;               ///< position of that character
+  std::size_t start = 0;  ///< byte index of its first character in the line's content
+  Pos pos;                ///< position of that character
   std::size_t length = 0; ///< byte length of the scalar's text on the line
 };
 

@@ -48,10 +48,13 @@ template <bool Flow> inline OrdinaryRun ordinary_run(const unsigned char* p) {
   const std::uint64_t marks = below | special;
   OrdinaryRun run;
   run.length = marks == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-  if (run.length == 0) return run;
+  if (run.length == 0)
+    return run;
   std::uint64_t text = ~bytes_equal(w, ' ') & highs;
-  if (run.length < 8) text &= (std::uint64_t{1} << (8 * run.length)) - 1;
-  if (text != 0) run.text = static_cast<std::size_t>(63 - std::countl_zero(text)) / 8 + 1;
+  if (run.length < 8)
+    text &= (std::uint64_t{1} << (8 * run.length)) - 1;
+  if (text != 0)
+    run.text = static_cast<std::size_t>(63 - std::countl_zero(text)) / 8 + 1;
   return run;
 }
 
@@ -63,9 +66,11 @@ inline bool is_flow_indicator(unsigned char b) {
 
 // The character at byte `i` of `text` is an ns-char; false at the end of the text.
 bool ns_char_at(std::string_view text, std::size_t i) {
-  if (i >= text.size()) return false;
+  if (i >= text.size())
+    return false;
   const auto b = static_cast<unsigned char>(text[i]);
-  if (b < 0x80) return b >= 0x21 && b <= 0x7E;
+  if (b < 0x80)
+    return b >= 0x21 && b <= 0x7E;
   return chars::is_ns_char(chars::decode_utf8(text, i).first);
 }
 
@@ -80,16 +85,19 @@ template <bool Flow> std::string_view scan_line(std::string_view text) {
     if constexpr (std::endian::native == std::endian::little) {
       if (i + 8 <= n) {
         const OrdinaryRun run = ordinary_run<Flow>(p + i);
-        if (run.text != 0) end = i + run.text;
+        if (run.text != 0)
+          end = i + run.text;
         i += run.length;
-        if (run.length == 8) continue;
+        if (run.length == 8)
+          continue;
         // The byte at `i` needs the byte-wise walk below.
       }
     }
     const unsigned char b = p[i];
     if (b >= 0x80) {
       const auto [c, len] = chars::decode_utf8(text, i);
-      if (!chars::is_ns_char(c)) break; // U+FEFF, C1 controls, U+FFFE, U+FFFF
+      if (!chars::is_ns_char(c))
+        break; // U+FEFF, C1 controls, U+FFFE, U+FFFF
       i += len;
       end = i;
       continue;
@@ -98,17 +106,22 @@ template <bool Flow> std::string_view scan_line(std::string_view text) {
       ++i;
       continue;
     }
-    if (b < 0x20 || b == 0x7F) break;
-    if (b == '#' && i > 0 && is_blank(p[i - 1])) break;
+    if (b < 0x20 || b == 0x7F)
+      break;
+    if (b == '#' && i > 0 && is_blank(p[i - 1]))
+      break;
     if (b == ':') {
       if constexpr (Flow) {
-        if (i + 1 == n || is_blank(p[i + 1]) || is_flow_indicator(p[i + 1])) break;
+        if (i + 1 == n || is_blank(p[i + 1]) || is_flow_indicator(p[i + 1]))
+          break;
       } else {
-        if (!ns_char_at(text, i + 1)) break;
+        if (!ns_char_at(text, i + 1))
+          break;
       }
     }
     if constexpr (Flow) {
-      if (is_flow_indicator(b)) break;
+      if (is_flow_indicator(b))
+        break;
     }
     ++i;
     end = i;
@@ -120,9 +133,27 @@ template <bool Flow> std::string_view scan_line(std::string_view text) {
 
 bool ns_plain_first_block(char32_t ch, std::string_view text) {
   switch (ch) {
-  case '\t': case '\n': case '\r': case ' ': case 0xFEFF: case '"': case '`':
-  case '!': case '#': case '%': case '&': case '\'': case '*': case ',': case '>': case '@':
-  case '[': case ']': case '{': case '|': case '}':
+  case '\t':
+  case '\n':
+  case '\r':
+  case ' ':
+  case 0xFEFF:
+  case '"':
+  case '`':
+  case '!':
+  case '#':
+  case '%':
+  case '&':
+  case '\'':
+  case '*':
+  case ',':
+  case '>':
+  case '@':
+  case '[':
+  case ']':
+  case '{':
+  case '|':
+  case '}':
     return false;
   case '-':
   case ':':
@@ -142,9 +173,11 @@ std::optional<std::string_view> extract_trailing_comment(std::string_view text) 
   std::size_t from = 0;
   while (from < text.size()) {
     const void* hit = std::memchr(text.data() + from, '#', text.size() - from);
-    if (!hit) break;
+    if (!hit)
+      break;
     const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-    if (at == 0 || is_blank(static_cast<unsigned char>(text[at - 1]))) return text.substr(at + 1);
+    if (at == 0 || is_blank(static_cast<unsigned char>(text[at - 1])))
+      return text.substr(at + 1);
     from = at + 1;
   }
   return std::nullopt;

@@ -42,8 +42,8 @@ constexpr std::size_t none = std::string_view::npos;
 std::size_t find_byte(std::string_view text, std::size_t from, std::size_t limit, char c) {
   if (from >= limit)
     return limit;
-  const void *hit = std::memchr(text.data() + from, c, limit - from);
-  return hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - text.data()) : limit;
+  const void* hit = std::memchr(text.data() + from, c, limit - from);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : limit;
 }
 
 // The first byte below 0x20 other than tab: the only characters refused in raw quoted text.
@@ -101,7 +101,7 @@ decode_checked_escape(std::string_view text, std::size_t backslash, Pos start) {
 }
 
 // Appends the first `length` bytes of `text` with every "''" turned into "'".
-void append_unescaped_single(std::string &out, std::string_view text, std::size_t length) {
+void append_unescaped_single(std::string& out, std::string_view text, std::size_t length) {
   std::size_t i = 0;
   while (i < length) {
     const std::size_t q = find_byte(text, i, length, '\'');
@@ -114,7 +114,7 @@ void append_unescaped_single(std::string &out, std::string_view text, std::size_
 
 } // namespace
 
-void DoubleQuotedValue::push_into(std::string &out) {
+void DoubleQuotedValue::push_into(std::string& out) {
   out += text.view();
   text = CowText(); // releases an owned part now rather than with the line's outcome
 }
@@ -183,7 +183,7 @@ DoubleQuotedLine scan_double_quoted_line(std::string_view text, Pos start, bool 
     if (hit + 1 == text.size())
       return DoubleQuotedOpen{value(), true};
     auto decoded = decode_checked_escape(text, hit, start);
-    if (auto *error = std::get_if<Error>(&decoded))
+    if (auto* error = std::get_if<Error>(&decoded))
       return std::move(*error);
     const auto [c, used] = std::get<std::pair<char32_t, std::size_t>>(decoded);
     if (!is_owned) {
@@ -250,8 +250,8 @@ Span span_of(std::size_t start, std::size_t end) {
 
 // Where the opening quote `quote` stands on the next line, if the line's first character after
 // its blanks is that quote: (the line, the quote's index in its content).
-std::optional<std::pair<Line, std::size_t>> opening_quote(const LineBuffer &buf, char quote) {
-  const Line *line = buf.peek_next();
+std::optional<std::pair<Line, std::size_t>> opening_quote(const LineBuffer& buf, char quote) {
+  const Line* line = buf.peek_next();
   if (!line)
     return std::nullopt;
   const std::size_t b = leading_blanks(line->content);
@@ -271,10 +271,10 @@ SingleClose find_single_close(std::string_view text) {
   SingleClose close;
   std::size_t i = 0;
   while (i < text.size()) {
-    const void *hit = std::memchr(text.data() + i, '\'', text.size() - i);
+    const void* hit = std::memchr(text.data() + i, '\'', text.size() - i);
     if (!hit)
       break;
-    const auto q = static_cast<std::size_t>(static_cast<const char *>(hit) - text.data());
+    const auto q = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
     if (q + 1 < text.size() && text[q + 1] == '\'') {
       ++close.pairs;
       i = q + 2;
@@ -308,7 +308,7 @@ Scanned<ScalarToken> Lexer::try_consume_double_quoted(bool check_indent,
   const auto opening = opening_quote(buf, '"');
   if (!opening)
     return {};
-  const auto &[first, b] = *opening;
+  const auto& [first, b] = *opening;
   // Blanks are one byte and one character each.
   const Pos quote{first.offset + b, first.pos.line, first.pos.column + b};
   consume_line();
@@ -316,21 +316,21 @@ Scanned<ScalarToken> Lexer::try_consume_double_quoted(bool check_indent,
   const Pos start{quote.byte_offset + 1, quote.line, quote.column + 1};
   auto outcome =
       lexer::quoted::scan_double_quoted_line(first.content.substr(b + 1), start, all_printable);
-  if (auto *error = std::get_if<Error>(&outcome))
+  if (auto* error = std::get_if<Error>(&outcome))
     return std::move(*error);
-  if (auto *closed = std::get_if<lexer::quoted::DoubleQuotedClosed>(&outcome)) {
+  if (auto* closed = std::get_if<lexer::quoted::DoubleQuotedClosed>(&outcome)) {
     if (!closed->rest.empty())
       quoted_tail = QuotedTail{closed->rest, closed->after_quote};
     return ScalarToken{std::move(closed->value.text),
                        span_of(quote.byte_offset, closed->after_quote.byte_offset)};
   }
 
-  auto &open = std::get<lexer::quoted::DoubleQuotedOpen>(outcome);
+  auto& open = std::get<lexer::quoted::DoubleQuotedOpen>(outcome);
   std::string value = std::move(open.value.text).into_string();
   bool escaped_break = open.escaped_break;
   std::size_t empty_lines = 0;
   for (;;) {
-    const Line *next = buf.peek_next();
+    const Line* next = buf.peek_next();
     if (!next)
       return Error{"unterminated double-quoted scalar", current_pos, ErrorKind::Syntax};
     const Line line = *next;
@@ -358,16 +358,16 @@ Scanned<ScalarToken> Lexer::try_consume_double_quoted(bool check_indent,
     auto part = lexer::quoted::scan_double_quoted_line(
         line.content.substr(lead), pos::advance_within_line(line.pos, line.content.substr(0, lead)),
         all_printable);
-    if (auto *error = std::get_if<Error>(&part))
+    if (auto* error = std::get_if<Error>(&part))
       return std::move(*error);
-    if (auto *more = std::get_if<lexer::quoted::DoubleQuotedOpen>(&part)) {
+    if (auto* more = std::get_if<lexer::quoted::DoubleQuotedOpen>(&part)) {
       more->value.push_into(value);
       if (value.size() > max_scalar_bytes)
         return too_long(line.pos);
       escaped_break = more->escaped_break;
       continue;
     }
-    auto &closed = std::get<lexer::quoted::DoubleQuotedClosed>(part);
+    auto& closed = std::get<lexer::quoted::DoubleQuotedClosed>(part);
     closed.value.push_into(value);
     if (value.size() > max_scalar_bytes)
       return too_long(line.pos);
@@ -382,7 +382,7 @@ Scanned<ScalarToken> Lexer::try_consume_single_quoted(std::size_t parent_indent)
   const auto opening = opening_quote(buf, '\'');
   if (!opening)
     return {};
-  const auto &[first, b] = *opening;
+  const auto& [first, b] = *opening;
   const Pos quote{first.offset + b, first.pos.line, first.pos.column + b};
   consume_line();
 
@@ -417,7 +417,7 @@ Scanned<ScalarToken> Lexer::try_consume_single_quoted(std::size_t parent_indent)
   value.reserve(kept.size());
   lexer::quoted::append_unescaped_single(value, kept, kept.size());
   for (;;) {
-    const Line *next = buf.peek_next();
+    const Line* next = buf.peek_next();
     if (!next)
       return Error{"unterminated single-quoted scalar", quote, ErrorKind::Syntax};
     const Line line = *next;

@@ -5,7 +5,8 @@
 namespace yaml_parser::loader::comments {
 
 void attach_leading_comments(Node& node, std::vector<std::string> texts) {
-  if (texts.empty()) return;
+  if (texts.empty())
+    return;
   if (auto* alias = node.get<Node::Alias>()) {
     alias->leading_comments = Box<std::vector<std::string>>(std::move(texts));
     return;

@@ -5,8 +5,10 @@
 namespace yaml_parser::loader::stream {
 
 std::optional<EventResult> EventStream::pull() {
-  if (iter_ != nullptr) return iter_->next();
-  if (next_item_ < items_.size()) return std::move(items_[next_item_++]);
+  if (iter_ != nullptr)
+    return iter_->next();
+  if (next_item_ < items_.size())
+    return std::move(items_[next_item_++]);
   return std::nullopt;
 }
 
@@ -35,7 +37,8 @@ std::optional<EventResult> EventStream::take() {
 
 Event* EventStream::peek_event() {
   EventResult* item = peek();
-  if (item == nullptr) return nullptr;
+  if (item == nullptr)
+    return nullptr;
   auto* event = std::get_if<EventItem>(item);
   return event != nullptr ? &event->first : nullptr;
 }
@@ -55,7 +58,8 @@ std::string with_hash(std::string_view text) {
 void consume_leading_comments_slow(EventStream& stream, std::vector<std::string>& out) {
   while (const Event* event = stream.peek_event()) {
     const auto* comment = event->get<Event::Comment>();
-    if (comment == nullptr) return;
+    if (comment == nullptr)
+      return;
     out.push_back(with_hash(comment->text));
     stream.skip();
   }
@@ -65,16 +69,19 @@ void consume_leading_doc_comments(EventStream& stream, std::vector<std::string>&
   consume_leading_comments_slow(stream, out);
 }
 
-std::optional<std::string_view> peek_trailing_comment(EventStream& stream,
-                                                      const LineIndex& line_index,
-                                                      std::uint32_t at) {
+std::optional<std::string_view>
+peek_trailing_comment(EventStream& stream, const LineIndex& line_index, std::uint32_t at) {
   EventResult* item = stream.peek();
-  if (item == nullptr) return std::nullopt;
+  if (item == nullptr)
+    return std::nullopt;
   auto* event = std::get_if<EventItem>(item);
-  if (event == nullptr) return std::nullopt;
+  if (event == nullptr)
+    return std::nullopt;
   const auto* comment = event->first.get<Event::Comment>();
-  if (comment == nullptr) return std::nullopt;
-  if (!line_index.same_line(at, event->second.start)) return std::nullopt;
+  if (comment == nullptr)
+    return std::nullopt;
+  if (!line_index.same_line(at, event->second.start))
+    return std::nullopt;
   const std::string_view text = comment->text;
   stream.skip();
   return text;

@@ -53,8 +53,7 @@ void consume_leading_comments_slow(EventStream& stream, std::vector<std::string>
 /// last content byte), takes it and gives its text after the "#" (a view into the source);
 /// otherwise takes nothing. The line is never computed: only the text between `at` and the
 /// comment is read, up to its first line break.
-std::optional<std::string_view> peek_trailing_comment(EventStream& stream,
-                                                      const LineIndex& line_index,
-                                                      std::uint32_t at);
+std::optional<std::string_view>
+peek_trailing_comment(EventStream& stream, const LineIndex& line_index, std::uint32_t at);
 
 } // namespace yaml_parser::loader::stream
