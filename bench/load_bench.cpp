@@ -2,7 +2,7 @@
 // generated inputs as the event-stream benchmark, so its bytes/s read directly against
 // `parse_events` and libyaml's bare event loop there; and the peak heap memory of one load of a
 // 10 MiB Kubernetes-style manifest, as a multiple of the text size (counter `peak_per_text_byte`).
-#include "loader/loader.hpp"
+#include "yaml_parser/loader.hpp"
 
 #include <benchmark/benchmark.h>
 

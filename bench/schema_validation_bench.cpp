@@ -4,9 +4,9 @@
 // same text. Goal: validation faster than the load it follows. Counter `diagnostics` must read 0
 // (every generated manifest is valid), so the figure is the cost of checking, not of reporting.
 #include "inputs.hpp"
-#include "loader/loader.hpp"
 #include "schema/compile.hpp"
 #include "schema_validation/validate.hpp"
+#include "yaml_parser/loader.hpp"
 #include "json/parse.hpp"
 
 #include <benchmark/benchmark.h>

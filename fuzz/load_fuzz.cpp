@@ -2,8 +2,8 @@
 // internally sound: every span lies inside the text with start <= end, every document shares the
 // one line index, a deep copy equals its source, and loading the same bytes again gives the same
 // documents. A failed load must fail the same way twice.
-#include "loader/loader.hpp"
-#include "node/debug_text.hpp"
+#include "yaml_parser/debug_text.hpp"
+#include "yaml_parser/loader.hpp"
 
 #include <cstdint>
 #include <cstdio>

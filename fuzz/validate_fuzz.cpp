@@ -2,9 +2,9 @@
 // The input is split at its first NUL byte: the schema JSON before it, the YAML text after it
 // (without a NUL the whole input serves as both, JSON being YAML). The two low bits of the
 // input's length pick the YAML version and the format switch.
-#include "loader/loader.hpp"
 #include "schema/compile.hpp"
 #include "schema_validation/validate.hpp"
+#include "yaml_parser/loader.hpp"
 #include "json/parse.hpp"
 
 #include <nlohmann/json.hpp>

@@ -4,8 +4,8 @@
 // plain scalar the suite writes for it. Test support only: never used by the server.
 #pragma once
 
-#include "error/error.hpp"
-#include "event/event.hpp"
+#include "yaml_parser/error.hpp"
+#include "yaml_parser/event.hpp"
 
 #include <cstddef>
 #include <optional>

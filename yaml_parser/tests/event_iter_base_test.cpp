@@ -1,8 +1,8 @@
 // The iterator record's shared routines: the implicit-key line scans, closing open block
 // collections, and event properties.
-#include "event/event.hpp"
 #include "event_iter/line_mapping.hpp"
 #include "event_iter/state.hpp"
+#include "yaml_parser/event.hpp"
 
 #include <gtest/gtest.h>
 

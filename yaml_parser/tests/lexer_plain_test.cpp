@@ -6,7 +6,7 @@
 #include "lexer/lexer.hpp"
 #include "lexer/plain/plain.hpp"
 #include "lines/lines.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <gtest/gtest.h>
 

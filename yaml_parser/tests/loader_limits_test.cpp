@@ -1,7 +1,7 @@
 // The loader's limits at their value and one beyond: collection nesting (512 from loader::load,
 // 256 as the server calls it), 10000 distinct anchors per document, and alias expansion; each
 // error's display text byte for byte.
-#include "loader/loader.hpp"
+#include "yaml_parser/loader.hpp"
 
 #include <gtest/gtest.h>
 

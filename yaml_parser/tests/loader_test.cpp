@@ -3,9 +3,10 @@
 // Trees are compared as a compact outline: `tag:"value"` for scalars (tag short name), `{k: v}`,
 // `[a, b]`, `*alias`, with `&anchor`, `lead[...]` and `trail(...)` after the node they belong to.
 #include "event_iter/parse_events.hpp"
-#include "loader/loader.hpp"
-#include "node/debug_text.hpp"
-#include "schema/schema.hpp"
+#include "loader/load_items.hpp"
+#include "yaml_parser/debug_text.hpp"
+#include "yaml_parser/loader.hpp"
+#include "yaml_parser/schema.hpp"
 
 #include <gtest/gtest.h>
 
@@ -302,7 +303,7 @@ TEST(LoaderHandBuilt, UnusualOrdersNeitherHangNorLoseDocuments) {
        "error: parse error at Pos { byte_offset: 0, line: 1, column: 0 }: bad input"},
   };
   for (const HandCase& c : cases) {
-    EXPECT_EQ(outline(Loader{}.load_items(text, c.items())), c.expected) << c.name;
+    EXPECT_EQ(outline(load_items(Loader{}, text, c.items())), c.expected) << c.name;
   }
 }
 

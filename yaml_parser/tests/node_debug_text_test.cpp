@@ -1,9 +1,9 @@
 // Debug texts of the tree's types, byte for byte: users see them in document symbols (a key that
 // is not a scalar is named by its debug text) and in load error messages (positions).
-#include "node/debug_text.hpp"
-#include "node/node.hpp"
 #include "node/unicode_tables.hpp"
-#include "schema/schema.hpp"
+#include "yaml_parser/debug_text.hpp"
+#include "yaml_parser/node.hpp"
+#include "yaml_parser/schema.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The node tree's own operations: `NodeMeta::into_option`, deep copies of nodes and documents,
 // and the shared line index.
-#include "loader/loader.hpp"
-#include "node/node.hpp"
-#include "schema/schema.hpp"
+#include "yaml_parser/loader.hpp"
+#include "yaml_parser/node.hpp"
+#include "yaml_parser/schema.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // LineIndex::line_column and the position helpers, for every awkward kind of offset.
-#include "pos/pos.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <gtest/gtest.h>
 

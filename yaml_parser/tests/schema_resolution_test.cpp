@@ -1,9 +1,9 @@
 // Scalar resolution under the Core, JSON and Failsafe schemas: the recognisers on their own, and
 // `apply_schema_to_node` on nodes (tags "!", explicit tags, collections, quoted styles).
 #include "loader/apply_schema.hpp"
-#include "loader/loader.hpp"
-#include "node/debug_text.hpp"
-#include "schema/schema.hpp"
+#include "yaml_parser/debug_text.hpp"
+#include "yaml_parser/loader.hpp"
+#include "yaml_parser/schema.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // loaded (aliases expanded, so the data can be compared) and must equal that JSON, document by
 // document. Numbers, booleans and null come from the core schema's tags. Cases where the core
 // schema deliberately reads a text differently from the suite's JSON are listed with the rule.
-#include "loader/loader.hpp"
-#include "node/debug_text.hpp"
-#include "schema/schema.hpp"
+#include "yaml_parser/debug_text.hpp"
+#include "yaml_parser/loader.hpp"
+#include "yaml_parser/schema.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "lsp_types/basic.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/pos.hpp"
 
 namespace lsp_types {
 

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "loader/loader.hpp"
 #include "lsp_types/position.hpp"
+#include "yaml_parser/loader.hpp"
 
 namespace parser {
 

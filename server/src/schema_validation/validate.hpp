@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "lsp_types/diagnostic.hpp"
-#include "node/node.hpp"
 #include "schema/model.hpp"
+#include "yaml_parser/node.hpp"
 
 namespace schema_validation {
 

@@ -19,12 +19,12 @@
 #include "lsp/client.hpp"
 #include "lsp/runtime.hpp"
 #include "lsp_types/diagnostic.hpp"
-#include "node/node.hpp"
 #include "schema/cache.hpp"
 #include "schema/catalog.hpp"
 #include "server/guarded.hpp"
 #include "server/params.hpp"
 #include "server/settings.hpp"
+#include "yaml_parser/node.hpp"
 
 namespace server {
 

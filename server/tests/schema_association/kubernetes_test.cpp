@@ -2,7 +2,7 @@
 // built from kind, API version and cluster version, with full Unicode lower-casing of the kind.
 #include "schema/association/kubernetes.hpp"
 
-#include "loader/loader.hpp"
+#include "yaml_parser/loader.hpp"
 
 #include <gtest/gtest.h>
 

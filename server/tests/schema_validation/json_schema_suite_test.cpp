@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "loader/loader.hpp"
 #include "schema/compile.hpp"
 #include "schema_validation/validate.hpp"
+#include "yaml_parser/loader.hpp"
 #include "json/dump.hpp"
 #include "json/parse.hpp"
 

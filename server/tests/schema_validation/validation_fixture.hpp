@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "loader/loader.hpp"
 #include "lsp_types/diagnostic.hpp"
 #include "schema/compile.hpp"
 #include "schema_validation/validate.hpp"
+#include "yaml_parser/loader.hpp"
 #include "json/parse.hpp"
 
 namespace kavex_test {

@@ -2,7 +2,7 @@
 // double-quoted scalars, and the one check every entry point runs on outside bytes.
 #pragma once
 
-#include "error/error.hpp"
+#include "yaml_parser/error.hpp"
 
 #include <cstddef>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "event/event.hpp"
+#include "yaml_parser/event.hpp"
 
 namespace yaml_parser::event {
 

@@ -4,10 +4,10 @@
 // reads the table and never changes it.
 #pragma once
 
-#include "error/error.hpp"
-#include "event/cow_text.hpp"
-#include "event/event.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/cow_text.hpp"
+#include "yaml_parser/error.hpp"
+#include "yaml_parser/event.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <cstddef>
 #include <optional>

@@ -3,7 +3,7 @@
 // own; the next document start carries what they recorded.
 #pragma once
 
-#include "error/error.hpp"
+#include "yaml_parser/error.hpp"
 
 #include <cstddef>
 #include <optional>

@@ -5,7 +5,7 @@
 // does not fault in fresh pages for a large flow collection, whose events wait all at once.
 #pragma once
 
-#include "event/event.hpp"
+#include "yaml_parser/event.hpp"
 
 #include <cstddef>
 #include <type_traits>

@@ -3,8 +3,8 @@
 // the property line handlers that use them are `EventIter` members (state.hpp).
 #pragma once
 
-#include "error/error.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/error.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <cstddef>
 #include <string_view>

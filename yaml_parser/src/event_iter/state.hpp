@@ -3,10 +3,10 @@
 // event stream all read and write this one record.
 #pragma once
 
-#include "event/event.hpp"
 #include "event_iter/directive_scope.hpp"
 #include "event_iter/event_queue.hpp"
 #include "lexer/lexer.hpp"
+#include "yaml_parser/event.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,11 +4,11 @@
 // and lexer/comment; the marker and blank-line operations in lexer.cpp.
 #pragma once
 
-#include "error/error.hpp"
-#include "event/cow_text.hpp"
-#include "event/event.hpp"
 #include "lines/lines.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/cow_text.hpp"
+#include "yaml_parser/error.hpp"
+#include "yaml_parser/event.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <cstddef>
 #include <optional>

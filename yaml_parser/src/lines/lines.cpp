@@ -1,6 +1,6 @@
 #include "lines/lines.hpp"
 
-#include "pos/pos.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <cstring>
 #include <limits>

@@ -3,7 +3,7 @@
 // and a cache for looking ahead over the body of a block scalar.
 #pragma once
 
-#include "pos/pos.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <bit>
 #include <cstdint>

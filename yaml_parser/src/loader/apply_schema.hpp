@@ -3,10 +3,10 @@
 // type under the JSON schema.
 #pragma once
 
-#include "loader/load_error.hpp"
-#include "node/node.hpp"
-#include "pos/pos.hpp"
-#include "schema/schema.hpp"
+#include "yaml_parser/load_error.hpp"
+#include "yaml_parser/node.hpp"
+#include "yaml_parser/pos.hpp"
+#include "yaml_parser/schema.hpp"
 
 #include <optional>
 #include <string>

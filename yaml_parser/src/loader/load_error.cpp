@@ -1,6 +1,6 @@
-#include "loader/load_error.hpp"
+#include "yaml_parser/load_error.hpp"
 
-#include "node/debug_text.hpp"
+#include "yaml_parser/debug_text.hpp"
 
 namespace yaml_parser {
 namespace {

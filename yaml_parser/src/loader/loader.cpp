@@ -1,10 +1,11 @@
-#include "loader/loader.hpp"
+#include "yaml_parser/loader.hpp"
 
 #include "event_iter/parse_events.hpp"
 #include "loader/apply_schema.hpp"
 #include "loader/comments/comments.hpp"
+#include "loader/load_items.hpp"
 #include "loader/stream/stream.hpp"
-#include "schema/schema.hpp"
+#include "yaml_parser/schema.hpp"
 
 #include <memory>
 #include <optional>
@@ -495,10 +496,10 @@ LoadResult Loader::load(std::string_view text) const {
   return state.run();
 }
 
-LoadResult Loader::load_items(std::string_view text, std::vector<EventResult> items) const {
+LoadResult load_items(const Loader& loader, std::string_view text, std::vector<EventResult> items) {
   auto line_index = std::make_shared<const LineIndex>(text);
   loader::stream::EventStream stream(std::move(items));
-  LoadState state(*this, std::move(line_index), stream);
+  LoadState state(loader, std::move(line_index), stream);
   return state.run();
 }
 

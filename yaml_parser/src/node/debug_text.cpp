@@ -1,4 +1,4 @@
-#include "node/debug_text.hpp"
+#include "yaml_parser/debug_text.hpp"
 
 #include "node/unicode_tables.hpp"
 

@@ -1,4 +1,4 @@
-#include "node/node.hpp"
+#include "yaml_parser/node.hpp"
 
 #include <cstdio>
 #include <cstdlib>

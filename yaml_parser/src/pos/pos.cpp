@@ -1,4 +1,4 @@
-#include "pos/pos.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <algorithm>
 #include <bit>

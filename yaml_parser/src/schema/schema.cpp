@@ -1,4 +1,4 @@
-#include "schema/schema.hpp"
+#include "yaml_parser/schema.hpp"
 
 namespace yaml_parser::schema {
 namespace {

@@ -3,7 +3,7 @@
 // functions; nothing here downloads.
 #pragma once
 
-#include "node/node.hpp"
+#include "yaml_parser/node.hpp"
 
 #include <optional>
 #include <string>

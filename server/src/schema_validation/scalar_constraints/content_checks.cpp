@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "loader/loader.hpp"
 #include "schema_validation/formats/utf8.hpp"
 #include "schema_validation/support/base_encoding.hpp"
 #include "schema_validation/support/walk_support.hpp"
+#include "yaml_parser/loader.hpp"
 #include "json/parse.hpp"
 
 namespace schema_validation::scalar_constraints {

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "node/node.hpp"
 #include "schema/model.hpp"
 #include "schema_validation/validate.hpp"
+#include "yaml_parser/node.hpp"
 
 namespace schema_validation::scalar_constraints {
 

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "scalar_helpers/scalar_helpers.hpp"
-#include "schema/schema.hpp"
 #include "schema_validation/formats/formats.hpp"
 #include "schema_validation/scalar_constraints/content_checks.hpp"
 #include "schema_validation/scalar_constraints/number_text.hpp"
@@ -16,6 +15,7 @@
 #include "schema_validation/support/regex.hpp"
 #include "schema_validation/support/walk_support.hpp"
 #include "schema_validation/validate.hpp"
+#include "yaml_parser/schema.hpp"
 #include "json/dump.hpp"
 #include "json/equal.hpp"
 

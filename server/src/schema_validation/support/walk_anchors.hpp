@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "node/node.hpp"
+#include "yaml_parser/node.hpp"
 
 namespace schema_validation::support {
 

@@ -7,9 +7,9 @@
 
 #include "lsp_types/position.hpp"
 #include "scalar_helpers/scalar_helpers.hpp"
-#include "schema/schema.hpp"
 #include "schema_validation/support/limits.hpp"
 #include "schema_validation/support/regex.hpp"
+#include "yaml_parser/schema.hpp"
 
 namespace schema_validation::support {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "lsp_types/diagnostic.hpp"
-#include "node/node.hpp"
 #include "schema/model.hpp"
 #include "schema_validation/validate.hpp"
+#include "yaml_parser/node.hpp"
 #include "json/value.hpp"
 
 namespace schema_validation::support {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "lsp_types/diagnostic.hpp"
-#include "node/node.hpp"
 #include "schema/model.hpp"
 #include "schema_validation/validate.hpp"
+#include "yaml_parser/node.hpp"
 
 namespace schema_validation::type_validation {
 

@@ -9,7 +9,7 @@
 
 #include "lsp_types/basic.hpp"
 #include "lsp_types/diagnostic.hpp"
-#include "node/node.hpp"
+#include "yaml_parser/node.hpp"
 
 namespace validation::validators::anchors {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "lsp_types/diagnostic.hpp"
-#include "node/node.hpp"
 #include "validation/validators/custom_tag.hpp"
+#include "yaml_parser/node.hpp"
 
 namespace validation::validators::custom_tags_validation {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lsp_types/diagnostic.hpp"
-#include "node/node.hpp"
+#include "yaml_parser/node.hpp"
 
 namespace validation::validators::flow_style {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lsp_types/diagnostic.hpp"
-#include "node/node.hpp"
+#include "yaml_parser/node.hpp"
 
 namespace validation::validators::key_ordering {
 

@@ -10,7 +10,7 @@
 
 #include "lsp_types/basic.hpp"
 #include "lsp_types/diagnostic.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/pos.hpp"
 
 namespace validation::validators {
 

@@ -4,9 +4,9 @@
 // line and allocate nothing.
 #pragma once
 
-#include "error/error.hpp"
 #include "lines/lines.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/error.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <cstddef>
 #include <cstdint>

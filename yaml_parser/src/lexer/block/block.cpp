@@ -3,7 +3,7 @@
 #include "chars/chars.hpp"
 #include "lexer/lexer.hpp"
 #include "lines/lines.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // themselves are `Lexer` methods (block.cpp).
 #pragma once
 
-#include "error/error.hpp"
-#include "event/event.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/error.hpp"
+#include "yaml_parser/event.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <cstddef>
 #include <cstdint>

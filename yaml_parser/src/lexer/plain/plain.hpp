@@ -3,7 +3,7 @@
 #pragma once
 
 #include "lines/lines.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <cstddef>
 #include <optional>

@@ -2,9 +2,9 @@
 // unescaping of single-quoted text. The scanners themselves are `Lexer` methods (quoted.cpp).
 #pragma once
 
-#include "error/error.hpp"
-#include "event/cow_text.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/cow_text.hpp"
+#include "yaml_parser/error.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <cstddef>
 #include <string>

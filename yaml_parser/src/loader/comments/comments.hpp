@@ -3,7 +3,7 @@
 // own fields; other nodes in their metadata, created on demand.
 #pragma once
 
-#include "node/node.hpp"
+#include "yaml_parser/node.hpp"
 
 #include <string>
 #include <vector>

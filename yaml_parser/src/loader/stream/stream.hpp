@@ -4,7 +4,7 @@
 #pragma once
 
 #include "event_iter/state.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <cstddef>
 #include <optional>

@@ -7,12 +7,12 @@
 // rarely present extras sit behind one pointer (`Box`).
 #pragma once
 
-#include "event/event.hpp"
-#include "node/box.hpp"
-#include "node/list.hpp"
-#include "node/tag_text.hpp"
-#include "node/text.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/box.hpp"
+#include "yaml_parser/event.hpp"
+#include "yaml_parser/list.hpp"
+#include "yaml_parser/pos.hpp"
+#include "yaml_parser/tag_text.hpp"
+#include "yaml_parser/text.hpp"
 
 #include <memory>
 #include <optional>

@@ -3,8 +3,8 @@
 // and anchor names, undecoded scalars); decoded values, resolved tags and %TAG pairs are owned.
 #pragma once
 
-#include "event/cow_text.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/cow_text.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // "invalidCharacter" and every other error to "yamlSyntax".
 #pragma once
 
-#include "pos/pos.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <cstdint>
 #include <string>

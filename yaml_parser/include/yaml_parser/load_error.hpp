@@ -3,9 +3,9 @@
 // text of `Pos`, which reaches users through diagnostics.
 #pragma once
 
-#include "error/error.hpp"
-#include "node/node.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/error.hpp"
+#include "yaml_parser/node.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <cstddef>
 #include <string>

@@ -4,11 +4,10 @@
 // survives a call; no input or output.
 #pragma once
 
-#include "event_iter/state.hpp"
-#include "loader/limits.hpp"
-#include "loader/load_error.hpp"
-#include "node/node.hpp"
-#include "schema/schema.hpp"
+#include "yaml_parser/load_error.hpp"
+#include "yaml_parser/loader_limits.hpp"
+#include "yaml_parser/node.hpp"
+#include "yaml_parser/schema.hpp"
 
 #include <cstddef>
 #include <string_view>
@@ -29,8 +28,6 @@ struct Loader {
   /// A text without documents gives an empty list. Cost: one pass of the event stream, one
   /// copy of the text (inside the line index), the tree.
   LoadResult load(std::string_view text) const;
-  /// The same over an already prepared item stream of `text` (hand-built event lists in tests).
-  LoadResult load_items(std::string_view text, std::vector<EventResult> items) const;
 };
 
 namespace loader {

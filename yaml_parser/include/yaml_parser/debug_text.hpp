@@ -4,9 +4,9 @@
 // backslash escapes and \u{...} for characters that are not printable.
 #pragma once
 
-#include "event/event.hpp"
-#include "node/node.hpp"
-#include "pos/pos.hpp"
+#include "yaml_parser/event.hpp"
+#include "yaml_parser/node.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <string>
 #include <string_view>
