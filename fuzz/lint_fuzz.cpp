@@ -2,7 +2,7 @@
 // then the scalar helpers over every scalar: no crash, no hang, no undefined behaviour. Every
 // diagnostic must carry the server's fields, a range whose end is not before its start (the
 // flow-style end may sit one past its column), and a known code.
-#include "parser/parse_yaml.hpp"
+#include "document_store/parse_yaml.hpp"
 #include "scalar_helpers/scalar_helpers.hpp"
 #include "validation/validators/anchors.hpp"
 #include "validation/validators/custom_tag.hpp"
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_scalar(text.substr(0, 64));
   (void)v::custom_tag::parse_custom_tag(text.substr(0, 64));
 
-  const auto parsed = parser::parse_yaml(text);
+  const auto parsed = document_store::parse_yaml(text);
   const auto& documents = parsed.documents;
   std::vector<lsp_types::Diagnostic> out = v::anchors::validate_unused_anchors(documents);
   for (const auto& d : documents) {

@@ -115,7 +115,7 @@ json TestClient::handshake(json initialization_options) {
 
 json TestClient::handshake_exact(json initialization_options) {
   json params = json::object();
-  params["capabilities"] = json::object();
+  params["capabilities"] = client_capabilities;
   if (!initialization_options.is_null())
     params["initializationOptions"] = std::move(initialization_options);
   request(0, "initialize", std::move(params));

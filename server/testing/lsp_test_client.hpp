@@ -40,6 +40,8 @@ public:
   json handshake(json initialization_options = json::object());
   /// `handshake` with exactly these options (null: none at all).
   json handshake_exact(json initialization_options);
+  /// The "capabilities" the next handshake sends (an empty object unless a test sets it).
+  json client_capabilities = json::object();
 
   /// The settings that keep a server offline: no schema catalog, and every download through a
   /// loopback proxy address nobody listens on (refused at once).

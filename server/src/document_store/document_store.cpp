@@ -2,37 +2,30 @@
 
 namespace document_store {
 
-SharedParse parse_shared(std::string_view text) {
-  return std::make_shared<const parser::ParseResult>(parser::parse_yaml(text));
+void DocumentStore::open(SharedSnapshot snapshot) {
+  std::string uri = snapshot->uri();
+  entries_.insert_or_assign(std::move(uri), std::move(snapshot));
 }
 
-void DocumentStore::open(std::string uri, std::string text, SharedParse parse) {
-  if (!parse)
-    parse = parse_shared(text);
-  entries_.insert_or_assign(std::move(uri), StoredDocument{std::move(text), std::move(parse)});
-}
-
-void DocumentStore::change(const std::string& uri, std::string text, SharedParse parse) {
-  auto it = entries_.find(uri);
+bool DocumentStore::change(SharedSnapshot snapshot) {
+  auto it = entries_.find(snapshot->uri());
   if (it == entries_.end())
-    return;
-  if (!parse)
-    parse = parse_shared(text);
-  it->second.text = std::move(text);
-  it->second.parse = std::move(parse);
+    return false;
+  it->second = std::move(snapshot);
+  return true;
 }
 
-std::vector<std::pair<std::string, std::string>> DocumentStore::all_documents() const {
-  std::vector<std::pair<std::string, std::string>> out;
+std::vector<SharedSnapshot> DocumentStore::all_documents() const {
+  std::vector<SharedSnapshot> out;
   out.reserve(entries_.size());
-  for (const auto& [uri, stored] : entries_)
-    out.emplace_back(uri, stored.text);
+  for (const auto& [uri, snapshot] : entries_)
+    out.push_back(snapshot);
   return out;
 }
 
-const StoredDocument* DocumentStore::find(const std::string& uri) const {
+SharedSnapshot DocumentStore::find(const std::string& uri) const {
   auto it = entries_.find(uri);
-  return it == entries_.end() ? nullptr : &it->second;
+  return it == entries_.end() ? nullptr : it->second;
 }
 
 } // namespace document_store

@@ -1,52 +1,32 @@
-// The open documents: for each URI the text exactly as the editor last sent it and, when it
-// loaded into at least one document, the parsed documents. Not thread-safe on its own: the
-// server keeps it behind its documents lock.
+// The open documents: for each URI the snapshot of the text exactly as the editor last sent it.
+// Not thread-safe on its own: the server keeps it behind its documents lock, and hands out the
+// shared snapshots, which need no lock.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
-#include "parser/parse_yaml.hpp"
+#include "document_store/snapshot.hpp"
 
 namespace document_store {
 
-/// One parse of one text, shared read-only between the store and the diagnostics run of the same
-/// text, so an edit is loaded once, not twice.
-using SharedParse = std::shared_ptr<const parser::ParseResult>;
-
-/// Loads `text` with the server's loader settings.
-SharedParse parse_shared(std::string_view text);
-
-struct StoredDocument {
-  std::string text;
-  /// The parse of `text`; its documents count only when there is at least one (`documents()`).
-  SharedParse parse;
-
-  /// The parsed documents; nullptr when the text failed to load or loaded into none.
-  const std::vector<yaml_parser::Document>* documents() const {
-    return parse && !parse->documents.empty() ? &parse->documents : nullptr;
-  }
-};
-
 class DocumentStore {
 public:
-  /// Stores `text` under `uri` (a normalized URL text) with its parse, replacing an earlier
-  /// entry. `parse` must be the parse of `text`; nullptr parses here.
-  void open(std::string uri, std::string text, SharedParse parse = nullptr);
-  /// Replaces text and parse of an open URI; does nothing for a URI that is not open.
-  void change(const std::string& uri, std::string text, SharedParse parse = nullptr);
-  /// Copies of (URI, text) of every open document, in the map's order.
-  std::vector<std::pair<std::string, std::string>> all_documents() const;
+  /// Stores `snapshot` under its URI (a normalized URL text), replacing an earlier entry.
+  void open(SharedSnapshot snapshot);
+  /// Replaces the snapshot of an open URI; does nothing (and says false) for one not open.
+  bool change(SharedSnapshot snapshot);
+  /// The snapshot of every open document, in the map's order.
+  std::vector<SharedSnapshot> all_documents() const;
 
-  const StoredDocument* find(const std::string& uri) const;
+  /// The snapshot of an open URI; null for one that is not open.
+  SharedSnapshot find(const std::string& uri) const;
   void remove(const std::string& uri) { entries_.erase(uri); }
   std::size_t size() const { return entries_.size(); }
 
 private:
-  std::unordered_map<std::string, StoredDocument> entries_;
+  std::unordered_map<std::string, SharedSnapshot> entries_;
 };
 
 } // namespace document_store

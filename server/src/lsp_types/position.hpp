@@ -1,6 +1,7 @@
-// From parser coordinates to editor coordinates. The parser counts lines from 1 and columns in
-// Unicode scalar values; the editor counts both from 0. Every diagnostic the server builds goes
-// through here, so all of them agree on where a byte offset is.
+// From text coordinates to editor coordinates and back. Editors count lines from 0 and columns in
+// the unit the client and the server agreed on at `initialize` (UTF-16 code units unless the
+// client offered "utf-32"); the text's `LineIndex` knows that unit, so every position the server
+// sends or reads goes through here and all of them agree.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +11,15 @@
 
 namespace lsp_types {
 
-/// The editor position of a byte offset of the text `index` was built for: line = the 1-based
-/// line − 1 (never below 0), character = the column in Unicode scalar values.
+/// The editor position of a byte offset of the text `index` was built for: 0-based line, column
+/// in the index's unit. O(log lines + line length).
 Position position_at(const yaml_parser::LineIndex& index, std::uint32_t offset);
 
 /// Both ends of a span through `position_at`.
 Range range_of(const yaml_parser::LineIndex& index, yaml_parser::Span span);
 
-/// The editor position of a parser `Pos` (1-based line, 0-based column), without a lookup.
-Position position_of(const yaml_parser::Pos& pos);
+/// The byte offset of an editor position: a line past the end gives the text's end, a column past
+/// its line's end gives that end (before the line break).
+std::uint32_t offset_of(const yaml_parser::LineIndex& index, Position position);
 
 } // namespace lsp_types

@@ -1,7 +1,9 @@
-// The server state: the client handle and the locked pieces of state every handler shares, the
-// handlers themselves (one per routed LSP method) and the settings accessors. Handlers run as
-// jobs on the one protocol thread; each takes one lock at a time, copies out or writes, and
-// releases it before the next lock and before any suspension point.
+// The server state and the handlers that need it. `Backend` keeps only what must be shared
+// between jobs: the locked pieces of state, copying them out, awaiting downloads, the stale-run
+// guard and publishing. What a handler computes is a plain function of a snapshot and settings
+// values in its feature's folder (lint, schema choice, validation, queries). Handlers run as jobs
+// on the one protocol thread; each takes one lock at a time, copies out or writes, and releases
+// it before the next lock and before any suspension point.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,7 @@
 #include <vector>
 
 #include <asio/awaitable.hpp>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "document_store/document_store.hpp"
 #include "lsp/client.hpp"
@@ -24,32 +26,23 @@
 #include "server/guarded.hpp"
 #include "server/params.hpp"
 #include "server/settings.hpp"
-#include "yaml_parser/node.hpp"
+#include "yaml_parser/pos.hpp"
 
 namespace server {
-
-/// One entry of the `schemas` setting: documents whose URI path matches `pattern` get the
-/// schema at `url`.
-struct SchemaAssociation {
-  std::string pattern; ///< glob over the URI's path component, percent-escapes kept
-  std::string url;     ///< schema URL as written in the setting (not yet normalized)
-  friend bool operator==(const SchemaAssociation&, const SchemaAssociation&) = default;
-};
 
 /// The downloaded schema catalog; shared and never modified, so handing it out copies a pointer.
 using SharedCatalog = std::shared_ptr<const schema::SchemaStoreCatalog>;
 
 class Backend {
 public:
-  /// `Backend::new`: the client handle and the run time (for the detached registration task and
-  /// blocking work). Every piece of state starts empty; the settings start as the defaults.
+  /// The client handle and the run time (for the detached registration task and blocking
+  /// work). Every piece of state starts empty; the settings start as the defaults.
   Backend(lsp::Client client, lsp::Runtime runtime);
 
-  /// The ServerCapabilities record answered to `initialize`; a fresh value each time.
-  static nlohmann::json capabilities();
-
-  // Lifecycle.
-  asio::awaitable<nlohmann::json> initialize(InitializeParams params);
+  // Lifecycle. `capabilities` is the ServerCapabilities record of the routed methods
+  // (`capabilities_of`); the position encoding is added here, once the client's offer is known.
+  asio::awaitable<nlohmann::json> initialize(InitializeParams params,
+                                             const nlohmann::json& capabilities);
   asio::awaitable<void> initialized();
   asio::awaitable<nlohmann::json> shutdown();
 
@@ -60,59 +53,46 @@ public:
   asio::awaitable<void> did_change_configuration(DidChangeConfigurationParams params);
   asio::awaitable<void> did_change_watched_files(DidChangeWatchedFilesParams params);
 
-  /// Computes, stores and publishes the diagnostics of one text for `uri`. `parse`, when given,
-  /// is the parse of `text` the store already made (an edit is loaded once).
-  asio::awaitable<void> parse_and_publish(std::string uri, std::string text,
-                                          document_store::SharedParse parse = nullptr);
+  /// Computes, stores and publishes the diagnostics of one snapshot: a plain function of the
+  /// snapshot per step (syntax, lint, schema, suppression), with the settings copied out once.
+  asio::awaitable<void> run_diagnostics(document_store::SharedSnapshot snapshot);
 
-  // Settings accessors: one short hold of the settings lock each; the defaults when the key is
-  // unset or the lock unusable.
-  bool get_validate();
-  std::optional<std::string> get_http_proxy();
-  std::vector<std::string> get_custom_tags();
-  bool get_key_ordering();
-  YamlVersion get_yaml_version(std::string_view text);
-  bool get_format_validation();
-  std::string get_kubernetes_version();
-  std::uint64_t get_max_items_computed();
-  bool get_schema_store_enabled();
-  /// One association per `schemas` entry (member value = pattern, member name = URL), in the
-  /// settings map's order (by URL).
-  std::vector<SchemaAssociation> get_schema_associations();
+  /// A snapshot of `text` for `uri` with columns in the unit agreed with the client.
+  document_store::SharedSnapshot make_snapshot(std::string uri, std::optional<std::int64_t> version,
+                                               std::string text);
+
+  // Copies out: one short hold of one lock each.
+
+  /// The current settings record; the defaults when the lock is unusable.
+  Settings settings();
+  /// The snapshot of an open document (a normalized URI); null when it is not open.
+  document_store::SharedSnapshot snapshot(const std::string& uri);
   /// The diagnostics last published for a URI text; none for no URL, an unknown URI or an
   /// unusable lock.
   std::optional<std::vector<lsp_types::Diagnostic>> get_diagnostics(std::string_view uri);
-
   /// The normalized schema URL last associated with a document URI text; none for no URL, a
   /// document without association or an unusable lock.
   std::optional<std::string> get_document_schema(std::string_view uri);
-
-  // The schema step of a diagnostics run (schema_step.cpp). Each suspends only while a download
-  // runs on the blocking pool; no lock is held across that.
-
-  /// Chooses the document's schema ("$schema=" comment, `schemas` globs, Kubernetes detection,
-  /// then the catalog when `schemaStore` is on), records the association and appends the schema
-  /// diagnostics of every document to `diagnostics`.
-  asio::awaitable<void> run_schema_validation(const std::string& uri, std::string_view text,
-                                              const std::vector<yaml_parser::Document>& documents,
-                                              std::vector<lsp_types::Diagnostic>& diagnostics,
-                                              YamlVersion version);
-  /// The stored catalog, or a fresh download of it (stored on success). A failed download sends
-  /// the Warning log message and yields null; nothing is remembered, so the next call tries again.
-  asio::awaitable<SharedCatalog> get_or_fetch_schemastore_catalog();
-  /// Applies the policy to `url`, records the association, takes the compiled schema from the
-  /// cache or downloads it, and validates `documents` against it. A refused URL or a failed
-  /// download adds nothing and says nothing.
-  asio::awaitable<void> process_schema(const std::string& uri, std::string_view url,
-                                       const std::vector<yaml_parser::Document>& documents,
-                                       std::vector<lsp_types::Diagnostic>& diagnostics,
-                                       YamlVersion version);
-
-  /// Copies of the stored record (for tests and handlers that read keys without accessors).
-  std::optional<Settings> settings_snapshot();
+  /// The column unit positions are exchanged in (scalar values until a client offers UTF-16 or
+  /// says nothing at `initialize`).
+  yaml_parser::ColumnUnit column_unit();
 
 private:
-  /// Starts a pipeline run for `uri`: its number, later compared by `is_latest_run`.
+  /// The schema diagnostics of `snapshot`: chooses the schema (fetching the catalog when only it
+  /// can still match), records the association, takes the compiled schema from the cache or
+  /// downloads it, and validates. A refused URL or a failed download adds nothing, says nothing.
+  asio::awaitable<std::vector<lsp_types::Diagnostic>>
+  schema_diagnostics(const document_store::Snapshot& snapshot, const Settings& settings);
+  /// The stored catalog, or a fresh download of it (stored on success). A failed download sends
+  /// the Warning log message and yields null; nothing is remembered, so the next call tries again.
+  asio::awaitable<SharedCatalog> get_or_fetch_schemastore_catalog(std::optional<std::string> proxy);
+  /// The compiled schema at a normalized URL: from the cache, or downloaded on the blocking pool
+  /// with a snapshot of the cache. Null when the download or compilation failed.
+  asio::awaitable<schema::SchemaPtr> load_schema(std::string normalized,
+                                                 std::optional<std::string> proxy);
+
+  /// Starts a run for `uri`: its number, later compared by `is_latest_run`. Numbers come from one
+  /// counter for all URIs, so a run from before a close never matches a run after a reopen.
   std::uint64_t begin_run(const std::string& uri);
   bool is_latest_run(const std::string& uri, std::uint64_t run);
   void publish(const std::string& uri, const std::vector<lsp_types::Diagnostic>& diagnostics);
@@ -127,16 +107,21 @@ private:
   Guarded<std::unordered_map<std::string, std::vector<lsp_types::Diagnostic>>>
       published_diagnostics_;
   Guarded<Settings> settings_;
-  /// Document URI -> normalized URL of its schema.
+  Guarded<yaml_parser::ColumnUnit> column_unit_{yaml_parser::ColumnUnit::ScalarValues};
+  /// Document URI -> normalized URL of its schema; an entry goes when its document closes.
   Guarded<std::unordered_map<std::string, std::string>> document_schemas_;
   /// Only grows: entries are added once and never replaced.
   Guarded<schema::SchemaCache> schema_cache_;
   /// Null until the first successful catalog download; then kept for the life of the process.
   Guarded<SharedCatalog> schemastore_catalog_;
-  /// Per URI, the number of the newest pipeline run (bumped at each start and at close): an
-  /// older run that finishes late must not overwrite what a newer one published, nor publish
-  /// again after the document was closed.
-  Guarded<std::unordered_map<std::string, std::uint64_t>> run_sequence_;
+  /// The last run number handed out, and per URI the number of its newest run: an older run that
+  /// finishes late must not overwrite what a newer one published, nor publish after the document
+  /// was closed (closing erases the URI's entry, so no earlier run is the newest any more).
+  struct Runs {
+    std::uint64_t last = 0;
+    std::unordered_map<std::string, std::uint64_t> newest;
+  };
+  Guarded<Runs> runs_;
 };
 
 } // namespace server

@@ -20,9 +20,9 @@ public:
   template <class F> auto with(F&& fn) -> std::optional<std::invoke_result_t<F&, T&>>
   requires(!std::is_void_v<std::invoke_result_t<F&, T&>>) {
     std::lock_guard lock(mutex_);
-    if (poisoned_)
+    if (unusable_)
       return std::nullopt;
-    Poison guard{poisoned_};
+    MarkUnusableOnThrow guard{unusable_};
     auto result = fn(value_);
     guard.armed = false;
     return result;
@@ -31,19 +31,20 @@ public:
   /// As above for a function without a result; false when the lock was unusable.
   template <class F> bool run(F&& fn) {
     std::lock_guard lock(mutex_);
-    if (poisoned_)
+    if (unusable_)
       return false;
-    Poison guard{poisoned_};
+    MarkUnusableOnThrow guard{unusable_};
     fn(value_);
     guard.armed = false;
     return true;
   }
 
 private:
-  struct Poison {
+  // Set while `fn` runs; cleared when it returns normally, so only an exception leaves it set.
+  struct MarkUnusableOnThrow {
     bool& flag;
     bool armed = true;
-    ~Poison() {
+    ~MarkUnusableOnThrow() {
       if (armed)
         flag = true;
     }
@@ -51,7 +52,7 @@ private:
 
   std::mutex mutex_;
   T value_{};
-  bool poisoned_ = false;
+  bool unusable_ = false;
 };
 
 } // namespace server

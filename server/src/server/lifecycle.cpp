@@ -2,9 +2,12 @@
 // before `initialize`, after `shutdown`, ...) are the framework's business, not the Backend's.
 #include "server/backend.hpp"
 
+#include <algorithm>
+
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
+#include <nlohmann/json.hpp>
 
 namespace server {
 
@@ -29,7 +32,8 @@ asio::awaitable<void> register_watchers(lsp::Client client) {
 
 } // namespace
 
-asio::awaitable<nlohmann::json> Backend::initialize(InitializeParams params) {
+asio::awaitable<nlohmann::json> Backend::initialize(InitializeParams params,
+                                                    const nlohmann::json& capabilities) {
   Settings chosen = Settings::defaults();
   if (params.initialization_options) {
     auto read = settings_from_json(*params.initialization_options);
@@ -37,7 +41,19 @@ asio::awaitable<nlohmann::json> Backend::initialize(InitializeParams params) {
       chosen = std::move(read.value());
   }
   settings_.run([&](Settings& s) { s = std::move(chosen); });
-  co_return nlohmann::json{{"capabilities", capabilities()}};
+
+  // Columns are counted in Unicode scalar values when the client can take them ("utf-32");
+  // otherwise in UTF-16 code units, what a client that says nothing expects.
+  const bool utf32 = std::find(params.position_encodings.begin(), params.position_encodings.end(),
+                               "utf-32") != params.position_encodings.end();
+  const auto unit =
+      utf32 ? yaml_parser::ColumnUnit::ScalarValues : yaml_parser::ColumnUnit::Utf16CodeUnits;
+  column_unit_.run([&](yaml_parser::ColumnUnit& u) { u = unit; });
+
+  nlohmann::json announced = capabilities;
+  if (utf32)
+    announced["positionEncoding"] = "utf-32";
+  co_return nlohmann::json{{"capabilities", std::move(announced)}};
 }
 
 asio::awaitable<void> Backend::initialized() {

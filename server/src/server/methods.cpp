@@ -1,13 +1,12 @@
 #include "server/methods.hpp"
 
 #include "lsp/typed_methods.hpp"
+#include "server/capabilities.hpp"
 
 namespace server {
 
 lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
   lsp::MethodTable t;
-  lsp::add_request(t, "initialize", decode_initialize,
-                   [backend](InitializeParams p) { return backend->initialize(std::move(p)); });
   lsp::add_notification(t, "initialized", [backend] { return backend->initialized(); });
   lsp::add_request(t, "shutdown", [backend] { return backend->shutdown(); });
 
@@ -25,6 +24,12 @@ lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
                         [backend](DidChangeWatchedFilesParams p) {
                           return backend->did_change_watched_files(std::move(p));
                         });
+
+  // Last: what `initialize` announces is what the table routes by now.
+  auto capabilities = std::make_shared<const nlohmann::json>(capabilities_of(t));
+  lsp::add_request(t, "initialize", decode_initialize, [backend, capabilities](InitializeParams p) {
+    return backend->initialize(std::move(p), *capabilities);
+  });
   return t;
 }
 

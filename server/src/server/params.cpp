@@ -34,6 +34,16 @@ std::variant<std::string, lsp::DecodeError> text_document_uri(const json& params
   return normalize_uri(*uri);
 }
 
+// textDocument.version: the protocol says integer; anything else is treated as absent, as
+// nothing depends on it for correctness.
+std::optional<std::int64_t> text_document_version(const json& params) {
+  const json* doc = member(params, "textDocument");
+  const json* version = doc ? member(*doc, "version") : nullptr;
+  if (!version || !version->is_number_integer())
+    return std::nullopt;
+  return version->get<std::int64_t>();
+}
+
 } // namespace
 
 std::variant<std::string, lsp::DecodeError> normalize_uri(const json& value) {
@@ -51,6 +61,13 @@ lsp::Decoded<InitializeParams> decode_initialize(json params) {
   InitializeParams out;
   if (auto it = params.find("initializationOptions"); it != params.end() && !it->is_null())
     out.initialization_options = std::move(*it);
+  const json* capabilities = member(params, "capabilities");
+  const json* general = capabilities ? member(*capabilities, "general") : nullptr;
+  const json* encodings = general ? member(*general, "positionEncodings") : nullptr;
+  if (encodings && encodings->is_array())
+    for (const auto& encoding : *encodings)
+      if (encoding.is_string())
+        out.position_encodings.push_back(encoding.get<std::string>());
   return out;
 }
 
@@ -63,7 +80,9 @@ lsp::Decoded<DidOpenParams> decode_did_open(json params) {
     return missing("text");
   if (!text->is_string())
     return wrong_type("text", "a string");
-  return DidOpenParams{std::get<std::string>(std::move(uri)), text->get<std::string>()};
+  auto version = text_document_version(params);
+  return DidOpenParams{std::get<std::string>(std::move(uri)),
+                       std::move(params["textDocument"]["text"].get_ref<std::string&>()), version};
 }
 
 lsp::Decoded<DidChangeParams> decode_did_change(json params) {
@@ -75,7 +94,8 @@ lsp::Decoded<DidChangeParams> decode_did_change(json params) {
     return missing("contentChanges");
   if (!changes->is_array())
     return wrong_type("contentChanges", "an array");
-  DidChangeParams out{std::get<std::string>(std::move(uri)), std::nullopt};
+  DidChangeParams out{std::get<std::string>(std::move(uri)), std::nullopt,
+                      text_document_version(params)};
   for (const auto& change : *changes) {
     const json* text = member(change, "text");
     if (!text)

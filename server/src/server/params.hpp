@@ -3,6 +3,7 @@
 // its serialization, so two spellings of one URL are one document.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -17,17 +18,24 @@ namespace server {
 struct InitializeParams {
   /// Absent when the member was absent or null.
   std::optional<nlohmann::json> initialization_options;
+  /// capabilities.general.positionEncodings: the strings of the list, in the client's order of
+  /// preference; empty when absent or not a list (entries that are no string are skipped).
+  std::vector<std::string> position_encodings;
 };
 
 struct DidOpenParams {
   std::string uri;
   std::string text;
+  /// textDocument.version; absent when missing or not an integer.
+  std::optional<std::int64_t> version;
 };
 
 struct DidChangeParams {
   std::string uri;
   /// The text of the last content change; absent when the list was empty.
   std::optional<std::string> last_text;
+  /// textDocument.version; absent when missing or not an integer.
+  std::optional<std::int64_t> version;
 };
 
 struct DidCloseParams {

@@ -1,32 +1,24 @@
-// Step 9 of a diagnostics run: which schema applies to the document, getting it compiled (from the
-// cache or a download on the blocking pool) and validating the documents against it. Every lock
-// is held for one map operation; downloads run with none held. (Awaitables are made before they
-// are awaited: g++ 12 mishandles temporaries inside a co_await operand.)
+// The schema step of a diagnostics run: which schema applies (a plain function of the snapshot),
+// getting it compiled (from the cache or a download on the blocking pool) and validating the
+// documents against it (a plain function too). Every lock is held for one map operation;
+// downloads run with none held. (Awaitables are made before they are awaited: g++ 12
+// mishandles temporaries inside a co_await operand.)
 #include "server/backend.hpp"
-#include "text/ascii.hpp"
 
 #include <exception>
 #include <utility>
 #include <variant>
 
-#include "schema/association/glob.hpp"
-#include "schema/association/kubernetes.hpp"
-#include "schema/association/modeline.hpp"
+#include <nlohmann/json.hpp>
+
+#include "schema/association/choose_schema.hpp"
 #include "schema/url_policy.hpp"
-#include "schema_validation/validate.hpp"
+#include "schema_validation/validate_documents.hpp"
 #include "server/schema_lending.hpp"
-#include "url/url.hpp"
 
 namespace server {
 
 namespace {
-
-// The path component of a document URI as written (percent-escapes kept): what globs and the
-// catalog's file patterns are matched against. Empty for a text that is no URL.
-std::string uri_path(std::string_view uri) {
-  auto parsed = url::parse(uri);
-  return parsed ? std::string(parsed->pathname()) : std::string();
-}
 
 // A catalog download's outcome as the job hands it back: the parsed catalog, or the text that
 // goes into the log message.
@@ -46,67 +38,94 @@ CatalogOutcome fetch_catalog_job(const std::optional<std::string>& proxy) noexce
   }
 }
 
-} // namespace
-
-asio::awaitable<void>
-Backend::run_schema_validation(const std::string& uri, std::string_view text,
-                               const std::vector<yaml_parser::Document>& documents,
-                               std::vector<lsp_types::Diagnostic>& diagnostics,
-                               YamlVersion version) {
-  // 1. The document's own "$schema=" comment decides alone, even when its URL is refused.
-  if (auto comment = schema::association::extract_schema_url(text)) {
-    // "none" in any letter case switches schemas off for the document.
-    if (text::equals_ignoring_ascii_case(*comment, "none")) {
-      document_schemas_.run([&](auto& map) { map.erase(uri); });
-      co_return;
-    }
-    auto step = process_schema(uri, *comment, documents, diagnostics, version);
-    co_await std::move(step);
-    co_return;
-  }
-
-  const auto associations = get_schema_associations();
-  const auto kubernetes_version = get_kubernetes_version();
-  const bool schema_store = get_schema_store_enabled();
-  const std::string path = uri_path(uri);
-
-  // 2. The `schemas` setting: the first pattern that matches the path.
-  for (const auto& association : associations) {
-    if (schema::association::glob_matches_inner(association.pattern, path)) {
-      auto step = process_schema(uri, association.url, documents, diagnostics, version);
-      co_await std::move(step);
-      co_return;
-    }
-  }
-
-  // 3. A Kubernetes resource.
-  if (auto resource = schema::association::detect_kubernetes_resource(documents)) {
-    const std::string url = schema::association::kubernetes_schema_url(
-        resource->first, resource->second, kubernetes_version);
-    auto step = process_schema(uri, url, documents, diagnostics, version);
-    co_await std::move(step);
-    co_return;
-  }
-
-  // 4. The public catalog's file patterns.
-  if (!schema_store)
-    co_return;
-  auto fetch = get_or_fetch_schemastore_catalog();
-  SharedCatalog catalog = co_await std::move(fetch);
-  if (!catalog)
-    co_return;
-  if (auto url = schema::match_schemastore(path, *catalog)) {
-    auto step = process_schema(uri, *url, documents, diagnostics, version);
-    co_await std::move(step);
-  }
+schema::association::ChoiceSettings choice_settings(const Settings& settings) {
+  schema::association::ChoiceSettings out;
+  out.associations.reserve(settings.schemas.size());
+  for (const auto& [url, pattern] : settings.schemas)
+    out.associations.push_back({pattern, url});
+  out.kubernetes_version = settings.effective_kubernetes_version();
+  out.schema_store = settings.effective_schema_store();
+  return out;
 }
 
-asio::awaitable<SharedCatalog> Backend::get_or_fetch_schemastore_catalog() {
+} // namespace
+
+asio::awaitable<std::vector<lsp_types::Diagnostic>>
+Backend::schema_diagnostics(const document_store::Snapshot& snapshot, const Settings& settings) {
+  using Kind = schema::association::SchemaChoice::Kind;
+  const auto choices = choice_settings(settings);
+  auto choice = schema::association::choose_schema(snapshot, choices, nullptr);
+  if (choice.kind == Kind::NeedsCatalog) {
+    auto fetch = get_or_fetch_schemastore_catalog(settings.http_proxy);
+    SharedCatalog catalog = co_await std::move(fetch);
+    if (!catalog)
+      co_return std::vector<lsp_types::Diagnostic>{};
+    choice = schema::association::choose_schema(snapshot, choices, catalog.get());
+  }
+  if (choice.kind == Kind::Off) {
+    document_schemas_.run([&](auto& map) { map.erase(snapshot.uri()); });
+    co_return std::vector<lsp_types::Diagnostic>{};
+  }
+  if (choice.kind != Kind::Url)
+    co_return std::vector<lsp_types::Diagnostic>{};
+
+  // A URL the policy refuses changes nothing, not even the association.
+  auto checked = schema::validate_and_normalize_url(choice.url);
+  auto* normalized = std::get_if<std::string>(&checked);
+  if (!normalized)
+    co_return std::vector<lsp_types::Diagnostic>{};
+  // The association is recorded before the download, so it stays when the download fails.
+  document_schemas_.run([&](auto& map) { map.insert_or_assign(snapshot.uri(), *normalized); });
+
+  auto load = load_schema(std::move(*normalized), settings.http_proxy);
+  schema::SchemaPtr schema = co_await std::move(load);
+  if (!schema)
+    co_return std::vector<lsp_types::Diagnostic>{};
+
+  const schema_validation::ValidationOptions options{
+      settings.effective_format_validation(),
+      yaml_version_for(snapshot.modelines().yaml_version, settings) == YamlVersion::V1_2};
+  co_return schema_validation::validate(snapshot, *schema, options);
+}
+
+asio::awaitable<schema::SchemaPtr> Backend::load_schema(std::string normalized,
+                                                        std::optional<std::string> proxy) {
+  // The cache: sharing the immutable compiled schema is the copy.
+  if (auto hit = schema_cache_.with([&](schema::SchemaCache& cache) -> schema::SchemaPtr {
+        const auto* entry = cache.find(normalized);
+        return entry ? entry->schema : nullptr;
+      });
+      hit && *hit)
+    co_return std::move(*hit);
+
+  // Download on the blocking pool with a snapshot of the cache: the shared cache stays whole for
+  // every other run and query meanwhile.
+  auto lent_copy = schema_cache_.with([](schema::SchemaCache& cache) { return cache; });
+  schema::SchemaCache lent = lent_copy ? std::move(*lent_copy) : schema::SchemaCache{};
+  auto job = runtime_.run_blocking(
+      [url = normalized, proxy = std::move(proxy), lent = std::move(lent)]() mutable {
+        return run_download_job(url, proxy, std::move(lent), schema::fetch_schema_raw);
+      });
+  DownloadOutcome outcome = co_await std::move(job);
+
+  // Merge back what the references pulled in, whatever the outcome.
+  schema_cache_.run(
+      [&](schema::SchemaCache& cache) { merge_new_entries(cache, std::move(outcome.lent)); });
+  // A failed download is silent; the next run tries again.
+  if (!outcome.loaded)
+    co_return nullptr;
+  schema_cache_.run([&](schema::SchemaCache& cache) {
+    cache.insert(normalized, outcome.loaded->raw, outcome.loaded->schema);
+  });
+  co_return outcome.loaded->schema;
+}
+
+asio::awaitable<SharedCatalog>
+Backend::get_or_fetch_schemastore_catalog(std::optional<std::string> proxy) {
   if (auto stored = schemastore_catalog_.with([](SharedCatalog& c) { return c; });
       stored && *stored)
     co_return *stored;
 
-  auto proxy = get_http_proxy();
   auto job = runtime_.run_blocking([proxy = std::move(proxy)] { return fetch_catalog_job(proxy); });
   CatalogOutcome outcome = co_await std::move(job);
 
@@ -121,66 +140,6 @@ asio::awaitable<SharedCatalog> Backend::get_or_fetch_schemastore_catalog() {
       nlohmann::json{{"type", 2},
                      {"message", "SchemaStore catalog fetch failed: " + std::get<1>(outcome)}});
   co_return nullptr;
-}
-
-asio::awaitable<void> Backend::process_schema(const std::string& uri, std::string_view url,
-                                              const std::vector<yaml_parser::Document>& documents,
-                                              std::vector<lsp_types::Diagnostic>& diagnostics,
-                                              YamlVersion version) {
-  // 1. A URL the policy refuses changes nothing, not even the association.
-  auto checked = schema::validate_and_normalize_url(url);
-  auto* normalized_ptr = std::get_if<std::string>(&checked);
-  if (!normalized_ptr)
-    co_return;
-  const std::string normalized = std::move(*normalized_ptr);
-
-  // 2. The association is recorded before the download, so it stays when the download fails.
-  document_schemas_.run([&](auto& map) { map.insert_or_assign(uri, normalized); });
-
-  // 3. The cache: sharing the immutable compiled schema is the copy.
-  schema::SchemaPtr schema;
-  if (auto hit = schema_cache_.with([&](schema::SchemaCache& cache) -> schema::SchemaPtr {
-        const auto* entry = cache.find(normalized);
-        return entry ? entry->schema : nullptr;
-      }))
-    schema = std::move(*hit);
-
-  if (!schema) {
-    // 4. Download on the blocking pool with a snapshot of the cache: the shared cache stays
-    // whole for every other run and query meanwhile.
-    auto snapshot = schema_cache_.with([](schema::SchemaCache& cache) { return cache; });
-    schema::SchemaCache lent = snapshot ? std::move(*snapshot) : schema::SchemaCache{};
-    auto proxy = get_http_proxy();
-    auto job = runtime_.run_blocking(
-        [url = normalized, proxy = std::move(proxy), lent = std::move(lent)]() mutable {
-          return run_download_job(url, proxy, std::move(lent), schema::fetch_schema_raw);
-        });
-    DownloadOutcome outcome = co_await std::move(job);
-
-    // 5. Merge back what the references pulled in, whatever the outcome.
-    schema_cache_.run(
-        [&](schema::SchemaCache& cache) { merge_new_entries(cache, std::move(outcome.lent)); });
-    // 6. A failed download is silent; the next run tries again.
-    if (!outcome.loaded)
-      co_return;
-    schema = outcome.loaded->schema;
-    schema_cache_.run([&](schema::SchemaCache& cache) {
-      cache.insert(normalized, outcome.loaded->raw, outcome.loaded->schema);
-    });
-  }
-  if (!schema)
-    co_return;
-
-  // 7. Validate every document against it, each with its own line index.
-  const bool format_validation = get_format_validation();
-  for (const auto& document : documents) {
-    std::vector<lsp_types::Diagnostic> found;
-    schema_validation::ValidationContext context{found, document.line_index(), format_validation,
-                                                 version == YamlVersion::V1_2};
-    schema_validation::validate_node(document.root, *schema, {}, context, 0);
-    diagnostics.insert(diagnostics.end(), std::make_move_iterator(found.begin()),
-                       std::make_move_iterator(found.end()));
-  }
 }
 
 } // namespace server

@@ -190,4 +190,10 @@ SettingsResult settings_from_json(const nlohmann::json& value) {
                        ", expected struct Settings"};
 }
 
+YamlVersion yaml_version_for(const std::optional<std::string>& modeline, const Settings& settings) {
+  if (modeline)
+    return *modeline == "1.1" ? YamlVersion::V1_1 : YamlVersion::V1_2;
+  return settings.effective_yaml_version();
+}
+
 } // namespace server

@@ -1,7 +1,7 @@
 // The server's configuration record: the 24 keys the editor sends as "initializationOptions" and
 // with "workspace/didChangeConfiguration", and the reader that turns one JSON value into a record.
-// The record keeps "unset" apart from every value; the effective defaults (hover on, width 80,
-// ...) belong to the code that reads a key, not to the record.
+// The record keeps "unset" apart from every value; the effective default of every key (hover on,
+// width 80, ...) is here too, in the `effective_*` readers, and nowhere else.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
@@ -55,6 +55,39 @@ struct Settings {
   /// `custom_tags` and `schemas` empty. (`default` itself is a C++ keyword.)
   static Settings defaults() { return Settings{}; }
 
+  // What a key means when it is unset: the one place for every effective default. A set value,
+  // even an empty text or 0, is used as it is.
+  std::string effective_kubernetes_version() const { return kubernetes_version.value_or("master"); }
+  bool effective_schema_store() const { return schema_store.value_or(true); }
+  bool effective_format_single_quote() const { return format_single_quote.value_or(false); }
+  bool effective_format_preserve_quotes() const { return format_preserve_quotes.value_or(false); }
+  bool effective_color_decorators() const { return color_decorators.value_or(true); }
+  bool effective_format_validation() const { return format_validation.value_or(true); }
+  /// YAML 1.2 unless exactly "1.1" is set (a document's "$yamlVersion=" comment comes first:
+  /// `yaml_version_for`).
+  YamlVersion effective_yaml_version() const {
+    return yaml_version == "1.1" ? YamlVersion::V1_1 : YamlVersion::V1_2;
+  }
+  bool effective_validate() const { return validate.value_or(true); }
+  bool effective_hover() const { return hover.value_or(true); }
+  bool effective_completion() const { return completion.value_or(true); }
+  std::uint64_t effective_max_items_computed() const { return max_items_computed.value_or(5000); }
+  bool effective_format_enforce_block_style() const {
+    return format_enforce_block_style.value_or(false);
+  }
+  bool effective_format_remove_duplicate_keys() const {
+    return format_remove_duplicate_keys.value_or(false);
+  }
+  bool effective_format_bracket_spacing() const { return format_bracket_spacing.value_or(true); }
+  bool effective_format_indent_sequences() const { return format_indent_sequences.value_or(true); }
+  bool effective_format_enable() const { return format_enable.value_or(true); }
+  bool effective_format_respect_editorconfig() const {
+    return format_respect_editorconfig.value_or(true);
+  }
+  // `formatPrintWidth` (80 unless EditorConfig says otherwise), `flowStyle` and `duplicateKeys`
+  // (their texts choose a check's severity) have defaults that depend on more than the record:
+  // their readers decide.
+
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
@@ -101,5 +134,9 @@ private:
 /// object of strings. Any other value, and any other JSON type at the top, fails the whole read:
 /// no partial record. Never throws except std::bad_alloc. O(size of the value).
 SettingsResult settings_from_json(const nlohmann::json& value);
+
+/// The YAML version a document is checked under: its own "$yamlVersion=" comment when it has one
+/// (exactly "1.1" selects YAML 1.1, anything else 1.2), else the setting.
+YamlVersion yaml_version_for(const std::optional<std::string>& modeline, const Settings& settings);
 
 } // namespace server

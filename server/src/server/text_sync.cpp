@@ -1,8 +1,7 @@
 // The notifications that keep the open documents and the settings in step with the editor.
-// Every new text is parsed once; the store and the diagnostics run share that parse (nothing
-// changes a parse after it is made), and the run works on the text the handler was given.
-// (Awaitables are made before they are awaited: g++ 12 mishandles temporaries inside a co_await
-// operand.)
+// Every new text becomes one snapshot; the store and the diagnostics run share it (nothing
+// changes a snapshot after it is made). (Awaitables are made before they are awaited: g++ 12
+// mishandles temporaries inside a co_await operand.)
 #include "server/backend.hpp"
 
 #include "editing/editor_config/editor_config.hpp"
@@ -11,30 +10,30 @@
 namespace server {
 
 asio::awaitable<void> Backend::did_open(DidOpenParams params) {
-  auto parse = document_store::parse_shared(params.text);
-  documents_.run(
-      [&](document_store::DocumentStore& store) { store.open(params.uri, params.text, parse); });
-  auto run = parse_and_publish(std::move(params.uri), std::move(params.text), std::move(parse));
+  auto snapshot = make_snapshot(std::move(params.uri), params.version, std::move(params.text));
+  documents_.run([&](document_store::DocumentStore& store) { store.open(snapshot); });
+  auto run = run_diagnostics(std::move(snapshot));
   co_await std::move(run);
 }
 
 asio::awaitable<void> Backend::did_change(DidChangeParams params) {
   if (!params.last_text)
     co_return;
-  auto parse = document_store::parse_shared(*params.last_text);
-  documents_.run([&](document_store::DocumentStore& store) {
-    store.change(params.uri, *params.last_text, parse);
-  });
-  auto run =
-      parse_and_publish(std::move(params.uri), std::move(*params.last_text), std::move(parse));
+  auto snapshot =
+      make_snapshot(std::move(params.uri), params.version, std::move(*params.last_text));
+  // A document that is not open stores nothing, but its diagnostics are still published.
+  documents_.run([&](document_store::DocumentStore& store) { store.change(snapshot); });
+  auto run = run_diagnostics(std::move(snapshot));
   co_await std::move(run);
 }
 
 asio::awaitable<void> Backend::did_close(DidCloseParams params) {
-  // A run still in flight for this URI must not publish after the empty list below.
-  begin_run(params.uri);
+  // Forgetting the URI's newest run stops a run still in flight from publishing after the empty
+  // list below.
+  runs_.run([&](Runs& runs) { runs.newest.erase(params.uri); });
   documents_.run([&](document_store::DocumentStore& store) { store.remove(params.uri); });
   published_diagnostics_.run([&](auto& map) { map.erase(params.uri); });
+  document_schemas_.run([&](auto& map) { map.erase(params.uri); });
   publish(params.uri, {});
   co_return;
 }
@@ -66,12 +65,14 @@ asio::awaitable<void> Backend::did_change_watched_files(DidChangeWatchedFilesPar
       break; // once per notification is enough
     }
   }
-  auto snapshot =
+  // The stored snapshots are still exact: only what the runs read besides them (settings,
+  // schemas) may have changed, so nothing is parsed again.
+  auto snapshots =
       documents_.with([](document_store::DocumentStore& store) { return store.all_documents(); });
-  if (!snapshot)
+  if (!snapshots)
     co_return;
-  for (auto& [uri, text] : *snapshot) {
-    auto run = parse_and_publish(std::move(uri), std::move(text));
+  for (auto& snapshot : *snapshots) {
+    auto run = run_diagnostics(std::move(snapshot));
     co_await std::move(run);
   }
 }

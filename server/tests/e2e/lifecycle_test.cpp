@@ -19,34 +19,9 @@ TEST(Lifecycle, EmptyInputWritesNothingAndExitsZero) {
 TEST(Lifecycle, InitializeAnswersExactlyTheCapabilities) {
   TestClient c(KAVEX_YAML_BINARY);
   auto answer = c.handshake();
-  const json want = json::parse(R"({
-    "capabilities": {
-      "textDocumentSync": 1,
-      "selectionRangeProvider": true,
-      "hoverProvider": true,
-      "completionProvider": {"resolveProvider": false},
-      "definitionProvider": true,
-      "referencesProvider": true,
-      "documentSymbolProvider": true,
-      "codeActionProvider": true,
-      "codeLensProvider": {"resolveProvider": false},
-      "documentFormattingProvider": true,
-      "documentRangeFormattingProvider": true,
-      "documentOnTypeFormattingProvider": {"firstTriggerCharacter": "\n"},
-      "renameProvider": {"prepareProvider": true},
-      "documentLinkProvider": {"resolveProvider": false},
-      "colorProvider": true,
-      "foldingRangeProvider": true,
-      "semanticTokensProvider": {
-        "legend": {
-          "tokenTypes": ["property", "string", "number", "keyword", "variable", "type",
-                         "comment", "operator"],
-          "tokenModifiers": ["declaration"]
-        },
-        "full": true
-      }
-    }
-  })");
+  // Only what the server routes is announced; no position encoding for a client that offers
+  // none (so positions count UTF-16 code units, the protocol's default).
+  const json want = json::parse(R"({"capabilities": {"textDocumentSync": 1}})");
   EXPECT_EQ(answer["result"], want);
   EXPECT_EQ(answer["id"], 0);
 }

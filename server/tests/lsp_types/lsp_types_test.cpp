@@ -48,8 +48,38 @@ TEST(Position, OffsetsBecomeZeroBasedLinesAndScalarValueColumns) {
   for (auto row : {Row{0, {0, 0}}, Row{3, {0, 2}}, Row{4, {0, 3}}, Row{6, {1, 0}}, Row{8, {2, 0}},
                    Row{2, {0, 0}} /* inside a multi-byte character */})
     EXPECT_EQ(position_at(index, row.offset), row.want) << row.offset;
-  EXPECT_EQ(position_of(yaml_parser::Pos{0, 1, 5}), (Position{0, 5}));
-  EXPECT_EQ(position_of(yaml_parser::Pos{0, 0, 5}), (Position{0, 5})); // never below line 0
+}
+
+// One line holding characters of every UTF-8 length: "a", "é" (2 bytes), "€" (3 bytes), "😀"
+// (4 bytes: two UTF-16 code units), then "z"; a CR-only second line.
+TEST(Position, ColumnsCountTheUnitTheClientAgreedOn) {
+  const std::string text = "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80z\rq";
+  struct Row {
+    std::uint32_t offset;
+    Position scalar_values;
+    Position utf16;
+  };
+  const Row rows[] = {
+      {0, {0, 0}, {0, 0}},  {1, {0, 1}, {0, 1}},  {3, {0, 2}, {0, 2}},  {6, {0, 3}, {0, 3}},
+      {10, {0, 4}, {0, 5}}, {11, {0, 5}, {0, 6}}, {12, {1, 0}, {1, 0}}, {13, {1, 1}, {1, 1}},
+  };
+  yaml_parser::LineIndex scalar(text, yaml_parser::ColumnUnit::ScalarValues);
+  yaml_parser::LineIndex utf16(text, yaml_parser::ColumnUnit::Utf16CodeUnits);
+  for (const auto& row : rows) {
+    EXPECT_EQ(position_at(scalar, row.offset), row.scalar_values) << row.offset;
+    EXPECT_EQ(position_at(utf16, row.offset), row.utf16) << row.offset;
+    // And back: every position the server sends reads back as the same offset.
+    EXPECT_EQ(offset_of(scalar, row.scalar_values), row.offset) << row.offset;
+    EXPECT_EQ(offset_of(utf16, row.utf16), row.offset) << row.offset;
+  }
+}
+
+TEST(Position, PositionsBeyondTheTextClampToItsLinesAndEnd) {
+  yaml_parser::LineIndex utf16("ab\xf0\x9f\x98\x80\nc", yaml_parser::ColumnUnit::Utf16CodeUnits);
+  EXPECT_EQ(offset_of(utf16, {0, 3}), 2u);  // the second half of a pair: the character's start
+  EXPECT_EQ(offset_of(utf16, {0, 99}), 6u); // past the line's end: before its break
+  EXPECT_EQ(offset_of(utf16, {1, 99}), 8u); // the last line ends at the text's end
+  EXPECT_EQ(offset_of(utf16, {7, 0}), 8u);  // a line past the last: the text's end
 }
 
 } // namespace

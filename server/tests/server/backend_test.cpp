@@ -1,5 +1,6 @@
-// The Backend in-process: what the accessors read after each kind of settings change, and what
-// the pipeline stores per URI. (Protocol-level behaviour is tested over the real process.)
+// The Backend in-process: the effective settings after each kind of settings change, what
+// `initialize` announces, and what the pipeline stores per URI. (Protocol-level behaviour is
+// tested over the real process.)
 #include <gtest/gtest.h>
 
 #include <asio/co_spawn.hpp>
@@ -8,6 +9,8 @@
 #include <asio/thread_pool.hpp>
 
 #include "server/backend.hpp"
+#include "server/capabilities.hpp"
+#include "server/methods.hpp"
 
 namespace {
 
@@ -32,15 +35,16 @@ protected:
   Backend backend{lsp::Client{}, lsp::Runtime{io, pool}};
 };
 
-TEST_F(BackendTest, AccessorsGiveEffectiveDefaultsUntilAKeyIsSet) {
-  EXPECT_TRUE(backend.get_validate());
-  EXPECT_FALSE(backend.get_http_proxy());
-  EXPECT_TRUE(backend.get_custom_tags().empty());
-  EXPECT_FALSE(backend.get_key_ordering());
-  EXPECT_TRUE(backend.get_format_validation());
-  EXPECT_EQ(backend.get_kubernetes_version(), "master");
-  EXPECT_EQ(backend.get_max_items_computed(), 5000u);
-  EXPECT_TRUE(backend.get_schema_store_enabled());
+TEST_F(BackendTest, SettingsGiveEffectiveDefaultsUntilAKeyIsSet) {
+  auto s = backend.settings();
+  EXPECT_TRUE(s.effective_validate());
+  EXPECT_FALSE(s.http_proxy);
+  EXPECT_TRUE(s.custom_tags.empty());
+  EXPECT_FALSE(s.key_ordering);
+  EXPECT_TRUE(s.effective_format_validation());
+  EXPECT_EQ(s.effective_kubernetes_version(), "master");
+  EXPECT_EQ(s.effective_max_items_computed(), 5000u);
+  EXPECT_TRUE(s.effective_schema_store());
 
   configure(json{{"validate", false},
                  {"httpProxy", "http://proxy:3128"},
@@ -50,51 +54,118 @@ TEST_F(BackendTest, AccessorsGiveEffectiveDefaultsUntilAKeyIsSet) {
                  {"kubernetesVersion", ""},
                  {"maxItemsComputed", 0},
                  {"schemaStore", false}});
-  EXPECT_FALSE(backend.get_validate());
-  EXPECT_EQ(backend.get_http_proxy(), "http://proxy:3128");
-  EXPECT_EQ(backend.get_custom_tags(), (std::vector<std::string>{"!ref", "!env scalar"}));
-  EXPECT_TRUE(backend.get_key_ordering());
-  EXPECT_FALSE(backend.get_format_validation());
-  EXPECT_EQ(backend.get_kubernetes_version(), ""); // set but empty is used as it is
-  EXPECT_EQ(backend.get_max_items_computed(), 0u);
-  EXPECT_FALSE(backend.get_schema_store_enabled());
+  s = backend.settings();
+  EXPECT_FALSE(s.effective_validate());
+  EXPECT_EQ(s.http_proxy, "http://proxy:3128");
+  EXPECT_EQ(s.custom_tags, (std::vector<std::string>{"!ref", "!env scalar"}));
+  EXPECT_TRUE(s.key_ordering);
+  EXPECT_FALSE(s.effective_format_validation());
+  EXPECT_EQ(s.effective_kubernetes_version(), ""); // set but empty is used as it is
+  EXPECT_EQ(s.effective_max_items_computed(), 0u);
+  EXPECT_FALSE(s.effective_schema_store());
 
   // A refused record keeps the old one; {} replaces everything with the defaults.
   configure(json{{"validate", true}, {"keyOrdering", nullptr}});
-  EXPECT_FALSE(backend.get_validate());
+  EXPECT_FALSE(backend.settings().effective_validate());
   configure(json::object());
-  EXPECT_TRUE(backend.get_validate());
-  EXPECT_FALSE(backend.get_key_ordering());
+  EXPECT_TRUE(backend.settings().effective_validate());
+  EXPECT_FALSE(backend.settings().key_ordering);
 }
 
-TEST_F(BackendTest, InitializeFallsBackToDefaultsForAnUnreadableRecord) {
-  configure(json{{"validate", false}});
-  auto answer = [&](std::optional<json> options) {
+class InitializeTest : public BackendTest {
+protected:
+  json answer(std::optional<json> options, std::vector<std::string> encodings = {}) {
     json result;
     asio::co_spawn(
         io,
         [&]() -> asio::awaitable<void> {
           // The awaitable is made first: g++ 12 mishandles temporaries inside a co_await operand.
-          auto job = backend.initialize(server::InitializeParams{std::move(options)});
+          auto job = backend.initialize(
+              server::InitializeParams{std::move(options), std::move(encodings)}, routed);
           result = co_await std::move(job);
         },
         asio::detached);
     io.restart();
     io.run();
     return result;
-  };
-  EXPECT_EQ(answer(json{{"hover", "x"}})["capabilities"], Backend::capabilities());
-  EXPECT_TRUE(backend.get_validate());
+  }
+  const json routed = json{{"textDocumentSync", 1}, {"hoverProvider", true}};
+};
+
+TEST_F(InitializeTest, FallsBackToDefaultsForAnUnreadableRecord) {
+  configure(json{{"validate", false}});
+  EXPECT_EQ(answer(json{{"hover", "x"}})["capabilities"], routed);
+  EXPECT_TRUE(backend.settings().effective_validate());
   answer(json{{"validate", false}});
-  EXPECT_FALSE(backend.get_validate());
+  EXPECT_FALSE(backend.settings().effective_validate());
   answer(std::nullopt);
-  EXPECT_TRUE(backend.get_validate());
+  EXPECT_TRUE(backend.settings().effective_validate());
+}
+
+// UTF-32 only when the client offers it, wherever in its list; UTF-16 (announced by saying
+// nothing) otherwise, and the snapshots count columns in the agreed unit from then on.
+TEST_F(InitializeTest, AnnouncesUtf32OnlyWhenOfferedAndCountsColumnsAccordingly) {
+  struct Row {
+    std::vector<std::string> offered;
+    bool utf32;
+  };
+  for (const auto& row : {Row{{}, false}, Row{{"utf-16"}, false}, Row{{"utf-8", "utf-16"}, false},
+                          Row{{"utf-32"}, true}, Row{{"utf-8", "utf-16", "utf-32"}, true}}) {
+    auto capabilities = answer(std::nullopt, row.offered)["capabilities"];
+    EXPECT_EQ(capabilities.contains("positionEncoding"), row.utf32);
+    if (row.utf32) {
+      EXPECT_EQ(capabilities["positionEncoding"], "utf-32");
+    }
+    EXPECT_EQ(backend.column_unit(), row.utf32 ? yaml_parser::ColumnUnit::ScalarValues
+                                               : yaml_parser::ColumnUnit::Utf16CodeUnits);
+    auto snapshot = backend.make_snapshot("file:///w/e.yaml", 1, "\xf0\x9f\x98\x80: [\n");
+    EXPECT_EQ(snapshot->line_index().column_unit(), backend.column_unit());
+  }
+}
+
+// Every provider announced is routed, and every routed query is announced: an editor asks for
+// what it was told and must never get "Method not found" for it.
+TEST_F(BackendTest, CapabilitiesFollowTheMethodTable) {
+  auto table =
+      server::make_method_table(std::make_shared<Backend>(lsp::Client{}, lsp::Runtime{io, pool}));
+  const std::pair<const char*, const char*> providers[] = {
+      {"textDocument/hover", "hoverProvider"},
+      {"textDocument/completion", "completionProvider"},
+      {"textDocument/definition", "definitionProvider"},
+      {"textDocument/references", "referencesProvider"},
+      {"textDocument/documentSymbol", "documentSymbolProvider"},
+      {"textDocument/codeAction", "codeActionProvider"},
+      {"textDocument/codeLens", "codeLensProvider"},
+      {"textDocument/formatting", "documentFormattingProvider"},
+      {"textDocument/rangeFormatting", "documentRangeFormattingProvider"},
+      {"textDocument/onTypeFormatting", "documentOnTypeFormattingProvider"},
+      {"textDocument/rename", "renameProvider"},
+      {"textDocument/documentLink", "documentLinkProvider"},
+      {"textDocument/documentColor", "colorProvider"},
+      {"textDocument/foldingRange", "foldingRangeProvider"},
+      {"textDocument/selectionRange", "selectionRangeProvider"},
+      {"textDocument/semanticTokens/full", "semanticTokensProvider"},
+  };
+  const json capabilities = server::capabilities_of(table);
+  std::size_t announced = 1; // textDocumentSync
+  for (const auto& [method, member] : providers) {
+    EXPECT_EQ(capabilities.contains(member), table.find_request(method) != nullptr) << method;
+    announced += capabilities.contains(member);
+  }
+  EXPECT_EQ(capabilities["textDocumentSync"], 1);
+  EXPECT_EQ(capabilities.size(), announced) << capabilities.dump();
+
+  // A table that routes a query announces it, with its options.
+  lsp::MethodTable more;
+  more.on_request("textDocument/onTypeFormatting", lsp::Params::required, nullptr);
+  EXPECT_EQ(server::capabilities_of(more),
+            json::parse(R"({"documentOnTypeFormattingProvider":{"firstTriggerCharacter":"\n"}})"));
 }
 
 TEST_F(BackendTest, PublishedDiagnosticsAreStoredPerUriAndDroppedAtClose) {
   const std::string uri = "file:///w/a.yaml";
   configure(json{{"schemaStore", false}}); // no catalog download: tests stay on this machine
-  run(backend.did_change(server::DidChangeParams{uri, std::string("a: [\n")}));
+  run(backend.did_change(server::DidChangeParams{uri, std::string("a: [\n"), 1}));
   auto stored = backend.get_diagnostics(uri);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->size(), 1u);
@@ -103,7 +174,7 @@ TEST_F(BackendTest, PublishedDiagnosticsAreStoredPerUriAndDroppedAtClose) {
   EXPECT_FALSE(backend.get_diagnostics("not a url"));
   EXPECT_FALSE(backend.get_diagnostics("file:///w/other.yaml"));
 
-  run(backend.did_change(server::DidChangeParams{uri, std::string("a: 1\n")}));
+  run(backend.did_change(server::DidChangeParams{uri, std::string("a: 1\n"), 2}));
   ASSERT_TRUE(backend.get_diagnostics(uri));
   EXPECT_TRUE(backend.get_diagnostics(uri)->empty()); // an empty list, not none
 
@@ -113,7 +184,7 @@ TEST_F(BackendTest, PublishedDiagnosticsAreStoredPerUriAndDroppedAtClose) {
 
 TEST_F(BackendTest, ValidateOffStoresAnEmptyListWithoutParsing) {
   configure(json{{"validate", false}});
-  run(backend.parse_and_publish("file:///w/b.yaml", "a: [\n"));
+  run(backend.run_diagnostics(backend.make_snapshot("file:///w/b.yaml", 1, "a: [\n")));
   ASSERT_TRUE(backend.get_diagnostics("file:///w/b.yaml"));
   EXPECT_TRUE(backend.get_diagnostics("file:///w/b.yaml")->empty());
 }

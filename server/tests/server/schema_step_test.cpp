@@ -52,6 +52,10 @@ protected:
     run(backend.did_change_configuration(
         server::DidChangeConfigurationParams{std::move(settings)}));
   }
+  // One diagnostics run of `text` as the document `uri`.
+  asio::awaitable<void> diagnose(std::string uri, std::string text) {
+    return backend.run_diagnostics(backend.make_snapshot(std::move(uri), 1, std::move(text)));
+  }
   std::vector<std::string> codes(const std::string& uri) {
     std::vector<std::string> out;
     for (const auto& d :
@@ -73,31 +77,31 @@ TEST_F(SchemaStepTest, TheAssociationIsSetReplacedKeptAndRemovedAsTheTextSays) {
   EXPECT_FALSE(backend.get_document_schema(uri));
 
   // Recorded in normalized form, with the schema's diagnostics.
-  run(backend.parse_and_publish(uri, modeline("HTTP://Schemas.TEST/service.json") + "port: x\n"));
+  run(diagnose(uri, modeline("HTTP://Schemas.TEST/service.json") + "port: x\n"));
   EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
   EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaRequired", "schemaType"}));
 
   // A refused URL and a text without any source leave it as it was.
-  run(backend.parse_and_publish(uri, modeline("./other.json") + "port: x\n"));
+  run(diagnose(uri, modeline("./other.json") + "port: x\n"));
   EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
   EXPECT_TRUE(codes(uri).empty());
-  run(backend.parse_and_publish(uri, "port: x\n"));
+  run(diagnose(uri, "port: x\n"));
   EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
 
   // A failed download still records the association, silently.
-  run(backend.parse_and_publish(uri, modeline("http://schemas.test/missing.json") + "port: x\n"));
+  run(diagnose(uri, modeline("http://schemas.test/missing.json") + "port: x\n"));
   EXPECT_EQ(backend.get_document_schema(uri), "http://schemas.test/missing.json");
   EXPECT_TRUE(codes(uri).empty());
 
   // "none" in any case removes it.
-  run(backend.parse_and_publish(uri, modeline("nONe") + "port: x\n"));
+  run(diagnose(uri, modeline("nONe") + "port: x\n"));
   EXPECT_FALSE(backend.get_document_schema(uri));
   EXPECT_EQ(http.count(kServiceUrl), 1u);
 }
 
 TEST_F(SchemaStepTest, ATextThatFailsToLoadIsStillAssociatedAndItsSchemaFetched) {
   const std::string uri = "file:///w/broken.yaml";
-  run(backend.parse_and_publish(uri, modeline(kServiceUrl) + "a: [\n"));
+  run(diagnose(uri, modeline(kServiceUrl) + "a: [\n"));
   EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
   EXPECT_EQ(http.count(kServiceUrl), 1u);
   EXPECT_EQ(backend.get_diagnostics(uri)->size(), 1u); // the syntax error only
@@ -106,7 +110,7 @@ TEST_F(SchemaStepTest, ATextThatFailsToLoadIsStillAssociatedAndItsSchemaFetched)
 TEST_F(SchemaStepTest, SettingsGlobsComeBeforeKubernetesDetection) {
   const std::string uri = "file:///w/deploy.yaml";
   const std::string text = "apiVersion: apps/v1\nkind: Deployment\n";
-  run(backend.parse_and_publish(uri, text));
+  run(diagnose(uri, text));
   // The repository URL for the resource (its download is refused: https through the proxy).
   EXPECT_EQ(backend.get_document_schema(uri),
             schema::association::kubernetes_schema_url("apps/v1", "Deployment", "master"));
@@ -115,30 +119,32 @@ TEST_F(SchemaStepTest, SettingsGlobsComeBeforeKubernetesDetection) {
                  {"httpProxy", http.origin()},
                  {"kubernetesVersion", "1.29.0"},
                  {"schemas", {{kServiceUrl, "/w/*.yaml"}}}});
-  run(backend.parse_and_publish(uri, text));
+  run(diagnose(uri, text));
   EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
   EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaRequired"}));
 }
 
-TEST_F(SchemaStepTest, AssociationsListEverySchemasEntryAsPatternAndUrl) {
-  configure(
-      json{{"schemas", {{"http://b.test/s.json", "**"}, {"http://a.test/s.json", "*.yaml"}}}});
-  EXPECT_EQ(backend.get_schema_associations(),
-            (std::vector<server::SchemaAssociation>{{"*.yaml", "http://a.test/s.json"},
-                                                    {"**", "http://b.test/s.json"}}));
+// Entries of the `schemas` setting are tried in the order of their URLs (the record keeps them
+// in a map), whatever order the editor sent them in.
+TEST_F(SchemaStepTest, SchemasEntriesAreTriedInUrlOrder) {
+  http.set("http://a.test/s.json", http_test::json_answer(kServiceSchema));
+  configure(json{{"schemaStore", false},
+                 {"httpProxy", http.origin()},
+                 {"schemas", {{"http://b.test/s.json", "**"}, {"http://a.test/s.json", "**"}}}});
+  run(diagnose("file:///w/x.yaml", "port: x\n"));
+  EXPECT_EQ(backend.get_document_schema("file:///w/x.yaml"), "http://a.test/s.json");
 }
 
 // The fault this guards against: lending the whole cache to a download job left it empty until
 // the job ended, so every other run meanwhile lost its cached schema and downloaded it again.
 TEST_F(SchemaStepTest, ACachedSchemaStaysUsableWhileAnotherDownloadStalls) {
   http.set("http://schemas.test/stall.json", http_test::CannedAnswer{}.stalled());
-  run(backend.parse_and_publish("file:///w/first.yaml", modeline(kServiceUrl) + "port: x\n"));
+  run(diagnose("file:///w/first.yaml", modeline(kServiceUrl) + "port: x\n"));
   ASSERT_EQ(http.count(kServiceUrl), 1u);
 
-  asio::co_spawn(io,
-                 backend.parse_and_publish("file:///w/stalled.yaml",
-                                           modeline("http://schemas.test/stall.json") + "a: 1\n"),
-                 asio::detached);
+  asio::co_spawn(
+      io, diagnose("file:///w/stalled.yaml", modeline("http://schemas.test/stall.json") + "a: 1\n"),
+      asio::detached);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   io.restart();
   while (http.count("http://schemas.test/stall.json") == 0 &&
@@ -147,8 +153,7 @@ TEST_F(SchemaStepTest, ACachedSchemaStaysUsableWhileAnotherDownloadStalls) {
   ASSERT_EQ(http.count("http://schemas.test/stall.json"), 1u);
 
   const std::string uri = "file:///w/second.yaml";
-  asio::co_spawn(io, backend.parse_and_publish(uri, modeline(kServiceUrl) + "port: x\n"),
-                 asio::detached);
+  asio::co_spawn(io, diagnose(uri, modeline(kServiceUrl) + "port: x\n"), asio::detached);
   while (!backend.get_diagnostics(uri) && std::chrono::steady_clock::now() < deadline)
     io.run_for(std::chrono::milliseconds(5));
   EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaRequired", "schemaType"}));

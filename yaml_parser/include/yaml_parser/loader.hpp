@@ -10,6 +10,7 @@
 #include "yaml_parser/schema.hpp"
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct Loader {
   /// A text without documents gives an empty list. Cost: one pass of the event stream, one
   /// copy of the text (inside the line index), the tree.
   LoadResult load(std::string_view text) const;
+  /// The same over the text of a line index the caller already built (and shares): the
+  /// documents get that index, and the text is not copied.
+  LoadResult load(std::shared_ptr<const LineIndex> line_index) const;
 };
 
 namespace loader {

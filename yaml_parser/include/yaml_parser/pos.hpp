@@ -28,13 +28,22 @@ struct Span {
   friend bool operator==(const Span&, const Span&) = default;
 };
 
-/// The line-break table of one text, with its own copy of the text. Immutable; shared between the
-/// documents of one text through `std::shared_ptr<const LineIndex>` (atomic reference count).
+/// What a column counts when the index answers in editor terms (`line_character`, `offset_at`):
+/// Unicode scalar values, or UTF-16 code units (a character above U+FFFF counts two).
+enum class ColumnUnit : std::uint8_t { ScalarValues = 0, Utf16CodeUnits = 1 };
+
+/// The line-break table of one text, which it shares (it never copies a shared text). Immutable;
+/// shared between the documents of one text through `std::shared_ptr<const LineIndex>` (atomic
+/// reference count).
 class LineIndex {
 public:
-  /// One pass over the text plus one copy of it. Breaks: every LF not directly after a CR, every
-  /// CR (for CR LF only the CR). U+0085, U+2028 and U+2029 are not breaks.
-  explicit LineIndex(std::string_view text);
+  /// One pass over the text plus one copy of it (tests and callers without a shared text).
+  /// Breaks: every LF not directly after a CR, every CR (for CR LF only the CR). U+0085, U+2028
+  /// and U+2029 are not breaks.
+  explicit LineIndex(std::string_view text, ColumnUnit unit = ColumnUnit::ScalarValues);
+  /// The same over a text that others hold too: no copy. `text` must not be null.
+  explicit LineIndex(std::shared_ptr<const std::string> text,
+                     ColumnUnit unit = ColumnUnit::ScalarValues);
 
   /// (1-based line, 0-based column in characters) of a byte offset. Never fails: an offset inside
   /// a character, at the LF of a CR LF pair or past the end gives column 0. O(log lines + line).
@@ -44,12 +53,33 @@ public:
   /// two searches for nearby offsets.
   bool same_line(std::uint32_t a, std::uint32_t b) const;
 
+  /// (0-based line, 0-based column counted in `column_unit()`) of a byte offset: what an editor
+  /// calls a position. Never fails, like `line_column`. O(log lines + line).
+  std::pair<std::uint32_t, std::uint32_t> line_character(std::uint32_t offset) const;
+  /// The byte offset of an editor position (0-based line, column in `column_unit()`). A line past
+  /// the last gives the text's end; a column past the line's end gives the line's end (before its
+  /// break); a column inside a character (the second half of a UTF-16 pair) gives the character's
+  /// start. O(log lines + line).
+  std::uint32_t offset_at(std::uint32_t line, std::uint32_t character) const;
+  /// Byte offset where 0-based `line` starts (the text's size past the last line).
+  std::uint32_t line_start(std::uint32_t line) const;
+  /// Byte offset where the content of 0-based `line` ends (its break, or the text's end).
+  std::uint32_t line_end(std::uint32_t line) const;
+  /// Number of lines: breaks + 1.
+  std::uint32_t line_count() const { return static_cast<std::uint32_t>(breaks_.size() + 1); }
+
+  ColumnUnit column_unit() const { return unit_; }
   const std::vector<std::uint32_t>& breaks() const { return breaks_; }
-  std::string_view source() const { return source_; }
+  std::string_view source() const { return *source_; }
+  /// The text itself, for holders that want to keep it alive without the index.
+  const std::shared_ptr<const std::string>& shared_source() const { return source_; }
 
 private:
+  void build_breaks();
+
   std::vector<std::uint32_t> breaks_;
-  std::string source_;
+  std::shared_ptr<const std::string> source_;
+  ColumnUnit unit_;
 };
 
 namespace pos {

@@ -489,7 +489,11 @@ bool LoadState::expand_node(Node& node, std::unordered_set<std::string_view>& in
 } // namespace
 
 LoadResult Loader::load(std::string_view text) const {
-  auto line_index = std::make_shared<const LineIndex>(text);
+  return load(std::make_shared<const LineIndex>(text));
+}
+
+LoadResult Loader::load(std::shared_ptr<const LineIndex> line_index) const {
+  const std::string_view text = line_index->source();
   EventIter iter = parse_events(text);
   loader::stream::EventStream stream(iter);
   LoadState state(*this, std::move(line_index), stream);

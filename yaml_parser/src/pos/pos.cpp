@@ -29,7 +29,16 @@ std::uint64_t break_marks(const char* at) {
 
 } // namespace
 
-LineIndex::LineIndex(std::string_view text) : source_(text) {
+LineIndex::LineIndex(std::string_view text, ColumnUnit unit)
+    : LineIndex(std::make_shared<const std::string>(text), unit) {}
+
+LineIndex::LineIndex(std::shared_ptr<const std::string> text, ColumnUnit unit)
+    : source_(std::move(text)), unit_(unit) {
+  build_breaks();
+}
+
+void LineIndex::build_breaks() {
+  const std::string_view text = *source_;
   const char* const bytes = text.data();
   const std::size_t size = text.size();
   // Two passes, eight bytes at a time: count the break characters first, so that the table is
@@ -62,20 +71,22 @@ LineIndex::LineIndex(std::string_view text) : source_(text) {
 }
 
 bool LineIndex::same_line(std::uint32_t a, std::uint32_t b) const {
+  const std::string_view text = *source_;
   // Different lines exactly when a break lies in [low, high). The LF of a CR LF pair is no break
   // of its own (its CR, before `low`, was already counted for both offsets).
-  const std::size_t size = source_.size();
+  const std::size_t size = text.size();
   std::size_t low = std::min(a, b);
   const std::size_t high = std::min<std::size_t>(std::max(a, b), size);
-  if (low < high && low > 0 && source_[low] == '\n' && source_[low - 1] == '\r')
+  if (low < high && low > 0 && text[low] == '\n' && text[low - 1] == '\r')
     ++low;
   for (std::size_t i = low; i < high; ++i)
-    if (source_[i] == '\n' || source_[i] == '\r')
+    if (text[i] == '\n' || text[i] == '\r')
       return false;
   return true;
 }
 
 std::pair<std::uint32_t, std::size_t> LineIndex::line_column(std::uint32_t offset) const {
+  const std::string_view text = *source_;
   // Breaks strictly below the offset: the break character itself belongs to the line it ends.
   const auto k = static_cast<std::size_t>(std::lower_bound(breaks_.begin(), breaks_.end(), offset) -
                                           breaks_.begin());
@@ -83,18 +94,82 @@ std::pair<std::uint32_t, std::size_t> LineIndex::line_column(std::uint32_t offse
   std::size_t line_start = 0;
   if (k > 0) {
     const std::size_t b = breaks_[k - 1];
-    const bool crlf = source_[b] == '\r' && b + 1 < source_.size() && source_[b + 1] == '\n';
+    const bool crlf = text[b] == '\r' && b + 1 < text.size() && text[b + 1] == '\n';
     line_start = b + (crlf ? 2 : 1);
   }
   const auto is_boundary = [&](std::size_t at) {
-    return at >= source_.size() || (static_cast<unsigned char>(source_[at]) & 0xC0) != 0x80;
+    return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
   };
-  if (line_start > offset || offset > source_.size() || !is_boundary(line_start) ||
+  if (line_start > offset || offset > text.size() || !is_boundary(line_start) ||
       !is_boundary(offset)) {
     return {line, 0};
   }
-  return {line,
-          pos::count_chars(std::string_view(source_).substr(line_start, offset - line_start))};
+  return {line, pos::count_chars(text.substr(line_start, offset - line_start))};
+}
+
+std::uint32_t LineIndex::line_start(std::uint32_t line) const {
+  const std::string_view text = *source_;
+  if (line == 0)
+    return 0;
+  if (line > breaks_.size())
+    return static_cast<std::uint32_t>(text.size());
+  const std::size_t b = breaks_[line - 1];
+  const bool crlf = text[b] == '\r' && b + 1 < text.size() && text[b + 1] == '\n';
+  return static_cast<std::uint32_t>(b + (crlf ? 2 : 1));
+}
+
+std::uint32_t LineIndex::line_end(std::uint32_t line) const {
+  return line < breaks_.size() ? breaks_[line] : static_cast<std::uint32_t>(source_->size());
+}
+
+namespace {
+
+// Columns a character of `lead` byte counts in `unit`: UTF-16 needs a pair above U+FFFF, whose
+// UTF-8 form is the only one of four bytes.
+std::uint32_t units_of(unsigned char lead, ColumnUnit unit) {
+  return unit == ColumnUnit::Utf16CodeUnits && lead >= 0xF0 ? 2 : 1;
+}
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+} // namespace
+
+std::pair<std::uint32_t, std::uint32_t> LineIndex::line_character(std::uint32_t offset) const {
+  auto [line, column] = line_column(offset);
+  const std::uint32_t editor_line = line - 1;
+  if (unit_ == ColumnUnit::ScalarValues || column == 0)
+    return {editor_line, static_cast<std::uint32_t>(column)};
+  // The walk `line_column` made once more, counting pairs: only texts whose client counts UTF-16
+  // pay for it.
+  const std::string_view text = *source_;
+  const std::uint32_t start = line_start(editor_line);
+  std::uint32_t units = 0;
+  for (std::uint32_t i = start; i < offset && i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!is_continuation(byte))
+      units += units_of(byte, unit_);
+  }
+  return {editor_line, units};
+}
+
+std::uint32_t LineIndex::offset_at(std::uint32_t line, std::uint32_t character) const {
+  const std::string_view text = *source_;
+  if (line > breaks_.size())
+    return static_cast<std::uint32_t>(text.size());
+  const std::uint32_t end = line_end(line);
+  std::uint32_t i = line_start(line);
+  std::uint32_t units = 0;
+  while (i < end) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::uint32_t width = units_of(byte, unit_);
+    if (units + width > character)
+      break;
+    units += width;
+    ++i;
+    while (i < end && is_continuation(static_cast<unsigned char>(text[i])))
+      ++i;
+  }
+  return i;
 }
 
 namespace pos {

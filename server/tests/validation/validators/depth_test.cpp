@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "document_store/parse_yaml.hpp"
 #include "lint_check.hpp"
-#include "parser/parse_yaml.hpp"
 #include "validation/validators/anchors.hpp"
 #include "validation/validators/custom_tag.hpp"
 #include "validation/validators/custom_tags_validation.hpp"
@@ -139,14 +139,14 @@ TEST(LintDepth, TooDeepForTheLoaderNeverReachesAChecker) {
   for (int i = 0; i < 100000; ++i)
     block_deep += "- ";
   block_deep += "x";
-  const auto block_result = parser::parse_yaml(block_deep);
+  const auto block_result = document_store::parse_yaml(block_deep);
   EXPECT_TRUE(block_result.documents.empty());
   ASSERT_EQ(block_result.diagnostics.size(), 1u);
   EXPECT_NE(block_result.diagnostics[0].message.find("(max: 256)"), std::string::npos)
       << block_result.diagnostics[0].message;
   EXPECT_EQ(block_result.diagnostics[0].range.start, (lsp_types::Position{0, 512}));
 
-  const auto flow_result = parser::parse_yaml(nest(100000, "x"));
+  const auto flow_result = document_store::parse_yaml(nest(100000, "x"));
   EXPECT_TRUE(flow_result.documents.empty());
   EXPECT_EQ(flow_result.diagnostics.size(), 1u);
   EXPECT_EQ(run_all_per_document_checks_on(flow_result.documents), 0u);
@@ -160,7 +160,7 @@ TEST(LintDepth, HundredFiftyLevelsAreCheckedOnlyToHundred) {
     text += "{b: !t yes, b: ";
   text += "x";
   text += std::string(150, '}');
-  const auto documents = parser::parse_yaml(text);
+  const auto documents = document_store::parse_yaml(text);
   ASSERT_EQ(documents.documents.size(), 1u);
   // Levels 0 to 100 give one flowMap and one duplicateKey each (equal keys are in order).
   // The values "!t yes" sit one level below their mapping, so levels 1 to 100 hold the 100

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "parser/parse_yaml.hpp"
+#include "document_store/parse_yaml.hpp"
 
 namespace lint_test {
 
 std::vector<yaml_parser::Document> load(std::string_view text) {
-  auto result = parser::parse_yaml(text);
+  auto result = document_store::parse_yaml(text);
   EXPECT_TRUE(result.diagnostics.empty())
       << "load failed: " << (result.diagnostics.empty() ? "" : result.diagnostics[0].message);
   return std::move(result.documents);

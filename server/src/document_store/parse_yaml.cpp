@@ -1,11 +1,11 @@
-#include "parser/parse_yaml.hpp"
+#include "document_store/parse_yaml.hpp"
 
 #include <limits>
 
 #include "lsp_types/position.hpp"
 #include "yaml_parser/loader.hpp"
 
-namespace parser {
+namespace document_store {
 
 namespace {
 
@@ -37,6 +37,11 @@ Placed place(const LoadError& error) {
 } // namespace
 
 ParseResult parse_yaml(std::string_view text) {
+  return parse_yaml(std::make_shared<const yaml_parser::LineIndex>(text));
+}
+
+ParseResult parse_yaml(std::shared_ptr<const yaml_parser::LineIndex> line_index) {
+  const yaml_parser::LineIndex& index = *line_index;
   yaml_parser::Loader loader;
   loader.max_nesting_depth = kServerNestingDepth;
   loader.max_anchors = 10000;
@@ -44,14 +49,14 @@ ParseResult parse_yaml(std::string_view text) {
   loader.scalar_schema = yaml_parser::ScalarSchema::Core;
   loader.expand_aliases = false;
 
-  auto loaded = loader.load(text);
+  auto loaded = loader.load(line_index); // a copy: the error below still needs the index
   ParseResult result;
   if (loaded) {
     result.documents = std::move(loaded.value());
     return result;
   }
   auto placed = place(loaded.error());
-  auto start = lsp_types::position_of(placed.pos);
+  auto start = lsp_types::position_at(index, static_cast<std::uint32_t>(placed.pos.byte_offset));
   // The error is a point, not a span: the range runs to the end of its line, which editors clamp.
   lsp_types::Range range{start, {start.line, std::numeric_limits<std::uint32_t>::max()}};
   result.diagnostics.push_back(lsp_types::make_diagnostic(
@@ -59,4 +64,4 @@ ParseResult parse_yaml(std::string_view text) {
   return result;
 }
 
-} // namespace parser
+} // namespace document_store

@@ -3,13 +3,15 @@
 // accepted never hit their limit first), aliases kept, and a failure turned into one diagnostic.
 #pragma once
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "lsp_types/diagnostic.hpp"
 #include "yaml_parser/node.hpp"
+#include "yaml_parser/pos.hpp"
 
-namespace parser {
+namespace document_store {
 
 /// Never both non-empty: documents when the load succeeded (possibly none), else exactly one
 /// diagnostic.
@@ -20,7 +22,11 @@ struct ParseResult {
 
 inline constexpr std::size_t kServerNestingDepth = 256;
 
-/// Loads `text` (the whole document text). No state, no lock, never fails.
+/// Loads the text of `line_index`; the documents share that index, and positions of the syntax
+/// diagnostic count columns in its unit. No state, no lock, never fails.
+ParseResult parse_yaml(std::shared_ptr<const yaml_parser::LineIndex> line_index);
+
+/// The same over a text of its own (tests, fuzz targets), columns in Unicode scalar values.
 ParseResult parse_yaml(std::string_view text);
 
-} // namespace parser
+} // namespace document_store

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "parser/parse_yaml.hpp"
+#include "document_store/parse_yaml.hpp"
 
 namespace {
 
@@ -12,11 +12,11 @@ using lsp_types::Position;
 
 TEST(ParseYaml, TextsWithoutDocumentsGiveNeitherDocumentsNorDiagnostics) {
   for (const char* text : {"", "# only a comment\n\n", "...\n", "..."}) {
-    auto r = parser::parse_yaml(text);
+    auto r = document_store::parse_yaml(text);
     EXPECT_TRUE(r.documents.empty()) << text;
     EXPECT_TRUE(r.diagnostics.empty()) << text;
   }
-  auto r = parser::parse_yaml("---");
+  auto r = document_store::parse_yaml("---");
   ASSERT_EQ(r.documents.size(), 1u);
   EXPECT_TRUE(r.diagnostics.empty());
 }
@@ -38,7 +38,7 @@ TEST(ParseYaml, FailureBecomesOneDiagnostic) {
        "nesting depth limit exceeded at Pos { byte_offset: 256, line: 1, column: 256 } (max: 256)"},
   };
   for (const auto& row : rows) {
-    auto r = parser::parse_yaml(row.text);
+    auto r = document_store::parse_yaml(row.text);
     EXPECT_TRUE(r.documents.empty()) << row.text;
     ASSERT_EQ(r.diagnostics.size(), 1u) << row.text;
     const auto& d = r.diagnostics[0];
@@ -56,17 +56,17 @@ TEST(ParseYaml, FailureBecomesOneDiagnostic) {
     }
   }
   // The error in the second document is placed there, and the first document is lost too.
-  auto r = parser::parse_yaml("good: 1\n---\nbad: [\n");
+  auto r = document_store::parse_yaml("good: 1\n---\nbad: [\n");
   EXPECT_GE(r.diagnostics[0].range.start.line, 2u);
 }
 
 TEST(ParseYaml, NestingLimitIsTheServersOwn) {
   auto at_limit = std::string(256, '[') + std::string(256, ']');
-  EXPECT_EQ(parser::parse_yaml(at_limit).documents.size(), 1u);
+  EXPECT_EQ(document_store::parse_yaml(at_limit).documents.size(), 1u);
 }
 
 TEST(ParseYaml, UndefinedAliasLoads) {
-  auto r = parser::parse_yaml("a: *nowhere\n");
+  auto r = document_store::parse_yaml("a: *nowhere\n");
   EXPECT_EQ(r.documents.size(), 1u);
   EXPECT_TRUE(r.diagnostics.empty());
 }
