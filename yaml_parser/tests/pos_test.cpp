@@ -123,4 +123,32 @@ TEST(Pos, ColumnAtAndCountChars) {
   EXPECT_EQ(yaml_parser::pos::count_chars(mixed), 200u);
 }
 
+// Every offset of a long mixed line (characters of 1 to 4 bytes, so the word-at-a-time counts
+// meet every alignment) against a plain count, in both units, and back.
+TEST(LineIndex, EditorColumnsInBothUnitsMatchAPlainCount) {
+  std::string line;
+  for (int i = 0; i < 12; ++i)
+    line += "ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+  const std::string text = "x\r\n" + line + "\nz";
+  const LineIndex scalar(text, yaml_parser::ColumnUnit::ScalarValues);
+  const LineIndex utf16(text, yaml_parser::ColumnUnit::Utf16CodeUnits);
+  std::uint32_t scalars = 0;
+  std::uint32_t units = 0;
+  for (std::uint32_t i = 0; i <= line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(i < line.size() ? line[i] : '\n');
+    if ((byte & 0xC0) == 0x80)
+      continue; // inside a character: no position there
+    const std::uint32_t offset = 3 + i;
+    EXPECT_EQ(scalar.line_character(offset), (std::pair<std::uint32_t, std::uint32_t>{1, scalars}));
+    EXPECT_EQ(utf16.line_character(offset), (std::pair<std::uint32_t, std::uint32_t>{1, units}));
+    EXPECT_EQ(scalar.offset_at(1, scalars), offset);
+    EXPECT_EQ(utf16.offset_at(1, units), offset);
+    scalars += 1;
+    units += byte >= 0xF0 ? 2 : 1;
+  }
+  EXPECT_EQ(utf16.line_start(2), text.size() - 1);
+  EXPECT_EQ(utf16.line_end(0), 1u);
+  EXPECT_EQ(utf16.line_count(), 3u);
+}
+
 } // namespace

@@ -76,6 +76,14 @@ public:
 
 private:
   void build_breaks();
+  /// The 1-based line of an offset, where that line starts, and whether the offset has a column
+  /// there (it lies on a character boundary within the text).
+  struct Located {
+    std::uint32_t line;
+    std::uint32_t line_start;
+    bool has_column;
+  };
+  Located locate(std::uint32_t offset) const;
 
   std::vector<std::uint32_t> breaks_;
   std::shared_ptr<const std::string> source_;

@@ -85,26 +85,30 @@ bool LineIndex::same_line(std::uint32_t a, std::uint32_t b) const {
   return true;
 }
 
-std::pair<std::uint32_t, std::size_t> LineIndex::line_column(std::uint32_t offset) const {
+LineIndex::Located LineIndex::locate(std::uint32_t offset) const {
   const std::string_view text = *source_;
   // Breaks strictly below the offset: the break character itself belongs to the line it ends.
   const auto k = static_cast<std::size_t>(std::lower_bound(breaks_.begin(), breaks_.end(), offset) -
                                           breaks_.begin());
-  const auto line = static_cast<std::uint32_t>(k + 1);
-  std::size_t line_start = 0;
+  Located at{static_cast<std::uint32_t>(k + 1), 0, false};
   if (k > 0) {
     const std::size_t b = breaks_[k - 1];
     const bool crlf = text[b] == '\r' && b + 1 < text.size() && text[b + 1] == '\n';
-    line_start = b + (crlf ? 2 : 1);
+    at.line_start = static_cast<std::uint32_t>(b + (crlf ? 2 : 1));
   }
-  const auto is_boundary = [&](std::size_t at) {
-    return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+  const auto is_boundary = [&](std::size_t i) {
+    return i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
   };
-  if (line_start > offset || offset > text.size() || !is_boundary(line_start) ||
-      !is_boundary(offset)) {
-    return {line, 0};
-  }
-  return {line, pos::count_chars(text.substr(line_start, offset - line_start))};
+  at.has_column = at.line_start <= offset && offset <= text.size() && is_boundary(at.line_start) &&
+                  is_boundary(offset);
+  return at;
+}
+
+std::pair<std::uint32_t, std::size_t> LineIndex::line_column(std::uint32_t offset) const {
+  const Located at = locate(offset);
+  if (!at.has_column)
+    return {at.line, 0};
+  return {at.line, pos::count_chars(source_->substr(at.line_start, offset - at.line_start))};
 }
 
 std::uint32_t LineIndex::line_start(std::uint32_t line) const {
@@ -132,24 +136,36 @@ std::uint32_t units_of(unsigned char lead, ColumnUnit unit) {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// Bytes 0xF0 and above: the leads of four-byte sequences. Eight bytes at a time, like
+// `count_chars`, so a UTF-16 client's positions cost no more than a UTF-32 client's.
+std::size_t count_four_byte_leads(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t n = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes + i, 8);
+    // A byte is >= 0xF0 exactly when its high nibble is all ones.
+    const std::uint64_t x = w & (w << 1) & (w << 2) & (w << 3) & kHighBits;
+    n += static_cast<std::size_t>(((x >> 7) * kLowBits) >> 56);
+  }
+  for (; i < text.size(); ++i)
+    n += bytes[i] >= 0xF0;
+  return n;
+}
+
 } // namespace
 
 std::pair<std::uint32_t, std::uint32_t> LineIndex::line_character(std::uint32_t offset) const {
-  auto [line, column] = line_column(offset);
-  const std::uint32_t editor_line = line - 1;
-  if (unit_ == ColumnUnit::ScalarValues || column == 0)
-    return {editor_line, static_cast<std::uint32_t>(column)};
-  // The walk `line_column` made once more, counting pairs: only texts whose client counts UTF-16
-  // pay for it.
-  const std::string_view text = *source_;
-  const std::uint32_t start = line_start(editor_line);
-  std::uint32_t units = 0;
-  for (std::uint32_t i = start; i < offset && i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (!is_continuation(byte))
-      units += units_of(byte, unit_);
-  }
-  return {editor_line, units};
+  const Located at = locate(offset);
+  if (!at.has_column)
+    return {at.line - 1, 0};
+  const std::string_view segment =
+      std::string_view(*source_).substr(at.line_start, offset - at.line_start);
+  std::size_t units = pos::count_chars(segment);
+  if (unit_ == ColumnUnit::Utf16CodeUnits)
+    units += count_four_byte_leads(segment); // each such character is a UTF-16 pair
+  return {at.line - 1, static_cast<std::uint32_t>(units)};
 }
 
 std::uint32_t LineIndex::offset_at(std::uint32_t line, std::uint32_t character) const {
