@@ -1,12 +1,13 @@
-#include "validation/validators/anchors.hpp"
+#include "lint/anchors.hpp"
 
 #include <string_view>
 #include <unordered_set>
 
+#include "lint/lint_support.hpp"
+#include "lsp_types/diagnostic_codes.hpp"
 #include "lsp_types/position.hpp"
-#include "validation/validators/lint_support.hpp"
 
-namespace validation::validators::anchors {
+namespace lint::anchors {
 
 namespace {
 
@@ -25,24 +26,16 @@ const std::string* anchor_of(const Node& node) {
 void collect_anchors_and_aliases(const Node& node, std::vector<AnchorEntry>& anchors,
                                  std::vector<AnchorEntry>& aliases, std::size_t depth,
                                  const yaml_parser::LineIndex& index) {
-  if (depth > kMaxLintDepth)
-    return;
-  if (const auto* alias = node.get<Node::Alias>()) {
-    aliases.push_back(AnchorEntry{std::string(std::string_view(alias->name)),
-                                  lsp_types::range_of(index, alias->loc)});
-    return;
-  }
-  if (const std::string* anchor = anchor_of(node))
-    anchors.push_back(AnchorEntry{*anchor, lsp_types::range_of(index, node.loc())});
-  if (const auto* mapping = node.get<Node::Mapping>()) {
-    for (const auto& [key, value] : mapping->entries) {
-      collect_anchors_and_aliases(key, anchors, aliases, depth + 1, index);
-      collect_anchors_and_aliases(value, anchors, aliases, depth + 1, index);
+  walk_tree(node, depth, [&](const Node& visited, const auto& down) {
+    if (const auto* alias = visited.get<Node::Alias>()) {
+      aliases.push_back(AnchorEntry{std::string(std::string_view(alias->name)),
+                                    lsp_types::range_of(index, alias->loc)});
+      return;
     }
-  } else if (const auto* sequence = node.get<Node::Sequence>()) {
-    for (const auto& item : sequence->items)
-      collect_anchors_and_aliases(item, anchors, aliases, depth + 1, index);
-  }
+    if (const std::string* anchor = anchor_of(visited))
+      anchors.push_back(AnchorEntry{*anchor, lsp_types::range_of(index, visited.loc())});
+    down.children(visited);
+  });
 }
 
 std::vector<lsp_types::Diagnostic>
@@ -66,17 +59,19 @@ validate_unused_anchors(const std::vector<yaml_parser::Document>& documents) {
       if (defined.contains(alias.name)) {
         used.insert(alias.name);
       } else {
-        out.push_back(lsp_types::make_diagnostic(
-            alias.range, lsp_types::DiagnosticSeverity::Error, "unresolvedAlias",
-            "Alias '" + alias.name + "' has no matching anchor"));
+        out.push_back(
+            lsp_types::make_diagnostic(alias.range, lsp_types::DiagnosticSeverity::Error,
+                                       std::string(lsp_types::codes::unresolved_alias),
+                                       "Alias '" + alias.name + "' has no matching anchor"));
       }
     }
     for (const auto& anchor : anchors) {
       if (used.contains(anchor.name))
         continue;
-      auto diagnostic = lsp_types::make_diagnostic(
-          anchor.range, lsp_types::DiagnosticSeverity::Warning, "unusedAnchor",
-          "Anchor '" + shorten_name(anchor.name) + "' is never used");
+      auto diagnostic =
+          lsp_types::make_diagnostic(anchor.range, lsp_types::DiagnosticSeverity::Warning,
+                                     std::string(lsp_types::codes::unused_anchor),
+                                     "Anchor '" + shorten_name(anchor.name) + "' is never used");
       diagnostic.tags =
           std::vector<lsp_types::DiagnosticTag>{lsp_types::DiagnosticTag::Unnecessary};
       out.push_back(std::move(diagnostic));
@@ -85,4 +80,4 @@ validate_unused_anchors(const std::vector<yaml_parser::Document>& documents) {
   return out;
 }
 
-} // namespace validation::validators::anchors
+} // namespace lint::anchors

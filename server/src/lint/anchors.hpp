@@ -11,7 +11,7 @@
 #include "lsp_types/diagnostic.hpp"
 #include "yaml_parser/node.hpp"
 
-namespace validation::validators::anchors {
+namespace lint::anchors {
 
 /// One anchor or alias found in a tree. `name` is without "&" or "*". For an anchor `range`
 /// covers the whole anchored node, not the "&name" property; for an alias the alias node.
@@ -35,4 +35,4 @@ void collect_anchors_and_aliases(const yaml_parser::Node& node, std::vector<Anch
                                  std::vector<AnchorEntry>& aliases, std::size_t depth,
                                  const yaml_parser::LineIndex& index);
 
-} // namespace validation::validators::anchors
+} // namespace lint::anchors

@@ -1,7 +1,7 @@
-#include "validation/validators/custom_tag.hpp"
+#include "lint/custom_tag.hpp"
 #include "text/ascii.hpp"
 
-namespace validation::validators::custom_tag {
+namespace lint::custom_tag {
 
 namespace {
 
@@ -40,4 +40,4 @@ std::string_view kind_word(CustomTagKind kind) {
   return "scalar";
 }
 
-} // namespace validation::validators::custom_tag
+} // namespace lint::custom_tag

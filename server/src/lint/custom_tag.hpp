@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace validation::validators::custom_tag {
+namespace lint::custom_tag {
 
 /// The node kind a custom tag expects; the values are the byte the kind is stored as.
 enum class CustomTagKind : std::uint8_t { Scalar = 0, Mapping = 1, Sequence = 2 };
@@ -26,4 +26,4 @@ CustomTag parse_custom_tag(std::string_view entry);
 /// "scalar", "mapping" or "sequence".
 std::string_view kind_word(CustomTagKind kind);
 
-} // namespace validation::validators::custom_tag
+} // namespace lint::custom_tag

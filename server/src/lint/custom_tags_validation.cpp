@@ -1,12 +1,13 @@
-#include "validation/validators/custom_tags_validation.hpp"
+#include "lint/custom_tags_validation.hpp"
 
 #include <optional>
 #include <string>
 
+#include "lint/lint_support.hpp"
+#include "lsp_types/diagnostic_codes.hpp"
 #include "lsp_types/position.hpp"
-#include "validation/validators/lint_support.hpp"
 
-namespace validation::validators::custom_tags_validation {
+namespace lint::custom_tags_validation {
 
 namespace {
 
@@ -33,9 +34,9 @@ void check_tag(const Node& node, CustomTagKind actual, const TagTable& table,
     return;
   const auto found = table.find(text);
   if (found == table.end()) {
-    out.push_back(lsp_types::make_diagnostic(lsp_types::range_of(index, node.loc()),
-                                             lsp_types::DiagnosticSeverity::Warning, "unknownTag",
-                                             "Unknown tag: " + std::string(text)));
+    out.push_back(lsp_types::make_diagnostic(
+        lsp_types::range_of(index, node.loc()), lsp_types::DiagnosticSeverity::Warning,
+        std::string(lsp_types::codes::unknown_tag), "Unknown tag: " + std::string(text)));
     return;
   }
   const auto& expected = found->second->kind;
@@ -47,9 +48,9 @@ void check_tag(const Node& node, CustomTagKind actual, const TagTable& table,
   message += custom_tag::kind_word(*expected);
   message += " but got a ";
   message += custom_tag::kind_word(actual);
-  out.push_back(lsp_types::make_diagnostic(lsp_types::range_of(index, node.loc()),
-                                           lsp_types::DiagnosticSeverity::Warning,
-                                           "tagTypeMismatch", std::move(message)));
+  out.push_back(lsp_types::make_diagnostic(
+      lsp_types::range_of(index, node.loc()), lsp_types::DiagnosticSeverity::Warning,
+      std::string(lsp_types::codes::tag_type_mismatch), std::move(message)));
 }
 
 } // namespace
@@ -57,21 +58,13 @@ void check_tag(const Node& node, CustomTagKind actual, const TagTable& table,
 void collect_tag_diagnostics(const Node& node, const TagTable& table,
                              std::vector<lsp_types::Diagnostic>& out, std::size_t depth,
                              const yaml_parser::LineIndex& index) {
-  if (depth > kMaxLintDepth)
-    return;
-  const auto kind = kind_of(node);
-  if (!kind)
-    return; // an alias
-  check_tag(node, *kind, table, out, index);
-  if (const auto* mapping = node.get<Node::Mapping>()) {
-    for (const auto& [key, value] : mapping->entries) {
-      collect_tag_diagnostics(key, table, out, depth + 1, index);
-      collect_tag_diagnostics(value, table, out, depth + 1, index);
-    }
-  } else if (const auto* sequence = node.get<Node::Sequence>()) {
-    for (const auto& item : sequence->items)
-      collect_tag_diagnostics(item, table, out, depth + 1, index);
-  }
+  walk_tree(node, depth, [&](const Node& visited, const auto& down) {
+    const auto kind = kind_of(visited);
+    if (!kind)
+      return; // an alias
+    check_tag(visited, *kind, table, out, index);
+    down.children(visited);
+  });
 }
 
 std::vector<lsp_types::Diagnostic>
@@ -89,4 +82,4 @@ validate_custom_tags(const std::vector<yaml_parser::Document>& documents,
   return out;
 }
 
-} // namespace validation::validators::custom_tags_validation
+} // namespace lint::custom_tags_validation

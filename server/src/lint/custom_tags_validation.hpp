@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lint/custom_tag.hpp"
 #include "lsp_types/diagnostic.hpp"
-#include "validation/validators/custom_tag.hpp"
 #include "yaml_parser/node.hpp"
 
-namespace validation::validators::custom_tags_validation {
+namespace lint::custom_tags_validation {
 
 /// Tag text → declared tag. Keys and values refer into a list of `CustomTag`s that must outlive
 /// the table.
@@ -31,4 +31,4 @@ void collect_tag_diagnostics(const yaml_parser::Node& node, const TagTable& tabl
                              std::vector<lsp_types::Diagnostic>& out, std::size_t depth,
                              const yaml_parser::LineIndex& index);
 
-} // namespace validation::validators::custom_tags_validation
+} // namespace lint::custom_tags_validation

@@ -1,4 +1,4 @@
-#include "validation/validators/duplicate_keys.hpp"
+#include "lint/duplicate_keys.hpp"
 
 #include <functional>
 #include <optional>
@@ -6,9 +6,10 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "validation/validators/lint_support.hpp"
+#include "lint/lint_support.hpp"
+#include "lsp_types/diagnostic_codes.hpp"
 
-namespace validation::validators::duplicate_keys {
+namespace lint::duplicate_keys {
 
 namespace {
 
@@ -54,9 +55,10 @@ constexpr std::size_t kLinearScanEntries = 16;
 
 void report(const Node& key, const KeyText& text, std::vector<lsp_types::Diagnostic>& out,
             std::uint32_t severity, const yaml_parser::LineIndex& index) {
-  out.push_back(lsp_types::make_diagnostic(
-      single_line_range(index, key.loc()), severity_of(severity), "duplicateKey",
-      "Duplicate key: '" + shorten_name(display_text(text)) + "'"));
+  out.push_back(
+      lsp_types::make_diagnostic(single_line_range(index, key.loc()), severity_of(severity),
+                                 std::string(lsp_types::codes::duplicate_key),
+                                 "Duplicate key: '" + shorten_name(display_text(text)) + "'"));
 }
 
 } // namespace
@@ -64,9 +66,14 @@ void report(const Node& key, const KeyText& text, std::vector<lsp_types::Diagnos
 void check_node_for_duplicate_keys(const Node& node, std::vector<lsp_types::Diagnostic>& out,
                                    std::uint32_t severity, std::size_t depth,
                                    const yaml_parser::LineIndex& index) {
-  if (depth > kMaxLintDepth)
-    return;
-  if (const auto* mapping = node.get<Node::Mapping>()) {
+  walk_tree(node, depth, [&](const Node& visited, const auto& down) {
+    const auto* mapping = visited.get<Node::Mapping>();
+    if (mapping == nullptr) {
+      down.children(visited);
+      return;
+    }
+    // A repeated key is reported before the walk enters that entry, so the diagnostics of one
+    // text come in document order.
     const auto& entries = mapping->entries;
     const bool use_set = entries.size() > kLinearScanEntries;
     std::unordered_set<KeyText, KeyTextHash> seen;
@@ -85,13 +92,10 @@ void check_node_for_duplicate_keys(const Node& node, std::vector<lsp_types::Diag
         if (repeated)
           report(key, *text, out, severity, index);
       }
-      check_node_for_duplicate_keys(key, out, severity, depth + 1, index);
-      check_node_for_duplicate_keys(value, out, severity, depth + 1, index);
+      down(key);
+      down(value);
     }
-  } else if (const auto* sequence = node.get<Node::Sequence>()) {
-    for (const auto& item : sequence->items)
-      check_node_for_duplicate_keys(item, out, severity, depth + 1, index);
-  }
+  });
 }
 
-} // namespace validation::validators::duplicate_keys
+} // namespace lint::duplicate_keys

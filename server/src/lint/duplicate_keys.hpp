@@ -10,7 +10,7 @@
 #include "lsp_types/diagnostic.hpp"
 #include "yaml_parser/node.hpp"
 
-namespace validation::validators::duplicate_keys {
+namespace lint::duplicate_keys {
 
 /// Appends a "duplicateKey" diagnostic ("Duplicate key: '<key>'", the key shortened past 100
 /// bytes) with `severity` (LSP number, 1 or 2) for each repeated key in `node` and every node up
@@ -20,4 +20,4 @@ void check_node_for_duplicate_keys(const yaml_parser::Node& node,
                                    std::vector<lsp_types::Diagnostic>& out, std::uint32_t severity,
                                    std::size_t depth, const yaml_parser::LineIndex& index);
 
-} // namespace validation::validators::duplicate_keys
+} // namespace lint::duplicate_keys

@@ -1,12 +1,13 @@
-#include "validation/validators/flow_style.hpp"
+#include "lint/flow_style.hpp"
 
 #include <limits>
 #include <string>
 
+#include "lint/lint_support.hpp"
+#include "lsp_types/diagnostic_codes.hpp"
 #include "lsp_types/position.hpp"
-#include "validation/validators/lint_support.hpp"
 
-namespace validation::validators::flow_style {
+namespace lint::flow_style {
 
 namespace {
 
@@ -28,23 +29,20 @@ lsp_types::Diagnostic flow_diagnostic(std::string_view code, std::string_view me
 void collect_flow_style_diagnostics(const Node& node, std::vector<lsp_types::Diagnostic>& out,
                                     std::uint32_t severity, std::size_t depth,
                                     const yaml_parser::LineIndex& index) {
-  if (depth > kMaxLintDepth)
-    return;
-  if (const auto* mapping = node.get<Node::Mapping>()) {
-    if (mapping->style == CollectionStyle::Flow && !mapping->entries.empty())
-      out.push_back(flow_diagnostic("flowMap", "Flow mapping style: use block style instead",
-                                    severity, mapping->loc.start, mapping->loc.end, index));
-    for (const auto& [key, value] : mapping->entries) {
-      collect_flow_style_diagnostics(key, out, severity, depth + 1, index);
-      collect_flow_style_diagnostics(value, out, severity, depth + 1, index);
+  walk_tree(node, depth, [&](const Node& visited, const auto& down) {
+    if (const auto* mapping = visited.get<Node::Mapping>()) {
+      if (mapping->style == CollectionStyle::Flow && !mapping->entries.empty())
+        out.push_back(flow_diagnostic(lsp_types::codes::flow_map,
+                                      "Flow mapping style: use block style instead", severity,
+                                      mapping->loc.start, mapping->loc.end, index));
+    } else if (const auto* sequence = visited.get<Node::Sequence>()) {
+      if (sequence->style == CollectionStyle::Flow && !sequence->items.empty())
+        out.push_back(flow_diagnostic(lsp_types::codes::flow_seq,
+                                      "Flow sequence style: use block style instead", severity,
+                                      sequence->loc.start, sequence->loc.end, index));
     }
-  } else if (const auto* sequence = node.get<Node::Sequence>()) {
-    if (sequence->style == CollectionStyle::Flow && !sequence->items.empty())
-      out.push_back(flow_diagnostic("flowSeq", "Flow sequence style: use block style instead",
-                                    severity, sequence->loc.start, sequence->loc.end, index));
-    for (const auto& item : sequence->items)
-      collect_flow_style_diagnostics(item, out, severity, depth + 1, index);
-  }
+    down.children(visited);
+  });
 }
 
-} // namespace validation::validators::flow_style
+} // namespace lint::flow_style

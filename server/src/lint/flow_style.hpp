@@ -10,7 +10,7 @@
 #include "lsp_types/diagnostic.hpp"
 #include "yaml_parser/node.hpp"
 
-namespace validation::validators::flow_style {
+namespace lint::flow_style {
 
 /// Pre-order walk of `node` and everything up to 100 levels below it (`depth` is the level of
 /// `node`, 0 for a document root), appending one diagnostic with `severity` (LSP number, 1 or 2)
@@ -25,4 +25,4 @@ lsp_types::Diagnostic flow_diagnostic(std::string_view code, std::string_view me
                                       std::uint32_t severity, std::uint32_t start,
                                       std::uint32_t end, const yaml_parser::LineIndex& index);
 
-} // namespace validation::validators::flow_style
+} // namespace lint::flow_style

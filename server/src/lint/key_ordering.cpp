@@ -1,13 +1,14 @@
-#include "validation/validators/key_ordering.hpp"
+#include "lint/key_ordering.hpp"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "lint/lint_support.hpp"
+#include "lsp_types/diagnostic_codes.hpp"
 #include "lsp_types/position.hpp"
-#include "validation/validators/lint_support.hpp"
 
-namespace validation::validators::key_ordering {
+namespace lint::key_ordering {
 
 namespace {
 
@@ -25,9 +26,12 @@ const Node::Scalar* ordered_key(const Node& key) {
 
 void check_yaml_ordering(const Node& node, std::vector<lsp_types::Diagnostic>& out,
                          std::size_t depth, const yaml_parser::LineIndex& index) {
-  if (depth > kMaxLintDepth)
-    return;
-  if (const auto* mapping = node.get<Node::Mapping>()) {
+  walk_tree(node, depth, [&](const Node& visited, const auto& down) {
+    const auto* mapping = visited.get<Node::Mapping>();
+    if (mapping == nullptr) {
+      down.children(visited);
+      return;
+    }
     // std::string_view compares through char_traits<char>, which orders bytes as unsigned
     // values with a prefix first: plain byte order.
     std::optional<std::string_view> maximum;
@@ -39,17 +43,16 @@ void check_yaml_ordering(const Node& node, std::vector<lsp_types::Diagnostic>& o
       if (maximum && text < *maximum) {
         out.push_back(lsp_types::make_diagnostic(
             lsp_types::range_of(index, scalar->loc), lsp_types::DiagnosticSeverity::Warning,
-            "mapKeyOrder", "Key '" + std::string(text) + "' is out of alphabetical order"));
+            std::string(lsp_types::codes::map_key_order),
+            "Key '" + std::string(text) + "' is out of alphabetical order"));
       } else {
         maximum = text;
       }
     }
+    // Keys are not searched inside: only the values go on.
     for (const auto& entry : mapping->entries)
-      check_yaml_ordering(entry.second, out, depth + 1, index);
-  } else if (const auto* sequence = node.get<Node::Sequence>()) {
-    for (const auto& item : sequence->items)
-      check_yaml_ordering(item, out, depth + 1, index);
-  }
+      down(entry.second);
+  });
 }
 
-} // namespace validation::validators::key_ordering
+} // namespace lint::key_ordering

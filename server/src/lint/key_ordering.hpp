@@ -9,7 +9,7 @@
 #include "lsp_types/diagnostic.hpp"
 #include "yaml_parser/node.hpp"
 
-namespace validation::validators::key_ordering {
+namespace lint::key_ordering {
 
 /// Appends "mapKeyOrder" Warnings ("Key '<key>' is out of alphabetical order", never shortened,
 /// over the key's span) for `node` and every mapping up to 100 levels below it; `depth` is the
@@ -17,4 +17,4 @@ namespace validation::validators::key_ordering {
 void check_yaml_ordering(const yaml_parser::Node& node, std::vector<lsp_types::Diagnostic>& out,
                          std::size_t depth, const yaml_parser::LineIndex& index);
 
-} // namespace validation::validators::key_ordering
+} // namespace lint::key_ordering

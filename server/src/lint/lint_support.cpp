@@ -1,10 +1,10 @@
-#include "validation/validators/lint_support.hpp"
+#include "lint/lint_support.hpp"
 
 #include <algorithm>
 
 #include "lsp_types/position.hpp"
 
-namespace validation::validators {
+namespace lint {
 
 std::string shorten_name(std::string_view name) {
   if (name.size() <= kMaxNameBytes)
@@ -48,4 +48,4 @@ lsp_types::DiagnosticSeverity severity_of(std::uint32_t severity) {
   }
 }
 
-} // namespace validation::validators
+} // namespace lint

@@ -1,6 +1,6 @@
-#include "validation/validators/validation_settings.hpp"
+#include "lint/validation_settings.hpp"
 
-namespace validation::settings {
+namespace lint::settings {
 
 ValidationSettings ValidationSettings::from_texts(std::optional<std::string_view> flow_style,
                                                   std::optional<std::string_view> duplicate_keys) {
@@ -18,4 +18,4 @@ ValidationSettings ValidationSettings::from_texts(std::optional<std::string_view
   return out;
 }
 
-} // namespace validation::settings
+} // namespace lint::settings

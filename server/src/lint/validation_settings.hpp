@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace validation::settings {
+namespace lint::settings {
 
 struct ValidationSettings {
   bool flow_style_enabled = true;
@@ -23,4 +23,4 @@ struct ValidationSettings {
                                        std::optional<std::string_view> duplicate_keys);
 };
 
-} // namespace validation::settings
+} // namespace lint::settings

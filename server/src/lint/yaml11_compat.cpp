@@ -1,14 +1,15 @@
-#include "validation/validators/yaml11_compat.hpp"
+#include "lint/yaml11_compat.hpp"
 
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
 
+#include "lint/lint_support.hpp"
+#include "lsp_types/diagnostic_codes.hpp"
 #include "scalar_helpers/scalar_helpers.hpp"
-#include "validation/validators/lint_support.hpp"
 
-namespace validation::validators::yaml11_compat {
+namespace lint::yaml11_compat {
 
 namespace {
 
@@ -58,30 +59,25 @@ std::string octal_message(std::string_view text) {
 
 void collect_yaml11_diagnostics(const Node& node, std::vector<lsp_types::Diagnostic>& out,
                                 std::size_t depth, const yaml_parser::LineIndex& index) {
-  if (depth > kMaxLintDepth)
-    return;
-  if (const auto* scalar = node.get<Node::Scalar>()) {
+  walk_tree(node, depth, [&](const Node& visited, const auto& down) {
+    const auto* scalar = visited.get<Node::Scalar>();
+    if (scalar == nullptr) {
+      down.children(visited);
+      return;
+    }
     if (scalar->style.kind != yaml_parser::ScalarStyle::Plain)
       return;
     const std::string_view text = scalar->value;
     if (scalar_helpers::is_yaml11_bool(text)) {
-      out.push_back(lsp_types::make_diagnostic(single_line_range(index, scalar->loc),
-                                               lsp_types::DiagnosticSeverity::Warning,
-                                               "yaml11Boolean", boolean_message(text)));
+      out.push_back(lsp_types::make_diagnostic(
+          single_line_range(index, scalar->loc), lsp_types::DiagnosticSeverity::Warning,
+          std::string(lsp_types::codes::yaml11_boolean), boolean_message(text)));
     } else if (scalar_helpers::is_yaml11_octal(text)) {
-      out.push_back(lsp_types::make_diagnostic(single_line_range(index, scalar->loc),
-                                               lsp_types::DiagnosticSeverity::Information,
-                                               "yaml11Octal", octal_message(text)));
+      out.push_back(lsp_types::make_diagnostic(
+          single_line_range(index, scalar->loc), lsp_types::DiagnosticSeverity::Information,
+          std::string(lsp_types::codes::yaml11_octal), octal_message(text)));
     }
-  } else if (const auto* mapping = node.get<Node::Mapping>()) {
-    for (const auto& [key, value] : mapping->entries) {
-      collect_yaml11_diagnostics(key, out, depth + 1, index);
-      collect_yaml11_diagnostics(value, out, depth + 1, index);
-    }
-  } else if (const auto* sequence = node.get<Node::Sequence>()) {
-    for (const auto& item : sequence->items)
-      collect_yaml11_diagnostics(item, out, depth + 1, index);
-  }
+  });
 }
 
-} // namespace validation::validators::yaml11_compat
+} // namespace lint::yaml11_compat

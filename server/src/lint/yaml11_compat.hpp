@@ -9,7 +9,7 @@
 #include "lsp_types/diagnostic.hpp"
 #include "yaml_parser/node.hpp"
 
-namespace validation::validators::yaml11_compat {
+namespace lint::yaml11_compat {
 
 /// Appends the diagnostics of `node` and everything up to 100 levels below it (keys included,
 /// each key before its value); `depth` is the level of `node`. Ranges stay on the scalar's first
@@ -18,4 +18,4 @@ void collect_yaml11_diagnostics(const yaml_parser::Node& node,
                                 std::vector<lsp_types::Diagnostic>& out, std::size_t depth,
                                 const yaml_parser::LineIndex& index);
 
-} // namespace validation::validators::yaml11_compat
+} // namespace lint::yaml11_compat

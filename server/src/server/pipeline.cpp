@@ -5,27 +5,27 @@
 
 #include <unordered_map>
 
+#include "lint/anchors.hpp"
+#include "lint/custom_tag.hpp"
+#include "lint/custom_tags_validation.hpp"
+#include "lint/duplicate_keys.hpp"
+#include "lint/flow_style.hpp"
+#include "lint/key_ordering.hpp"
+#include "lint/suppression/suppression.hpp"
+#include "lint/validation_settings.hpp"
+#include "lint/yaml11_compat.hpp"
 #include "lsp_types/diagnostic_text.hpp"
 #include "parser/parse_yaml.hpp"
 #include "schema/association/modeline.hpp"
-#include "validation/suppression/suppression.hpp"
-#include "validation/validators/anchors.hpp"
-#include "validation/validators/custom_tag.hpp"
-#include "validation/validators/custom_tags_validation.hpp"
-#include "validation/validators/duplicate_keys.hpp"
-#include "validation/validators/flow_style.hpp"
-#include "validation/validators/key_ordering.hpp"
-#include "validation/validators/validation_settings.hpp"
-#include "validation/validators/yaml11_compat.hpp"
 
 namespace server {
 
 namespace {
 
 // Which lint checks run and how severe they are, from the `flowStyle` and `duplicateKeys` keys.
-validation::settings::ValidationSettings validation_settings_of(const Settings& settings) {
-  return validation::settings::ValidationSettings::from_texts(settings.flow_style,
-                                                              settings.duplicate_keys);
+lint::settings::ValidationSettings validation_settings_of(const Settings& settings) {
+  return lint::settings::ValidationSettings::from_texts(settings.flow_style,
+                                                        settings.duplicate_keys);
 }
 
 } // namespace
@@ -82,12 +82,12 @@ asio::awaitable<void> Backend::parse_and_publish(std::string uri, std::string te
     diagnostics.insert(diagnostics.end(), std::make_move_iterator(more.begin()),
                        std::make_move_iterator(more.end()));
   };
-  namespace validators = validation::validators;
+  namespace validators = lint;
 
   append(validators::anchors::validate_unused_anchors(documents));
 
   auto checks = settings_.with([](Settings& s) { return validation_settings_of(s); })
-                    .value_or(validation::settings::ValidationSettings{});
+                    .value_or(lint::settings::ValidationSettings{});
   if (checks.flow_style_enabled)
     for (const auto& doc : documents)
       validators::flow_style::collect_flow_style_diagnostics(
@@ -129,7 +129,7 @@ asio::awaitable<void> Backend::parse_and_publish(std::string uri, std::string te
   auto schema_step = run_schema_validation(uri, text, documents, diagnostics, version);
   co_await std::move(schema_step);
 
-  auto suppression = validation::suppression::build_suppression_map(text);
+  auto suppression = lint::suppression::build_suppression_map(text);
   std::erase_if(diagnostics, [&](const lsp_types::Diagnostic& d) {
     return suppression.is_suppressed(d.range.start.line, d.code_text());
   });

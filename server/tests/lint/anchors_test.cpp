@@ -1,6 +1,6 @@
 // Unresolved aliases and unused anchors: per document, aliases first, then anchors, each in
 // pre-order; exact messages, ranges and the Unnecessary tag.
-#include "validation/validators/anchors.hpp"
+#include "lint/anchors.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@
 namespace {
 
 std::string check(std::string_view text) {
-  return lint_test::render(
-      validation::validators::anchors::validate_unused_anchors(lint_test::load(text)));
+  return lint_test::render(lint::anchors::validate_unused_anchors(lint_test::load(text)));
 }
 
 struct Case {
@@ -65,16 +64,16 @@ TEST(Anchors, Table) {
 }
 
 TEST(Anchors, NoDocumentsNoDiagnostics) {
-  EXPECT_TRUE(validation::validators::anchors::validate_unused_anchors({}).empty());
+  EXPECT_TRUE(lint::anchors::validate_unused_anchors({}).empty());
 }
 
 TEST(Anchors, CollectGivesNodeRangesAndNamesWithoutSigils) {
-  using validation::validators::anchors::AnchorEntry;
+  using lint::anchors::AnchorEntry;
   const auto documents = lint_test::load("a: &x [1]\nb: *x\n");
   std::vector<AnchorEntry> anchors;
   std::vector<AnchorEntry> aliases;
-  validation::validators::anchors::collect_anchors_and_aliases(documents[0].root, anchors, aliases,
-                                                               0, documents[0].line_index());
+  lint::anchors::collect_anchors_and_aliases(documents[0].root, anchors, aliases, 0,
+                                             documents[0].line_index());
   ASSERT_EQ(anchors.size(), 1u);
   ASSERT_EQ(aliases.size(), 1u);
   EXPECT_EQ(anchors[0], (AnchorEntry{"x", {{0, 6}, {0, 8}}}));

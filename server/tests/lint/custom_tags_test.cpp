@@ -1,7 +1,7 @@
 // Custom tags: parsing of the declared entries, then unknown tags and kind mismatches over
 // YAML texts.
-#include "validation/validators/custom_tag.hpp"
-#include "validation/validators/custom_tags_validation.hpp"
+#include "lint/custom_tag.hpp"
+#include "lint/custom_tags_validation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 
 namespace {
 
-using validation::validators::custom_tag::CustomTag;
-using validation::validators::custom_tag::CustomTagKind;
-using validation::validators::custom_tag::parse_custom_tag;
+using lint::custom_tag::CustomTag;
+using lint::custom_tag::CustomTagKind;
+using lint::custom_tag::parse_custom_tag;
 
 struct ParseCase {
   std::string entry;
@@ -48,8 +48,8 @@ std::string check(std::string_view text, const std::vector<std::string>& entries
   std::vector<CustomTag> tags;
   for (const auto& entry : entries)
     tags.push_back(parse_custom_tag(entry));
-  return lint_test::render(validation::validators::custom_tags_validation::validate_custom_tags(
-      lint_test::load(text), tags));
+  return lint_test::render(
+      lint::custom_tags_validation::validate_custom_tags(lint_test::load(text), tags));
 }
 
 struct Case {
@@ -113,9 +113,9 @@ TEST(CustomTags, Table) {
 TEST(CustomTags, AliasesAreNeverExamined) {
   const auto documents = lint_test::load("a: &x !t 1\nb: *x");
   std::vector<lsp_types::Diagnostic> out;
-  validation::validators::custom_tags_validation::TagTable table;
-  validation::validators::custom_tags_validation::collect_tag_diagnostics(
-      documents[0].root, table, out, 0, documents[0].line_index());
+  lint::custom_tags_validation::TagTable table;
+  lint::custom_tags_validation::collect_tag_diagnostics(documents[0].root, table, out, 0,
+                                                        documents[0].line_index());
   EXPECT_EQ(lint_test::render(out), "unknownTag W 0:9-0:10 Unknown tag: !t\n");
 }
 

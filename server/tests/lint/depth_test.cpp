@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "lint/anchors.hpp"
+#include "lint/custom_tag.hpp"
+#include "lint/custom_tags_validation.hpp"
+#include "lint/duplicate_keys.hpp"
+#include "lint/flow_style.hpp"
+#include "lint/key_ordering.hpp"
+#include "lint/lint_support.hpp"
+#include "lint/yaml11_compat.hpp"
 #include "lint_check.hpp"
 #include "parser/parse_yaml.hpp"
-#include "validation/validators/anchors.hpp"
-#include "validation/validators/custom_tag.hpp"
-#include "validation/validators/custom_tags_validation.hpp"
-#include "validation/validators/duplicate_keys.hpp"
-#include "validation/validators/flow_style.hpp"
-#include "validation/validators/key_ordering.hpp"
-#include "validation/validators/lint_support.hpp"
-#include "validation/validators/yaml11_compat.hpp"
 
 namespace {
 
-namespace v = validation::validators;
+namespace v = lint;
 
 // `inner` placed `depth` levels below the root, inside flow sequences.
 std::string nest(std::size_t depth, std::string_view inner) {

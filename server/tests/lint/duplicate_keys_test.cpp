@@ -1,5 +1,5 @@
 // The duplicate-key check: exact codes, messages, severities and ranges over YAML texts.
-#include "validation/validators/duplicate_keys.hpp"
+#include "lint/duplicate_keys.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@ namespace {
 
 std::string check(std::string_view text, std::uint32_t severity = 1) {
   return lint_test::run_per_document(text, [&](const auto& root, auto& out, const auto& index) {
-    validation::validators::duplicate_keys::check_node_for_duplicate_keys(root, out, severity, 0,
-                                                                          index);
+    lint::duplicate_keys::check_node_for_duplicate_keys(root, out, severity, 0, index);
   });
 }
 

@@ -1,5 +1,5 @@
 // Flow mappings and sequences: reported when non-empty, parent before child, end character + 1.
-#include "validation/validators/flow_style.hpp"
+#include "lint/flow_style.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,7 @@ namespace {
 
 std::string check(std::string_view text, std::uint32_t severity = 2) {
   return lint_test::run_per_document(text, [&](const auto& root, auto& out, const auto& index) {
-    validation::validators::flow_style::collect_flow_style_diagnostics(root, out, severity, 0,
-                                                                       index);
+    lint::flow_style::collect_flow_style_diagnostics(root, out, severity, 0, index);
   });
 }
 
@@ -56,8 +55,7 @@ TEST(FlowStyle, SeverityComesFromTheCaller) {
 
 TEST(FlowStyle, FlowDiagnosticAddsOneToTheEndCharacter) {
   const yaml_parser::LineIndex index("ab\ncdef");
-  const auto d =
-      validation::validators::flow_style::flow_diagnostic("flowMap", kMap, 2, 1, 6, index);
+  const auto d = lint::flow_style::flow_diagnostic("flowMap", kMap, 2, 1, 6, index);
   EXPECT_EQ(lint_test::render({d}), std::string("flowMap W 0:1-1:4 ") + kMap + "\n");
 }
 

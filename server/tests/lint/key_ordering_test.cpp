@@ -1,6 +1,6 @@
 // Key order: byte order against the running maximum of each mapping; null, alias and collection
 // keys take no part; values are examined, keys are not searched inside.
-#include "validation/validators/key_ordering.hpp"
+#include "lint/key_ordering.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 std::string check(std::string_view text) {
   return lint_test::run_per_document(text, [&](const auto& root, auto& out, const auto& index) {
-    validation::validators::key_ordering::check_yaml_ordering(root, out, 0, index);
+    lint::key_ordering::check_yaml_ordering(root, out, 0, index);
   });
 }
 

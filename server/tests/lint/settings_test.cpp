@@ -1,6 +1,6 @@
 // The two check switches read from the `flowStyle` and `duplicateKeys` texts: exact,
 // case-sensitive words; anything else is the default.
-#include "validation/validators/validation_settings.hpp"
+#include "lint/validation_settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using validation::settings::ValidationSettings;
+using lint::settings::ValidationSettings;
 
 TEST(ValidationSettings, DefaultIsBothOnFlowWarningDuplicateError) {
   const ValidationSettings defaults;

@@ -1,6 +1,6 @@
 // Plain scalars a YAML 1.1 reader takes for booleans or octal numbers: exact messages, severities
 // and ranges on the scalar's line.
-#include "validation/validators/yaml11_compat.hpp"
+#include "lint/yaml11_compat.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 std::string check(std::string_view text) {
   return lint_test::run_per_document(text, [&](const auto& root, auto& out, const auto& index) {
-    validation::validators::yaml11_compat::collect_yaml11_diagnostics(root, out, 0, index);
+    lint::yaml11_compat::collect_yaml11_diagnostics(root, out, 0, index);
   });
 }
 

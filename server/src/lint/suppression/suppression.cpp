@@ -1,10 +1,10 @@
-#include "validation/suppression/suppression.hpp"
+#include "lint/suppression/suppression.hpp"
 
-#include "validation/suppression/white_space.hpp"
+#include "lint/suppression/white_space.hpp"
 
 #include <limits>
 
-namespace validation::suppression {
+namespace lint::suppression {
 namespace {
 
 constexpr std::string_view next_line_directive = "# kavex-yaml-disable-next-line";
@@ -83,4 +83,4 @@ SuppressionMap build_suppression_map(std::string_view text) {
   return map;
 }
 
-} // namespace validation::suppression
+} // namespace lint::suppression

@@ -1,8 +1,8 @@
-#include "validation/suppression/white_space.hpp"
+#include "lint/suppression/white_space.hpp"
 
 #include <array>
 
-namespace validation::suppression {
+namespace lint::suppression {
 namespace {
 
 // The UTF-8 forms of the White_Space characters above U+007F. Each begins with a lead byte, so a
@@ -55,4 +55,4 @@ std::string_view trim_white_space(std::string_view text) {
   return text;
 }
 
-} // namespace validation::suppression
+} // namespace lint::suppression

@@ -2,14 +2,14 @@
 // (line, code) pairs the resulting map silences.
 #include <gtest/gtest.h>
 
-#include "validation/suppression/suppression.hpp"
+#include "lint/suppression/suppression.hpp"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-using namespace validation::suppression;
+using namespace lint::suppression;
 
 struct Query {
   std::uint32_t line;

@@ -1,11 +1,11 @@
 // Trimming treats exactly the Unicode White_Space characters as space, at both ends.
 #include <gtest/gtest.h>
 
-#include "validation/suppression/white_space.hpp"
+#include "lint/suppression/white_space.hpp"
 
 namespace {
 
-using validation::suppression::trim_white_space;
+using lint::suppression::trim_white_space;
 using namespace std::string_view_literals;
 
 TEST(TrimWhiteSpace, RemovesEveryWhiteSpaceCharacterAtBothEnds) {
