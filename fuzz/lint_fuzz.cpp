@@ -1,16 +1,19 @@
 // Loads any bytes with the server's loader limits and runs every lint check over the result,
 // then the scalar helpers over every scalar: no crash, no hang, no undefined behaviour. Every
 // diagnostic must carry the server's fields, a range whose end is not before its start (the
-// flow-style end may sit one past its column), and a known code.
+// flow-style end may sit one past its column), and a known code; `lint` with every check on
+// must give exactly what the checks give when run one by one in its order.
 #include "document_store/parse_yaml.hpp"
+#include "lint/anchors.hpp"
+#include "lint/custom_tag.hpp"
+#include "lint/custom_tags_validation.hpp"
+#include "lint/duplicate_keys.hpp"
+#include "lint/flow_style.hpp"
+#include "lint/key_ordering.hpp"
+#include "lint/lint.hpp"
+#include "lint/yaml11_compat.hpp"
+#include "lsp_types/diagnostic_codes.hpp"
 #include "scalar_helpers/scalar_helpers.hpp"
-#include "validation/validators/anchors.hpp"
-#include "validation/validators/custom_tag.hpp"
-#include "validation/validators/custom_tags_validation.hpp"
-#include "validation/validators/duplicate_keys.hpp"
-#include "validation/validators/flow_style.hpp"
-#include "validation/validators/key_ordering.hpp"
-#include "validation/validators/yaml11_compat.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -21,7 +24,7 @@
 
 namespace {
 
-namespace v = validation::validators;
+namespace v = lint;
 using yaml_parser::Node;
 
 [[noreturn]] void fail(const char* what) {
@@ -30,11 +33,13 @@ using yaml_parser::Node;
 }
 
 void check_diagnostic(const lsp_types::Diagnostic& d) {
-  static constexpr std::string_view codes[] = {
-      "duplicateKey", "unresolvedAlias", "unusedAnchor", "flowMap",    "flowSeq",
-      "mapKeyOrder",  "yaml11Boolean",   "yaml11Octal",  "unknownTag", "tagTypeMismatch"};
+  namespace codes = lsp_types::codes;
+  static constexpr std::string_view known_codes[] = {
+      codes::duplicate_key, codes::unresolved_alias, codes::unused_anchor,  codes::flow_map,
+      codes::flow_seq,      codes::map_key_order,    codes::yaml11_boolean, codes::yaml11_octal,
+      codes::unknown_tag,   codes::tag_type_mismatch};
   bool known = false;
-  for (auto code : codes)
+  for (auto code : known_codes)
     known = known || d.code_text() == code;
   if (!known)
     fail("unknown code");
@@ -42,7 +47,7 @@ void check_diagnostic(const lsp_types::Diagnostic& d) {
     fail("missing server fields");
   if (d.range.end < d.range.start)
     fail("range ends before it starts");
-  if (d.tags.has_value() != (d.code_text() == "unusedAnchor"))
+  if (d.tags.has_value() != (d.code_text() == codes::unused_anchor))
     fail("tags on the wrong code");
 }
 
@@ -107,5 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const auto& d : out)
     check_diagnostic(d);
+
+  v::LintOptions options;
+  options.key_ordering = true;
+  options.custom_tags = tags;
+  if (v::lint(documents, options) != out)
+    fail("lint differs from the checks run one by one");
   return 0;
 }

@@ -3,9 +3,9 @@
 // that reads into a record reads into the same record when its known keys are laid out as the
 // array form. Suppression: the map of the bytes answers every query, and every code list holds
 // only trimmed, non-empty codes without a comma.
+#include "lint/suppression/suppression.hpp"
+#include "lint/suppression/white_space.hpp"
 #include "server/settings.hpp"
-#include "validation/suppression/suppression.hpp"
-#include "validation/suppression/white_space.hpp"
 #include "json/parse.hpp"
 
 #include <nlohmann/json.hpp>
@@ -86,15 +86,15 @@ void fuzz_settings(std::string_view bytes) {
 }
 
 void fuzz_suppression(std::string_view bytes) {
-  using validation::suppression::SuppressionRule;
-  const auto map = validation::suppression::build_suppression_map(bytes);
+  using lint::suppression::SuppressionRule;
+  const auto map = lint::suppression::build_suppression_map(bytes);
   auto check_rule = [](const SuppressionRule& rule) {
     if (const auto* set = std::get_if<SuppressionRule::Codes>(&rule.rule)) {
       require(!set->codes.empty());
       for (const std::string& code : set->codes) {
         require(!code.empty());
         require(code.find(',') == std::string::npos);
-        require(validation::suppression::trim_white_space(code) == code);
+        require(lint::suppression::trim_white_space(code) == code);
       }
     }
   };
@@ -118,7 +118,7 @@ void fuzz_suppression(std::string_view bytes) {
       require(map.is_suppressed(line, "yamlSyntax"));
     }
   }
-  check_rule(validation::suppression::parse_rule(bytes));
+  check_rule(lint::suppression::parse_rule(bytes));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "lsp_types/diagnostic_codes.hpp"
 #include "lsp_types/position.hpp"
 #include "yaml_parser/loader.hpp"
 
@@ -14,14 +15,15 @@ using yaml_parser::LoadError;
 struct Placed {
   yaml_parser::Pos pos;
   std::string message;
-  const char* code = "yamlSyntax";
+  const char* code = lsp_types::codes::yaml_syntax.data();
 };
 
 Placed place(const LoadError& error) {
   if (const auto* parse = error.get<LoadError::Parse>())
     return {parse->error.pos, parse->error.message,
-            parse->error.kind == yaml_parser::ErrorKind::InvalidCharacter ? "invalidCharacter"
-                                                                          : "yamlSyntax"};
+            parse->error.kind == yaml_parser::ErrorKind::InvalidCharacter
+                ? lsp_types::codes::invalid_character.data()
+                : lsp_types::codes::yaml_syntax.data()};
   if (error.is<LoadError::UnexpectedEndOfStream>())
     return {yaml_parser::Pos{0, 1, 0}, error.display()};
   yaml_parser::Pos pos;

@@ -25,7 +25,7 @@ std::shared_ptr<const Snapshot> Snapshot::build(std::string uri,
   if (auto version_text = association::extract_yaml_version(source))
     modelines.yaml_version = std::string(*version_text);
 
-  snapshot->suppression_ = validation::suppression::build_suppression_map(source);
+  snapshot->suppression_ = lint::suppression::build_suppression_map(source);
   return snapshot;
 }
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "document_store/parse_yaml.hpp"
+#include "lint/suppression/suppression.hpp"
 #include "lsp_types/diagnostic.hpp"
-#include "validation/suppression/suppression.hpp"
 #include "yaml_parser/node.hpp"
 #include "yaml_parser/pos.hpp"
 
@@ -57,7 +57,7 @@ public:
   }
 
   const Modelines& modelines() const { return modelines_; }
-  const validation::suppression::SuppressionMap& suppression() const { return suppression_; }
+  const lint::suppression::SuppressionMap& suppression() const { return suppression_; }
 
 private:
   Snapshot() = default;
@@ -67,7 +67,7 @@ private:
   std::shared_ptr<const yaml_parser::LineIndex> line_index_;
   ParseResult parse_;
   Modelines modelines_;
-  validation::suppression::SuppressionMap suppression_;
+  lint::suppression::SuppressionMap suppression_;
 };
 
 /// How every holder keeps a snapshot: read-only and shared.

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lsp_types/diagnostic_codes.hpp"
 #include "schema_validation/support/walk_anchors.hpp"
 #include "schema_validation/support/walk_support.hpp"
 #include "schema_validation/type_validation/type_validation.hpp"
@@ -44,7 +45,8 @@ void check_enum(const Node& node, const schema::JsonSchema& schema, const Path& 
     list += ", ... and " + std::to_string(values.size() - kEnumValuesListed) + " more";
   context.diagnostics.push_back(support::make_diagnostic(
       support::node_range(context.line_index, node), lsp_types::DiagnosticSeverity::Error,
-      "schemaEnum", "Value at " + support::format_path(path) + " must be one of: " + list));
+      std::string(lsp_types::codes::schema_enum),
+      "Value at " + support::format_path(path) + " must be one of: " + list));
 }
 
 void validate_resolved(const Node& node, const schema::JsonSchema& schema, const Path& path,

@@ -4,70 +4,24 @@
 // mishandles temporaries inside a co_await operand.)
 #include "server/backend.hpp"
 
-#include <unordered_map>
-
+#include "lint/lint.hpp"
 #include "lsp_types/diagnostic_text.hpp"
-#include "validation/validators/anchors.hpp"
-#include "validation/validators/custom_tag.hpp"
-#include "validation/validators/custom_tags_validation.hpp"
-#include "validation/validators/duplicate_keys.hpp"
-#include "validation/validators/flow_style.hpp"
-#include "validation/validators/key_ordering.hpp"
-#include "validation/validators/validation_settings.hpp"
-#include "validation/validators/yaml11_compat.hpp"
 
 namespace server {
 
 namespace {
 
-std::vector<lsp_types::Diagnostic> lint(const document_store::Snapshot& snapshot,
-                                        const Settings& settings, YamlVersion version) {
-  namespace validators = validation::validators;
-  const auto& documents = snapshot.documents();
-  std::vector<lsp_types::Diagnostic> diagnostics =
-      validators::anchors::validate_unused_anchors(documents);
-  auto append = [&](std::vector<lsp_types::Diagnostic> more) {
-    diagnostics.insert(diagnostics.end(), std::make_move_iterator(more.begin()),
-                       std::make_move_iterator(more.end()));
-  };
-
-  auto checks = validation::settings::ValidationSettings::from_texts(settings.flow_style,
-                                                                     settings.duplicate_keys);
-  if (checks.flow_style_enabled)
-    for (const auto& doc : documents)
-      validators::flow_style::collect_flow_style_diagnostics(
-          doc.root, diagnostics, checks.flow_style_severity, 0, doc.line_index());
-  if (checks.duplicate_keys_enabled)
-    for (const auto& doc : documents)
-      validators::duplicate_keys::check_node_for_duplicate_keys(
-          doc.root, diagnostics, checks.duplicate_keys_severity, 0, doc.line_index());
-  if (settings.key_ordering)
-    for (const auto& doc : documents)
-      validators::key_ordering::check_yaml_ordering(doc.root, diagnostics, 0, doc.line_index());
-
-  // Custom tags: the settings' entries, then the document's "$tags=" comment; a later entry for
-  // the same tag replaces an earlier one.
-  std::unordered_map<std::string, validators::custom_tag::CustomTag> tag_table;
-  auto add_tag = [&](std::string_view entry) {
-    auto tag = validators::custom_tag::parse_custom_tag(entry);
-    auto key = tag.tag;
-    tag_table.insert_or_assign(std::move(key), std::move(tag));
-  };
-  for (const auto& entry : settings.custom_tags)
-    add_tag(entry);
-  for (const auto& entry : snapshot.modelines().custom_tags)
-    add_tag(entry);
-  std::vector<validators::custom_tag::CustomTag> tags;
-  tags.reserve(tag_table.size());
-  for (auto& [_, tag] : tag_table)
-    tags.push_back(std::move(tag));
-  append(validators::custom_tags_validation::validate_custom_tags(documents, tags));
-
-  if (version == YamlVersion::V1_2)
-    for (const auto& doc : documents)
-      validators::yaml11_compat::collect_yaml11_diagnostics(doc.root, diagnostics, 0,
-                                                            doc.line_index());
-  return diagnostics;
+lint::LintOptions lint_options(const document_store::Snapshot& snapshot, const Settings& settings,
+                               YamlVersion version) {
+  lint::LintOptions options;
+  options.checks =
+      lint::settings::ValidationSettings::from_texts(settings.flow_style, settings.duplicate_keys);
+  options.key_ordering = settings.key_ordering;
+  const auto& modeline = snapshot.modelines().custom_tags;
+  const std::vector<std::string_view> modeline_entries(modeline.begin(), modeline.end());
+  options.custom_tags = lint::merge_custom_tags(settings.custom_tags, modeline_entries);
+  options.yaml12 = version == YamlVersion::V1_2;
+  return options;
 }
 
 void append(std::vector<lsp_types::Diagnostic>& to, std::vector<lsp_types::Diagnostic> more) {
@@ -126,7 +80,7 @@ asio::awaitable<void> Backend::run_diagnostics(document_store::SharedSnapshot sn
   if (current.effective_validate()) {
     diagnostics = snapshot->syntax_diagnostics();
     const YamlVersion version = yaml_version_for(snapshot->modelines().yaml_version, current);
-    append(diagnostics, lint(*snapshot, current, version));
+    append(diagnostics, lint::lint(*snapshot, lint_options(*snapshot, current, version)));
 
     // The schema step runs also for a text that failed to load: its "$schema=" comment still
     // sets or removes the association, and the schema is still fetched, with nothing to

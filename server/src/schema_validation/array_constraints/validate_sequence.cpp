@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lsp_types/diagnostic_codes.hpp"
 #include "schema_validation/array_constraints/unique_items.hpp"
 #include "schema_validation/mapping_constraints/report.hpp"
 #include "schema_validation/support/walk_support.hpp"
@@ -42,7 +43,7 @@ void apply_item_schemas(const Items& items, const schema::JsonSchema& schema, co
       if (extra != nullptr) {
         validate_node(items[i], *extra, child.with(index_segment(i)), context, depth + 1);
       } else {
-        report.warning(items[i].loc(), "schemaAdditionalProperties",
+        report.warning(items[i].loc(), std::string(lsp_types::codes::schema_additional_items),
                        "Additional item at " + report.path_text() + index_segment(i) +
                            " is not allowed");
       }
@@ -54,12 +55,12 @@ void check_counts(const Items& items, Span span, const schema::JsonSchema& schem
                   Reporter& report) {
   const std::uint64_t count = items.size();
   if (schema.min_items && count < *schema.min_items) {
-    report.error(span, "schemaMinItems",
+    report.error(span, std::string(lsp_types::codes::schema_min_items),
                  "Array at " + report.path_text() + " has " + std::to_string(count) +
                      " items, minimum is " + std::to_string(*schema.min_items));
   }
   if (schema.max_items && count > *schema.max_items) {
-    report.error(span, "schemaMaxItems",
+    report.error(span, std::string(lsp_types::codes::schema_max_items),
                  "Array at " + report.path_text() + " has " + std::to_string(count) +
                      " items, maximum is " + std::to_string(*schema.max_items));
   }
@@ -67,7 +68,7 @@ void check_counts(const Items& items, Span span, const schema::JsonSchema& schem
 
 void check_unique(const Items& items, Span span, Reporter& report) {
   if (has_duplicate_scalars(items)) {
-    report.error(span, "schemaUniqueItems",
+    report.error(span, std::string(lsp_types::codes::schema_unique_items),
                  "Array at " + report.path_text() + " contains duplicate items");
   }
 }
@@ -88,13 +89,13 @@ void check_contains(const Items& items, Span span, const schema::JsonSchema& sch
   }
   const std::uint64_t at_least = schema.min_contains.value_or(1);
   if (matches < at_least) {
-    report.error(span, "schemaContains",
+    report.error(span, std::string(lsp_types::codes::schema_contains),
                  "Array at " + report.path_text() + " must contain at least " +
                      std::to_string(at_least) + " item(s) matching the schema, found " +
                      std::to_string(matches));
   }
   if (schema.max_contains && matches > *schema.max_contains) {
-    report.error(span, "schemaContains",
+    report.error(span, std::string(lsp_types::codes::schema_contains),
                  "Array at " + report.path_text() + " must contain at most " +
                      std::to_string(*schema.max_contains) + " item(s) matching the schema, found " +
                      std::to_string(matches));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lsp_types/diagnostic_codes.hpp"
 #include "schema_validation/support/walk_support.hpp"
 #include "schema_validation/validate.hpp"
 
@@ -61,9 +62,9 @@ void validate_composition(const yaml_parser::Node& node, const schema::JsonSchem
     for (std::size_t i = 0; i < n && !satisfied; ++i)
       satisfied = branch_passes(node, list[i], path, context, depth);
     if (!satisfied)
-      report("schemaType", "Value at " + support::format_path(path) +
-                               " does not match any of the " + std::to_string(n) +
-                               " allowed schemas (anyOf)");
+      report(lsp_types::codes::schema_type.data(),
+             "Value at " + support::format_path(path) + " does not match any of the " +
+                 std::to_string(n) + " allowed schemas (anyOf)");
   }
 
   if (schema.one_of) {
@@ -74,18 +75,18 @@ void validate_composition(const yaml_parser::Node& node, const schema::JsonSchem
       if (branch_passes(node, list[i], path, context, depth))
         ++passing;
     if (passing == 0)
-      report("schemaType", "Value at " + support::format_path(path) +
-                               " does not match any of the " + std::to_string(n) +
-                               " oneOf schemas");
+      report(lsp_types::codes::schema_type.data(), "Value at " + support::format_path(path) +
+                                                       " does not match any of the " +
+                                                       std::to_string(n) + " oneOf schemas");
     else if (passing > 1)
-      report("schemaType", "Value at " + support::format_path(path) + " matches " +
-                               std::to_string(passing) + " of the " + std::to_string(n) +
-                               " oneOf schemas (expected exactly 1)");
+      report(lsp_types::codes::schema_type.data(),
+             "Value at " + support::format_path(path) + " matches " + std::to_string(passing) +
+                 " of the " + std::to_string(n) + " oneOf schemas (expected exactly 1)");
   }
 
   if (schema.not_schema && passes(node, *schema.not_schema, path, context, depth))
-    report("schemaNot", "Value at " + support::format_path(path) +
-                            " must not match the schema defined in 'not'");
+    report(lsp_types::codes::schema_not.data(), "Value at " + support::format_path(path) +
+                                                    " must not match the schema defined in 'not'");
 
   if (schema.if_schema) {
     const bool then_branch = passes(node, *schema.if_schema, path, context, depth);

@@ -1,6 +1,7 @@
 // unevaluatedProperties: every scalar key that no properties / patternProperties of the schema
 // or of its branches names is refused (false) or validated against the given schema. Which keys
 // count as evaluated is a structural question, answered without validating anything.
+#include "lsp_types/diagnostic_codes.hpp"
 #include "schema_validation/mapping_constraints/keys.hpp"
 #include "schema_validation/mapping_constraints/report.hpp"
 #include "schema_validation/support/walk_support.hpp"
@@ -24,7 +25,7 @@ void validate_unevaluated_properties(const Entries& entries, const schema::JsonS
     if (support::collect_evaluated_properties(schema, name))
       continue;
     if (rule.is_denied()) {
-      report.warning(entry.first.loc(), "schemaUnevaluatedProperty",
+      report.warning(entry.first.loc(), std::string(lsp_types::codes::schema_unevaluated_property),
                      "Unevaluated property '" + std::string(name) + "' is not allowed at " +
                          report.path_text());
     } else if (const auto* sub_schema = rule.schema()) {

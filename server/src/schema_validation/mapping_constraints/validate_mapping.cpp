@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "lsp_types/diagnostic_codes.hpp"
 #include "schema_validation/mapping_constraints/keys.hpp"
 #include "schema_validation/mapping_constraints/report.hpp"
 #include "schema_validation/support/limits.hpp"
@@ -41,12 +42,12 @@ void check_counts(const Entries& entries, Span span, const schema::JsonSchema& s
                   Reporter& report) {
   const std::uint64_t count = entries.size();
   if (schema.min_properties && count < *schema.min_properties) {
-    report.error(span, "schemaMinProperties",
+    report.error(span, std::string(lsp_types::codes::schema_min_properties),
                  "Object at " + report.path_text() + " has " + std::to_string(count) +
                      " properties, minimum is " + std::to_string(*schema.min_properties));
   }
   if (schema.max_properties && count > *schema.max_properties) {
-    report.error(span, "schemaMaxProperties",
+    report.error(span, std::string(lsp_types::codes::schema_max_properties),
                  "Object at " + report.path_text() + " has " + std::to_string(count) +
                      " properties, maximum is " + std::to_string(*schema.max_properties));
   }
@@ -62,7 +63,7 @@ void check_required(const Entries& entries, Span span, const schema::JsonSchema&
       continue;
     if (expected.empty())
       expected = expected_required_text(*schema.required);
-    report.error(span, "schemaRequired",
+    report.error(span, std::string(lsp_types::codes::schema_required),
                  "Object at " + report.path_text() + " is missing required property '" + name +
                      "'. Expected: " + expected + ".");
   }
@@ -79,7 +80,7 @@ bool apply_patterns(std::string_view key, const Node& value, const schema::JsonS
   bool matched = false;
   for (const auto& [pattern, sub_schema] : *schema.pattern_properties) {
     if (pattern.size() > support::kMaxPatternBytes) {
-      report.warning(value.loc(), "schemaPatternLimit",
+      report.warning(value.loc(), std::string(lsp_types::codes::schema_pattern_limit),
                      "Pattern at " + report.path_text() + " exceeds maximum length (" +
                          std::to_string(support::kMaxPatternBytes) +
                          " chars) and was not validated");
@@ -87,7 +88,7 @@ bool apply_patterns(std::string_view key, const Node& value, const schema::JsonS
     }
     const std::optional<support::Regex> regex = support::get_regex(pattern);
     if (!regex) {
-      report.warning(value.loc(), "schemaPatternLimit",
+      report.warning(value.loc(), std::string(lsp_types::codes::schema_pattern_limit),
                      "Pattern at " + report.path_text() +
                          " could not be compiled and was not validated");
       continue;
@@ -143,7 +144,7 @@ void check_entries(const Entries& entries, const schema::JsonSchema& schema, con
     }
     if (!evaluated && schema.additional_properties) {
       if (schema.additional_properties->is_denied()) {
-        report.warning(entry.first.loc(), "schemaAdditionalProperty",
+        report.warning(entry.first.loc(), std::string(lsp_types::codes::schema_additional_property),
                        "Additional property '" + std::string(name) + "' is not allowed at " +
                            report.path_text());
       } else if (const auto* extra = schema.additional_properties->schema()) {
@@ -179,7 +180,7 @@ void check_dependent_required(const Entries& entries, Span span, const schema::J
     for (const std::string& name : names) {
       if (is_present(entries, name))
         continue;
-      report.error(span, "schemaDependentRequired",
+      report.error(span, std::string(lsp_types::codes::schema_dependent_required),
                    "Property '" + name + "' is required when '" + trigger + "' is present at " +
                        report.path_text());
     }

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lsp_types/diagnostic_codes.hpp"
 #include "schema_validation/formats/utf8.hpp"
 #include "schema_validation/support/base_encoding.hpp"
 #include "schema_validation/support/walk_support.hpp"
@@ -54,8 +55,9 @@ void validate_content(const yaml_parser::Node& node, std::string_view text,
     if (!decoding.known)
       return;
     if (!decoding.bytes) {
-      warn("schemaContentEncoding", "String at " + support::format_path(path) + " is not valid " +
-                                        *schema.content_encoding + " encoded data");
+      warn(lsp_types::codes::schema_content_encoding.data(),
+           "String at " + support::format_path(path) + " is not valid " + *schema.content_encoding +
+               " encoded data");
       return;
     }
     decoded = std::move(decoding.bytes);
@@ -64,9 +66,9 @@ void validate_content(const yaml_parser::Node& node, std::string_view text,
 
   if (schema.content_media_type && *schema.content_media_type == "application/json") {
     if (!formats::is_valid_utf8(content) || !json::parse(content).has_value()) {
-      warn("schemaContentMediaType", "String at " + support::format_path(path) +
-                                         " does not contain valid " + *schema.content_media_type +
-                                         " content");
+      warn(lsp_types::codes::schema_content_media_type.data(),
+           "String at " + support::format_path(path) + " does not contain valid " +
+               *schema.content_media_type + " content");
       return;
     }
   }
@@ -77,7 +79,7 @@ void validate_content(const yaml_parser::Node& node, std::string_view text,
       decoded && formats::is_valid_utf8(*decoded) ? std::string_view(*decoded) : text;
   const auto loaded = yaml_parser::loader::load(to_load);
   if (!loaded) {
-    warn("schemaContentSchema",
+    warn(lsp_types::codes::schema_content_schema.data(),
          "Decoded content at " + support::format_path(path) + " could not be parsed as YAML");
     return;
   }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lsp_types/diagnostic_codes.hpp"
 #include "scalar_helpers/scalar_helpers.hpp"
 #include "schema_validation/formats/formats.hpp"
 #include "schema_validation/scalar_constraints/content_checks.hpp"
@@ -46,14 +47,14 @@ void check_strings(const Node& node, std::string_view s, const schema::JsonSchem
   if (schema.pattern) {
     const std::string& pattern = *schema.pattern;
     if (pattern.size() > support::kMaxPatternBytes) {
-      report(DiagnosticSeverity::Warning, "schemaPatternLimit",
+      report(DiagnosticSeverity::Warning, lsp_types::codes::schema_pattern_limit.data(),
              "Pattern at " + report.where() + " exceeds maximum length (" +
                  std::to_string(support::kMaxPatternBytes) + " chars) and was not validated");
     } else if (const auto regex = support::get_regex(pattern); !regex) {
-      report(DiagnosticSeverity::Warning, "schemaPatternLimit",
+      report(DiagnosticSeverity::Warning, lsp_types::codes::schema_pattern_limit.data(),
              "Pattern at " + report.where() + " could not be compiled and was not validated");
     } else if (!regex->search(s)) {
-      report(DiagnosticSeverity::Error, "schemaPattern",
+      report(DiagnosticSeverity::Error, lsp_types::codes::schema_pattern.data(),
              "Value at " + report.where() + " does not match pattern: " + pattern);
     }
   }
@@ -61,11 +62,11 @@ void check_strings(const Node& node, std::string_view s, const schema::JsonSchem
   if (schema.min_length || schema.max_length) {
     const std::uint64_t chars = support::count_chars(s);
     if (schema.min_length && chars < *schema.min_length)
-      report(DiagnosticSeverity::Error, "schemaMinLength",
+      report(DiagnosticSeverity::Error, lsp_types::codes::schema_min_length.data(),
              "Value at " + report.where() + " is too short: " + std::to_string(chars) +
                  " chars (minimum " + std::to_string(*schema.min_length) + ")");
     if (schema.max_length && chars > *schema.max_length)
-      report(DiagnosticSeverity::Error, "schemaMaxLength",
+      report(DiagnosticSeverity::Error, lsp_types::codes::schema_max_length.data(),
              "Value at " + report.where() + " is too long: " + std::to_string(chars) +
                  " chars (maximum " + std::to_string(*schema.max_length) + ")");
   }
@@ -75,7 +76,7 @@ void check_strings(const Node& node, std::string_view s, const schema::JsonSchem
   if (schema.format) {
     const auto check = formats::find_format(*schema.format);
     if (check != nullptr && !check(s))
-      report(DiagnosticSeverity::Warning, "schemaFormat",
+      report(DiagnosticSeverity::Warning, lsp_types::codes::schema_format.data(),
              "String at " + report.where() + " does not match format '" + *schema.format + "'");
   }
   validate_content(node, s, schema, path, context);
@@ -93,11 +94,11 @@ std::optional<double> numeric_value(const Node::Scalar& scalar) {
 
 void check_numbers(double v, const schema::JsonSchema& schema, const Reporter& report) {
   const auto below = [&](const char* kind, double bound) {
-    report(DiagnosticSeverity::Error, "schemaMinimum",
+    report(DiagnosticSeverity::Error, lsp_types::codes::schema_minimum.data(),
            "Value at " + report.where() + " is below " + kind + bound_text(bound));
   };
   const auto above = [&](const char* kind, double bound) {
-    report(DiagnosticSeverity::Error, "schemaMaximum",
+    report(DiagnosticSeverity::Error, lsp_types::codes::schema_maximum.data(),
            "Value at " + report.where() + " is above " + kind + bound_text(bound));
   };
   if (schema.minimum) {
@@ -124,7 +125,7 @@ void check_numbers(double v, const schema::JsonSchema& schema, const Reporter& r
     const double q = v / *schema.multiple_of;
     // std::round rounds halves away from zero; an infinite or NaN quotient compares false.
     if (std::fabs(q - std::round(q)) >= kMultipleOfTolerance)
-      report(DiagnosticSeverity::Error, "schemaMultipleOf",
+      report(DiagnosticSeverity::Error, lsp_types::codes::schema_multiple_of.data(),
              "Value at " + report.where() + " must be a multiple of " +
                  bound_text(*schema.multiple_of));
   }
@@ -147,7 +148,7 @@ void validate_scalar_constraints(const Node& node, const schema::JsonSchema& sch
   if (schema.const_value) {
     const auto value = support::yaml_to_json(node);
     if (value && !json::equal(*value, *schema.const_value))
-      report(DiagnosticSeverity::Error, "schemaConst",
+      report(DiagnosticSeverity::Error, lsp_types::codes::schema_const.data(),
              "Value at " + report.where() + " must equal " + json::dump(*schema.const_value));
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "lsp_types/diagnostic_codes.hpp"
 #include "scalar_helpers/scalar_helpers.hpp"
 #include "schema_validation/support/walk_support.hpp"
 
@@ -44,9 +45,9 @@ void emit_yaml11_string_warnings(const Node& node, const Path& path,
                           "1.1 parsers and will interpret \"";
     message.append(value).append("\" as ").append(canonical).append(". Quote it (\"");
     message.append(value).append("\") or use ").append(canonical).append(".");
-    diagnostics.push_back(support::make_diagnostic(support::node_range(line_index, node),
-                                                   DiagnosticSeverity::Warning,
-                                                   "schemaYaml11Boolean", std::move(message)));
+    diagnostics.push_back(support::make_diagnostic(
+        support::node_range(line_index, node), DiagnosticSeverity::Warning,
+        std::string(lsp_types::codes::schema_yaml11_boolean), std::move(message)));
     return;
   }
   if (scalar_helpers::is_yaml11_octal(value)) {
@@ -56,9 +57,9 @@ void emit_yaml11_string_warnings(const Node& node, const Path& path,
                           " in YAML 1.1. Quote it (\"";
     message.append(value).append("\") or use 0o").append(value.substr(1));
     message += " (YAML 1.2 only).";
-    diagnostics.push_back(support::make_diagnostic(support::node_range(line_index, node),
-                                                   DiagnosticSeverity::Warning, "schemaYaml11Octal",
-                                                   std::move(message)));
+    diagnostics.push_back(support::make_diagnostic(
+        support::node_range(line_index, node), DiagnosticSeverity::Warning,
+        std::string(lsp_types::codes::schema_yaml11_octal), std::move(message)));
   }
 }
 
@@ -96,14 +97,16 @@ bool validate_type(const Node& node, const schema::JsonSchema& schema, const Pat
     message.append(scalar_helpers::yaml11_bool_canonical(value));
     message.append(" instead. (In YAML 1.1, \"").append(value).append("\" was a boolean.)");
     context.diagnostics.push_back(support::make_diagnostic(
-        range, DiagnosticSeverity::Error, "schemaYaml11BooleanType", std::move(message)));
+        range, DiagnosticSeverity::Error, std::string(lsp_types::codes::schema_yaml11_boolean_type),
+        std::move(message)));
     return false;
   }
   std::string message = "Value at " + support::format_path(path) +
                         " does not match type: expected " + expected_text(type) + ", got ";
   message.append(actual);
-  context.diagnostics.push_back(
-      support::make_diagnostic(range, DiagnosticSeverity::Error, "schemaType", std::move(message)));
+  context.diagnostics.push_back(support::make_diagnostic(range, DiagnosticSeverity::Error,
+                                                         std::string(lsp_types::codes::schema_type),
+                                                         std::move(message)));
   return false;
 }
 

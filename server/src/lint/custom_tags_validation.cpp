@@ -1,0 +1,85 @@
+#include "lint/custom_tags_validation.hpp"
+
+#include <optional>
+#include <string>
+
+#include "lint/lint_support.hpp"
+#include "lsp_types/diagnostic_codes.hpp"
+#include "lsp_types/position.hpp"
+
+namespace lint::custom_tags_validation {
+
+namespace {
+
+using custom_tag::CustomTagKind;
+using yaml_parser::Node;
+
+std::optional<CustomTagKind> kind_of(const Node& node) {
+  if (node.is<Node::Scalar>())
+    return CustomTagKind::Scalar;
+  if (node.is<Node::Mapping>())
+    return CustomTagKind::Mapping;
+  if (node.is<Node::Sequence>())
+    return CustomTagKind::Sequence;
+  return std::nullopt;
+}
+
+void check_tag(const Node& node, CustomTagKind actual, const TagTable& table,
+               std::vector<lsp_types::Diagnostic>& out, const yaml_parser::LineIndex& index) {
+  const auto* tag = node.tag();
+  if (tag == nullptr || !tag->has_value())
+    return;
+  const std::string_view text = tag->view();
+  if (text.starts_with(kStandardTagPrefix))
+    return;
+  const auto found = table.find(text);
+  if (found == table.end()) {
+    out.push_back(lsp_types::make_diagnostic(
+        lsp_types::range_of(index, node.loc()), lsp_types::DiagnosticSeverity::Warning,
+        std::string(lsp_types::codes::unknown_tag), "Unknown tag: " + std::string(text)));
+    return;
+  }
+  const auto& expected = found->second->kind;
+  if (!expected || *expected == actual)
+    return;
+  std::string message = "Tag ";
+  message += text;
+  message += " expects a ";
+  message += custom_tag::kind_word(*expected);
+  message += " but got a ";
+  message += custom_tag::kind_word(actual);
+  out.push_back(lsp_types::make_diagnostic(
+      lsp_types::range_of(index, node.loc()), lsp_types::DiagnosticSeverity::Warning,
+      std::string(lsp_types::codes::tag_type_mismatch), std::move(message)));
+}
+
+} // namespace
+
+void collect_tag_diagnostics(const Node& node, const TagTable& table,
+                             std::vector<lsp_types::Diagnostic>& out, std::size_t depth,
+                             const yaml_parser::LineIndex& index) {
+  walk_tree(node, depth, [&](const Node& visited, const auto& down) {
+    const auto kind = kind_of(visited);
+    if (!kind)
+      return; // an alias
+    check_tag(visited, *kind, table, out, index);
+    down.children(visited);
+  });
+}
+
+std::vector<lsp_types::Diagnostic>
+validate_custom_tags(const std::vector<yaml_parser::Document>& documents,
+                     const std::vector<custom_tag::CustomTag>& tags) {
+  std::vector<lsp_types::Diagnostic> out;
+  if (tags.empty())
+    return out;
+  TagTable table;
+  table.reserve(tags.size());
+  for (const auto& tag : tags)
+    table.emplace(tag.tag, &tag); // keeps the first of equal texts
+  for (const auto& document : documents)
+    collect_tag_diagnostics(document.root, table, out, 0, document.line_index());
+  return out;
+}
+
+} // namespace lint::custom_tags_validation

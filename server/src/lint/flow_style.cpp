@@ -1,0 +1,48 @@
+#include "lint/flow_style.hpp"
+
+#include <limits>
+#include <string>
+
+#include "lint/lint_support.hpp"
+#include "lsp_types/diagnostic_codes.hpp"
+#include "lsp_types/position.hpp"
+
+namespace lint::flow_style {
+
+namespace {
+
+using yaml_parser::CollectionStyle;
+using yaml_parser::Node;
+
+} // namespace
+
+lsp_types::Diagnostic flow_diagnostic(std::string_view code, std::string_view message,
+                                      std::uint32_t severity, std::uint32_t start,
+                                      std::uint32_t end, const yaml_parser::LineIndex& index) {
+  lsp_types::Range range{lsp_types::position_at(index, start), lsp_types::position_at(index, end)};
+  if (range.end.character < std::numeric_limits<std::uint32_t>::max())
+    ++range.end.character;
+  return lsp_types::make_diagnostic(range, severity_of(severity), std::string(code),
+                                    std::string(message));
+}
+
+void collect_flow_style_diagnostics(const Node& node, std::vector<lsp_types::Diagnostic>& out,
+                                    std::uint32_t severity, std::size_t depth,
+                                    const yaml_parser::LineIndex& index) {
+  walk_tree(node, depth, [&](const Node& visited, const auto& down) {
+    if (const auto* mapping = visited.get<Node::Mapping>()) {
+      if (mapping->style == CollectionStyle::Flow && !mapping->entries.empty())
+        out.push_back(flow_diagnostic(lsp_types::codes::flow_map,
+                                      "Flow mapping style: use block style instead", severity,
+                                      mapping->loc.start, mapping->loc.end, index));
+    } else if (const auto* sequence = visited.get<Node::Sequence>()) {
+      if (sequence->style == CollectionStyle::Flow && !sequence->items.empty())
+        out.push_back(flow_diagnostic(lsp_types::codes::flow_seq,
+                                      "Flow sequence style: use block style instead", severity,
+                                      sequence->loc.start, sequence->loc.end, index));
+    }
+    down.children(visited);
+  });
+}
+
+} // namespace lint::flow_style

@@ -1,0 +1,51 @@
+#include "lint/lint_support.hpp"
+
+#include <algorithm>
+
+#include "lsp_types/position.hpp"
+
+namespace lint {
+
+std::string shorten_name(std::string_view name) {
+  if (name.size() <= kMaxNameBytes)
+    return std::string(name);
+  // Cut before the lead byte of the 101st character, so no character is split.
+  std::size_t chars = 0;
+  std::size_t cut = name.size();
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if ((byte & 0xC0) == 0x80)
+      continue;
+    if (chars == kShortenedNameChars) {
+      cut = i;
+      break;
+    }
+    ++chars;
+  }
+  std::string out;
+  out.reserve(cut + 3);
+  out.append(name.substr(0, cut));
+  out.append("...");
+  return out;
+}
+
+lsp_types::Range single_line_range(const yaml_parser::LineIndex& index, yaml_parser::Span span) {
+  const lsp_types::Position start = lsp_types::position_at(index, span.start);
+  const lsp_types::Position end = lsp_types::position_at(index, span.end);
+  return {start, {start.line, std::max(end.character, start.character)}};
+}
+
+lsp_types::DiagnosticSeverity severity_of(std::uint32_t severity) {
+  switch (severity) {
+  case 1:
+    return lsp_types::DiagnosticSeverity::Error;
+  case 3:
+    return lsp_types::DiagnosticSeverity::Information;
+  case 4:
+    return lsp_types::DiagnosticSeverity::Hint;
+  default:
+    return lsp_types::DiagnosticSeverity::Warning;
+  }
+}
+
+} // namespace lint
