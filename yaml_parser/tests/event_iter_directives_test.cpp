@@ -224,7 +224,7 @@ TEST(DirectiveScope, ValidateTagPrefix) {
 }
 
 TEST(DirectiveScope, PercentDecodeAndResolvedTagCheck) {
-  const CowText plain = ds::percent_decode("abc");
+  const MaybeOwnedText plain = ds::percent_decode("abc");
   EXPECT_TRUE(plain.is_borrowed());
   EXPECT_EQ(plain, "abc");
   struct Case {
@@ -242,7 +242,7 @@ TEST(DirectiveScope, PercentDecodeAndResolvedTagCheck) {
       {"%%41", "%A"},
   };
   for (const auto& c : cases) {
-    const CowText decoded = ds::percent_decode(c.text);
+    const MaybeOwnedText decoded = ds::percent_decode(c.text);
     EXPECT_FALSE(decoded.is_borrowed()) << c.text;
     EXPECT_EQ(decoded.view(), c.decoded) << c.text;
   }
@@ -298,7 +298,7 @@ TEST(DirectiveScope, ResolveTag) {
       EXPECT_EQ(std::get<Error>(result), (Error{c.error, at, ErrorKind::Syntax})) << c.tag;
       continue;
     }
-    const auto* text = std::get_if<CowText>(&result);
+    const auto* text = std::get_if<MaybeOwnedText>(&result);
     ASSERT_NE(text, nullptr) << c.tag;
     EXPECT_EQ(text->view(), c.resolved) << c.tag;
     EXPECT_EQ(text->is_borrowed(), c.borrowed) << c.tag;
@@ -310,10 +310,10 @@ TEST(DirectiveScope, ResolvedTagLengthLimit) {
   scope.tag_handles = {{"!e!", "p"}};
   const Pos at{0, 1, 0};
   const ResolvedTag ok = scope.resolve_tag("!e!" + std::string(4095, 'a'), at);
-  ASSERT_TRUE(std::holds_alternative<CowText>(ok));
-  EXPECT_EQ(std::get<CowText>(ok).view().size(), 4096u);
+  ASSERT_TRUE(std::holds_alternative<MaybeOwnedText>(ok));
+  EXPECT_EQ(std::get<MaybeOwnedText>(ok).view().size(), 4096u);
   // decoding shrinks the suffix before the length is measured
-  EXPECT_TRUE(std::holds_alternative<CowText>(
+  EXPECT_TRUE(std::holds_alternative<MaybeOwnedText>(
       scope.resolve_tag("!e!" + std::string(4094, 'a') + "%41", at)));
   EXPECT_EQ(std::get<Error>(scope.resolve_tag("!e!" + std::string(4096, 'a'), at)),
             (Error{"resolved tag exceeds maximum length of 4096 bytes", at, ErrorKind::Syntax}));

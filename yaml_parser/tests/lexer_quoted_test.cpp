@@ -421,9 +421,9 @@ TEST(ScanDoubleQuotedLine, Outcomes) {
 
 TEST(ScanDoubleQuotedLine, PushIntoAppendsAndReleases) {
   std::string out = "x";
-  quoted::DoubleQuotedValue owned{yaml_parser::CowText::owned("abc")};
+  quoted::DoubleQuotedValue owned{yaml_parser::MaybeOwnedText::owned("abc")};
   owned.push_into(out);
-  quoted::DoubleQuotedValue view{yaml_parser::CowText::borrowed("de")};
+  quoted::DoubleQuotedValue view{yaml_parser::MaybeOwnedText::borrowed("de")};
   view.push_into(out);
   EXPECT_EQ(out, "xabcde");
   EXPECT_TRUE(owned.text.empty());

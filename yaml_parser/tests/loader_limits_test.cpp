@@ -35,6 +35,9 @@ Loader server_settings() {
 }
 
 TEST(LoaderLimits, DefaultSettings) {
+  EXPECT_EQ(loader::kMaxNestingDepth, 512u);
+  EXPECT_EQ(loader::kMaxAnchors, 10000u);
+  EXPECT_EQ(loader::kMaxExpandedNodes, 1000000u);
   const Loader defaults;
   EXPECT_EQ(defaults.max_nesting_depth, 512u);
   EXPECT_EQ(defaults.max_anchors, 10000u);
@@ -145,6 +148,43 @@ TEST(LoaderLimits, AliasExpansion) {
             "circular alias reference at Pos { byte_offset: 1, line: 1, column: 1 }: 'n'");
   EXPECT_EQ((LoadError{LoadError::UnexpectedEndOfStream{}}).display(),
             "unexpected end of event stream");
+}
+
+// A sequence of `items` scalars anchored as "x", then `aliases` aliases of it. Expanding
+// counts one node for the anchor and, per alias, the sequence and each of its items:
+// 1 + aliases * (items + 1).
+std::string anchored_and_aliased(std::size_t items, std::size_t aliases) {
+  std::string text = "a: &x [";
+  for (std::size_t i = 0; i < items; ++i)
+    text += i == 0 ? "1" : ", 1";
+  text += "]\nb: [";
+  for (std::size_t i = 0; i < aliases; ++i)
+    text += i == 0 ? "*x" : ", *x";
+  return text + "]\n";
+}
+
+TEST(LoaderLimits, AliasExpansionAtTheLimitAndOneBeyond) {
+  Loader seven;
+  seven.expand_aliases = true;
+  seven.max_expanded_nodes = 7;
+  const std::string text = anchored_and_aliased(2, 2); // 1 + 2 * 3 = 7
+  EXPECT_TRUE(seven.load(text).has_value());
+  const auto one_more = seven.load(text + "c: &y 1\n");
+  ASSERT_FALSE(one_more.has_value());
+  EXPECT_EQ(one_more.error(),
+            (LoadError{LoadError::AliasExpansionLimit{Pos{text.size() + 3, 3, 3}, 7}}));
+
+  // The default: 1 + 1001 * 999 = 1000000 nodes load, one more anchor is refused.
+  Loader expand;
+  expand.expand_aliases = true;
+  const std::string million = anchored_and_aliased(998, 1001);
+  const auto at_limit = expand.load(million);
+  EXPECT_TRUE(at_limit.has_value()) << at_limit.error().display();
+  const auto beyond = expand.load(million + "c: &y 1\n");
+  ASSERT_FALSE(beyond.has_value());
+  EXPECT_EQ(beyond.error().display(), "alias expansion node limit exceeded at Pos { byte_offset: " +
+                                          std::to_string(million.size() + 3) +
+                                          ", line: 3, column: 3 } (max: 1000000)");
 }
 
 } // namespace

@@ -23,7 +23,7 @@ namespace {
 
 void outline(std::string& out, const Node& node);
 
-void outline_meta(std::string& out, const Box<NodeMeta>& meta) {
+void outline_meta(std::string& out, const ValuePtr<NodeMeta>& meta) {
   if (!meta)
     return;
   if (meta->anchor)
@@ -238,7 +238,7 @@ TEST(Loader, ErrorsFailTheWholeLoad) {
 
 EventResult ev(Event::Kind kind, Span span = {}) { return EventItem{Event{std::move(kind)}, span}; }
 EventResult scalar_ev(std::string_view value, Span span) {
-  return ev(Event::Scalar{CowText::borrowed(value), nullptr, ScalarStyle::Plain}, span);
+  return ev(Event::Scalar{MaybeOwnedText::borrowed(value), nullptr, ScalarStyle::Plain}, span);
 }
 
 TEST(LoaderHandBuilt, UnusualOrdersNeitherHangNorLoseDocuments) {

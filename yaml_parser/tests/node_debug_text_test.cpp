@@ -99,8 +99,8 @@ TEST(NodeDebugText, Nodes) {
   EXPECT_EQ(debug_text(Node(alias)),
             "Alias { name: \"a\", loc: Span { start: 10, end: 12 }, leading_comments: None, "
             "trailing_comment: None }");
-  alias.leading_comments = Box<std::vector<std::string>>({"# one", "# two"});
-  alias.trailing_comment = Box<std::string>("# t");
+  alias.leading_comments = ValuePtr<std::vector<std::string>>({"# one", "# two"});
+  alias.trailing_comment = ValuePtr<std::string>("# t");
   EXPECT_EQ(debug_text(Node(alias)),
             "Alias { name: \"a\", loc: Span { start: 10, end: 12 }, leading_comments: "
             "Some([\"# one\", \"# two\"]), trailing_comment: Some(\"# t\") }");
@@ -136,7 +136,7 @@ TEST(NodeDebugText, Nodes) {
   seq.style = CollectionStyle::Block;
   seq.tag = TagText::owned("!x");
   seq.loc = {0, 9};
-  seq.meta = NodeMeta::into_option(std::move(tagged));
+  seq.meta = NodeMeta::unless_all_absent(std::move(tagged));
   Node::Mapping outer;
   outer.tag = TagText::fixed(schema::kMapTag);
   outer.loc = {0, 20};

@@ -1,5 +1,5 @@
-// The node tree's own operations: `NodeMeta::into_option`, deep copies of nodes and documents,
-// and the shared line index.
+// The node tree's own operations: `NodeMeta::unless_all_absent`, deep copies of nodes and
+// documents, and the shared line index.
 #include "yaml_parser/loader.hpp"
 #include "yaml_parser/node.hpp"
 #include "yaml_parser/schema.hpp"
@@ -13,15 +13,15 @@ namespace yaml_parser {
 namespace {
 
 TEST(NodeMeta, IntoOptionKeepsAnySetField) {
-  EXPECT_FALSE(NodeMeta::into_option(NodeMeta{}).has_value());
+  EXPECT_FALSE(NodeMeta::unless_all_absent(NodeMeta{}).has_value());
   NodeMeta only_tag_loc;
   only_tag_loc.tag_loc = Span{1, 2};
-  auto boxed = NodeMeta::into_option(only_tag_loc);
-  ASSERT_TRUE(boxed.has_value());
-  EXPECT_EQ(*boxed, only_tag_loc);
+  auto kept = NodeMeta::unless_all_absent(only_tag_loc);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(*kept, only_tag_loc);
   NodeMeta empty_list;
   empty_list.leading_comments = std::vector<std::string>{};
-  EXPECT_TRUE(NodeMeta::into_option(empty_list).has_value());
+  EXPECT_TRUE(NodeMeta::unless_all_absent(empty_list).has_value());
 }
 
 TEST(NodeCopy, IsDeepAndKeepsStaticTags) {
@@ -31,7 +31,7 @@ TEST(NodeCopy, IsDeepAndKeepsStaticTags) {
   NodeMeta meta;
   meta.anchor = "a";
   meta.leading_comments = std::vector<std::string>{"# c"};
-  key.meta = NodeMeta::into_option(meta);
+  key.meta = NodeMeta::unless_all_absent(meta);
   Node::Scalar value;
   value.value = "v";
   value.tag = TagText::owned("!custom");

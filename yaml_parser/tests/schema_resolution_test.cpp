@@ -108,7 +108,7 @@ Node scalar(std::string value, ScalarStyle style, TagText tag = {},
   s.tag = std::move(tag);
   NodeMeta meta;
   meta.tag_loc = tag_loc;
-  s.meta = NodeMeta::into_option(meta);
+  s.meta = NodeMeta::unless_all_absent(meta);
   return Node(std::move(s));
 }
 
@@ -124,15 +124,15 @@ TEST(ApplySchema, StylesAndTags) {
   bang_seq.tag = TagText::owned("!");
   NodeMeta seq_meta;
   seq_meta.tag_loc = Span{0, 1};
-  bang_seq.meta = NodeMeta::into_option(seq_meta);
+  bang_seq.meta = NodeMeta::unless_all_absent(seq_meta);
   Node::Sequence anchored_seq = bang_seq;
   anchored_seq.meta->anchor = "a";
   Node::Mapping bang_map;
   bang_map.tag = TagText::owned("!");
-  bang_map.meta = NodeMeta::into_option(seq_meta);
+  bang_map.meta = NodeMeta::unless_all_absent(seq_meta);
   Node::Mapping custom_map;
   custom_map.tag = TagText::owned("!m");
-  custom_map.meta = NodeMeta::into_option(seq_meta);
+  custom_map.meta = NodeMeta::unless_all_absent(seq_meta);
   const std::vector<Case> cases = {
       {"quoted number is str", scalar("12", ScalarStyle::SingleQuoted), ScalarSchema::Core,
        std::string(kStrTag), false},

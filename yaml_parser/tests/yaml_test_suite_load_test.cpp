@@ -156,6 +156,9 @@ TEST(YamlTestSuiteLoad, LoadedDataEqualsInJson) {
     }
   }
   std::sort(cases.begin(), cases.end());
+  // The suite's release in testdata has 279 valid cases with an in.json; fewer means the walk
+  // above or the folder's layout changed, and the cases it lost would pass unseen.
+  ASSERT_GE(cases.size(), 279u) << "valid cases with in.json found under " << root;
   Loader expanding;
   expanding.expand_aliases = true;
   std::size_t agreed = 0;

@@ -4,12 +4,26 @@
 #include "lsp/limits.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace lsp {
 namespace {
 
 constexpr std::size_t reserve_bound = std::size_t{16} << 20;
+
+constexpr std::string_view content_length_name = "content-length";
+
+// Whether a header name is "Content-Length" in any letter case. The name is lower-cased into a
+// copy and compared whole with `memcmp`, which a fuzzer's comparison tracing sees and learns
+// the name from; a byte-by-byte case-folding loop would hide it.
+bool is_content_length(std::string_view name) {
+  if (name.size() != content_length_name.size())
+    return false;
+  std::array<char, content_length_name.size()> lower;
+  std::transform(name.begin(), name.end(), lower.begin(), text::ascii_lower);
+  return std::memcmp(lower.data(), content_length_name.data(), lower.size()) == 0;
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -37,7 +51,7 @@ std::optional<FrameError> FrameDecoder::header_line(std::string_view line) {
   std::string_view value = trim(line.substr(colon + 1));
   if (name.empty())
     return fail(FrameError::malformed_header);
-  if (!text::equals_ignoring_ascii_case(name, "content-length"))
+  if (!is_content_length(name))
     return std::nullopt;
   if (value.empty())
     return fail(FrameError::malformed_header);

@@ -12,8 +12,11 @@ using e2e::TestClient;
 TEST(Lifecycle, EmptyInputWritesNothingAndExitsZero) {
   TestClient c(KAVEX_YAML_BINARY);
   c.close_input();
-  EXPECT_FALSE(c.next(std::chrono::seconds(5)));
   EXPECT_EQ(c.wait_exit(), 0);
+  // The process has ended, so everything it wrote is in the pipe and the read meets the end of
+  // its output at once: no waiting for messages that might still come.
+  const auto written = c.next();
+  EXPECT_FALSE(written.has_value()) << (written ? written->dump() : "");
 }
 
 TEST(Lifecycle, InitializeAnswersExactlyTheCapabilities) {

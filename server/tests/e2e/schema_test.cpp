@@ -249,15 +249,40 @@ TEST(Schema, ARequestBehindFourStalledDownloadsIsAnsweredOnceOneEnds) {
   Session s;
   open_four_stalled(s);
   s.client.request(5, "shutdown");
-  EXPECT_FALSE(s.client.wait_for(
-      [](const json& m) { return !m.contains("method") && m.value("id", -1) == 5; },
-      std::chrono::milliseconds(300)))
-      << "answered while every job slot was taken";
-  // Stopping the loopback server ends the stalled downloads (they fail, silently).
+  // Read after it and refused at once (the server is shutting down), with no job slot: its
+  // answer marks a point at which the shutdown has been read but, every slot taken, not
+  // answered.
+  s.client.request(6, "shutdown");
+  bool answered_early = false;
+  for (;;) {
+    auto m = s.client.next();
+    ASSERT_TRUE(m) << "no answer to the request read after the shutdown";
+    if (m->contains("method"))
+      continue;
+    if (m->value("id", -1) == 5)
+      answered_early = true;
+    if (m->value("id", -1) == 6) {
+      EXPECT_EQ((*m)["error"]["message"], "Invalid request");
+      break;
+    }
+  }
+  EXPECT_FALSE(answered_early) << "answered while every job slot was taken";
+  // Stopping the loopback server ends the stalled downloads (they fail, silently); a run
+  // publishes before its job ends, so a stalled document's diagnostics come before the answer.
   s.http.stop();
-  auto answer = s.client.response(5);
-  ASSERT_TRUE(answer);
-  EXPECT_EQ((*answer)["result"], nullptr);
+  bool stalled_run_ended = false;
+  for (;;) {
+    auto m = s.client.next();
+    ASSERT_TRUE(m) << "no answer to the shutdown";
+    if (m->value("method", "") == "textDocument/publishDiagnostics" &&
+        (*m)["params"]["uri"].get<std::string>().rfind("file:///work/stalled", 0) == 0)
+      stalled_run_ended = true;
+    if (!m->contains("method") && m->value("id", -1) == 5) {
+      EXPECT_EQ((*m)["result"], nullptr);
+      break;
+    }
+  }
+  EXPECT_TRUE(stalled_run_ended) << "answered before any stalled run ended";
 }
 
 TEST(Schema, CancellingARequestBehindStalledDownloadsAnswersAtOnce) {

@@ -194,10 +194,20 @@ TEST(EditorConfig, FilesOfOneDirectoryKeepTheirOwnSections) {
   EXPECT_EQ(resolve(dir.uri("a.yaml")), EditorConfigSettings{});
 }
 
-TEST(EditorConfig, InvalidateBeforeAnyLookupIsHarmless) {
+// Invalidating an empty cache, twice in a row, neither stops files from being read nor stops
+// the cache from keeping what is read afterwards.
+TEST(EditorConfig, InvalidatingAnEmptyCacheKeepsLookupsAndCachingWorking) {
   invalidate_all();
   invalidate_all();
-  SUCCEED();
+  TempDir dir;
+  dir.write(".editorconfig", "root = true\n[*]\nmax_line_length = 30\n");
+  EXPECT_EQ(resolve(dir.uri("a.yaml")), make(30, unset, unset));
+  // Still cached: the changed file is not read again.
+  dir.write(".editorconfig", "root = true\n[*]\ninsert_final_newline = true\n");
+  EXPECT_EQ(resolve(dir.uri("a.yaml")), make(30, unset, unset));
+  invalidate_all();
+  invalidate_all();
+  EXPECT_EQ(resolve(dir.uri("a.yaml")), make(unset, true, unset));
 }
 
 // Lookups and invalidations from many threads at once: every answer is one of the two states

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -179,12 +180,31 @@ TEST(Stdio, OversizeFrameIsAParseErrorAndEndsServing) {
   finish(c);
 }
 
+// The server writes to a pipe whose reader is gone: no sleep decides whether a write happens.
+// The answer to `initialize` is read first, so the server is known to be writing; then the
+// reading end closes, and "initialized" (whose handler sends a notification) and "shutdown"
+// are sent before end of input, which waits for both jobs, and the writer writes everything
+// handed to it before the process ends. So at least one write meets EPIPE; a server that did
+// not ignore SIGPIPE would die of it (status 141).
 TEST(Stdio, ClientThatStopsReadingDoesNotKillTheServer) {
   Child c = spawn();
-  ::close(c.out); // every write now fails with EPIPE
+  send(c, frame(request(1, "initialize", json::object())));
+  std::string bytes;
+  lsp::FrameDecoder decoder;
+  std::vector<std::string> frames;
+  char buffer[4096];
+  while (frames.empty()) {
+    pollfd p{c.out, POLLIN, 0};
+    ASSERT_GT(::poll(&p, 1, static_cast<int>(kTimeout.count())), 0) << "no answer to initialize";
+    const ssize_t n = ::read(c.out, buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << "stdout ended before the answer to initialize";
+    ASSERT_FALSE(
+        decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), frames).has_value());
+  }
+  EXPECT_EQ(json::parse(frames.front())["id"], 1);
+  ::close(c.out); // every write from now on fails with EPIPE
   c.out = -1;
-  send(c, frame(request(1, "initialize", json::object())) + frame(request(2, "shutdown")));
-  ::usleep(100000);
+  send(c, frame(notification("initialized")) + frame(request(2, "shutdown")));
   ::close(c.in);
   c.in = -1;
   EXPECT_EQ(wait_exit(c, kTimeout), 0);

@@ -159,8 +159,45 @@ TEST(Budget, ReferencesPastTheBudgetStayUnresolved) {
   EXPECT_EQ(compiled->definitions->at("x").get(), &property(*compiled, "a"));
 }
 
-TEST(Budget, BoundsAPathologicalSchema) {
+// A root whose property "a" refers to "#/x", where "x" holds `objects` JSON objects (itself and
+// the empty objects of its "const"), which is what resolving the reference reserves; the root
+// itself is one record.
+json::Value root_referring_to_objects(std::size_t objects) {
+  std::string text = R"({"properties":{"a":{"$ref":"#/x"}},"x":{"const":[)";
+  for (std::size_t i = 1; i < objects; ++i)
+    text += i == 1 ? "{}" : ",{}";
+  return parse_json(text + "]}}");
+}
+
+TEST(Budget, AReferenceThatFillsTheBudgetExactlyResolvesOneMoreDoesNot) {
   EXPECT_EQ(schema::limits::max_records_per_compilation, 200'000u);
+  struct Case {
+    std::size_t budget;
+    std::size_t objects;
+    bool resolved;
+  };
+  const Case cases[] = {
+      {6, 5, true},
+      {6, 6, false},
+      {200'000, 199'999, true},
+      {200'000, 200'000, false},
+  };
+  for (const Case& c : cases) {
+    const json::Value doc = root_referring_to_objects(c.objects);
+    // The default budget is the one the server compiles with.
+    schema::detail::Compilation compilation =
+        c.budget == 200'000 ? schema::detail::Compilation() : schema::detail::Compilation(c.budget);
+    const SchemaPtr compiled =
+        compilation.compile(doc, schema::detail::Site{&doc, std::nullopt, nullptr, 0});
+    ASSERT_TRUE(compiled);
+    const JsonSchema& a = property(*compiled, "a");
+    EXPECT_EQ(!a.reference, c.resolved) << c.budget << " " << c.objects;
+    EXPECT_EQ(a.const_value != nullptr, c.resolved) << c.budget << " " << c.objects;
+    EXPECT_EQ(compilation.budget_refused(), !c.resolved) << c.budget << " " << c.objects;
+  }
+}
+
+TEST(Budget, BoundsAPathologicalSchema) {
   // Each of the 1000 properties of "big" refers back to "big", so every depth needs a copy of
   // all of them: 30 depths, 30,000 records, more than this compilation's budget of 20,000.
   std::string big = R"({"properties":{)";

@@ -7,8 +7,10 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "url/url.hpp"
 
@@ -142,18 +144,26 @@ TEST(WptUrl, EveryCaseAgrees) {
   ASSERT_TRUE(data.is_array()) << "unreadable " << path;
 
   int cases = 0, disagreeing = 0, unexpected = 0;
+  std::set<std::string> allowed_seen_disagreeing;
+  std::vector<std::string> allowed_but_agreeing;
   for (const auto& c : data) {
     if (!c.is_object()) {
       continue; // a comment
     }
     ++cases;
     const std::string diff = check_case(c);
+    const std::string input = c["input"].get<std::string>();
+    const bool allowed = allowed_disagreements().count(input) != 0;
     if (diff.empty()) {
+      if (allowed) {
+        allowed_but_agreeing.push_back(show(c["input"]) + " base " + show(c["base"]));
+      }
       continue;
     }
     ++disagreeing;
-    const std::string input = c["input"].get<std::string>();
-    const bool allowed = allowed_disagreements().count(input) != 0;
+    if (allowed) {
+      allowed_seen_disagreeing.insert(input);
+    }
     unexpected += allowed ? 0 : 1;
     std::cout << (allowed ? "allowed  " : "DISAGREE ") << show(c["input"]) << " base "
               << show(c["base"]) << ": " << diff << "\n";
@@ -162,6 +172,14 @@ TEST(WptUrl, EveryCaseAgrees) {
             << " not on the allowed list\n";
   EXPECT_GT(cases, 500);
   EXPECT_EQ(unexpected, 0);
+  // An allowed entry that no longer disagrees (or names no case) is stale and must go.
+  for (const std::string& input : allowed_but_agreeing) {
+    ADD_FAILURE() << "on the allowed list but agrees: " << input;
+  }
+  for (const auto& [input, reason] : allowed_disagreements()) {
+    EXPECT_EQ(allowed_seen_disagreeing.count(input), 1u)
+        << "allowed entry disagrees in no case: " << input;
+  }
 }
 
 } // namespace

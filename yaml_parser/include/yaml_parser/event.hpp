@@ -3,7 +3,7 @@
 // and anchor names, undecoded scalars); decoded values, resolved tags and %TAG pairs are owned.
 #pragma once
 
-#include "yaml_parser/cow_text.hpp"
+#include "yaml_parser/maybe_owned_text.hpp"
 #include "yaml_parser/pos.hpp"
 
 #include <cstdint>
@@ -48,7 +48,7 @@ enum class CollectionStyle : std::uint8_t { Block = 0, Flow = 1 };
 struct EventMeta {
   std::optional<std::string_view> anchor; ///< without "&", refers to the source
   std::optional<Span> anchor_loc;         ///< "&" and the name
-  std::optional<CowText> tag;             ///< the resolved tag
+  std::optional<MaybeOwnedText> tag;      ///< the resolved tag
   std::optional<Span> tag_loc;            ///< the tag as written
   friend bool operator==(const EventMeta&, const EventMeta&) = default;
 };
@@ -86,7 +86,7 @@ struct Event {
   };
   struct MappingEnd {};
   struct Scalar {
-    CowText value;
+    MaybeOwnedText value;
     std::unique_ptr<EventMeta> meta;
     ScalarStyle style;
   };
@@ -106,7 +106,8 @@ namespace event {
 /// Properties for an event: none when both anchor and tag are absent (whatever the spans),
 /// else the four values unchanged.
 std::unique_ptr<EventMeta> make_meta(std::optional<std::string_view> anchor,
-                                     std::optional<Span> anchor_loc, std::optional<CowText> tag,
+                                     std::optional<Span> anchor_loc,
+                                     std::optional<MaybeOwnedText> tag,
                                      std::optional<Span> tag_loc);
 
 } // namespace event

@@ -4,15 +4,15 @@
 // Nothing here parses: the loader builds these trees, everything else reads them.
 // Layout: a `Node` takes 48 bytes. Scalar values and alias names are `Text` (owned, short ones
 // inline), a collection's children a `List` (one pointer; reads like a `std::vector`), and the
-// rarely present extras sit behind one pointer (`Box`).
+// rarely present extras sit behind one pointer (`ValuePtr`).
 #pragma once
 
-#include "yaml_parser/box.hpp"
 #include "yaml_parser/event.hpp"
 #include "yaml_parser/list.hpp"
 #include "yaml_parser/pos.hpp"
 #include "yaml_parser/tag_text.hpp"
 #include "yaml_parser/text.hpp"
+#include "yaml_parser/value_ptr.hpp"
 
 #include <memory>
 #include <optional>
@@ -32,7 +32,7 @@ struct NodeMeta {
   std::optional<std::string> trailing_comment;              ///< with its "#"
 
   /// Absent when all five fields are absent (a present empty list counts as set), else `meta`.
-  static Box<NodeMeta> into_option(NodeMeta meta);
+  static ValuePtr<NodeMeta> unless_all_absent(NodeMeta meta);
   bool all_absent() const {
     return !anchor && !anchor_loc && !tag_loc && !leading_comments && !trailing_comment;
   }
@@ -45,7 +45,7 @@ struct Node {
     ScalarStyle style;
     TagText tag;
     Span loc;
-    Box<NodeMeta> meta;
+    ValuePtr<NodeMeta> meta;
     friend bool operator==(const Scalar&, const Scalar&) = default;
   };
   struct Mapping {
@@ -54,7 +54,7 @@ struct Node {
     CollectionStyle style = CollectionStyle::Block;
     TagText tag;
     Span loc;
-    Box<NodeMeta> meta;
+    ValuePtr<NodeMeta> meta;
     friend bool operator==(const Mapping& a, const Mapping& b);
   };
   struct Sequence {
@@ -62,14 +62,14 @@ struct Node {
     CollectionStyle style = CollectionStyle::Block;
     TagText tag;
     Span loc;
-    Box<NodeMeta> meta;
+    ValuePtr<NodeMeta> meta;
     friend bool operator==(const Sequence& a, const Sequence& b);
   };
   struct Alias {
     Text name; ///< without the "*"
     Span loc;
-    Box<std::vector<std::string>> leading_comments; ///< each with "#"; never an empty list
-    Box<std::string> trailing_comment;              ///< with its "#"
+    ValuePtr<std::vector<std::string>> leading_comments; ///< each with "#"; never an empty list
+    ValuePtr<std::string> trailing_comment;              ///< with its "#"
     friend bool operator==(const Alias&, const Alias&) = default;
   };
 
@@ -91,9 +91,9 @@ struct Node {
   Span loc() const;
   /// The tag (absent for aliases).
   const TagText* tag() const;
-  /// The metadata box (nullptr for aliases, which keep their comments themselves).
-  Box<NodeMeta>* meta();
-  const Box<NodeMeta>* meta() const;
+  /// The metadata pointer (nullptr for aliases, which keep their comments themselves).
+  ValuePtr<NodeMeta>* meta();
+  const ValuePtr<NodeMeta>* meta() const;
 
   /// Deep equality of every field (spans, tags, metadata and comments included).
   friend bool operator==(const Node& a, const Node& b) { return a.kind == b.kind; }

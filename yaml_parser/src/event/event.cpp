@@ -3,7 +3,8 @@
 namespace yaml_parser::event {
 
 std::unique_ptr<EventMeta> make_meta(std::optional<std::string_view> anchor,
-                                     std::optional<Span> anchor_loc, std::optional<CowText> tag,
+                                     std::optional<Span> anchor_loc,
+                                     std::optional<MaybeOwnedText> tag,
                                      std::optional<Span> tag_loc) {
   if (!anchor && !tag)
     return nullptr;

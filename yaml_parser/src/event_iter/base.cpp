@@ -7,7 +7,7 @@ namespace yaml_parser {
 namespace {
 
 Event empty_scalar(std::unique_ptr<EventMeta> meta) {
-  return Event{Event::Scalar{CowText{}, std::move(meta), ScalarStyle::Plain}};
+  return Event{Event::Scalar{MaybeOwnedText{}, std::move(meta), ScalarStyle::Plain}};
 }
 
 } // namespace
@@ -18,7 +18,7 @@ std::unique_ptr<EventMeta> EventIter::take_pending_meta() {
     return nullptr;
   std::optional<std::string_view> anchor;
   std::optional<Span> anchor_loc;
-  std::optional<CowText> tag;
+  std::optional<MaybeOwnedText> tag;
   std::optional<Span> tag_loc;
   if (pending_anchor) {
     anchor = pending_anchor->name;
@@ -49,7 +49,7 @@ std::unique_ptr<EventMeta> EventIter::take_collection_meta(bool standalone_only)
   };
   std::optional<std::string_view> anchor;
   std::optional<Span> anchor_loc;
-  std::optional<CowText> tag;
+  std::optional<MaybeOwnedText> tag;
   std::optional<Span> tag_loc;
   if (collection_anchor) {
     anchor = collection_anchor->first;

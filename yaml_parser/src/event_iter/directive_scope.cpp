@@ -70,13 +70,13 @@ void append_percent_decoded(std::string& out, std::string_view text) {
   out.append(text.substr(i));
 }
 
-CowText percent_decode(std::string_view text) {
+MaybeOwnedText percent_decode(std::string_view text) {
   if (text.find('%') == std::string_view::npos)
-    return CowText::borrowed(text);
+    return MaybeOwnedText::borrowed(text);
   std::string out;
   out.reserve(text.size());
   append_percent_decoded(out, text);
-  return CowText::owned(std::move(out));
+  return MaybeOwnedText::owned(std::move(out));
 }
 
 std::optional<std::size_t> validate_resolved_tag(std::string_view text) {
@@ -112,7 +112,7 @@ ResolvedTag finish_resolution(std::string resolved, Pos at) {
                      std::to_string(*bad),
                  at, ErrorKind::Syntax};
   }
-  return CowText::owned(std::move(resolved));
+  return MaybeOwnedText::owned(std::move(resolved));
 }
 
 ResolvedTag with_prefix(std::string_view prefix, std::string_view suffix, Pos at) {
@@ -128,7 +128,7 @@ ResolvedTag with_prefix(std::string_view prefix, std::string_view suffix, Pos at
 ResolvedTag DirectiveScope::resolve_tag(std::string_view tag, Pos at) const {
   // Verbatim URIs reach here bare; the non-specific tag stays as it is.
   if (tag.empty() || tag[0] != '!' || tag.size() == 1)
-    return CowText::borrowed(tag);
+    return MaybeOwnedText::borrowed(tag);
   if (tag[1] == '!') {
     const auto it = tag_handles.find("!!");
     const std::string_view prefix =
@@ -148,7 +148,7 @@ ResolvedTag DirectiveScope::resolve_tag(std::string_view tag, Pos at) const {
   }
   const auto it = tag_handles.find("!");
   if (it == tag_handles.end())
-    return CowText::borrowed(tag); // a local tag stays as written
+    return MaybeOwnedText::borrowed(tag); // a local tag stays as written
   return with_prefix(it->second, tag.substr(1), at);
 }
 

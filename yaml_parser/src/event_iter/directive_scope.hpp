@@ -4,9 +4,9 @@
 // reads the table and never changes it.
 #pragma once
 
-#include "yaml_parser/cow_text.hpp"
 #include "yaml_parser/error.hpp"
 #include "yaml_parser/event.hpp"
+#include "yaml_parser/maybe_owned_text.hpp"
 #include "yaml_parser/pos.hpp"
 
 #include <cstddef>
@@ -20,7 +20,7 @@
 namespace yaml_parser {
 
 /// A resolved tag (borrowing the tag text given, or owned) or the error that stops resolution.
-using ResolvedTag = std::variant<CowText, Error>;
+using ResolvedTag = std::variant<MaybeOwnedText, Error>;
 
 struct DirectiveScope {
   /// handle ("!", "!!", "!e!") -> prefix; no default entries (the standard handles are built
@@ -50,7 +50,7 @@ inline constexpr std::string_view standard_tag_prefix = "tag:yaml.org,2002:";
 /// `text` itself (borrowed) when it holds no "%"; otherwise an owned copy in which each "%" and
 /// two hexadecimal digits became the character U+0000-U+00FF of that byte value (in UTF-8). A
 /// "%" without two hexadecimal digits after it stays as it is.
-CowText percent_decode(std::string_view text);
+MaybeOwnedText percent_decode(std::string_view text);
 
 /// Appends `percent_decode(text)` to `out` without an intermediate copy.
 void append_percent_decoded(std::string& out, std::string_view text);

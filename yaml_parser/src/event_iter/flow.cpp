@@ -133,7 +133,7 @@ bool is_flow_indicator_start(std::string_view text, std::size_t i) {
 constexpr const char* unexpected_after = "unexpected content after flow collection";
 
 Event empty_scalar(std::unique_ptr<EventMeta> meta) {
-  return Event{Event::Scalar{CowText{}, std::move(meta), ScalarStyle::Plain}};
+  return Event{Event::Scalar{MaybeOwnedText{}, std::move(meta), ScalarStyle::Plain}};
 }
 
 // One call of the handler: the frames, the collection's events at the back of the queue and the
@@ -190,7 +190,7 @@ private:
   std::unique_ptr<EventMeta> take_meta() {
     std::optional<std::string_view> anchor;
     std::optional<Span> anchor_loc;
-    std::optional<CowText> tag;
+    std::optional<MaybeOwnedText> tag;
     std::optional<Span> tag_loc;
     if (anchor_) {
       anchor = anchor_->first;
@@ -243,7 +243,7 @@ private:
   std::size_t front_inserted_ = 0; // events queued in front of the collection's own (block ends)
   std::vector<FlowFrame> frames_;
   std::optional<std::pair<std::string_view, Span>> anchor_;
-  std::optional<std::pair<CowText, Span>> tag_;
+  std::optional<std::pair<MaybeOwnedText, Span>> tag_;
   bool explicit_flag_ = false;
   bool explicit_in_sequence_ = false;
   std::size_t first_line_ = 0;
@@ -549,7 +549,7 @@ bool FlowScan::tag_property() {
   }
   if (!begin_node(i_, true))
     return false;
-  tag_.emplace(std::get<CowText>(std::move(resolved)), Span{u32(off(i_)), u32(off(end))});
+  tag_.emplace(std::get<MaybeOwnedText>(std::move(resolved)), Span{u32(off(i_)), u32(off(end))});
   // The property begins a new node: a plain scalar before it cannot continue after it.
   if (FlowFrame* f = top())
     f->plain_tail = f->json_tail = false;
@@ -707,7 +707,7 @@ bool FlowScan::plain_or_invalid() {
     return indicator_error(i_);
   begin_node(i_, false);
   const std::uint32_t at = u32(off(i_));
-  emit(Event{Event::Scalar{CowText::borrowed(text), take_meta(), ScalarStyle::Plain}},
+  emit(Event{Event::Scalar{MaybeOwnedText::borrowed(text), take_meta(), ScalarStyle::Plain}},
        Span{at, u32(at + text.size())});
   update_after_node(frames_.back(), true);
   last_line_ = line_.pos.line;

@@ -390,7 +390,8 @@ std::optional<Error> EventIter::handle_tag_property_line() {
     }
     if (is_state(pending_tag, PropertyState::Standalone))
       reserve_pending_tag(*this);
-    pending_tag = PendingTag{PropertyState::Inline, span, std::get<CowText>(std::move(resolved))};
+    pending_tag =
+        PendingTag{PropertyState::Inline, span, std::get<MaybeOwnedText>(std::move(resolved))};
     note_inline_mapping(*this, rest.text, line.indent);
     push_back_rest(*this, rest, line.break_kind);
     return std::nullopt;
@@ -399,7 +400,8 @@ std::optional<Error> EventIter::handle_tag_property_line() {
   const auto needed = required_indent(*this);
   if (needed && line.indent < *needed)
     return fail(*this, not_indented_enough, at);
-  pending_tag = PendingTag{PropertyState::Standalone, span, std::get<CowText>(std::move(resolved))};
+  pending_tag =
+      PendingTag{PropertyState::Standalone, span, std::get<MaybeOwnedText>(std::move(resolved))};
   if (is_state(pending_anchor, PropertyState::Inline))
     reserve_pending_anchor(*this);
   push_back_comment(*this, rest, line.break_kind);

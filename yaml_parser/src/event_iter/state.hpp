@@ -50,8 +50,8 @@ struct PendingAnchor {
 
 struct PendingTag {
   PropertyState state = PropertyState::Inline;
-  Span span;   ///< the tag as written
-  CowText tag; ///< the resolved tag
+  Span span;          ///< the tag as written
+  MaybeOwnedText tag; ///< the resolved tag
 };
 
 /// One item of the event stream: an event with its span, or the error that ends the stream.
@@ -152,7 +152,7 @@ public:
   std::optional<PendingAnchor> pending_anchor;
   std::optional<PendingTag> pending_tag;
   std::optional<std::pair<std::string_view, std::optional<Span>>> collection_anchor;
-  std::optional<CowText> collection_tag;
+  std::optional<MaybeOwnedText> collection_tag;
   std::optional<Span> collection_tag_loc;
   DirectiveScope directive_scope;
   std::string_view text;

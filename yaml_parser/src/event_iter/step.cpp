@@ -546,7 +546,7 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
       anchor_loc = collection_anchor->second;
       collection_anchor.reset();
     }
-    std::optional<CowText> tag = std::move(collection_tag);
+    std::optional<MaybeOwnedText> tag = std::move(collection_tag);
     std::optional<Span> tag_loc = collection_tag_loc;
     collection_tag.reset();
     collection_tag_loc.reset();

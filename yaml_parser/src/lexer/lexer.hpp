@@ -5,9 +5,9 @@
 #pragma once
 
 #include "lines/lines.hpp"
-#include "yaml_parser/cow_text.hpp"
 #include "yaml_parser/error.hpp"
 #include "yaml_parser/event.hpp"
+#include "yaml_parser/maybe_owned_text.hpp"
 #include "yaml_parser/pos.hpp"
 
 #include <cstddef>
@@ -26,13 +26,13 @@ template <class T> using Scanned = std::variant<std::monostate, T, Error>;
 
 /// A flow or plain scalar: its value (a view into the source, or an owned decoded copy) and span.
 struct ScalarToken {
-  CowText value;
+  MaybeOwnedText value;
   Span span;
 };
 
 /// A literal or folded block scalar: always an owned value.
 struct BlockScalarToken {
-  CowText value;
+  MaybeOwnedText value;
   Chomp chomp = Chomp::Clip;
   Span span;
 };

@@ -3,7 +3,7 @@
 namespace yaml_parser::loader {
 namespace {
 
-void resolve_collection(TagText& tag, Box<NodeMeta>& meta, const std::string_view& standard) {
+void resolve_collection(TagText& tag, ValuePtr<NodeMeta>& meta, const std::string_view& standard) {
   if (tag && tag.view() != "!")
     return;
   tag = TagText::fixed(standard);

@@ -25,7 +25,7 @@ using loader::stream::EventStream;
 struct Props {
   std::optional<std::string_view> anchor;
   std::optional<Span> anchor_loc;
-  std::optional<CowText> tag;
+  std::optional<MaybeOwnedText> tag;
   std::optional<Span> tag_loc;
 };
 
@@ -36,7 +36,7 @@ Props unpack_meta(std::unique_ptr<EventMeta> meta) {
 }
 
 /// Explicit tags that spell a standard tag share its static text instead of owning a copy.
-TagText tag_from(std::optional<CowText> tag) {
+TagText tag_from(std::optional<MaybeOwnedText> tag) {
   if (!tag)
     return {};
   const std::string_view text = tag->view();
@@ -50,7 +50,7 @@ TagText tag_from(std::optional<CowText> tag) {
 }
 
 /// The node's metadata from its properties; most nodes have none, and build nothing here.
-Box<NodeMeta> meta_from(const Props& props) {
+ValuePtr<NodeMeta> meta_from(const Props& props) {
   if (!props.anchor && !props.anchor_loc && !props.tag_loc)
     return {};
   NodeMeta meta;
@@ -58,7 +58,7 @@ Box<NodeMeta> meta_from(const Props& props) {
     meta.anchor = std::string(*props.anchor);
   meta.anchor_loc = props.anchor_loc;
   meta.tag_loc = props.tag_loc;
-  return NodeMeta::into_option(std::move(meta));
+  return NodeMeta::unless_all_absent(std::move(meta));
 }
 
 Node placeholder() { return Node(Node::Scalar{}); }

@@ -107,7 +107,7 @@ void append_tag(std::string& out, const TagText& tag) {
   out += ')';
 }
 
-void append_meta(std::string& out, const Box<NodeMeta>& meta) {
+void append_meta(std::string& out, const ValuePtr<NodeMeta>& meta) {
   if (!meta) {
     out += "None";
     return;

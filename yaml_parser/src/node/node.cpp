@@ -5,10 +5,10 @@
 
 namespace yaml_parser {
 
-Box<NodeMeta> NodeMeta::into_option(NodeMeta meta) {
+ValuePtr<NodeMeta> NodeMeta::unless_all_absent(NodeMeta meta) {
   if (meta.all_absent())
     return {};
-  return Box<NodeMeta>(std::move(meta));
+  return ValuePtr<NodeMeta>(std::move(meta));
 }
 
 Span Node::loc() const {
@@ -25,7 +25,7 @@ const TagText* Node::tag() const {
   return nullptr;
 }
 
-Box<NodeMeta>* Node::meta() {
+ValuePtr<NodeMeta>* Node::meta() {
   if (auto* s = get<Scalar>())
     return &s->meta;
   if (auto* m = get<Mapping>())
@@ -35,7 +35,7 @@ Box<NodeMeta>* Node::meta() {
   return nullptr;
 }
 
-const Box<NodeMeta>* Node::meta() const { return const_cast<Node*>(this)->meta(); }
+const ValuePtr<NodeMeta>* Node::meta() const { return const_cast<Node*>(this)->meta(); }
 
 const LineIndex& Document::line_index() const {
   if (!shared_line_index) {

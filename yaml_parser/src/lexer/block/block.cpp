@@ -256,7 +256,7 @@ Scanned<BlockScalarToken> scan_block_scalar(Lexer& lx, std::size_t parent_indent
   value = lexer::block::apply_chomping(std::move(value), blank_lines, header.chomp);
   const Span span{static_cast<std::uint32_t>(indicator.byte_offset),
                   static_cast<std::uint32_t>(lx.current_pos.byte_offset)};
-  return BlockScalarToken{CowText::owned(std::move(value)), header.chomp, span};
+  return BlockScalarToken{MaybeOwnedText::owned(std::move(value)), header.chomp, span};
 }
 
 } // namespace

@@ -145,7 +145,7 @@ std::optional<ScalarToken> Lexer::try_consume_plain_scalar(std::size_t parent_in
     // stand at any indentation. A comment after it on the marker line ends it there.
     const auto [text, span] = *inline_scalar;
     inline_scalar.reset();
-    ScalarToken token{CowText::borrowed(text), span};
+    ScalarToken token{MaybeOwnedText::borrowed(text), span};
     if (!pending_comment)
       fold_continuation_lines(*this, token, text, parent_indent, false);
     return token;
@@ -158,7 +158,8 @@ std::optional<ScalarToken> Lexer::try_consume_plain_scalar(std::size_t parent_in
   consume_line();
   const std::string_view text = line.content.substr(first->start, first->length);
   const std::size_t start_offset = first->pos.byte_offset;
-  ScalarToken token{CowText::borrowed(text), span_of(start_offset, start_offset + text.size())};
+  ScalarToken token{MaybeOwnedText::borrowed(text),
+                    span_of(start_offset, start_offset + text.size())};
 
   // What follows the text on the first line: a comment, or nothing but blanks.
   const std::size_t after = first->start + first->length;
@@ -250,7 +251,7 @@ void fold_continuation_lines(Lexer& lexer, ScalarToken& token, std::string_view 
     }
 
     if (!folded) {
-      token.value = CowText::owned(std::string(text));
+      token.value = MaybeOwnedText::owned(std::string(text));
       folded = true;
     }
     std::string& value = token.value.make_owned();

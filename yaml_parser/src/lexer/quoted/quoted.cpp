@@ -116,7 +116,7 @@ void append_unescaped_single(std::string& out, std::string_view text, std::size_
 
 void DoubleQuotedValue::push_into(std::string& out) {
   out += text.view();
-  text = CowText(); // releases an owned part now rather than with the line's outcome
+  text = MaybeOwnedText(); // releases an owned part now rather than with the line's outcome
 }
 
 DoubleQuotedLine scan_double_quoted_line(std::string_view text, Pos start, bool all_printable) {
@@ -128,8 +128,8 @@ DoubleQuotedLine scan_double_quoted_line(std::string_view text, Pos start, bool 
   std::size_t floor = 0;
   const auto value_size = [&] { return is_owned ? owned.size() : slice_end; };
   const auto value = [&] {
-    return DoubleQuotedValue{is_owned ? CowText::owned(std::move(owned))
-                                      : CowText::borrowed(text.substr(0, slice_end))};
+    return DoubleQuotedValue{is_owned ? MaybeOwnedText::owned(std::move(owned))
+                                      : MaybeOwnedText::borrowed(text.substr(0, slice_end))};
   };
 
   std::size_t i = 0;
@@ -326,7 +326,7 @@ Scanned<ScalarToken> Lexer::try_consume_double_quoted(bool check_indent,
   }
 
   auto& open = std::get<lexer::quoted::DoubleQuotedOpen>(outcome);
-  std::string value = std::move(open.value.text).into_string();
+  std::string value = std::move(open.value.text).take_string();
   bool escaped_break = open.escaped_break;
   std::size_t empty_lines = 0;
   for (;;) {
@@ -373,7 +373,7 @@ Scanned<ScalarToken> Lexer::try_consume_double_quoted(bool check_indent,
       return too_long(line.pos);
     if (!closed.rest.empty())
       quoted_tail = QuotedTail{closed.rest, closed.after_quote};
-    return ScalarToken{CowText::owned(std::move(value)),
+    return ScalarToken{MaybeOwnedText::owned(std::move(value)),
                        span_of(quote.byte_offset, current_pos.byte_offset)};
   }
 }
@@ -403,8 +403,9 @@ Scanned<ScalarToken> Lexer::try_consume_single_quoted(std::size_t parent_indent)
                                Pos{quote.byte_offset + k + 2, quote.line,
                                    quote.column + pos::count_chars(text.substr(0, k)) + 2}};
     }
-    CowText value = close.pairs > 0 ? CowText::owned(lexer::quoted::unescape_single_quoted(text, k))
-                                    : CowText::borrowed(text.substr(0, k));
+    MaybeOwnedText value =
+        close.pairs > 0 ? MaybeOwnedText::owned(lexer::quoted::unescape_single_quoted(text, k))
+                        : MaybeOwnedText::borrowed(text.substr(0, k));
     return ScalarToken{std::move(value), span_of(quote.byte_offset, quote.byte_offset + k + 2)};
   }
 
@@ -457,7 +458,7 @@ Scanned<ScalarToken> Lexer::try_consume_single_quoted(std::size_t parent_indent)
         quoted_tail = QuotedTail{line.content.substr(after),
                                  pos::advance_within_line(line.pos, line.content.substr(0, after))};
       }
-      return ScalarToken{CowText::owned(std::move(value)),
+      return ScalarToken{MaybeOwnedText::owned(std::move(value)),
                          span_of(quote.byte_offset, current_pos.byte_offset)};
     }
   }

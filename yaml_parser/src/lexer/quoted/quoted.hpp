@@ -2,8 +2,8 @@
 // unescaping of single-quoted text. The scanners themselves are `Lexer` methods (quoted.cpp).
 #pragma once
 
-#include "yaml_parser/cow_text.hpp"
 #include "yaml_parser/error.hpp"
+#include "yaml_parser/maybe_owned_text.hpp"
 #include "yaml_parser/pos.hpp"
 
 #include <cstddef>
@@ -20,7 +20,7 @@ inline constexpr std::size_t max_scalar_bytes = 1024 * 1024;
 /// owned decoded text.
 class DoubleQuotedValue {
 public:
-  CowText text;
+  MaybeOwnedText text;
   /// Appends this part to `out` (an owned part is released afterwards).
   void push_into(std::string& out);
 };

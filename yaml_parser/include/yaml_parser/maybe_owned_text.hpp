@@ -8,12 +8,12 @@
 
 namespace yaml_parser {
 
-class CowText {
+class MaybeOwnedText {
 public:
-  CowText() = default;
+  MaybeOwnedText() = default;
   /// Refers to `view`, which must outlive this text (the source, or a static text).
-  static CowText borrowed(std::string_view view) { return CowText(view); }
-  static CowText owned(std::string text) { return CowText(std::move(text)); }
+  static MaybeOwnedText borrowed(std::string_view view) { return MaybeOwnedText(view); }
+  static MaybeOwnedText owned(std::string text) { return MaybeOwnedText(std::move(text)); }
 
   std::string_view view() const {
     if (const auto* v = std::get_if<std::string_view>(&value_))
@@ -29,18 +29,20 @@ public:
     return std::get<std::string>(value_);
   }
   /// Moves the text out as an owned string.
-  std::string into_string() && {
+  std::string take_string() && {
     if (const auto* v = std::get_if<std::string_view>(&value_))
       return std::string(*v);
     return std::move(std::get<std::string>(value_));
   }
 
-  friend bool operator==(const CowText& a, const CowText& b) { return a.view() == b.view(); }
-  friend bool operator==(const CowText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const MaybeOwnedText& a, const MaybeOwnedText& b) {
+    return a.view() == b.view();
+  }
+  friend bool operator==(const MaybeOwnedText& a, std::string_view b) { return a.view() == b; }
 
 private:
-  explicit CowText(std::string_view v) : value_(v) {}
-  explicit CowText(std::string s) : value_(std::move(s)) {}
+  explicit MaybeOwnedText(std::string_view v) : value_(v) {}
+  explicit MaybeOwnedText(std::string s) : value_(std::move(s)) {}
   std::variant<std::string_view, std::string> value_;
 };
 

@@ -1,6 +1,6 @@
-// `Box<T>`: an optional value kept on the heap, with value semantics (copying copies the value).
-// Keeps rarely present parts of a node (its metadata, an alias's comments) out of the node itself
-// so that the common node stays small.
+// `ValuePtr<T>`: an optional value kept on the heap, with value semantics (copying copies the
+// value, comparing compares it). Keeps rarely present parts of a node (its metadata, an alias's
+// comments) out of the node itself so that the common node stays small.
 #pragma once
 
 #include <memory>
@@ -8,18 +8,19 @@
 
 namespace yaml_parser {
 
-template <class T> class Box {
+template <class T> class ValuePtr {
 public:
-  Box() = default;
-  Box(T value) : ptr_(std::make_unique<T>(std::move(value))) {} // NOLINT: boxing is implicit
-  Box(const Box& other) : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
-  Box(Box&&) noexcept = default;
-  Box& operator=(const Box& other) {
+  ValuePtr() = default;
+  ValuePtr(T value)
+      : ptr_(std::make_unique<T>(std::move(value))) {} // NOLINT: a value converts implicitly
+  ValuePtr(const ValuePtr& other) : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
+  ValuePtr(ValuePtr&&) noexcept = default;
+  ValuePtr& operator=(const ValuePtr& other) {
     if (this != &other)
       ptr_ = other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr;
     return *this;
   }
-  Box& operator=(Box&&) noexcept = default;
+  ValuePtr& operator=(ValuePtr&&) noexcept = default;
 
   bool has_value() const { return ptr_ != nullptr; }
   explicit operator bool() const { return has_value(); }
@@ -37,7 +38,7 @@ public:
   }
   void reset() { ptr_.reset(); }
 
-  friend bool operator==(const Box& a, const Box& b) {
+  friend bool operator==(const ValuePtr& a, const ValuePtr& b) {
     return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
   }
 
