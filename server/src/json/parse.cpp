@@ -1,6 +1,6 @@
 #include "json/parse.hpp"
 
-#include "json/utf8.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -82,7 +82,7 @@ public:
       message.replace(at, marker.size(), shortened);
     }
     // The excerpt holds raw input bytes, ill-formed UTF-8 included.
-    return utf8::sanitize(message);
+    return yaml_parser::utf8::repair(message);
   }
 
 private:

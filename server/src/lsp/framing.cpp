@@ -1,5 +1,5 @@
 #include "lsp/framing.hpp"
-#include "text/ascii.hpp"
+#include "yaml_parser/ascii.hpp"
 
 #include "lsp/limits.hpp"
 
@@ -37,7 +37,7 @@ std::optional<FrameError> FrameDecoder::header_line(std::string_view line) {
   std::string_view value = trim(line.substr(colon + 1));
   if (name.empty())
     return fail(FrameError::malformed_header);
-  if (!text::equals_ignoring_ascii_case(name, "content-length"))
+  if (!yaml_parser::ascii::equals_ignoring_case(name, "content-length"))
     return std::nullopt;
   if (value.empty())
     return fail(FrameError::malformed_header);
