@@ -1,39 +1,32 @@
 #include "schema/association/kubernetes.hpp"
 
-#include "schema/association/lowercase_table.hpp"
 #include "yaml_parser/ascii.hpp"
 #include "yaml_parser/utf8.hpp"
 
-#include <algorithm>
+#include <unicase.h>
+
 #include <cstddef>
-#include <cstdint>
+#include <cstdlib>
 #include <iterator>
 
 namespace schema::association {
 namespace {
 
-// Appends the lower case of one non-ASCII code point. O(log runs).
-void append_lower(std::string& out, std::uint32_t cp) {
-  for (const lowercase::Multi& m : lowercase::kMulti) {
-    if (m.from == cp) {
-      for (const std::uint32_t to : m.to) {
-        if (to != 0) {
-          yaml_parser::utf8::append(out, static_cast<char32_t>(to));
-        }
-      }
-      return;
-    }
+// Appends the full lower case of one code point taken alone, so no context rule (the final sigma)
+// applies; U+0130 gives two code points. libunistring holds the Unicode data.
+void append_lower(std::string& out, char32_t cp) {
+  const ucs4_t one = cp;
+  ucs4_t buffer[4];
+  std::size_t length = std::size(buffer);
+  ucs4_t* lower = u32_tolower(&one, 1, nullptr, nullptr, buffer, &length);
+  if (lower == nullptr) { // out of memory: keep the character as it is
+    yaml_parser::utf8::append(out, cp);
+    return;
   }
-  const auto* const end = std::end(lowercase::kRuns);
-  // The first run that ends at or after cp; cp lies in it when it also starts at or before cp
-  // and sits on the run's stride.
-  const auto* run =
-      std::lower_bound(std::begin(lowercase::kRuns), end, cp,
-                       [](const lowercase::Run& r, std::uint32_t value) { return r.last < value; });
-  if (run != end && run->first <= cp && (cp - run->first) % run->stride == 0) {
-    cp = static_cast<std::uint32_t>(static_cast<std::int64_t>(cp) + run->delta);
-  }
-  yaml_parser::utf8::append(out, static_cast<char32_t>(cp));
+  for (std::size_t k = 0; k < length; ++k)
+    yaml_parser::utf8::append(out, static_cast<char32_t>(lower[k]));
+  if (lower != buffer)
+    std::free(lower);
 }
 
 // `text` with every code point replaced by its full lower case, one code point at a time (no
@@ -55,7 +48,7 @@ std::string to_lower_unicode(std::string_view text) {
       ++i;
       continue;
     }
-    append_lower(out, static_cast<std::uint32_t>(cp));
+    append_lower(out, cp);
     i += length;
   }
   return out;
