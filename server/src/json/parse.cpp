@@ -73,8 +73,7 @@ public:
     const auto at = message.find(marker);
     if (at != std::string::npos && last_token.size() > limits::max_error_excerpt_bytes) {
       std::size_t start = last_token.size() - limits::max_error_excerpt_bytes;
-      while (start < last_token.size() &&
-             (static_cast<unsigned char>(last_token[start]) & 0xC0) == 0x80) {
+      while (start < last_token.size() && yaml_parser::utf8::is_continuation(last_token[start])) {
         ++start;
       }
       const std::string shortened =
