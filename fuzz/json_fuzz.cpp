@@ -2,11 +2,11 @@
 // throw; dumped text always reads back to an equal value; strict equality implies nlohmann's
 // loose one (and matches it where no float or integer above 2^63 - 1 is involved); pointer
 // lookup agrees with nlohmann's own json_pointer wherever that one accepts the pointer.
+#include "yaml_parser/utf8.hpp"
 #include "json/dump.hpp"
 #include "json/equal.hpp"
 #include "json/parse.hpp"
 #include "json/pointer.hpp"
-#include "json/utf8.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Any bytes as a string: dumped as valid UTF-8 that reads back.
   const json::Value raw = std::string(input); // not braces: those build an array
   const std::string text = json::dump(raw);
-  require(json::utf8::sanitize(text) == text);
+  require(yaml_parser::utf8::is_valid(text));
   const auto again = json::parse(text);
   require(again.has_value() && again->is_string());
   return 0;

@@ -7,7 +7,7 @@ packages=(
   g++ cmake make pkg-config ccache ca-certificates python3
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libasio-dev libcurl4-openssl-dev libre2-dev
-  libeditorconfig-dev libidn2-dev libyaml-dev
+  libeditorconfig-dev libidn2-dev libunistring-dev libyaml-dev
   clang libclang-rt-dev
 )
 

@@ -1,5 +1,5 @@
 #include "http_test_server.hpp"
-#include "text/ascii.hpp"
+#include "yaml_parser/ascii.hpp"
 
 #include <arpa/inet.h>
 #include <array>
@@ -257,7 +257,7 @@ std::string gzip_compress(std::string_view data) {
 
 std::optional<std::string> SeenRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (text::equals_ignoring_ascii_case(key, name)) {
+    if (yaml_parser::ascii::equals_ignoring_case(key, name)) {
       return value;
     }
   }

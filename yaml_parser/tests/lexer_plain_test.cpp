@@ -7,6 +7,7 @@
 #include "lexer/plain/plain.hpp"
 #include "lines/lines.hpp"
 #include "yaml_parser/pos.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ const std::string c1 = "\xC2\x80";           // U+0080, not printable
 const std::string nel = "\xC2\x85";          // U+0085, printable
 
 bool first_ok(const std::string& text) {
-  return ns_plain_first_block(chars::decode_utf8(text, 0).first, text);
+  return ns_plain_first_block(utf8::decode(text, 0).code_point, text);
 }
 
 TEST(PlainFirstChar, Table) {
@@ -128,7 +129,7 @@ std::string model_scan(const std::string& text, bool flow) {
   std::size_t i = 0;
   std::size_t end = 0;
   while (i < text.size()) {
-    const auto [c, len] = chars::decode_utf8(text, i);
+    const auto [c, len] = utf8::decode(text, i);
     const bool blank = c == ' ' || c == '\t';
     const bool indicator = c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
     if (blank) {
@@ -144,7 +145,7 @@ std::string model_scan(const std::string& text, bool flow) {
     if (c == ':') {
       if (i + 1 == text.size())
         break;
-      const char32_t next = chars::decode_utf8(text, i + 1).first;
+      const char32_t next = utf8::decode(text, i + 1).code_point;
       if (flow) {
         if (next == ' ' || next == '\t' || next == ',' || next == '[' || next == ']' ||
             next == '{' || next == '}') {

@@ -190,12 +190,6 @@ TEST(Chars, ValidateText) {
   }
 }
 
-TEST(Chars, DecodeUtf8NeverReadsPastTheEnd) {
-  const std::string truncated = "\xF0\x9F";
-  EXPECT_EQ(chars::decode_utf8(truncated, 0), (std::pair{char32_t{0xFFFD}, std::size_t{1}}));
-  EXPECT_EQ(chars::decode_utf8("\xE2\x82\xAC", 0), (std::pair{char32_t{0x20AC}, std::size_t{3}}));
-}
-
 } // namespace
 
 namespace {

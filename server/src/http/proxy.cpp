@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "text/ascii.hpp"
 #include "url/url.hpp"
+#include "yaml_parser/ascii.hpp"
 
 namespace http {
 namespace {
@@ -109,7 +109,7 @@ bool entry_matches(std::string_view entry, std::string_view host, std::uint16_t 
   }
   const std::string_view target = bare_host(host);
   if (is_address_text(target)) {
-    return text::equals_ignoring_ascii_case(e.host, target);
+    return yaml_parser::ascii::equals_ignoring_case(e.host, target);
   }
   std::string_view domain = e.host;
   if (domain.front() == '.') {
@@ -118,11 +118,12 @@ bool entry_matches(std::string_view entry, std::string_view host, std::uint16_t 
   if (domain.empty()) {
     return false;
   }
-  if (text::equals_ignoring_ascii_case(domain, target)) {
+  if (yaml_parser::ascii::equals_ignoring_case(domain, target)) {
     return true;
   }
   return target.size() > domain.size() && target[target.size() - domain.size() - 1] == '.' &&
-         text::equals_ignoring_ascii_case(target.substr(target.size() - domain.size()), domain);
+         yaml_parser::ascii::equals_ignoring_case(target.substr(target.size() - domain.size()),
+                                                  domain);
 }
 
 std::uint16_t default_proxy_port(std::string_view scheme) {

@@ -1,6 +1,6 @@
 #include "json/parse.hpp"
 
-#include "json/utf8.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -73,8 +73,7 @@ public:
     const auto at = message.find(marker);
     if (at != std::string::npos && last_token.size() > limits::max_error_excerpt_bytes) {
       std::size_t start = last_token.size() - limits::max_error_excerpt_bytes;
-      while (start < last_token.size() &&
-             (static_cast<unsigned char>(last_token[start]) & 0xC0) == 0x80) {
+      while (start < last_token.size() && yaml_parser::utf8::is_continuation(last_token[start])) {
         ++start;
       }
       const std::string shortened =
@@ -82,7 +81,7 @@ public:
       message.replace(at, marker.size(), shortened);
     }
     // The excerpt holds raw input bytes, ill-formed UTF-8 included.
-    return utf8::sanitize(message);
+    return yaml_parser::utf8::repair(message);
   }
 
 private:

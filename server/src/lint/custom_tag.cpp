@@ -1,16 +1,16 @@
 #include "lint/custom_tag.hpp"
-#include "text/ascii.hpp"
+#include "yaml_parser/ascii.hpp"
 
 namespace lint::custom_tag {
 
 namespace {
 
 std::optional<CustomTagKind> kind_named(std::string_view word) {
-  if (text::equals_ignoring_ascii_case(word, "scalar"))
+  if (yaml_parser::ascii::equals_ignoring_case(word, "scalar"))
     return CustomTagKind::Scalar;
-  if (text::equals_ignoring_ascii_case(word, "mapping"))
+  if (yaml_parser::ascii::equals_ignoring_case(word, "mapping"))
     return CustomTagKind::Mapping;
-  if (text::equals_ignoring_ascii_case(word, "sequence"))
+  if (yaml_parser::ascii::equals_ignoring_case(word, "sequence"))
     return CustomTagKind::Sequence;
   return std::nullopt;
 }

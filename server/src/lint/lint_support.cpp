@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lsp_types/position.hpp"
+#include "yaml_parser/utf8.hpp"
 
 namespace lint {
 
@@ -13,8 +14,7 @@ std::string shorten_name(std::string_view name) {
   std::size_t chars = 0;
   std::size_t cut = name.size();
   for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(name[i]);
-    if ((byte & 0xC0) == 0x80)
+    if (yaml_parser::utf8::is_continuation(static_cast<unsigned char>(name[i])))
       continue;
     if (chars == kShortenedNameChars) {
       cut = i;

@@ -1,5 +1,5 @@
 #include "lsp/framing.hpp"
-#include "text/ascii.hpp"
+#include "yaml_parser/ascii.hpp"
 
 #include "lsp/limits.hpp"
 
@@ -21,7 +21,8 @@ bool is_content_length(std::string_view name) {
   if (name.size() != content_length_name.size())
     return false;
   std::array<char, content_length_name.size()> lower;
-  std::transform(name.begin(), name.end(), lower.begin(), text::ascii_lower);
+  std::transform(name.begin(), name.end(), lower.begin(),
+                 [](char c) { return yaml_parser::ascii::to_lower(c); });
   return std::memcmp(lower.data(), content_length_name.data(), lower.size()) == 0;
 }
 

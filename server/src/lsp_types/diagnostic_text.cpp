@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "json/utf8.hpp"
+#include "yaml_parser/utf8.hpp"
 
 namespace lsp_types {
 
@@ -74,7 +74,7 @@ void append_json_string(std::string& out, std::string_view text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) {
       // Only text with non-ASCII bytes can be ill-formed; check (and mend) just that text.
-      append_escaped(out, json::utf8::sanitize(text));
+      append_escaped(out, yaml_parser::utf8::repair(text));
       return;
     }
   }

@@ -1,4 +1,5 @@
 #include "scalar_helpers/scalar_helpers.hpp"
+#include "yaml_parser/ascii.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -11,16 +12,10 @@ namespace {
 
 constexpr std::uint64_t kMagnitudeOfMin = std::uint64_t{1} << 63; // |INT64_MIN|
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using yaml_parser::ascii::is_digit;
 
 int digit_value(char c, unsigned base) {
-  int value = -1;
-  if (c >= '0' && c <= '9')
-    value = c - '0';
-  else if (c >= 'a' && c <= 'f')
-    value = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F')
-    value = c - 'A' + 10;
+  const int value = yaml_parser::ascii::hex_digit_value(c);
   return value >= 0 && static_cast<unsigned>(value) < base ? value : -1;
 }
 

@@ -1,5 +1,5 @@
 #include "schema/catalog.hpp"
-#include "text/ascii.hpp"
+#include "yaml_parser/ascii.hpp"
 
 #include "schema/association/glob.hpp"
 #include "schema/download.hpp"
@@ -27,8 +27,8 @@ bool names_yaml_file(std::string_view pattern) {
     return false;
   }
   const std::string_view extension = name.substr(dot + 1);
-  return text::equals_ignoring_ascii_case(extension, "yml") ||
-         text::equals_ignoring_ascii_case(extension, "yaml");
+  return yaml_parser::ascii::equals_ignoring_case(extension, "yml") ||
+         yaml_parser::ascii::equals_ignoring_case(extension, "yaml");
 }
 
 SchemaError error(SchemaError::Kind kind, std::string detail = {}) {

@@ -1,5 +1,5 @@
 #include "schema/url_policy.hpp"
-#include "text/ascii.hpp"
+#include "yaml_parser/ascii.hpp"
 
 #include "http/ip_rules.hpp"
 #include "schema/limits.hpp"
@@ -25,7 +25,7 @@ bool is_refused_host(const url::Url& parsed) {
     return http::is_refused_host_address(http::IpAddress::ipv6(parsed.ipv6_address()));
   case url::HostKind::domain:
     // Exactly the nine bytes: "localhost." and "x.localhost" are names like any other here.
-    return text::equals_ignoring_ascii_case(parsed.hostname(), "localhost");
+    return yaml_parser::ascii::equals_ignoring_case(parsed.hostname(), "localhost");
   case url::HostKind::none:
   case url::HostKind::empty:
   case url::HostKind::opaque:

@@ -4,7 +4,7 @@
 #include "url/idna.hpp"
 #include "url/ip_address.hpp"
 #include "url/percent_encode.hpp"
-#include "url/utf8.hpp"
+#include "yaml_parser/utf8.hpp"
 
 namespace url::detail {
 
@@ -39,8 +39,8 @@ Result<HostValue> parse_host(std::string_view input, bool is_opaque) {
     return Error{errors::missing_host};
   }
   std::string decoded = percent_decode(input);
-  if (!is_valid_utf8(decoded)) {
-    decoded = replace_invalid_utf8(decoded);
+  if (!yaml_parser::utf8::is_valid(decoded)) {
+    decoded = yaml_parser::utf8::repair(decoded);
   }
   auto ascii = domain_to_ascii(decoded);
   if (!ascii) {

@@ -6,6 +6,7 @@
 
 #include "url/errors.hpp"
 #include "url/punycode.hpp"
+#include "yaml_parser/ascii.hpp"
 
 namespace url::detail {
 namespace {
@@ -23,14 +24,6 @@ bool is_ascii(std::string_view s) {
   return true;
 }
 
-void ascii_lower(std::string& s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c + 32);
-    }
-  }
-}
-
 // libidn2's UTS 46 processing, non-transitional. `text` holds no NUL.
 std::optional<std::string> idn2_to_ascii(const std::string& text) {
   char* raw = nullptr;
@@ -40,7 +33,7 @@ std::optional<std::string> idn2_to_ascii(const std::string& text) {
     return std::nullopt;
   }
   std::string result(out.get());
-  ascii_lower(result);
+  yaml_parser::ascii::lower_in_place(result);
   return result;
 }
 
@@ -99,7 +92,7 @@ Result<std::string> domain_to_ascii(std::string_view domain) {
   if (is_ascii(domain)) {
     // UTS 46 leaves ASCII as it is apart from lower-casing; only "xn--" labels need more.
     ascii.assign(domain);
-    ascii_lower(ascii);
+    yaml_parser::ascii::lower_in_place(ascii);
   } else {
     // Label by label, so that ASCII labels never reach libidn2: its IDNA2008 hyphen rules
     // ("-a", "ab--c") would refuse a whole domain that URLs accept.
@@ -114,7 +107,7 @@ Result<std::string> domain_to_ascii(std::string_view domain) {
       const std::string_view label = domain.substr(start, i - start);
       if (is_ascii(label)) {
         for (char c : label) {
-          ascii += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+          ascii += yaml_parser::ascii::to_lower(c);
         }
       } else {
         auto mapped = idn2_to_ascii(std::string(label));

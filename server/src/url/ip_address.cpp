@@ -2,11 +2,12 @@
 
 #include "url/errors.hpp"
 #include "url/percent_encode.hpp"
+#include "yaml_parser/ascii.hpp"
 
 namespace url::detail {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using yaml_parser::ascii::is_digit;
 
 // One IPv4 part ("0x7f", "0177", "1"); an empty text after a "0x" is 0. Values above 2^32 are
 // clamped to 2^32: the caller only needs to know they are too big.
@@ -26,8 +27,8 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   constexpr std::uint64_t kClamp = std::uint64_t{1} << 32;
   for (char c : input) {
     unsigned digit = 0;
-    if (radix == 16 && is_hex_digit(c)) {
-      digit = static_cast<unsigned>(hex_value(c));
+    if (radix == 16 && yaml_parser::ascii::is_hex(c)) {
+      digit = static_cast<unsigned>(yaml_parser::ascii::hex_digit_value(c));
     } else if (radix == 10 && is_digit(c)) {
       digit = static_cast<unsigned>(c - '0');
     } else if (radix == 8 && c >= '0' && c <= '7') {
@@ -136,8 +137,8 @@ Result<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
     }
     unsigned value = 0;
     std::size_t length = 0;
-    while (length < 4 && p < n && is_hex_digit(input[p])) {
-      value = value * 16 + static_cast<unsigned>(hex_value(input[p]));
+    while (length < 4 && p < n && yaml_parser::ascii::is_hex(input[p])) {
+      value = value * 16 + static_cast<unsigned>(yaml_parser::ascii::hex_digit_value(input[p]));
       ++p;
       ++length;
     }

@@ -12,7 +12,8 @@
 #include "url/percent_encode.hpp"
 #include "url/record.hpp"
 #include "url/url.hpp"
-#include "url/utf8.hpp"
+#include "yaml_parser/ascii.hpp"
+#include "yaml_parser/utf8.hpp"
 
 namespace url {
 namespace {
@@ -45,25 +46,17 @@ enum class State : std::uint8_t {
 
 constexpr int kEof = -1;
 
-bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-char to_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+// Code units are ints here (kEof is -1); each class test takes the byte they hold.
+bool is_alpha(int c) { return yaml_parser::ascii::is_alpha(static_cast<char>(c)); }
+bool is_digit(int c) { return yaml_parser::ascii::is_digit(static_cast<char>(c)); }
+char to_lower(int c) { return yaml_parser::ascii::to_lower(static_cast<char>(c)); }
+using yaml_parser::ascii::equals_ignoring_case;
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (to_lower(static_cast<unsigned char>(a[i])) != to_lower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool is_single_dot(std::string_view s) { return s == "." || iequals(s, "%2e"); }
+bool is_single_dot(std::string_view s) { return s == "." || equals_ignoring_case(s, "%2e"); }
 
 bool is_double_dot(std::string_view s) {
-  return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
+  return s == ".." || equals_ignoring_case(s, ".%2e") || equals_ignoring_case(s, "%2e.") ||
+         equals_ignoring_case(s, "%2e%2e");
 }
 
 // "C:" or "C|".
@@ -551,7 +544,7 @@ Result<Url> run(std::string_view input, const Url* base) {
 
 Result<Url> parse(std::string_view input, const Url* base) {
   input = trim(input);
-  const bool repair = !detail::is_valid_utf8(input);
+  const bool repair = !yaml_parser::utf8::is_valid(input);
   if (!repair && !has_tab_or_newline(input)) {
     return run(input, base);
   }
@@ -564,7 +557,7 @@ Result<Url> parse(std::string_view input, const Url* base) {
     }
   }
   if (repair) {
-    clean = detail::replace_invalid_utf8(clean);
+    clean = yaml_parser::utf8::repair(clean);
   }
   return run(clean, base);
 }

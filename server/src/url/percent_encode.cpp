@@ -1,4 +1,5 @@
 #include "url/percent_encode.hpp"
+#include "yaml_parser/ascii.hpp"
 
 #include <array>
 
@@ -63,24 +64,14 @@ void append_encoded(std::string& out, std::string_view bytes, EncodeSet set) {
   }
 }
 
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int hex_value(char c) {
-  if (c <= '9') {
-    return c - '0';
-  }
-  return (c | 0x20) - 'a' + 10;
-}
-
 std::string percent_decode(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '%' && i + 2 < bytes.size() && is_hex_digit(bytes[i + 1]) &&
-        is_hex_digit(bytes[i + 2])) {
-      out += static_cast<char>(hex_value(bytes[i + 1]) * 16 + hex_value(bytes[i + 2]));
+    if (bytes[i] == '%' && i + 2 < bytes.size() && yaml_parser::ascii::is_hex(bytes[i + 1]) &&
+        yaml_parser::ascii::is_hex(bytes[i + 2])) {
+      out += static_cast<char>(yaml_parser::ascii::hex_digit_value(bytes[i + 1]) * 16 +
+                               yaml_parser::ascii::hex_digit_value(bytes[i + 2]));
       i += 2;
     } else {
       out += bytes[i];

@@ -30,9 +30,6 @@ void append_encoded(std::string& out, std::string_view bytes, EncodeSet set);
 /// Appends "%XX" (upper-case hex) for byte `c`.
 void append_percent_byte(std::string& out, unsigned char c);
 
-bool is_hex_digit(char c);
-int hex_value(char c); ///< 0-15; `c` must be a hex digit
-
 /// Percent-decodes `bytes`: "%XX" with two hex digits becomes that byte, anything else stays.
 std::string percent_decode(std::string_view bytes);
 

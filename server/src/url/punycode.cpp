@@ -1,4 +1,5 @@
 #include "url/punycode.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -29,24 +30,6 @@ int digit_value(char c) {
   if (c >= '0' && c <= '9')
     return c - '0' + 26;
   return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 } // namespace
@@ -107,7 +90,7 @@ std::optional<std::string> punycode_decode(std::string_view input) {
   std::string utf8;
   utf8.reserve(output.size() * 3);
   for (std::uint32_t cp : output) {
-    append_utf8(utf8, cp);
+    yaml_parser::utf8::append(utf8, static_cast<char32_t>(cp));
   }
   return utf8;
 }

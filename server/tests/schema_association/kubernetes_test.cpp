@@ -3,6 +3,7 @@
 #include "schema/association/kubernetes.hpp"
 
 #include "yaml_parser/loader.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -148,21 +149,7 @@ TEST(KubernetesSchemaUrl, AgreesWithTheCLibrary) {
   }
   auto encode = [](std::uint32_t cp) {
     std::string out;
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    yaml_parser::utf8::append(out, static_cast<char32_t>(cp));
     return out;
   };
   // Lower-casing has no context here, so the whole range goes through in one kind; only when

@@ -1,5 +1,8 @@
 #include "chars/chars.hpp"
 
+#include "yaml_parser/ascii.hpp"
+#include "yaml_parser/utf8.hpp"
+
 #include <cstdint>
 #include <cstring>
 
@@ -130,7 +133,7 @@ std::optional<std::pair<std::size_t, char32_t>> find_flagged(std::string_view te
     }
     if (auto c = flagged_at(p, i, n, AllowBreaks))
       return std::pair{i, *c};
-    i += utf8_length(p[i]);
+    i += utf8::sequence_length(p[i]);
   }
   return std::nullopt;
 }
@@ -163,60 +166,13 @@ std::string non_printable_error_message(char32_t c, std::string_view context) {
   return message;
 }
 
-std::size_t utf8_length(unsigned char lead) {
-  if (lead < 0x80)
-    return 1;
-  if ((lead & 0xE0) == 0xC0)
-    return 2;
-  if ((lead & 0xF0) == 0xE0)
-    return 3;
-  if ((lead & 0xF8) == 0xF0)
-    return 4;
-  return 1;
-}
-
-std::pair<char32_t, std::size_t> decode_utf8(std::string_view text, std::size_t i) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char lead = p[i];
-  if (lead < 0x80)
-    return {lead, 1};
-  const std::size_t len = utf8_length(lead);
-  if (len == 1 || i + len > text.size())
-    return {0xFFFD, 1};
-  char32_t c = lead & (0x7F >> len);
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((p[i + k] & 0xC0) != 0x80)
-      return {0xFFFD, 1};
-    c = (c << 6) | (p[i + k] & 0x3F);
-  }
-  return {c, len};
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::optional<std::pair<char32_t, std::size_t>> decode_hex_escape(std::string_view text,
                                                                   std::size_t n) {
   if (text.size() < n + 1)
     return std::nullopt;
   std::uint32_t value = 0;
   for (std::size_t k = 1; k <= n; ++k) {
-    const int digit = hex_digit_value(text[k]);
+    const int digit = ascii::hex_digit_value(text[k]);
     if (digit < 0)
       return std::nullopt;
     value = (value << 4) | static_cast<std::uint32_t>(digit); // at most 8 digits: fits
@@ -295,69 +251,6 @@ std::optional<std::pair<char32_t, std::size_t>> decode_escape(std::string_view a
   return std::pair{c, std::size_t{1}};
 }
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence at `i`, or 0 when it is not well-formed.
-std::size_t well_formed_length(const unsigned char* p, std::size_t i, std::size_t n) {
-  const unsigned char b = p[i];
-  if (b < 0x80)
-    return 1;
-  std::size_t len;
-  unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-  if (b >= 0xC2 && b <= 0xDF)
-    len = 2;
-  else if (b == 0xE0) {
-    len = 3;
-    lo = 0xA0;
-  } else if (b == 0xED) {
-    len = 3;
-    hi = 0x9F;
-  } else if (b >= 0xE1 && b <= 0xEF)
-    len = 3;
-  else if (b == 0xF0) {
-    len = 4;
-    lo = 0x90;
-  } else if (b == 0xF4) {
-    len = 4;
-    hi = 0x8F;
-  } else if (b >= 0xF1 && b <= 0xF3)
-    len = 4;
-  else
-    return 0;
-  if (i + len > n)
-    return 0;
-  if (p[i + 1] < lo || p[i + 1] > hi)
-    return 0;
-  for (std::size_t k = 2; k < len; ++k) {
-    if ((p[i + k] & 0xC0) != 0x80)
-      return 0;
-  }
-  return len;
-}
-
-} // namespace
-
-std::optional<std::size_t> find_invalid_utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    if (i + 8 <= n) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if ((w & 0x8080808080808080ULL) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    const std::size_t len = well_formed_length(p, i, n);
-    if (len == 0)
-      return i;
-    i += len;
-  }
-  return std::nullopt;
-}
-
 TextCheck check_text(std::string_view text) {
   TextCheck check;
   if (text.size() >= max_text_bytes) {
@@ -379,7 +272,7 @@ TextCheck check_text(std::string_view text) {
       i += 8;
       continue;
     }
-    const std::size_t len = well_formed_length(p, i, n);
+    const std::size_t len = utf8::well_formed_length(text, i);
     if (len == 0) {
       check.error = validate_text(text); // names the first bad byte with its position
       check.all_printable = false;
@@ -396,7 +289,7 @@ std::optional<Error> validate_text(std::string_view text) {
   if (text.size() >= max_text_bytes) {
     return Error{"input exceeds maximum allowed size (4 GiB)", Pos{}, ErrorKind::Syntax};
   }
-  const auto bad = find_invalid_utf8(text);
+  const auto bad = utf8::find_invalid(text);
   if (!bad)
     return std::nullopt;
   // The prefix before the bad byte is valid UTF-8: its characters can be counted.

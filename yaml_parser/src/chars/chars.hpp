@@ -1,5 +1,6 @@
-// Character classes of YAML 1.2 shared by the scanners, UTF-8 helpers, the escape decoder of
-// double-quoted scalars, and the one check every entry point runs on outside bytes.
+// Character classes of YAML 1.2 shared by the scanners, the escape decoder of double-quoted
+// scalars, and the one check every entry point runs on outside bytes. UTF-8 itself is
+// yaml_parser/utf8.hpp.
 #pragma once
 
 #include "yaml_parser/error.hpp"
@@ -32,39 +33,13 @@ std::string non_printable_error_message(char32_t c, std::string_view context);
 /// "U+" and the code point in upper-case hexadecimal, at least four digits.
 std::string code_point_text(char32_t c);
 
-/// Byte length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
-std::size_t utf8_length(unsigned char lead);
-
-/// Decodes the character at byte `i` of `text` (valid UTF-8 expected; a malformed or truncated
-/// sequence decodes as U+FFFD of length 1, so no caller can read past the end).
-/// Returns (character, byte length).
-std::pair<char32_t, std::size_t> decode_utf8(std::string_view text, std::size_t i);
-
-/// Appends a character in UTF-8.
-void append_utf8(std::string& out, char32_t c);
-
 /// The escape after a backslash: (code point, bytes used including the escape letter).
 std::optional<std::pair<char32_t, std::size_t>> decode_escape(std::string_view after_backslash);
-
-/// 0-15 for the hexadecimal digits 0-9, a-f and A-F; -1 for any other character.
-constexpr int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 /// A hexadecimal escape: `text` starts at the letter x, u or U, then exactly `n` hex digits.
 /// Returns (code point, n + 1); none for a short run, a non-digit or a non-scalar value.
 std::optional<std::pair<char32_t, std::size_t>> decode_hex_escape(std::string_view text,
                                                                   std::size_t n);
-
-/// The first byte offset where `text` is not well-formed UTF-8 (overlong forms, surrogates and
-/// values above U+10FFFF are not well-formed), or none.
-std::optional<std::size_t> find_invalid_utf8(std::string_view text);
 
 /// The largest text the parser takes: byte offsets in spans are 32-bit.
 inline constexpr std::size_t max_text_bytes = 0xFFFFFFFFu;

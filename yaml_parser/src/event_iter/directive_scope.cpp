@@ -4,6 +4,8 @@
 
 #include "chars/chars.hpp"
 
+#include "yaml_parser/ascii.hpp"
+#include "yaml_parser/utf8.hpp"
 #include <algorithm>
 #include <string>
 
@@ -44,8 +46,8 @@ bool is_uri_char(char c) {
 }
 
 bool is_percent_escape(std::string_view text, std::size_t i) {
-  return i + 2 < text.size() && text[i] == '%' && chars::hex_digit_value(text[i + 1]) >= 0 &&
-         chars::hex_digit_value(text[i + 2]) >= 0;
+  return i + 2 < text.size() && text[i] == '%' && ascii::hex_digit_value(text[i + 1]) >= 0 &&
+         ascii::hex_digit_value(text[i + 2]) >= 0;
 }
 
 void append_percent_decoded(std::string& out, std::string_view text) {
@@ -58,9 +60,9 @@ void append_percent_decoded(std::string& out, std::string_view text) {
     if (is_percent_escape(text, pct)) {
       // The escaped byte is read as a code point of its own, not as part of a UTF-8 sequence:
       // an escaped byte above 7F therefore yields a character outside the URI set.
-      const auto byte = static_cast<char32_t>(chars::hex_digit_value(text[pct + 1]) * 16 +
-                                              chars::hex_digit_value(text[pct + 2]));
-      chars::append_utf8(out, byte);
+      const auto byte = static_cast<char32_t>(ascii::hex_digit_value(text[pct + 1]) * 16 +
+                                              ascii::hex_digit_value(text[pct + 2]));
+      utf8::append(out, byte);
       i = pct + 3;
     } else {
       out.push_back('%');

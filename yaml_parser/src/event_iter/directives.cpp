@@ -6,6 +6,7 @@
 #include "event_iter/directive_scope.hpp"
 #include "event_iter/properties.hpp"
 #include "event_iter/state.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <string>
 
@@ -41,7 +42,7 @@ std::string quoted(std::string_view text) {
   std::string out = "\"";
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto [c, len] = chars::decode_utf8(text, i);
+    const auto [c, len] = utf8::decode(text, i);
     if (c == '"' || c == '\\') {
       out.push_back('\\');
       out.push_back(static_cast<char>(c));
@@ -67,7 +68,7 @@ std::string quoted(std::string_view text) {
 std::optional<char32_t> first_non_ns_char(std::string_view text, bool allow_blanks) {
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto [c, len] = chars::decode_utf8(text, i);
+    const auto [c, len] = utf8::decode(text, i);
     if (!chars::is_ns_char(c) && !(allow_blanks && (c == ' ' || c == '\t')))
       return c;
     i += len;

@@ -9,6 +9,7 @@
 #include "event_iter/line_mapping.hpp"
 #include "event_iter/properties.hpp"
 #include "lexer/plain/plain.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +39,7 @@ bool is_unicode_white(char32_t c) {
 // Only white space in the Unicode sense: such a line cannot be mistaken for content.
 bool is_white_only(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    const auto [c, len] = chars::decode_utf8(text, i);
+    const auto [c, len] = utf8::decode(text, i);
     if (!is_unicode_white(c))
       return false;
     i += len == 0 ? 1 : len;
@@ -61,7 +62,7 @@ bool starts_with_marker(std::string_view content) {
 // The character at `i` in the escaped form used by messages: inside single quotes, with the
 // quote, the backslash and characters that cannot be shown written as escapes.
 std::string quoted_char(std::string_view text, std::size_t i) {
-  const auto [c, len] = chars::decode_utf8(text, i);
+  const auto [c, len] = utf8::decode(text, i);
   std::string out = "'";
   switch (c) {
   case '\t':

@@ -8,6 +8,8 @@
 #include "event_iter/line_mapping.hpp"
 #include "event_iter/state.hpp"
 
+#include "yaml_parser/ascii.hpp"
+#include "yaml_parser/utf8.hpp"
 #include <string>
 
 namespace yaml_parser::event_iter::properties {
@@ -24,8 +26,6 @@ bool is_tag_byte(char c) {
   const auto b = static_cast<unsigned char>(c);
   return b < 0x80 && chars::is_ns_tag_char_single(b);
 }
-
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 Error tag_too_long(Pos at) {
   return syntax("tag exceeds maximum length of " + std::to_string(max_tag_bytes) + " bytes", at);
@@ -46,7 +46,7 @@ std::variant<ScannedTag, Error> scan_verbatim(std::string_view uri_text, Pos at)
                       at);
       }
       const bool local = uri[0] == '!' && uri.size() > 1;
-      const bool global = uri[0] == '%' || is_ascii_letter(uri[0]);
+      const bool global = uri[0] == '%' || ascii::is_alpha(uri[0]);
       if (!local && !global) {
         return syntax("verbatim tag must begin with '!' (local tag) or be a valid URI (global tag)",
                       at);
@@ -95,7 +95,7 @@ bool is_valid_tag_handle(std::string_view text) {
   if (text.size() < 3 || text.front() != '!' || text.back() != '!')
     return false;
   for (const char c : text.substr(1, text.size() - 2)) {
-    if (!(is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '-'))
+    if (!(ascii::is_alpha(c) || ascii::is_digit(c) || c == '-'))
       return false;
   }
   return true;
@@ -143,7 +143,7 @@ std::variant<std::string_view, Error> scan_anchor_name(std::string_view text, Po
   std::size_t chars_within_limit = 0; // characters starting in the first max_anchor_bytes bytes
   // Stops as soon as the name is known to be too long: the rest of the line is never decoded.
   while (i < text.size() && i <= max_anchor_bytes) {
-    const auto [c, len] = chars::decode_utf8(text, i);
+    const auto [c, len] = utf8::decode(text, i);
     if (!chars::is_ns_char(c) || c == ',' || c == '[' || c == ']' || c == '{' || c == '}')
       break;
     if (i < max_anchor_bytes)

@@ -7,6 +7,7 @@
 #include "event_iter/parse_events.hpp"
 #include "event_iter/properties.hpp"
 #include "lexer/lexer.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <cstring>
 #include <limits>
@@ -450,7 +451,7 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
   const Pos at{line.pos.byte_offset + at_index, line.pos.line,
                line.pos.column + pos::column_at(content, at_index)};
   std::string message = "invalid character ";
-  message += chars::code_point_text(chars::decode_utf8(content, at_index).first);
+  message += chars::code_point_text(utf8::decode(content, at_index).code_point);
   message += " in document";
   return stop_with_syntax_error(std::move(message), at, true);
 }

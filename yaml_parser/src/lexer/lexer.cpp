@@ -4,6 +4,7 @@
 #include "lexer/block/block.hpp"
 #include "lexer/plain/plain.hpp"
 #include "lines/lines.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <cstring>
 
@@ -128,7 +129,7 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
     // The anchor name: ns-chars other than the flow indicators.
     std::size_t k = 1;
     while (k < rest.size()) {
-      const auto [c, len] = chars::decode_utf8(rest, k);
+      const auto [c, len] = utf8::decode(rest, k);
       if (!chars::is_ns_char(c) || c == ',' || c == '[' || c == ']' || c == '{' || c == '}')
         break;
       k += len;

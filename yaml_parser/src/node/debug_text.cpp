@@ -1,6 +1,7 @@
 #include "yaml_parser/debug_text.hpp"
 
 #include "node/unicode_tables.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -31,40 +32,6 @@ void append_hex(std::string& out, std::uint32_t value) {
   } while (value != 0);
   while (n > 0)
     out += digits[--n];
-}
-
-/// Decodes one UTF-8 character at `i`; gives its code point and length, or nothing for a byte
-/// that does not start a well-formed sequence.
-std::optional<std::pair<std::uint32_t, std::size_t>> decode(std::string_view s, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  std::size_t len;
-  std::uint32_t cp;
-  if (b0 < 0x80)
-    return std::pair<std::uint32_t, std::size_t>{b0, 1};
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    cp = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    cp = b0 & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (i + len > s.size())
-    return std::nullopt;
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80)
-      return std::nullopt;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    return std::nullopt;
-  return std::pair<std::uint32_t, std::size_t>{cp, len};
 }
 
 template <class T> void append_optional(std::string& out, const std::optional<T>& value) {
@@ -154,8 +121,8 @@ void append_debug_quoted(std::string& out, std::string_view text) {
     default:
       break;
     }
-    const auto decoded = decode(text, i);
-    if (!decoded) {
+    const auto [cp, len] = utf8::decode_well_formed(text, i);
+    if (len == 0) {
       // Not reachable from loaded trees (the parser accepts only UTF-8); keep the byte visible
       // rather than dropping it.
       out += "\\x{";
@@ -164,7 +131,6 @@ void append_debug_quoted(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    const auto [cp, len] = *decoded;
     if (node::is_debug_escaped(cp)) {
       out += "\\u{";
       append_hex(out, cp);

@@ -8,6 +8,9 @@
 
 namespace yaml_parser::node {
 
+// The table is Unicode 15.0.0; Debian 12's libunistring is Unicode 14.0.0 (4,447 code points
+// answer differently), and the parser takes no outside library for it.
+
 /// An inclusive range of code points.
 struct CodePointRange {
   std::uint32_t first;

@@ -1,11 +1,12 @@
 #include "yaml_parser/schema.hpp"
+#include "yaml_parser/ascii.hpp"
 
 namespace yaml_parser::schema {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ascii::is_digit;
 bool is_octal(char c) { return c >= '0' && c <= '7'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+using ascii::is_hex;
 
 bool all_of(std::string_view s, bool (*pred)(char)) {
   for (char c : s)

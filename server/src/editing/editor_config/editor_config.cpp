@@ -2,6 +2,7 @@
 
 #include "editing/editor_config/reader.hpp"
 #include "url/url.hpp"
+#include "yaml_parser/ascii.hpp"
 
 #include <mutex>
 #include <string>
@@ -24,25 +25,7 @@ Cache& cache() {
   return *instance;
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') {
-      x = static_cast<char>(x - 'A' + 'a');
-    }
-    if (y >= 'A' && y <= 'Z') {
-      y = static_cast<char>(y - 'A' + 'a');
-    }
-    if (x != y) {
-      return false;
-    }
-  }
-  return true;
-}
+using yaml_parser::ascii::equals_ignoring_case;
 
 std::optional<std::uint64_t> parse_max_line_length(std::string_view text) {
   if (text.starts_with('+')) {

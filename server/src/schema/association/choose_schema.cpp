@@ -2,8 +2,8 @@
 
 #include "schema/association/glob.hpp"
 #include "schema/association/kubernetes.hpp"
-#include "text/ascii.hpp"
 #include "url/url.hpp"
+#include "yaml_parser/ascii.hpp"
 
 namespace schema::association {
 
@@ -17,7 +17,7 @@ SchemaChoice choose_schema(const document_store::Snapshot& snapshot, const Choic
   using Kind = SchemaChoice::Kind;
   // The document's own comment decides alone, even when its URL is later refused.
   if (const auto& comment = snapshot.modelines().schema_url) {
-    if (text::equals_ignoring_ascii_case(*comment, "none"))
+    if (yaml_parser::ascii::equals_ignoring_case(*comment, "none"))
       return {Kind::Off, {}};
     return {Kind::Url, *comment};
   }

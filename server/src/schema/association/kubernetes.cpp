@@ -1,76 +1,32 @@
 #include "schema/association/kubernetes.hpp"
 
-#include "chars/chars.hpp"
-#include "schema/association/lowercase_table.hpp"
+#include "yaml_parser/ascii.hpp"
+#include "yaml_parser/utf8.hpp"
 
-#include <algorithm>
+#include <unicase.h>
+
 #include <cstddef>
-#include <cstdint>
+#include <cstdlib>
 #include <iterator>
 
 namespace schema::association {
 namespace {
 
-// Decodes one well-formed UTF-8 sequence at `text[i]`: its code point and length, or length 0
-// when the bytes there are not well-formed (overlong, surrogate, past U+10FFFF, cut short).
-struct Decoded {
-  std::uint32_t cp = 0;
-  std::size_t length = 0;
-};
-
-Decoded decode_utf8(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b0 = byte(i);
-  std::size_t length = 0;
-  std::uint32_t cp = 0;
-  std::uint32_t min = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2, cp = b0 & 0x1Fu, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3, cp = b0 & 0x0Fu, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4, cp = b0 & 0x07u, min = 0x10000;
-  } else {
-    return {};
+// Appends the full lower case of one code point taken alone, so no context rule (the final sigma)
+// applies; U+0130 gives two code points. libunistring holds the Unicode data.
+void append_lower(std::string& out, char32_t cp) {
+  const ucs4_t one = cp;
+  ucs4_t buffer[4];
+  std::size_t length = std::size(buffer);
+  ucs4_t* lower = u32_tolower(&one, 1, nullptr, nullptr, buffer, &length);
+  if (lower == nullptr) { // out of memory: keep the character as it is
+    yaml_parser::utf8::append(out, cp);
+    return;
   }
-  if (text.size() - i < length) {
-    return {};
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    const unsigned char b = byte(i + k);
-    if ((b & 0xC0u) != 0x80u) {
-      return {};
-    }
-    cp = (cp << 6) | (b & 0x3Fu);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return {};
-  }
-  return {cp, length};
-}
-
-// Appends the lower case of one non-ASCII code point. O(log runs).
-void append_lower(std::string& out, std::uint32_t cp) {
-  for (const lowercase::Multi& m : lowercase::kMulti) {
-    if (m.from == cp) {
-      for (const std::uint32_t to : m.to) {
-        if (to != 0) {
-          yaml_parser::chars::append_utf8(out, static_cast<char32_t>(to));
-        }
-      }
-      return;
-    }
-  }
-  const auto* const end = std::end(lowercase::kRuns);
-  // The first run that ends at or after cp; cp lies in it when it also starts at or before cp
-  // and sits on the run's stride.
-  const auto* run =
-      std::lower_bound(std::begin(lowercase::kRuns), end, cp,
-                       [](const lowercase::Run& r, std::uint32_t value) { return r.last < value; });
-  if (run != end && run->first <= cp && (cp - run->first) % run->stride == 0) {
-    cp = static_cast<std::uint32_t>(static_cast<std::int64_t>(cp) + run->delta);
-  }
-  yaml_parser::chars::append_utf8(out, static_cast<char32_t>(cp));
+  for (std::size_t k = 0; k < length; ++k)
+    yaml_parser::utf8::append(out, static_cast<char32_t>(lower[k]));
+  if (lower != buffer)
+    std::free(lower);
 }
 
 // `text` with every code point replaced by its full lower case, one code point at a time (no
@@ -82,18 +38,18 @@ std::string to_lower_unicode(std::string_view text) {
   while (i < text.size()) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
-      out += (b >= 'A' && b <= 'Z') ? static_cast<char>(b + ('a' - 'A')) : static_cast<char>(b);
+      out += yaml_parser::ascii::to_lower(static_cast<char>(b));
       ++i;
       continue;
     }
-    const Decoded d = decode_utf8(text, i);
-    if (d.length == 0) {
+    const auto [cp, length] = yaml_parser::utf8::decode_well_formed(text, i);
+    if (length == 0) {
       out += text[i];
       ++i;
       continue;
     }
-    append_lower(out, d.cp);
-    i += d.length;
+    append_lower(out, cp);
+    i += length;
   }
   return out;
 }

@@ -1,5 +1,7 @@
 #include "schema/association/modeline.hpp"
 
+#include "yaml_parser/utf8.hpp"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -20,38 +22,9 @@ bool is_white_space(char32_t c) {
          c == 0x3000;
 }
 
-// The character starting at `i`, with its length; an invalid byte decodes as itself (never
-// white space above 0x7F, since none of those single bytes is listed).
-std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  std::size_t length = 1;
-  char32_t c = b0;
-  if (b0 >= 0xC0 && b0 < 0xE0) {
-    length = 2;
-    c = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 < 0xF0) {
-    length = 3;
-    c = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 < 0xF8) {
-    length = 4;
-    c = b0 & 0x07;
-  } else if (b0 >= 0x80) {
-    return {0xFFFD, 1};
-  }
-  if (i + length > s.size())
-    return {0xFFFD, 1};
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80)
-      return {0xFFFD, 1};
-    c = (c << 6) | (b & 0x3F);
-  }
-  return {c, length};
-}
-
 std::string_view trim_start(std::string_view s) {
   while (!s.empty()) {
-    const auto [c, length] = decode_at(s, 0);
+    const auto [c, length] = yaml_parser::utf8::decode(s, 0);
     if (!is_white_space(c))
       break;
     s.remove_prefix(length);
@@ -63,10 +36,9 @@ std::string_view trim_end(std::string_view s) {
   while (!s.empty()) {
     // Step back to the lead byte of the last character.
     std::size_t start = s.size() - 1;
-    while (start > 0 && s.size() - start < 4 &&
-           (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
+    while (start > 0 && s.size() - start < 4 && yaml_parser::utf8::is_continuation(s[start]))
       --start;
-    const auto [c, length] = decode_at(s, start);
+    const auto [c, length] = yaml_parser::utf8::decode(s, start);
     if (start + length != s.size() || !is_white_space(c))
       break;
     s.remove_suffix(length);

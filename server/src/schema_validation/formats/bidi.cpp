@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "schema_validation/formats/utf8.hpp"
+#include "yaml_parser/utf8.hpp"
 
 namespace schema_validation::formats {
 namespace {
@@ -48,8 +48,7 @@ BidiClass ascii_bidi_class(char32_t c) {
 // Calls `f(BidiClass)` for each character; false when the label is not well-formed UTF-8.
 template <class F> bool for_each_class(std::string_view label, F f) {
   for (std::size_t i = 0; i < label.size();) {
-    char32_t c = 0;
-    const std::size_t n = decode_utf8(label, i, c);
+    const auto [c, n] = yaml_parser::utf8::decode_well_formed(label, i);
     if (n == 0) {
       return false;
     }

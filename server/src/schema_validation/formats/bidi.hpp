@@ -23,6 +23,9 @@ bool is_rtl_label(std::string_view label);
 bool satisfies_bidi_rule(std::string_view label);
 
 namespace detail {
+// Generated from Unicode 14.0.0 (gen_bidi_table.py). Kept rather than libunistring's
+// uc_bidi_category: the two agree on every assigned code point, but the library gives 4,829
+// unassigned ones the derived defaults (R, AL, ...) where this table says L.
 struct BidiRange {
   char32_t first;
   char32_t last;

@@ -1,10 +1,11 @@
 // "date", "time" and "date-time": fixed-position RFC 3339 forms, read byte by byte.
 #include "schema_validation/formats/formats.hpp"
+#include "yaml_parser/ascii.hpp"
 
 namespace schema_validation::formats {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using yaml_parser::ascii::is_digit;
 
 // The value of `count` digits starting at `pos`, or -1 when one of them is not a digit. The
 // caller guarantees the bytes exist.

@@ -1,10 +1,11 @@
 // "duration": the ISO 8601 duration forms JSON Schema allows, whole numbers only.
 #include "schema_validation/formats/formats.hpp"
+#include "yaml_parser/ascii.hpp"
 
 namespace schema_validation::formats {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using yaml_parser::ascii::is_digit;
 
 } // namespace
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "schema_validation/formats/bidi.hpp"
-#include "schema_validation/formats/utf8.hpp"
 #include "url/idna.hpp"
 #include "url/punycode.hpp"
+#include "yaml_parser/utf8.hpp"
 
 namespace schema_validation::formats {
 namespace {
@@ -73,7 +73,7 @@ bool passes_bidi_check(std::string_view ascii) {
 
 bool strict_domain_to_ascii(std::string_view domain) {
   // libidn2 needs valid UTF-8; the URL layer assumes it too.
-  if (domain.empty() || !is_valid_utf8(domain)) {
+  if (domain.empty() || !yaml_parser::utf8::is_valid(domain)) {
     return false;
   }
   const auto ascii = url::detail::domain_to_ascii(domain);

@@ -2,13 +2,10 @@
 // single dotted part.
 #include "schema_validation/formats/formats.hpp"
 #include "schema_validation/formats/ip_literal.hpp"
+#include "yaml_parser/ascii.hpp"
 
 namespace schema_validation::formats {
 namespace {
-
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 // 1 to 4 hex digits.
 bool is_group(std::string_view s) {
@@ -16,7 +13,7 @@ bool is_group(std::string_view s) {
     return false;
   }
   for (char c : s) {
-    if (!is_hex_digit(c)) {
+    if (!yaml_parser::ascii::is_hex(c)) {
       return false;
     }
   }

@@ -3,7 +3,8 @@
 // is then checked character by character against the set of characters it may hold.
 #include "schema_validation/formats/formats.hpp"
 #include "schema_validation/formats/ip_literal.hpp"
-#include "schema_validation/formats/utf8.hpp"
+#include "yaml_parser/ascii.hpp"
+#include "yaml_parser/utf8.hpp"
 
 namespace schema_validation::formats {
 namespace {
@@ -11,9 +12,9 @@ namespace {
 constexpr std::string_view kUnreservedPunct = "-._~";
 constexpr std::string_view kSubDelims = "!$&'()*+,;=";
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+using yaml_parser::ascii::is_alpha;
+using yaml_parser::ascii::is_digit;
+using yaml_parser::ascii::is_hex;
 
 bool is_ucschar(char32_t c) {
   if (c < 0x10000) {
@@ -44,8 +45,7 @@ bool all_allowed(std::string_view s, const CharSet& set) {
   for (std::size_t i = 0; i < s.size();) {
     const char c = s[i];
     if (static_cast<unsigned char>(c) >= 0x80) {
-      char32_t cp = 0;
-      const std::size_t n = decode_utf8(s, i, cp);
+      const auto [cp, n] = yaml_parser::utf8::decode_well_formed(s, i);
       if (n == 0 || !(is_ucschar(cp) || (set.iprivate && is_iprivate(cp)))) {
         return false;
       }
@@ -192,11 +192,12 @@ std::size_t scheme_length(std::string_view s) {
 
 bool is_valid_iri(std::string_view text) {
   const std::size_t scheme = scheme_length(text);
-  return scheme != 0 && is_valid_utf8(text) && is_valid_tail(text.substr(scheme + 1), false);
+  return scheme != 0 && yaml_parser::utf8::is_valid(text) &&
+         is_valid_tail(text.substr(scheme + 1), false);
 }
 
 bool is_valid_iri_reference(std::string_view text) {
-  if (!is_valid_utf8(text)) {
+  if (!yaml_parser::utf8::is_valid(text)) {
     return false;
   }
   const std::size_t scheme = scheme_length(text);

@@ -1,21 +1,19 @@
 // "uri" and "uri-reference": deliberately shallow; only the scheme is looked at.
 #include "schema_validation/formats/formats.hpp"
+#include "yaml_parser/ascii.hpp"
 
 namespace schema_validation::formats {
-namespace {
-
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-} // namespace
+namespace {} // namespace
 
 bool is_valid_uri(std::string_view text) {
   const std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !is_letter(text[0])) {
+  if (colon == std::string_view::npos || colon == 0 || !yaml_parser::ascii::is_alpha(text[0])) {
     return false;
   }
   for (std::size_t i = 1; i < colon; ++i) {
     const char c = text[i];
-    if (!is_letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') {
+    if (!yaml_parser::ascii::is_alpha(c) && !yaml_parser::ascii::is_digit(c) && c != '+' &&
+        c != '-' && c != '.') {
       return false;
     }
   }

@@ -1,5 +1,6 @@
 // "uuid": the 8-4-4-4-12 hex layout; version and variant nibbles are not looked at.
 #include "schema_validation/formats/formats.hpp"
+#include "yaml_parser/ascii.hpp"
 
 namespace schema_validation::formats {
 
@@ -13,7 +14,7 @@ bool is_valid_uuid(std::string_view text) {
       if (c != '-') {
         return false;
       }
-    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+    } else if (!yaml_parser::ascii::is_hex(c)) {
       return false;
     }
   }

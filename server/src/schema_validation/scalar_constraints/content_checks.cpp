@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "lsp_types/diagnostic_codes.hpp"
-#include "schema_validation/formats/utf8.hpp"
 #include "schema_validation/support/base_encoding.hpp"
 #include "schema_validation/support/walk_support.hpp"
 #include "yaml_parser/loader.hpp"
+#include "yaml_parser/utf8.hpp"
 #include "json/parse.hpp"
 
 namespace schema_validation::scalar_constraints {
@@ -65,7 +65,7 @@ void validate_content(const yaml_parser::Node& node, std::string_view text,
   const std::string_view content = decoded ? std::string_view(*decoded) : text;
 
   if (schema.content_media_type && *schema.content_media_type == "application/json") {
-    if (!formats::is_valid_utf8(content) || !json::parse(content).has_value()) {
+    if (!yaml_parser::utf8::is_valid(content) || !json::parse(content).has_value()) {
       warn(lsp_types::codes::schema_content_media_type.data(),
            "String at " + support::format_path(path) + " does not contain valid " +
                *schema.content_media_type + " content");
@@ -76,7 +76,7 @@ void validate_content(const yaml_parser::Node& node, std::string_view text,
   if (!schema.content_schema)
     return;
   const std::string_view to_load =
-      decoded && formats::is_valid_utf8(*decoded) ? std::string_view(*decoded) : text;
+      decoded && yaml_parser::utf8::is_valid(*decoded) ? std::string_view(*decoded) : text;
   const auto loaded = yaml_parser::loader::load(to_load);
   if (!loaded) {
     warn(lsp_types::codes::schema_content_schema.data(),

@@ -1,5 +1,5 @@
 #include "schema_validation/support/regex_rewrite.hpp"
-#include "chars/chars.hpp"
+#include "yaml_parser/ascii.hpp"
 
 namespace schema_validation::support {
 namespace {
@@ -11,7 +11,7 @@ long read_hex(std::string_view s, std::size_t pos, std::size_t count) {
   }
   long value = 0;
   for (std::size_t i = pos; i < pos + count; ++i) {
-    const int digit = yaml_parser::chars::hex_digit_value(s[i]);
+    const int digit = yaml_parser::ascii::hex_digit_value(s[i]);
     if (digit < 0) {
       return -1;
     }

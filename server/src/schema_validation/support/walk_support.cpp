@@ -10,6 +10,7 @@
 #include "schema_validation/support/limits.hpp"
 #include "schema_validation/support/regex.hpp"
 #include "yaml_parser/schema.hpp"
+#include "yaml_parser/utf8.hpp"
 
 namespace schema_validation::support {
 
@@ -29,7 +30,7 @@ template <class F> bool any_type_name(const schema::SchemaType& type, F&& pred) 
 std::size_t prefix_bytes(std::string_view text, std::size_t chars) {
   std::size_t seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+    if (yaml_parser::utf8::is_continuation(text[i]))
       continue;
     if (seen == chars)
       return i;
@@ -59,7 +60,7 @@ std::string format_path(const Path& path) {
 std::size_t count_chars(std::string_view text) {
   std::size_t count = 0;
   for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+    if (!yaml_parser::utf8::is_continuation(c))
       ++count;
   return count;
 }

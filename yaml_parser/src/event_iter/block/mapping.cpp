@@ -8,6 +8,7 @@
 #include "event_iter/line_mapping.hpp"
 #include "event_iter/state.hpp"
 #include "lexer/plain/plain.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <limits>
 #include <string>
@@ -140,13 +141,13 @@ std::size_t saturating_next(std::size_t column) {
 std::optional<Error> check_plain_key(EventIter& it, const Line& line, std::size_t m,
                                      std::string_view s, std::size_t w) {
   std::size_t stop = 0;
-  if (lexer::plain::ns_plain_first_block(chars::decode_utf8(s, 0).first, s)) {
+  if (lexer::plain::ns_plain_first_block(utf8::decode(s, 0).code_point, s)) {
     stop = it.plain_line_length(s); // the line's dispatch scanned it already
     if (stop >= w)
       return std::nullopt;
     stop += blk::count_blanks(s.substr(stop));
   }
-  const auto [c, len] = chars::decode_utf8(s, stop);
+  const auto [c, len] = utf8::decode(s, stop);
   const Pos at = blk::pos_in_line(line, m + stop);
   if (c == 0 || c == 0xFEFF) {
     return Error{"invalid character " + chars::code_point_text(c) + " in plain scalar", at,

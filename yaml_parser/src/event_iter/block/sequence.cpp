@@ -7,6 +7,7 @@
 #include "lexer/plain/plain.hpp"
 
 #include "chars/chars.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <limits>
 #include <utility>
@@ -167,7 +168,7 @@ std::optional<Error> EventIter::try_dash_plain_scalar(std::size_t indent) {
       return std::nullopt;
   }
   if (value_indicator_offset(text) ||
-      !lexer::plain::ns_plain_first_block(chars::decode_utf8(text, 0).first, text) ||
+      !lexer::plain::ns_plain_first_block(utf8::decode(text, 0).code_point, text) ||
       plain_line_length(text) == 0) {
     return std::nullopt;
   }

@@ -4,6 +4,7 @@
 #include "lexer/lexer.hpp"
 #include "lines/lines.hpp"
 #include "yaml_parser/pos.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,7 +60,7 @@ std::variant<BlockHeader, Error> parse_block_header(std::string_view text, Pos i
           i);
     } else {
       // Quote the whole character, not its first byte.
-      const std::size_t len = chars::decode_utf8(text, i).second;
+      const std::size_t len = utf8::decode(text, i).length;
       std::string message = "invalid block scalar indicator character '";
       message.append(text.substr(i, len));
       message += '\'';

@@ -5,6 +5,7 @@
 
 #include "chars/chars.hpp"
 #include "lexer/lexer.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <cstdint>
 #include <cstring>
@@ -122,7 +123,7 @@ std::optional<FirstLine> peek_plain_scalar_first_line(const LineBuffer& buf) {
   if (start == content.size() || content[start] == '#')
     return std::nullopt;
   const std::string_view rest = content.substr(start);
-  if (!ns_plain_first_block(chars::decode_utf8(rest, 0).first, rest))
+  if (!ns_plain_first_block(utf8::decode(rest, 0).code_point, rest))
     return std::nullopt;
   const std::size_t length = scan_plain_line_block(rest).size();
   if (length == 0)

@@ -2,6 +2,7 @@
 // line reaches in block and in flow context, and where a trailing comment starts.
 #include "chars/chars.hpp"
 #include "lexer/plain/plain.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <bit>
 #include <cstdint>
@@ -71,7 +72,7 @@ bool ns_char_at(std::string_view text, std::size_t i) {
   const auto b = static_cast<unsigned char>(text[i]);
   if (b < 0x80)
     return b >= 0x21 && b <= 0x7E;
-  return chars::is_ns_char(chars::decode_utf8(text, i).first);
+  return chars::is_ns_char(utf8::decode(text, i).code_point);
 }
 
 // The walk shared by both contexts. `end` follows the last non-blank character taken, so the
@@ -95,7 +96,7 @@ template <bool Flow> std::string_view scan_line(std::string_view text) {
     }
     const unsigned char b = p[i];
     if (b >= 0x80) {
-      const auto [c, len] = chars::decode_utf8(text, i);
+      const auto [c, len] = utf8::decode(text, i);
       if (!chars::is_ns_char(c))
         break; // U+FEFF, C1 controls, U+FFFE, U+FFFF
       i += len;

@@ -6,6 +6,7 @@
 #include "chars/chars.hpp"
 #include "lexer/lexer.hpp"
 #include "lines/lines.hpp"
+#include "yaml_parser/utf8.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -78,7 +79,7 @@ decode_checked_escape(std::string_view text, std::size_t backslash, Pos start) {
   const auto escape = chars::decode_escape(after);
   if (!escape) {
     // Name the whole character after the backslash, not just its first byte.
-    const std::size_t len = chars::decode_utf8(after, 0).second;
+    const std::size_t len = utf8::decode(after, 0).length;
     std::string message = "invalid escape sequence '\\";
     message += after.substr(0, len);
     message += '\'';
@@ -192,7 +193,7 @@ DoubleQuotedLine scan_double_quoted_line(std::string_view text, Pos start, bool 
       owned.assign(text.substr(0, slice_end));
       is_owned = true;
     }
-    chars::append_utf8(owned, c);
+    utf8::append(owned, c);
     if (owned.size() > max_scalar_bytes)
       return too_long(start);
     floor = owned.size();
