@@ -35,9 +35,9 @@ using CatalogOutcome = std::variant<SharedCatalog, std::string>;
 CatalogOutcome fetch_catalog_job(const std::optional<std::string>& proxy) noexcept {
   try {
     auto result = schema::fetch_schemastore_catalog(proxy);
-    if (auto* catalog = std::get_if<schema::SchemaStoreCatalog>(&result))
-      return std::make_shared<const schema::SchemaStoreCatalog>(std::move(*catalog));
-    return std::get<schema::SchemaError>(result).fmt();
+    if (result)
+      return std::make_shared<const schema::SchemaStoreCatalog>(std::move(*result));
+    return result.error().fmt();
   } catch (const std::exception& e) {
     // Only bad_alloc can get here; a failed download is reported the same way as any other.
     return std::string(e.what());
@@ -129,10 +129,9 @@ asio::awaitable<void> Backend::process_schema(const std::string& uri, std::strin
                                               YamlVersion version) {
   // 1. A URL the policy refuses changes nothing, not even the association.
   auto checked = schema::validate_and_normalize_url(url);
-  auto* normalized_ptr = std::get_if<std::string>(&checked);
-  if (!normalized_ptr)
+  if (!checked)
     co_return;
-  const std::string normalized = std::move(*normalized_ptr);
+  const std::string normalized = std::move(*checked);
 
   // 2. The association is recorded before the download, so it stays when the download fails.
   document_schemas_.run([&](auto& map) { map.insert_or_assign(uri, normalized); });

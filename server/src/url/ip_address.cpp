@@ -4,6 +4,8 @@
 #include "url/percent_encode.hpp"
 
 namespace url::detail {
+
+using yaml_parser::unexpected;
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -76,11 +78,11 @@ Result<std::uint32_t> parse_ipv4(std::string_view input) {
     const std::string_view part =
         input.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     if (count == 4) {
-      return Error{errors::invalid_ipv4};
+      return unexpected(Error{errors::invalid_ipv4});
     }
     const auto n = parse_ipv4_number(part);
     if (!n) {
-      return Error{errors::invalid_ipv4};
+      return unexpected(Error{errors::invalid_ipv4});
     }
     numbers[count++] = *n;
     if (dot == std::string_view::npos) {
@@ -90,12 +92,12 @@ Result<std::uint32_t> parse_ipv4(std::string_view input) {
   }
   for (std::size_t i = 0; i + 1 < count; ++i) {
     if (numbers[i] > 255) {
-      return Error{errors::invalid_ipv4};
+      return unexpected(Error{errors::invalid_ipv4});
     }
   }
   const std::uint64_t last = numbers[count - 1];
   if (last >= (std::uint64_t{1} << (8 * (5 - count)))) {
-    return Error{errors::invalid_ipv4};
+    return unexpected(Error{errors::invalid_ipv4});
   }
   std::uint64_t address = last;
   for (std::size_t i = 0; i + 1 < count; ++i) {
