@@ -23,8 +23,8 @@ void classify_and_answer(const std::string& body) {
   } else if (auto* n = std::get_if<Notification>(&m)) {
     (void)notification_text(n->method, std::move(n->params));
   } else if (auto* resp = std::get_if<Response>(&m)) {
-    if (auto* e = std::get_if<1>(&resp->outcome))
-      (void)error_text(resp->id, *e);
+    if (!resp->outcome)
+      (void)error_text(resp->id, resp->outcome.error());
   } else {
     (void)error_text(std::nullopt, lsp::parse_error());
   }

@@ -37,8 +37,6 @@ World& world() {
   return w;
 }
 
-template <class P> bool decoded(const lsp::Decoded<P>& d) { return d.index() == 0; }
-
 constexpr const char* kRefusingProxy = "http://127.0.0.1:1";
 
 // Replaces every "httpProxy" member and every settings array's proxy position (index 8) by the
@@ -87,28 +85,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& w = world();
   switch (method) {
   case 0:
-    if (auto d = server::decode_did_open(params); decoded(d))
-      w.run(w.backend.did_open(std::get<0>(std::move(d))));
+    if (auto d = server::decode_did_open(params); d)
+      w.run(w.backend.did_open(*std::move(d)));
     break;
   case 1:
-    if (auto d = server::decode_did_change(params); decoded(d))
-      w.run(w.backend.did_change(std::get<0>(std::move(d))));
+    if (auto d = server::decode_did_change(params); d)
+      w.run(w.backend.did_change(*std::move(d)));
     break;
   case 2:
-    if (auto d = server::decode_did_close(params); decoded(d))
-      w.run(w.backend.did_close(std::get<0>(std::move(d))));
+    if (auto d = server::decode_did_close(params); d)
+      w.run(w.backend.did_close(*std::move(d)));
     break;
   case 3:
-    if (auto d = server::decode_did_change_configuration(params); decoded(d))
-      w.run(w.backend.did_change_configuration(std::get<0>(std::move(d))));
+    if (auto d = server::decode_did_change_configuration(params); d)
+      w.run(w.backend.did_change_configuration(*std::move(d)));
     break;
   case 4:
-    if (auto d = server::decode_did_change_watched_files(params); decoded(d))
-      w.run(w.backend.did_change_watched_files(std::get<0>(std::move(d))));
+    if (auto d = server::decode_did_change_watched_files(params); d)
+      w.run(w.backend.did_change_watched_files(*std::move(d)));
     break;
   default:
-    if (auto d = server::decode_initialize(params); decoded(d))
-      w.run(w.backend.initialize(std::get<0>(std::move(d))));
+    if (auto d = server::decode_initialize(params); d)
+      w.run(w.backend.initialize(*std::move(d)));
     break;
   }
   return 0;

@@ -55,11 +55,11 @@ void check_refusal(const schema::SchemaError& error, std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   auto first = schema::validate_and_normalize_url(input);
-  if (const auto* error = std::get_if<schema::SchemaError>(&first)) {
-    check_refusal(*error, input);
+  if (!first) {
+    check_refusal(first.error(), input);
     return 0;
   }
-  const std::string& normalized = std::get<std::string>(first);
+  const std::string& normalized = *first;
   if (!starts_with(normalized, "http://") && !starts_with(normalized, "https://")) {
     fail("normalized to another scheme", input, normalized);
   }
@@ -71,18 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   auto second = schema::validate_and_normalize_url(normalized);
   if (normalized.size() > schema::limits::max_url_bytes) {
-    const auto* error = std::get_if<schema::SchemaError>(&second);
-    if (error == nullptr || error->detail != "URL exceeds maximum length") {
+    if (second || second.error().detail != "URL exceeds maximum length") {
       fail("a normalized text over the limit was not refused for its length", input, normalized);
     }
     return 0;
   }
-  if (const auto* error = std::get_if<schema::SchemaError>(&second)) {
-    fail("normalized text refused", normalized, error->fmt());
+  if (!second) {
+    fail("normalized text refused", normalized, second.error().fmt());
   }
-  if (std::get<std::string>(second) != normalized) {
-    fail("normalized text changes when normalized again", normalized,
-         std::get<std::string>(second));
+  if (*second != normalized) {
+    fail("normalized text changes when normalized again", normalized, *second);
   }
   return 0;
 }

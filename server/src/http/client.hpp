@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "http/limits.hpp"
 #include "http/proxy.hpp"
+#include "yaml_parser/expected.hpp"
 
 namespace http {
 
@@ -67,7 +67,7 @@ struct Failure {
 };
 
 /// A `Response` or a `Failure`.
-using Result = std::variant<Response, Failure>;
+using Result = yaml_parser::Expected<Response, Failure>;
 
 /// Sets up libcurl's process-wide state, once; later calls only report the first outcome.
 /// Thread-safe. `get` calls it itself; calling it early in `main`, before other threads start,

@@ -156,7 +156,8 @@ ParseResult parse(std::string_view text, std::size_t max_depth) {
     ok = Value::sax_parse(text.data(), text.data() + text.size(), &builder);
   } catch (const nlohmann::json::exception& ex) {
     // The SAX parser reports errors through parse_error; this only guards the contract.
-    return ParseError{ParseErrorKind::Syntax, TreeBuilder::tidy_message(ex.what(), {})};
+    return yaml_parser::unexpected(
+        ParseError{ParseErrorKind::Syntax, TreeBuilder::tidy_message(ex.what(), {})});
   }
   if (ok) {
     // nlohmann's lexer takes a NUL byte for the end of the input, so "{}\0garbage" parses.
@@ -165,16 +166,18 @@ ParseResult parse(std::string_view text, std::size_t max_depth) {
     if (nul == std::string_view::npos) {
       return root;
     }
-    return ParseError{ParseErrorKind::Syntax, nul_message(text, nul)};
+    return yaml_parser::unexpected(ParseError{ParseErrorKind::Syntax, nul_message(text, nul)});
   }
   if (builder.too_deep()) {
-    return ParseError{ParseErrorKind::TooDeep,
-                      "JSON nested deeper than " + std::to_string(max_depth) + " levels"};
+    return yaml_parser::unexpected(
+        ParseError{ParseErrorKind::TooDeep,
+                   "JSON nested deeper than " + std::to_string(max_depth) + " levels"});
   }
   if (builder.syntax_message().empty()) {
-    return ParseError{ParseErrorKind::Syntax, "invalid JSON"};
+    return yaml_parser::unexpected(ParseError{ParseErrorKind::Syntax, "invalid JSON"});
   }
-  return ParseError{ParseErrorKind::Syntax, std::move(builder.syntax_message())};
+  return yaml_parser::unexpected(
+      ParseError{ParseErrorKind::Syntax, std::move(builder.syntax_message())});
 }
 
 } // namespace json

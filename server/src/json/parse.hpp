@@ -3,6 +3,7 @@
 // written form: "-0" is a float, unlike in plain nlohmann::json, where it is the integer 0.
 #pragma once
 
+#include "yaml_parser/expected.hpp"
 #include "json/limits.hpp"
 #include "json/value.hpp"
 
@@ -12,8 +13,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
 
 namespace json {
 
@@ -31,29 +30,8 @@ struct ParseError {
   std::string message;
 };
 
-/// A parsed value or the reason the text was refused; member names as in std::expected.
-class ParseResult {
-public:
-  ParseResult(Value value) : state_(std::move(value)) {}      // NOLINT: implicit like expected
-  ParseResult(ParseError error) : state_(std::move(error)) {} // NOLINT
-
-  bool has_value() const { return state_.index() == 0; }
-  explicit operator bool() const { return has_value(); }
-
-  /// Preconditions: has_value() for the value accessors, !has_value() for error().
-  Value& value() & { return std::get<0>(state_); }
-  const Value& value() const& { return std::get<0>(state_); }
-  Value&& value() && { return std::get<0>(std::move(state_)); }
-  const ParseError& error() const { return std::get<1>(state_); }
-
-  Value& operator*() & { return value(); }
-  const Value& operator*() const& { return value(); }
-  Value* operator->() { return &value(); }
-  const Value* operator->() const { return &value(); }
-
-private:
-  std::variant<Value, ParseError> state_;
-};
+/// A parsed value or the reason the text was refused.
+using ParseResult = yaml_parser::Expected<Value, ParseError>;
 
 /// Parses `text` as exactly one JSON value (RFC 8259; surrounding whitespace and a leading UTF-8
 /// byte order mark allowed, nothing else after the value). Duplicate object keys: the last one

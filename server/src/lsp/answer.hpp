@@ -2,14 +2,13 @@
 #pragma once
 
 #include "lsp/error.hpp"
+#include "yaml_parser/expected.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
-#include <variant>
-
 namespace lsp {
 
-/// Index 0: the result; index 1: the error.
-using Answer = std::variant<nlohmann::json, ResponseError>;
+/// The result, or the error the request was answered with.
+using Answer = yaml_parser::Expected<nlohmann::json, ResponseError>;
 
 } // namespace lsp

@@ -43,9 +43,9 @@ void Client::send_notification_text(std::string method, std::string params_text)
 asio::awaitable<Answer> Client::send_request(std::string method, nlohmann::json params) const {
   std::shared_ptr<detail::ClientChannel> channel = channel_;
   if (!channel || channel->closed)
-    co_return Answer{std::in_place_index<1>, request_cancelled()};
+    co_return yaml_parser::unexpected(request_cancelled());
   if (!channel->can_send())
-    co_return Answer{std::in_place_index<1>, server_not_initialized()};
+    co_return yaml_parser::unexpected(server_not_initialized());
   auto pending = std::make_shared<detail::ClientChannel::Pending>(channel->io);
   std::int64_t id = channel->next_id++;
   channel->pending.emplace(id, pending);
@@ -56,7 +56,7 @@ asio::awaitable<Answer> Client::send_request(std::string method, nlohmann::json 
   channel->pending.erase(id);
   if (pending->answer)
     co_return std::move(*pending->answer);
-  co_return Answer{std::in_place_index<1>, request_cancelled()};
+  co_return yaml_parser::unexpected(request_cancelled());
 }
 
 } // namespace lsp

@@ -94,7 +94,7 @@ Message classify(json value) {
   auto response_error = read_error(*error);
   if (!response_error)
     return Invalid{};
-  return Response{std::move(response_id), std::move(*response_error)};
+  return Response{std::move(response_id), yaml_parser::unexpected(std::move(*response_error))};
 }
 
 Message decode(std::string_view body) {

@@ -3,6 +3,7 @@
 // protocol state; the server core decides what each message means.
 #pragma once
 
+#include "lsp/answer.hpp"
 #include "lsp/error.hpp"
 #include "lsp/request_id.hpp"
 
@@ -33,7 +34,7 @@ struct Notification {
 /// An answer from the peer to a request we sent. `id` is absent when the peer wrote null.
 struct Response {
   std::optional<RequestId> id;
-  std::variant<nlohmann::json, ResponseError> outcome;
+  Answer outcome;
 };
 
 using Message = std::variant<Unparsable, Invalid, Request, Notification, Response>;

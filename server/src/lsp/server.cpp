@@ -301,16 +301,15 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     if (!job->answered) {
       job->answered = true;
       if (error)
-        a = Answer{std::in_place_index<1>, internal_error()};
-      if (auto* result = std::get_if<0>(&a)) {
-        write(jsonrpc::result_text(*job->id, std::move(*result)));
+        a = yaml_parser::unexpected(internal_error());
+      if (a) {
+        write(jsonrpc::result_text(*job->id, std::move(*a)));
       } else {
-        answer(job->id, std::get<1>(a));
+        answer(job->id, a.error());
       }
       if (job->initialize && state == ProtocolState::initializing) {
         // A failed `initialize` leaves the server uninitialized, so the client may try again.
-        state = std::holds_alternative<ResponseError>(a) ? ProtocolState::uninitialized
-                                                         : ProtocolState::initialized;
+        state = a ? ProtocolState::initialized : ProtocolState::uninitialized;
       }
     }
     finish(job);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lsp/method_table.hpp"
+#include "yaml_parser/expected.hpp"
 
 #include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
@@ -11,7 +12,6 @@
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <variant>
 
 namespace lsp {
 
@@ -21,38 +21,38 @@ struct DecodeError {
 };
 
 /// What a params decoder returns: `(nlohmann::json) -> Decoded<P>`.
-template <class P> using Decoded = std::variant<P, DecodeError>;
+template <class P> using Decoded = yaml_parser::Expected<P, DecodeError>;
 
 namespace detail {
 
 template <class Decode>
 using decoded_params_t =
-    std::variant_alternative_t<0, std::invoke_result_t<Decode&, nlohmann::json&&>>;
+    typename std::remove_cvref_t<std::invoke_result_t<Decode&, nlohmann::json&&>>::value_type;
 
 // Free coroutines rather than coroutine lambdas: each frame owns copies of the decoder and the
 // handler, so nothing it uses lives in a closure that might go away first.
 template <class Decode, class Handler>
 asio::awaitable<Answer> run_request(Decode decode, Handler handler, nlohmann::json params) {
   auto decoded = decode(std::move(params));
-  if (auto* error = std::get_if<DecodeError>(&decoded))
-    co_return Answer{std::in_place_index<1>, invalid_params(std::move(error->description))};
-  auto job = handler(std::move(std::get<0>(decoded)));
+  if (!decoded)
+    co_return yaml_parser::unexpected(invalid_params(std::move(decoded.error().description)));
+  auto job = handler(std::move(*decoded));
   nlohmann::json result = co_await std::move(job);
-  co_return Answer{std::in_place_index<0>, std::move(result)};
+  co_return Answer{std::in_place, std::move(result)};
 }
 
 template <class Handler> asio::awaitable<Answer> run_plain_request(Handler handler) {
   auto job = handler();
   nlohmann::json result = co_await std::move(job);
-  co_return Answer{std::in_place_index<0>, std::move(result)};
+  co_return Answer{std::in_place, std::move(result)};
 }
 
 template <class Decode, class Handler>
 asio::awaitable<void> run_notification(Decode decode, Handler handler, nlohmann::json params) {
   auto decoded = decode(std::move(params));
-  if (std::holds_alternative<DecodeError>(decoded))
+  if (!decoded)
     co_return; // dropped, as unknown params are
-  auto job = handler(std::move(std::get<0>(decoded)));
+  auto job = handler(std::move(*decoded));
   co_await std::move(job);
 }
 

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 namespace lsp_types {
 
 nlohmann::json to_json(const Position& position) {

@@ -1,5 +1,7 @@
 #include "lsp_types/diagnostic.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace lsp_types {
 
 std::string_view Diagnostic::code_text() const {

@@ -87,17 +87,18 @@ std::optional<std::string> match_schemastore(std::string_view path,
 
 CatalogResult fetch_schemastore_catalog_from(std::string_view url, const http::Agent& agent) {
   http::Result result = http::get(url, agent);
-  if (const auto* failure = std::get_if<http::Failure>(&result)) {
+  if (!result) {
+    const http::Failure& failure = result.error();
     // An error status decides before the body does: a 404 with a huge page is a fetch failure.
-    if (failure->head && http::is_error_status(failure->head->status)) {
-      return error(SchemaError::Kind::FetchFailed, http::describe_status(failure->head->status));
+    if (failure.head && http::is_error_status(failure.head->status)) {
+      return error(SchemaError::Kind::FetchFailed, http::describe_status(failure.head->status));
     }
-    if (failure->kind == http::Failure::Kind::TooLarge) {
+    if (failure.kind == http::Failure::Kind::TooLarge) {
       return error(SchemaError::Kind::SizeLimitExceeded);
     }
-    return error(SchemaError::Kind::FetchFailed, failure->message);
+    return error(SchemaError::Kind::FetchFailed, failure.message);
   }
-  http::Response& response = std::get<http::Response>(result);
+  http::Response& response = *result;
   if (http::is_error_status(response.head.status)) {
     return error(SchemaError::Kind::FetchFailed, http::describe_status(response.head.status));
   }

@@ -5,12 +5,12 @@
 
 #include "http/client.hpp"
 #include "schema/error.hpp"
+#include "yaml_parser/expected.hpp"
 #include "json/value.hpp"
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace schema {
@@ -28,7 +28,8 @@ struct SchemaStoreCatalog {
   std::vector<SchemaStoreEntry> schemas; ///< in the order of the catalog's "schemas" array
 };
 
-using CatalogResult = std::variant<SchemaStoreCatalog, SchemaError>;
+/// The reduced catalog, or why there is none.
+using CatalogResult = yaml_parser::Expected<SchemaStoreCatalog, SchemaError>;
 
 /// Downloads and parses the catalog from `schemastore_catalog_url` with the HTTP settings of
 /// `build_agent(proxy)`. Blocking (up to 15 s): run it on the blocking pool. Failures:

@@ -82,16 +82,15 @@ FetchResult fetch_schema_raw_with(std::string_view url, const http::Agent& agent
                                   ParseContext* context) {
   // Only tested: the request goes to the text the caller passed, which both callers have
   // normalized already.
-  if (auto checked = validate_and_normalize_url(url);
-      std::holds_alternative<SchemaError>(checked)) {
-    return std::get<SchemaError>(std::move(checked));
+  if (auto checked = validate_and_normalize_url(url); !checked) {
+    return std::move(checked).error();
   }
 
   http::Result fetched = http::get(url, agent);
-  if (const auto* failure = std::get_if<http::Failure>(&fetched)) {
-    return from_failure(*failure);
+  if (!fetched) {
+    return from_failure(fetched.error());
   }
-  http::Response& response = std::get<http::Response>(fetched);
+  http::Response& response = *fetched;
   if (std::optional<SchemaError> refused = judge_head(response.head)) {
     return std::move(*refused);
   }

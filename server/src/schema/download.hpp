@@ -6,18 +6,18 @@
 #include "http/client.hpp"
 #include "schema/cache.hpp"
 #include "schema/error.hpp"
+#include "yaml_parser/expected.hpp"
 #include "json/value.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace schema {
 
 /// The downloaded document and its compiled schema, or why there is none.
-using FetchResult = std::variant<CachedSchema, SchemaError>;
+using FetchResult = yaml_parser::Expected<CachedSchema, SchemaError>;
 
 /// The HTTP settings of every schema and catalog download: 15 s overall, 5 s to connect, no
 /// redirects, decompression, the body cap of 5,242,880 decoded bytes, and `proxy` when it is a

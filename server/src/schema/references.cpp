@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace schema {
@@ -98,10 +97,10 @@ SchemaPtr Compilation::resolve_remote(std::string_view reference, const Site& si
     return nullptr;
   }
   auto checked = validate_and_normalize_url(*joined);
-  if (std::holds_alternative<SchemaError>(checked)) {
+  if (!checked) {
     return nullptr;
   }
-  std::string& key = std::get<std::string>(checked);
+  std::string& key = *checked;
 
   const CachedSchema* cached = context->cache.find(key);
   if (cached == nullptr) {
@@ -114,10 +113,10 @@ SchemaPtr Compilation::resolve_remote(std::string_view reference, const Site& si
     // Without a context: the document's own references to further documents stay unresolved
     // in the compile that is cached, and nothing more is downloaded for it.
     FetchResult fetched = fetch_schema_raw(key, context->proxy, nullptr);
-    auto* downloaded = std::get_if<CachedSchema>(&fetched);
-    if (downloaded == nullptr) {
+    if (!fetched) {
       return nullptr;
     }
+    CachedSchema* downloaded = &*fetched;
     context->cache.insert(key, std::move(downloaded->raw), std::move(downloaded->schema));
     cached = context->cache.find(key);
     if (cached == nullptr) {

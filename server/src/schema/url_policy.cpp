@@ -36,7 +36,7 @@ bool is_refused_host(const url::Url& parsed) {
 
 } // namespace
 
-std::variant<std::string, SchemaError> validate_and_normalize_url(std::string_view url) {
+yaml_parser::Expected<std::string, SchemaError> validate_and_normalize_url(std::string_view url) {
   if (url.size() > limits::max_url_bytes) {
     return refused("URL exceeds maximum length");
   }

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "schema/error.hpp"
+#include "yaml_parser/expected.hpp"
 
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace schema {
 
@@ -16,6 +16,6 @@ namespace schema {
 /// longer than 2048 bytes, not an absolute URL, a scheme other than http/https, or a local or
 /// private host ("localhost" in any case, loopback/private/link-local IPv4 and IPv6, 0.0.0.0,
 /// mapped IPv4 forms of those). Pure; never throws except bad_alloc.
-std::variant<std::string, SchemaError> validate_and_normalize_url(std::string_view url);
+yaml_parser::Expected<std::string, SchemaError> validate_and_normalize_url(std::string_view url);
 
 } // namespace schema

@@ -24,7 +24,7 @@ const json* member(const json& object, const char* key) {
 }
 
 // textDocument.uri of the params, normalized.
-std::variant<std::string, lsp::DecodeError> text_document_uri(const json& params) {
+yaml_parser::Expected<std::string, lsp::DecodeError> text_document_uri(const json& params) {
   const json* doc = member(params, "textDocument");
   if (!doc)
     return missing("textDocument");
@@ -46,7 +46,7 @@ std::optional<std::int64_t> text_document_version(const json& params) {
 
 } // namespace
 
-std::variant<std::string, lsp::DecodeError> normalize_uri(const json& value) {
+yaml_parser::Expected<std::string, lsp::DecodeError> normalize_uri(const json& value) {
   if (!value.is_string())
     return wrong_type("uri", "a string");
   auto parsed = url::parse(value.get_ref<const std::string&>());
@@ -73,29 +73,28 @@ lsp::Decoded<InitializeParams> decode_initialize(json params) {
 
 lsp::Decoded<DidOpenParams> decode_did_open(json params) {
   auto uri = text_document_uri(params);
-  if (auto* e = std::get_if<lsp::DecodeError>(&uri))
-    return *e;
+  if (!uri)
+    return uri.error();
   const json* text = member(params["textDocument"], "text");
   if (!text)
     return missing("text");
   if (!text->is_string())
     return wrong_type("text", "a string");
   auto version = text_document_version(params);
-  return DidOpenParams{std::get<std::string>(std::move(uri)),
+  return DidOpenParams{std::move(uri).value(),
                        std::move(params["textDocument"]["text"].get_ref<std::string&>()), version};
 }
 
 lsp::Decoded<DidChangeParams> decode_did_change(json params) {
   auto uri = text_document_uri(params);
-  if (auto* e = std::get_if<lsp::DecodeError>(&uri))
-    return *e;
+  if (!uri)
+    return uri.error();
   const json* changes = member(params, "contentChanges");
   if (!changes)
     return missing("contentChanges");
   if (!changes->is_array())
     return wrong_type("contentChanges", "an array");
-  DidChangeParams out{std::get<std::string>(std::move(uri)), std::nullopt,
-                      text_document_version(params)};
+  DidChangeParams out{std::move(uri).value(), std::nullopt, text_document_version(params)};
   for (const auto& change : *changes) {
     const json* text = member(change, "text");
     if (!text)
@@ -111,9 +110,9 @@ lsp::Decoded<DidChangeParams> decode_did_change(json params) {
 
 lsp::Decoded<DidCloseParams> decode_did_close(json params) {
   auto uri = text_document_uri(params);
-  if (auto* e = std::get_if<lsp::DecodeError>(&uri))
-    return *e;
-  return DidCloseParams{std::get<std::string>(std::move(uri))};
+  if (!uri)
+    return uri.error();
+  return DidCloseParams{std::move(uri).value()};
 }
 
 lsp::Decoded<DidChangeConfigurationParams> decode_did_change_configuration(json params) {
@@ -137,14 +136,14 @@ lsp::Decoded<DidChangeWatchedFilesParams> decode_did_change_watched_files(json p
     if (!uri)
       return missing("uri");
     auto normalized = normalize_uri(*uri);
-    if (auto* e = std::get_if<lsp::DecodeError>(&normalized))
-      return *e;
+    if (!normalized)
+      return normalized.error();
     const json* type = member(change, "type");
     if (!type)
       return missing("type");
     if (!type->is_number_integer())
       return wrong_type("type", "an integer");
-    out.uris.push_back(std::get<std::string>(std::move(normalized)));
+    out.uris.push_back(std::move(normalized).value());
   }
   return out;
 }

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "lsp/typed_methods.hpp"
+#include "yaml_parser/expected.hpp"
 
 namespace server {
 
@@ -58,6 +58,6 @@ lsp::Decoded<DidChangeConfigurationParams> decode_did_change_configuration(nlohm
 lsp::Decoded<DidChangeWatchedFilesParams> decode_did_change_watched_files(nlohmann::json params);
 
 /// The serialization of a URI text, or a decoder's description of why it is none.
-std::variant<std::string, lsp::DecodeError> normalize_uri(const nlohmann::json& value);
+yaml_parser::Expected<std::string, lsp::DecodeError> normalize_uri(const nlohmann::json& value);
 
 } // namespace server

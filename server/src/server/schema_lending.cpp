@@ -12,8 +12,8 @@ DownloadOutcome run_download_job(const std::string& url, const std::optional<std
   std::optional<schema::CachedSchema> loaded;
   try {
     auto result = fetch(url, proxy, &context);
-    if (auto* ok = std::get_if<schema::CachedSchema>(&result))
-      loaded = std::move(*ok);
+    if (result)
+      loaded = std::move(*result);
   } catch (...) {
     // A throw mid-fetch may have left a half-built entry only in the fetch's own locals; the
     // map itself holds whole entries, so it still goes back.

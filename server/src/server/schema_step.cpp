@@ -7,7 +7,6 @@
 
 #include <exception>
 #include <utility>
-#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +14,7 @@
 #include "schema/url_policy.hpp"
 #include "schema_validation/validate_documents.hpp"
 #include "server/schema_lending.hpp"
+#include "yaml_parser/expected.hpp"
 
 namespace server {
 
@@ -22,19 +22,19 @@ namespace {
 
 // A catalog download's outcome as the job hands it back: the parsed catalog, or the text that
 // goes into the log message.
-using CatalogOutcome = std::variant<SharedCatalog, std::string>;
+using CatalogOutcome = yaml_parser::Expected<SharedCatalog, std::string>;
 
 CatalogOutcome fetch_catalog_job(const std::optional<std::string>& proxy) noexcept {
   try {
     auto result = schema::fetch_schemastore_catalog(proxy);
-    if (auto* catalog = std::get_if<schema::SchemaStoreCatalog>(&result))
-      return std::make_shared<const schema::SchemaStoreCatalog>(std::move(*catalog));
-    return std::get<schema::SchemaError>(result).fmt();
+    if (result)
+      return std::make_shared<const schema::SchemaStoreCatalog>(std::move(*result));
+    return yaml_parser::unexpected(result.error().fmt());
   } catch (const std::exception& e) {
     // Only bad_alloc can get here; a failed download is reported the same way as any other.
-    return std::string(e.what());
+    return yaml_parser::unexpected(std::string(e.what()));
   } catch (...) {
-    return std::string("unknown error");
+    return yaml_parser::unexpected(std::string("unknown error"));
   }
 }
 
@@ -71,9 +71,9 @@ Backend::schema_diagnostics(const document_store::Snapshot& snapshot, const Sett
 
   // A URL the policy refuses changes nothing, not even the association.
   auto checked = schema::validate_and_normalize_url(choice.url);
-  auto* normalized = std::get_if<std::string>(&checked);
-  if (!normalized)
+  if (!checked)
     co_return std::vector<lsp_types::Diagnostic>{};
+  std::string* normalized = &checked.value();
   // The association is recorded before the download, so it stays when the download fails.
   document_schemas_.run([&](auto& map) { map.insert_or_assign(snapshot.uri(), *normalized); });
 
@@ -129,16 +129,16 @@ Backend::get_or_fetch_schemastore_catalog(std::optional<std::string> proxy) {
   auto job = runtime_.run_blocking([proxy = std::move(proxy)] { return fetch_catalog_job(proxy); });
   CatalogOutcome outcome = co_await std::move(job);
 
-  if (auto* catalog = std::get_if<SharedCatalog>(&outcome)) {
+  if (outcome) {
     // Another run may have stored one meanwhile; the newer download replaces it.
-    schemastore_catalog_.run([&](SharedCatalog& c) { c = *catalog; });
-    co_return std::move(*catalog);
+    schemastore_catalog_.run([&](SharedCatalog& c) { c = *outcome; });
+    co_return std::move(*outcome);
   }
   // Sent before this run publishes: notifications leave in the order they are sent.
   client_.send_notification(
       "window/logMessage",
       nlohmann::json{{"type", 2},
-                     {"message", "SchemaStore catalog fetch failed: " + std::get<1>(outcome)}});
+                     {"message", "SchemaStore catalog fetch failed: " + outcome.error()}});
   co_return nullptr;
 }
 

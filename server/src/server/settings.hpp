@@ -11,8 +11,9 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include "yaml_parser/expected.hpp"
 
 namespace server {
 
@@ -101,29 +102,8 @@ struct SettingsError {
   friend bool operator==(const SettingsError&, const SettingsError&) = default;
 };
 
-/// A record or the reason it was refused; member names as in std::expected.
-class SettingsResult {
-public:
-  SettingsResult(Settings settings) : state_(std::move(settings)) {} // NOLINT: like expected
-  SettingsResult(SettingsError error) : state_(std::move(error)) {}  // NOLINT
-
-  bool has_value() const { return state_.index() == 0; }
-  explicit operator bool() const { return has_value(); }
-
-  /// Preconditions: has_value() for the value accessors, !has_value() for error().
-  Settings& value() & { return std::get<0>(state_); }
-  const Settings& value() const& { return std::get<0>(state_); }
-  Settings&& value() && { return std::get<0>(std::move(state_)); }
-  const SettingsError& error() const { return std::get<1>(state_); }
-
-  Settings& operator*() & { return value(); }
-  const Settings& operator*() const& { return value(); }
-  Settings* operator->() { return &value(); }
-  const Settings* operator->() const { return &value(); }
-
-private:
-  std::variant<Settings, SettingsError> state_;
-};
+/// A record or the reason it was refused.
+using SettingsResult = yaml_parser::Expected<Settings, SettingsError>;
 
 /// Reads a record from one JSON value: an object by key (exact, case-sensitive names; unknown
 /// members skipped whatever their value), or an array by position (element i is the i-th field

@@ -8,13 +8,15 @@
 
 namespace url {
 
+using yaml_parser::unexpected;
+
 Result<std::string> to_file_path(const Url& file_url) {
   if (file_url.scheme() != "file") {
-    return Error{errors::not_a_file_url};
+    return unexpected(Error{errors::not_a_file_url});
   }
   // The parser has already turned the host "localhost" into the empty host.
   if (file_url.host_kind() != HostKind::empty) {
-    return Error{errors::remote_file_host};
+    return unexpected(Error{errors::remote_file_host});
   }
   const std::string_view encoded = file_url.pathname();
   std::string path;
@@ -28,7 +30,7 @@ Result<std::string> to_file_path(const Url& file_url) {
       // A decoded "/" would split a segment in two (and "..%2F" would climb); a NUL would cut
       // the path short in every system call.
       if (byte == '/' || byte == '\0') {
-        return Error{errors::unsafe_file_path};
+        return unexpected(Error{errors::unsafe_file_path});
       }
       path += byte;
       i += 2;
@@ -41,7 +43,7 @@ Result<std::string> to_file_path(const Url& file_url) {
 
 Result<Url> from_file_path(std::string_view path) {
   if (path.empty() || path.front() != '/') {
-    return Error{errors::relative_path};
+    return unexpected(Error{errors::relative_path});
   }
   std::string text = "file://";
   text.reserve(text.size() + path.size() + 16);

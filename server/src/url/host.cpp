@@ -8,15 +8,17 @@
 
 namespace url::detail {
 
+using yaml_parser::unexpected;
+
 Result<HostValue> parse_host(std::string_view input, bool is_opaque) {
   HostValue host;
   if (!input.empty() && input.front() == '[') {
     if (input.size() < 2 || input.back() != ']') {
-      return Error{errors::invalid_ipv6};
+      return unexpected(Error{errors::invalid_ipv6});
     }
     auto address = parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) {
-      return address.error();
+      return unexpected(address.error());
     }
     host.kind = HostKind::ipv6;
     host.ipv6 = *address;
@@ -28,7 +30,7 @@ Result<HostValue> parse_host(std::string_view input, bool is_opaque) {
   if (is_opaque) {
     for (char c : input) {
       if (is_forbidden_host_code_point(static_cast<unsigned char>(c))) {
-        return Error{errors::forbidden_host_code_point};
+        return unexpected(Error{errors::forbidden_host_code_point});
       }
     }
     host.kind = HostKind::opaque;
@@ -36,7 +38,7 @@ Result<HostValue> parse_host(std::string_view input, bool is_opaque) {
     return host;
   }
   if (input.empty()) {
-    return Error{errors::missing_host};
+    return unexpected(Error{errors::missing_host});
   }
   std::string decoded = percent_decode(input);
   if (!yaml_parser::utf8::is_valid(decoded)) {
@@ -44,12 +46,12 @@ Result<HostValue> parse_host(std::string_view input, bool is_opaque) {
   }
   auto ascii = domain_to_ascii(decoded);
   if (!ascii) {
-    return ascii.error();
+    return unexpected(ascii.error());
   }
   if (ends_in_a_number(*ascii)) {
     auto address = parse_ipv4(*ascii);
     if (!address) {
-      return address.error();
+      return unexpected(address.error());
     }
     host.kind = HostKind::ipv4;
     host.ipv4 = *address;

@@ -9,6 +9,8 @@
 #include "yaml_parser/ascii.hpp"
 
 namespace url::detail {
+
+using yaml_parser::unexpected;
 namespace {
 
 struct Idn2Free {
@@ -86,7 +88,7 @@ bool is_forbidden_domain_code_point(unsigned char c) {
 
 Result<std::string> domain_to_ascii(std::string_view domain) {
   if (domain.find('\0') != std::string_view::npos) {
-    return Error{errors::forbidden_host_code_point};
+    return unexpected(Error{errors::forbidden_host_code_point});
   }
   std::string ascii;
   if (is_ascii(domain)) {
@@ -112,7 +114,7 @@ Result<std::string> domain_to_ascii(std::string_view domain) {
       } else {
         auto mapped = idn2_to_ascii(std::string(label));
         if (!mapped) {
-          return Error{errors::invalid_domain};
+          return unexpected(Error{errors::invalid_domain});
         }
         ascii += *mapped;
       }
@@ -131,16 +133,16 @@ Result<std::string> domain_to_ascii(std::string_view domain) {
     }
     const std::string_view label = std::string_view(ascii).substr(start, dot - start);
     if (starts_with_xn(label) && !valid_a_label(label)) {
-      return Error{errors::invalid_domain};
+      return unexpected(Error{errors::invalid_domain});
     }
     start = dot + 1;
   }
   if (ascii.empty()) {
-    return Error{errors::invalid_domain};
+    return unexpected(Error{errors::invalid_domain});
   }
   for (char c : ascii) {
     if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) {
-      return Error{errors::forbidden_host_code_point};
+      return unexpected(Error{errors::forbidden_host_code_point});
     }
   }
   return ascii;

@@ -5,6 +5,8 @@
 #include "yaml_parser/ascii.hpp"
 
 namespace url::detail {
+
+using yaml_parser::unexpected;
 namespace {
 
 using yaml_parser::ascii::is_digit;
@@ -77,11 +79,11 @@ Result<std::uint32_t> parse_ipv4(std::string_view input) {
     const std::string_view part =
         input.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     if (count == 4) {
-      return Error{errors::invalid_ipv4};
+      return unexpected(Error{errors::invalid_ipv4});
     }
     const auto n = parse_ipv4_number(part);
     if (!n) {
-      return Error{errors::invalid_ipv4};
+      return unexpected(Error{errors::invalid_ipv4});
     }
     numbers[count++] = *n;
     if (dot == std::string_view::npos) {
@@ -91,12 +93,12 @@ Result<std::uint32_t> parse_ipv4(std::string_view input) {
   }
   for (std::size_t i = 0; i + 1 < count; ++i) {
     if (numbers[i] > 255) {
-      return Error{errors::invalid_ipv4};
+      return unexpected(Error{errors::invalid_ipv4});
     }
   }
   const std::uint64_t last = numbers[count - 1];
   if (last >= (std::uint64_t{1} << (8 * (5 - count)))) {
-    return Error{errors::invalid_ipv4};
+    return unexpected(Error{errors::invalid_ipv4});
   }
   std::uint64_t address = last;
   for (std::size_t i = 0; i + 1 < count; ++i) {

@@ -16,6 +16,8 @@
 #include "yaml_parser/utf8.hpp"
 
 namespace url {
+
+using yaml_parser::unexpected;
 namespace {
 
 using detail::EncodeSet;
@@ -196,7 +198,7 @@ Result<Url> run(std::string_view input, const Url* base) {
 
     case State::no_scheme:
       if (base == nullptr || (base->has_opaque_path() && c != '#')) {
-        return Error{errors::missing_scheme};
+        return unexpected(Error{errors::missing_scheme});
       }
       if (base->has_opaque_path() && c == '#') {
         url.scheme.assign(base->scheme());
@@ -303,7 +305,7 @@ Result<Url> run(std::string_view input, const Url* base) {
         buffer.clear();
       } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
         if (at_sign_seen && buffer.empty()) {
-          return Error{errors::missing_host};
+          return unexpected(Error{errors::missing_host});
         }
         p -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
         buffer.clear();
@@ -316,11 +318,11 @@ Result<Url> run(std::string_view input, const Url* base) {
     case State::host:
       if (c == ':' && !inside_brackets) {
         if (buffer.empty()) {
-          return Error{errors::missing_host};
+          return unexpected(Error{errors::missing_host});
         }
         auto host = detail::parse_host(buffer, !special);
         if (!host) {
-          return host.error();
+          return unexpected(host.error());
         }
         url.host = std::move(*host);
         buffer.clear();
@@ -328,14 +330,14 @@ Result<Url> run(std::string_view input, const Url* base) {
       } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
         --p;
         if (special && buffer.empty()) {
-          return Error{errors::missing_host};
+          return unexpected(Error{errors::missing_host});
         }
         if (buffer.empty()) {
           url.host = detail::HostValue{HostKind::empty, {}, 0, {}};
         } else {
           auto host = detail::parse_host(buffer, !special);
           if (!host) {
-            return host.error();
+            return unexpected(host.error());
           }
           url.host = std::move(*host);
         }
@@ -359,7 +361,7 @@ Result<Url> run(std::string_view input, const Url* base) {
           for (char d : buffer) {
             port = port * 10 + static_cast<std::uint32_t>(d - '0');
             if (port > 65535) {
-              return Error{errors::invalid_port};
+              return unexpected(Error{errors::invalid_port});
             }
           }
           const auto dflt = detail::default_port(url.scheme);
@@ -373,7 +375,7 @@ Result<Url> run(std::string_view input, const Url* base) {
         state = State::path_start;
         --p;
       } else {
-        return Error{errors::invalid_port};
+        return unexpected(Error{errors::invalid_port});
       }
       break;
 
@@ -441,7 +443,7 @@ Result<Url> run(std::string_view input, const Url* base) {
         } else {
           auto host = detail::parse_host(buffer, false);
           if (!host) {
-            return host.error();
+            return unexpected(host.error());
           }
           url.host = std::move(*host);
           if (url.host.text == "localhost") {

@@ -4,6 +4,8 @@
 #include "url/record.hpp"
 
 namespace url {
+
+using yaml_parser::unexpected;
 namespace detail {
 
 struct UrlAccess {
@@ -91,7 +93,7 @@ Url serialize(const Record& record) { return UrlAccess::build(record); }
 Result<Url> join(std::string_view base, std::string_view reference) {
   auto parsed_base = parse(base);
   if (!parsed_base) {
-    return Error{errors::invalid_base};
+    return unexpected(Error{errors::invalid_base});
   }
   return parse(reference, &*parsed_base);
 }

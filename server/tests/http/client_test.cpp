@@ -57,15 +57,13 @@ protected:
 
 // Copies out, so a test can hold the value of a temporary result.
 http::Response response(const http::Result& r) {
-  const auto* ok = std::get_if<http::Response>(&r);
-  EXPECT_NE(ok, nullptr) << "failed: " << std::get<http::Failure>(r).message;
-  return ok != nullptr ? *ok : http::Response{};
+  EXPECT_TRUE(r.has_value()) << "failed: " << r.error().message;
+  return r ? *r : http::Response{};
 }
 
 http::Failure failure(const http::Result& r) {
-  const auto* bad = std::get_if<http::Failure>(&r);
-  EXPECT_NE(bad, nullptr) << "unexpected success";
-  return bad != nullptr ? *bad : http::Failure{};
+  EXPECT_FALSE(r.has_value()) << "unexpected success";
+  return r ? http::Failure{} : r.error();
 }
 
 TEST_F(HttpClient, StatusBodyAndRawContentType) {
@@ -330,8 +328,8 @@ TEST_F(HttpClient, ParallelDownloads) {
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back([&, i] {
       const http::Result r = http::get(url("/p" + std::to_string(i)), direct());
-      if (const auto* ok = std::get_if<http::Response>(&r)) {
-        got[i] = ok->body;
+      if (r) {
+        got[i] = r->body;
       }
     });
   }

@@ -26,9 +26,9 @@ std::string describe(const jsonrpc::Message& m) {
     return "notification " + n->method + " " + n->params.dump();
   const auto& r = std::get<jsonrpc::Response>(m);
   std::string out = "response " + (r.id ? id_text(*r.id) : std::string("null")) + " ";
-  if (auto* result = std::get_if<0>(&r.outcome))
-    return out + "result " + result->dump();
-  const auto& e = std::get<1>(r.outcome);
+  if (r.outcome)
+    return out + "result " + r.outcome->dump();
+  const auto& e = r.outcome.error();
   return out + "error " + std::to_string(e.code) + " " + e.message;
 }
 

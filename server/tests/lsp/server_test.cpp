@@ -94,8 +94,7 @@ protected:
           lsp::Client own = server.client();
           auto asking = own.send_request(std::string("window/fromInitialize"), json());
           auto answer = co_await std::move(asking);
-          co_return json{{"capabilities", json::object()},
-                         {"refused", std::holds_alternative<lsp::ResponseError>(answer)}};
+          co_return json{{"capabilities", json::object()}, {"refused", !answer.has_value()}};
         });
     lsp::add_request(t, "shutdown", []() -> asio::awaitable<json> { co_return nullptr; });
     lsp::add_request(t, "slow", decode_echo, [&r, &ctx](Echo e) { return slow(r, ctx, e.x); });
@@ -126,9 +125,9 @@ protected:
       auto asking =
           client.send_request(std::string("client/registerCapability"), std::move(params));
       auto answer = co_await std::move(asking);
-      if (auto* result = std::get_if<0>(&answer))
-        co_return json{{"result", *result}};
-      const auto& error = std::get<1>(answer);
+      if (answer)
+        co_return json{{"result", *answer}};
+      const auto& error = answer.error();
       co_return json{{"code", error.code}, {"message", error.message}};
     });
     lsp::add_notification(

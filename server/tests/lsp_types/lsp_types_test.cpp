@@ -6,6 +6,8 @@
 #include "lsp_types/diagnostic_text.hpp"
 #include "lsp_types/position.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using namespace lsp_types;

@@ -37,10 +37,10 @@ protected:
   }
 
   static std::string text_of(const schema::CatalogResult& result) {
-    if (const auto* catalog = std::get_if<schema::SchemaStoreCatalog>(&result)) {
-      return "ok:\n" + describe(*catalog);
+    if (result) {
+      return "ok:\n" + describe(*result);
     }
-    return std::get<schema::SchemaError>(result).fmt();
+    return result.error().fmt();
   }
 
   http_test::HttpTestServer server;

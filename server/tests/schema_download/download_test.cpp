@@ -52,11 +52,11 @@ protected:
   static std::string fetch_with(std::string_view url, const http::Agent& a,
                                 schema::ParseContext* context) {
     schema::FetchResult result = schema::fetch_schema_raw_with(url, a, context);
-    if (const auto* ok = std::get_if<schema::CachedSchema>(&result)) {
-      EXPECT_NE(ok->raw, nullptr);
-      return "ok: " + schema::testing::describe(ok->schema);
+    if (result) {
+      EXPECT_NE(result->raw, nullptr);
+      return "ok: " + schema::testing::describe(result->schema);
     }
-    return std::get<schema::SchemaError>(result).fmt();
+    return result.error().fmt();
   }
 
   // Serves `answer` at a fresh URL and fetches it.
@@ -287,11 +287,11 @@ TEST_F(SchemaDownload, RawDocumentIsKeptAsParsed) {
   const std::string url = "http://schemas.test/raw.json";
   server.set(url, json_answer(R"({"definitions":{"x":{"type":"integer"}},"z":-0,"n":1.0})"));
   schema::FetchResult result = schema::fetch_schema_raw_with(url, agent(), nullptr);
-  auto* ok = std::get_if<schema::CachedSchema>(&result);
-  ASSERT_NE(ok, nullptr) << std::get<schema::SchemaError>(result).fmt();
-  EXPECT_EQ((*ok->raw)["definitions"]["x"]["type"], "integer");
-  EXPECT_TRUE((*ok->raw)["z"].is_number_float());
-  EXPECT_TRUE((*ok->raw)["n"].is_number_float());
+  ASSERT_TRUE(result.has_value()) << result.error().fmt();
+  const json::Value& raw = *result->raw;
+  EXPECT_EQ(raw["definitions"]["x"]["type"], "integer");
+  EXPECT_TRUE(raw["z"].is_number_float());
+  EXPECT_TRUE(raw["n"].is_number_float());
 }
 
 TEST_F(SchemaDownload, BaseOnlyWithAContext) {

@@ -41,10 +41,10 @@ protected:
   // and the compiled schema, or the failure's message.
   std::string load(const std::string& name) {
     schema::FetchResult result = schema::fetch_schema_raw(dir + name, context.proxy, &context);
-    if (const auto* ok = std::get_if<schema::CachedSchema>(&result)) {
-      return "ok: " + schema::testing::describe(ok->schema);
+    if (result) {
+      return "ok: " + schema::testing::describe(result->schema);
     }
-    return std::get<schema::SchemaError>(result).fmt();
+    return result.error().fmt();
   }
 
   // Starts the next load: a fresh set of tried URLs, the cache kept.
@@ -202,9 +202,8 @@ TEST_F(RemoteReferences, WithoutAContextNothingIsDownloaded) {
   serve("other.json", R"({"title":"other"})");
   schema::FetchResult result =
       schema::fetch_schema_raw(dir + "root.json", server.origin(), nullptr);
-  const auto* ok = std::get_if<schema::CachedSchema>(&result);
-  ASSERT_NE(ok, nullptr);
-  EXPECT_EQ(schema::testing::describe(ok->schema),
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(schema::testing::describe(result->schema),
             R"({properties={a:{ref="other.json"}, b:{ref="http://schemas.test/dir/other.json"}}})");
   EXPECT_EQ(requests_for("other.json"), 0u);
 }
@@ -232,9 +231,7 @@ TEST_F(RemoteReferences, ParallelLoadsKeepTheirOwnContexts) {
     threads.emplace_back([&, i] {
       schema::FetchResult result =
           schema::fetch_schema_raw(dir + "root.json", contexts[i].proxy, &contexts[i]);
-      const auto* ok = std::get_if<schema::CachedSchema>(&result);
-      results[i] = ok != nullptr ? schema::testing::describe(ok->schema)
-                                 : std::get<schema::SchemaError>(result).fmt();
+      results[i] = result ? schema::testing::describe(result->schema) : result.error().fmt();
     });
   }
   for (auto& thread : threads) {

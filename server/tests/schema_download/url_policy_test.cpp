@@ -15,10 +15,10 @@ namespace {
 // "ok: <normalized>" or the whole message of the failure, so a table row reads as one line.
 std::string check(std::string_view url) {
   auto result = schema::validate_and_normalize_url(url);
-  if (const auto* normalized = std::get_if<std::string>(&result)) {
-    return "ok: " + *normalized;
+  if (result) {
+    return "ok: " + *result;
   }
-  const auto& error = std::get<schema::SchemaError>(result);
+  const auto& error = result.error();
   EXPECT_EQ(error.kind, schema::SchemaError::Kind::UrlNotPermitted) << url;
   return error.fmt();
 }

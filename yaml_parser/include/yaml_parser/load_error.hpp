@@ -4,12 +4,12 @@
 #pragma once
 
 #include "yaml_parser/error.hpp"
+#include "yaml_parser/expected.hpp"
 #include "yaml_parser/node.hpp"
 #include "yaml_parser/pos.hpp"
 
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -75,25 +75,7 @@ struct LoadError {
   friend bool operator==(const LoadError&, const LoadError&) = default;
 };
 
-/// The documents of a text, or the error that ended its load. Member names follow
-/// std::expected.
-class LoadResult {
-public:
-  LoadResult(std::vector<Document> documents) : value_(std::move(documents)) {} // NOLINT
-  LoadResult(LoadError error) : value_(std::move(error)) {}                     // NOLINT
-
-  bool has_value() const { return value_.index() == 0; }
-  explicit operator bool() const { return has_value(); }
-  std::vector<Document>& value() { return std::get<0>(value_); }
-  const std::vector<Document>& value() const { return std::get<0>(value_); }
-  const LoadError& error() const { return std::get<1>(value_); }
-  std::vector<Document>& operator*() { return value(); }
-  const std::vector<Document>& operator*() const { return value(); }
-  std::vector<Document>* operator->() { return &value(); }
-  const std::vector<Document>* operator->() const { return &value(); }
-
-private:
-  std::variant<std::vector<Document>, LoadError> value_;
-};
+/// The documents of a text, or the error that ended its load.
+using LoadResult = Expected<std::vector<Document>, LoadError>;
 
 } // namespace yaml_parser
