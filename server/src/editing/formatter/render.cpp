@@ -707,6 +707,11 @@ Doc Builder::entry(const Node& key, const Node& value, std::uint32_t limit) {
   }
   Doc kd = inline_node(key, Place{false, true}, value_start);
   // Keys too long for an implicit key are written as explicit "? " keys.
+  const auto* key_scalar = key.get<Node::Scalar>();
+  if (key_scalar != nullptr && key_scalar->value.view().size() > 1000) {
+    // After "? " no length limit applies: the key is written as any other value.
+    kd = inline_node(key, Place{}, value_start);
+  }
   if (const auto* t = kd.get<Doc::Text>(); t != nullptr && t->text.size() > 1024) {
     Doc value_doc = value_part(text(":"), value, end_of(key), limit);
     return cat(text("? "), std::move(kd), hard_line(), std::move(value_doc));

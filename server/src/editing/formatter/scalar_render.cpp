@@ -118,7 +118,9 @@ bool plain_scans_back(std::string_view v, Place place) {
   const char last = v.back();
   if (first == ' ' || last == ' ' || last == ':')
     return false;
-  if (v.starts_with("---") || v.starts_with("..."))
+  // A document marker is three dashes or dots followed by a blank or the line's end.
+  if ((v.starts_with("---") || v.starts_with("...")) &&
+      (v.size() == 3 || v[3] == ' ' || v[3] == '\t'))
     return false;
   switch (first) {
   case '-':
