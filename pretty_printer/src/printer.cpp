@@ -50,7 +50,9 @@ namespace printer {
 std::string format(const Doc& doc, const PrinterOptions& options) {
   std::string out;
   std::size_t column = 0;
-  std::vector<Work> stack{{&doc, 0, PrintMode::Break}};
+  std::vector<Work> stack;
+  stack.reserve(64);
+  stack.push_back({&doc, 0, PrintMode::Break});
   std::vector<const Doc*> fit_stack;
   auto new_line = [&](std::size_t level) {
     out += '\n';

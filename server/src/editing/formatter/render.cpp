@@ -50,7 +50,10 @@ public:
     }
   }
 
-  Doc stream(const std::vector<yaml_parser::Document>& docs);
+  /// Prints the whole stream into `out`, one document at a time (each document's `Doc` stays
+  /// small enough for the cache and is freed before the next is built).
+  void stream(const std::vector<yaml_parser::Document>& docs,
+              const pretty_printer::PrinterOptions& printer, std::string& out);
 
 private:
   // --- source geometry -------------------------------------------------------------------
@@ -808,7 +811,8 @@ Doc Builder::block_sequence(const Node::Sequence& s, std::uint32_t limit) {
   return concat(std::move(parts));
 }
 
-Doc Builder::stream(const std::vector<yaml_parser::Document>& docs) {
+void Builder::stream(const std::vector<yaml_parser::Document>& docs,
+                     const pretty_printer::PrinterOptions& printer, std::string& out) {
   // Document markers of the source, in order: "---" lines and "..." lines outside scalars.
   std::vector<std::uint32_t> starts;
   std::vector<std::uint32_t> ends;
@@ -942,10 +946,13 @@ Doc Builder::stream(const std::vector<yaml_parser::Document>& docs) {
       parts.push_back(hard_line());
     }
     previous_ended = d.explicit_end;
+    // Every document part ends with a line break, so the next one starts at column 0.
+    out += pretty_printer::printer::format(concat(std::move(parts)), printer);
+    parts.clear();
     directives_from_ = last_end_;
   }
   leading(kUnknown - 1, true, parts);
-  return concat(std::move(parts));
+  out += pretty_printer::printer::format(concat(std::move(parts)), printer);
 }
 
 } // namespace
@@ -955,10 +962,12 @@ std::string render_documents(std::string_view text,
                              const std::vector<SourceComment>& comments,
                              const YamlFormatOptions& options) {
   Builder builder(text, comments, options);
-  const Doc doc = builder.stream(documents);
+  const pretty_printer::PrinterOptions printer{options.print_width, effective_indent(options),
+                                               false};
+  std::string printed;
+  printed.reserve(text.size() + text.size() / 8);
+  builder.stream(documents, printer, printed);
   const bool final_break_is_data = builder.ends_in_block_scalar();
-  pretty_printer::PrinterOptions printer{options.print_width, effective_indent(options), false};
-  const std::string printed = pretty_printer::printer::format(doc, printer);
   // Lines holding only the blank mark become empty; indentation-only lines lose their spaces
   // only through that mark (a block scalar's whitespace-only lines are content).
   const std::string_view brk = line_break(options.line_ending);
