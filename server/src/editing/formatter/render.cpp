@@ -7,14 +7,13 @@
 #include "yaml_parser/schema.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace editing::formatter {
 namespace {
 
 using pretty_printer::Doc;
-using pretty_printer::ir::cat;
-using pretty_printer::ir::concat;
 using pretty_printer::ir::hard_line;
 using pretty_printer::ir::text;
 using scalar_render::Place;
@@ -28,6 +27,48 @@ constexpr std::uint32_t kUnknown = std::numeric_limits<std::uint32_t>::max();
 constexpr char kBlankMark = '\x01';
 
 bool is_break(char c) { return c == '\n' || c == '\r'; }
+
+/// Appends `d` to `parts` flattened: nested concatenations are spliced in, empty texts dropped
+/// and neighbouring texts merged, so a line like "key: value" is one text node (fewer nodes to
+/// build, print and free).
+void append_flat(std::vector<Doc>& parts, Doc&& d) {
+  if (auto* c = d.get<Doc::Concat>()) {
+    for (auto& p : c->parts)
+      append_flat(parts, std::move(p));
+    return;
+  }
+  if (auto* t = d.get<Doc::Text>()) {
+    if (t->text.empty())
+      return;
+    if (!parts.empty()) {
+      if (auto* back = parts.back().get<Doc::Text>();
+          back != nullptr && back->text.back() != kBlankMark && t->text.front() != kBlankMark) {
+        back->text += t->text;
+        return;
+      }
+    }
+  }
+  parts.push_back(std::move(d));
+}
+
+Doc concat(std::vector<Doc> docs) {
+  std::vector<Doc> parts;
+  parts.reserve(docs.size());
+  for (auto& d : docs)
+    append_flat(parts, std::move(d));
+  if (parts.size() == 1)
+    return std::move(parts[0]);
+  return pretty_printer::ir::concat(std::move(parts));
+}
+
+template <class... Docs> Doc cat(Docs&&... docs) {
+  std::vector<Doc> parts;
+  parts.reserve(sizeof...(docs));
+  (append_flat(parts, Doc(std::forward<Docs>(docs))), ...);
+  if (parts.size() == 1)
+    return std::move(parts[0]);
+  return pretty_printer::ir::concat(std::move(parts));
+}
 
 std::string spaces(std::size_t n) { return std::string(n, ' '); }
 
@@ -813,42 +854,15 @@ Doc Builder::block_sequence(const Node::Sequence& s, std::uint32_t limit) {
 
 void Builder::stream(const std::vector<yaml_parser::Document>& docs,
                      const pretty_printer::PrinterOptions& printer, std::string& out) {
-  // Document markers of the source, in order: "---" lines and "..." lines outside scalars.
+  // Document markers of the source, in order. A line that starts with "---" or "..." and a
+  // blank is a marker wherever it stands: no scalar may hold such a line.
   std::vector<std::uint32_t> starts;
   std::vector<std::uint32_t> ends;
-  {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> scalars;
-    for (const auto& d : docs) {
-      std::vector<const Node*> stack{&d.root};
-      while (!stack.empty()) {
-        const Node* n = stack.back();
-        stack.pop_back();
-        if (const auto* sc = n->get<Node::Scalar>()) {
-          if (sc->loc.end > sc->loc.start)
-            scalars.emplace_back(sc->loc.start, sc->loc.end);
-        } else if (const auto* m = n->get<Node::Mapping>()) {
-          for (const auto& [k, v] : m->entries) {
-            stack.push_back(&k);
-            stack.push_back(&v);
-          }
-        } else if (const auto* q = n->get<Node::Sequence>()) {
-          for (const auto& it : q->items)
-            stack.push_back(&it);
-        }
-      }
-    }
-    std::sort(scalars.begin(), scalars.end());
-    std::size_t k = 0;
-    for (std::uint32_t ls : line_starts_) {
-      while (k < scalars.size() && scalars[k].second <= ls)
-        ++k;
-      if (k < scalars.size() && scalars[k].first < ls)
-        continue;
-      if (line_is_marker(ls, "---"))
-        starts.push_back(ls);
-      else if (line_is_marker(ls, "..."))
-        ends.push_back(ls);
-    }
+  for (std::uint32_t ls : line_starts_) {
+    if (line_is_marker(ls, "---"))
+      starts.push_back(ls);
+    else if (line_is_marker(ls, "..."))
+      ends.push_back(ls);
   }
   std::vector<Doc> parts;
   std::size_t next_start = 0;
@@ -968,13 +982,30 @@ std::string render_documents(std::string_view text,
   printed.reserve(text.size() + text.size() / 8);
   builder.stream(documents, printer, printed);
   const bool final_break_is_data = builder.ends_in_block_scalar();
-  // Lines holding only the blank mark become empty; indentation-only lines lose their spaces
-  // only through that mark (a block scalar's whitespace-only lines are content).
+  // Lines holding only the blank mark become empty (the printer wrote indentation before it);
+  // a block scalar's whitespace-only lines are content and stay. Then the line ending.
   const std::string_view brk = line_break(options.line_ending);
   std::string out;
-  out.reserve(printed.size() + printed.size() / 16);
+  out.reserve(printed.size() + (brk.size() > 1 ? printed.size() / 16 : 0));
   std::size_t start = 0;
   while (start < printed.size()) {
+    const char* hit = static_cast<const char*>(
+        brk.size() == 1 && brk[0] == '\n'
+            ? std::memchr(printed.data() + start, kBlankMark, printed.size() - start)
+            : nullptr);
+    std::size_t stop = printed.size();
+    if (brk.size() == 1 && brk[0] == '\n') {
+      stop = hit != nullptr ? static_cast<std::size_t>(hit - printed.data()) : printed.size();
+      std::size_t keep = stop;
+      if (hit != nullptr) {
+        while (keep > start && printed[keep - 1] == ' ')
+          --keep;
+      }
+      out.append(printed, start, keep - start);
+      start = hit != nullptr ? stop + 1 : printed.size();
+      continue;
+    }
+    // Other line endings: line by line.
     std::size_t nl = printed.find('\n', start);
     const bool last = nl == std::string::npos;
     if (last)
@@ -987,8 +1018,6 @@ std::string render_documents(std::string_view text,
       out.append(brk);
     start = nl + 1;
   }
-  // The stream ends with a line break of its own (a kept block scalar's empty lines come
-  // before it); the option decides whether it stays.
   const bool ends_with_break =
       out.size() >= brk.size() && out.compare(out.size() - brk.size(), brk.size(), brk) == 0;
   if (options.insert_final_newline && !ends_with_break && !out.empty())

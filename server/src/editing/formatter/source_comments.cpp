@@ -56,11 +56,21 @@ void collect_opaque(const Node& root, std::string_view text, std::vector<Range>&
 
 std::vector<SourceComment> scan_comments(std::string_view text,
                                          const std::vector<yaml_parser::Document>& documents) {
+  std::vector<SourceComment> comments;
+  // Most texts hold few "#" or none: the tree is walked only when there is one.
+  if (std::memchr(text.data(), '#', text.size()) == nullptr)
+    return comments;
   std::vector<Range> opaque;
   for (const auto& doc : documents)
     collect_opaque(doc.root, text, opaque);
+  // Only ranges that hide a "#" matter to the scan.
+  std::erase_if(opaque, [&](const Range& r) {
+    return r.second <= r.first ||
+           std::memchr(text.data() + r.first, '#',
+                       std::min<std::size_t>(r.second, text.size()) -
+                           std::min<std::size_t>(r.first, text.size())) == nullptr;
+  });
   std::sort(opaque.begin(), opaque.end());
-  std::vector<SourceComment> comments;
   std::size_t next_range = 0;
   std::size_t i = 0;
   while (i < text.size()) {
