@@ -10,7 +10,8 @@ Doc Doc::clone() const {
   Doc root;
   std::vector<std::pair<const Doc*, Doc*>> work{{this, &root}};
   while (!work.empty()) {
-    auto [src, dst] = work.back();
+    const Doc* src = work.back().first;
+    Doc* dst = work.back().second;
     work.pop_back();
     std::visit(
         [&](const auto& c) {
