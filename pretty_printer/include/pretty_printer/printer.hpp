@@ -1,0 +1,26 @@
+// The printer: lays a `Doc` out for a target line width with an explicit work stack (no
+// recursion, so a deeply nested `Doc` cannot exhaust the call stack). Widths count bytes.
+#pragma once
+
+#include "pretty_printer/ir.hpp"
+
+#include <cstddef>
+#include <string>
+
+namespace pretty_printer {
+
+struct PrinterOptions {
+  std::size_t width = 80; ///< the line width, in bytes, that the fit test aims for
+  std::size_t indent = 2; ///< spaces per indentation level
+  bool use_tabs = false;  ///< one tab per level instead of spaces
+};
+
+enum class PrintMode { Flat, Break };
+
+namespace printer {
+
+/// The laid-out text. Line breaks are "\n"; trailing spaces stay; no final line break is added.
+std::string format(const Doc& doc, const PrinterOptions& options);
+
+} // namespace printer
+} // namespace pretty_printer

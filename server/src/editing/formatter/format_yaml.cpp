@@ -1,0 +1,43 @@
+#include "editing/formatter/format_yaml.hpp"
+
+#include "editing/formatter/render.hpp"
+#include "editing/formatter/same_data.hpp"
+#include "editing/formatter/source_comments.hpp"
+
+#include "yaml_parser/loader.hpp"
+
+namespace editing::formatter {
+std::string format_yaml(std::string_view text, const YamlFormatOptions& options) {
+  auto loaded = yaml_parser::loader::load(text);
+  if (!loaded)
+    return std::string(text);
+  auto& docs = *loaded;
+  if (docs.empty()) {
+    // Nothing but blank lines and markers gives nothing; comments are kept as they are.
+    std::vector<yaml_parser::Document> none;
+    if (!scan_comments(text, none).empty())
+      return std::string(text);
+    return std::string();
+  }
+  if (options.remove_duplicate_keys) {
+    for (auto& d : docs)
+      remove_duplicate_keys(d.root);
+  }
+  const auto comments = scan_comments(text, docs);
+  std::string out = render_documents(text, docs, comments, options);
+  if (out == text)
+    return out;
+
+  // The three guarantees; any failure gives the text back as it was.
+  auto reloaded = yaml_parser::loader::load(out);
+  if (!reloaded || !same_data(docs, *reloaded))
+    return std::string(text);
+  const auto out_comments = scan_comments(out, *reloaded);
+  if (comment_multiset(text, comments) != comment_multiset(out, out_comments))
+    return std::string(text);
+  if (render_documents(out, *reloaded, out_comments, options) != out)
+    return std::string(text);
+  return out;
+}
+
+} // namespace editing::formatter

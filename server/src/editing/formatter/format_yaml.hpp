@@ -1,0 +1,18 @@
+// Whole-text YAML formatting. `format_yaml` loads the text, lays every document out in the
+// canonical style and puts every comment back; the result is checked before it is returned:
+// it must load to the same data, hold every comment of the input and format to itself. When
+// any check fails (or the text does not load) the text comes back unchanged.
+#pragma once
+
+#include "editing/formatter/format_options.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace editing::formatter {
+
+/// The formatted text with the options' line ending and final newline; the text itself when it
+/// does not load or when the result would not keep its data and comments. Never fails.
+std::string format_yaml(std::string_view text, const YamlFormatOptions& options);
+
+} // namespace editing::formatter

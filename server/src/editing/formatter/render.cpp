@@ -1,0 +1,1030 @@
+#include "editing/formatter/render.hpp"
+
+#include "editing/formatter/scalar_render.hpp"
+
+#include "pretty_printer/ir.hpp"
+#include "pretty_printer/printer.hpp"
+#include "yaml_parser/schema.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace editing::formatter {
+namespace {
+
+using pretty_printer::Doc;
+using pretty_printer::ir::hard_line;
+using pretty_printer::ir::text;
+using scalar_render::Place;
+using yaml_parser::Node;
+
+constexpr std::uint32_t kUnknown = std::numeric_limits<std::uint32_t>::max();
+
+/// Marks a line that must come out empty: the printer writes indentation after every line
+/// break, and the lines holding only this mark lose it again after printing. A control
+/// character never appears in printed YAML (values holding one are written with escapes).
+constexpr char kBlankMark = '\x01';
+
+bool is_break(char c) { return c == '\n' || c == '\r'; }
+
+/// Appends `d` to `parts` flattened: nested concatenations are spliced in, empty texts dropped
+/// and neighbouring texts merged, so a line like "key: value" is one text node (fewer nodes to
+/// build, print and free).
+void append_flat(std::vector<Doc>& parts, Doc&& d) {
+  if (auto* c = d.get<Doc::Concat>()) {
+    for (auto& p : c->parts)
+      append_flat(parts, std::move(p));
+    return;
+  }
+  if (auto* t = d.get<Doc::Text>()) {
+    if (t->text.empty())
+      return;
+    if (!parts.empty()) {
+      if (auto* back = parts.back().get<Doc::Text>();
+          back != nullptr && back->text.back() != kBlankMark && t->text.front() != kBlankMark) {
+        back->text += t->text;
+        return;
+      }
+    }
+  }
+  parts.push_back(std::move(d));
+}
+
+Doc concat(std::vector<Doc> docs) {
+  std::vector<Doc> parts;
+  parts.reserve(docs.size());
+  for (auto& d : docs)
+    append_flat(parts, std::move(d));
+  if (parts.size() == 1)
+    return std::move(parts[0]);
+  return pretty_printer::ir::concat(std::move(parts));
+}
+
+template <class... Docs> Doc cat(Docs&&... docs) {
+  std::vector<Doc> parts;
+  parts.reserve(sizeof...(docs));
+  (append_flat(parts, Doc(std::forward<Docs>(docs))), ...);
+  if (parts.size() == 1)
+    return std::move(parts[0]);
+  return pretty_printer::ir::concat(std::move(parts));
+}
+
+std::string spaces(std::size_t n) { return std::string(n, ' '); }
+
+const yaml_parser::NodeMeta* meta_of(const Node& n) {
+  const auto* m = n.meta();
+  return (m != nullptr && *m) ? &**m : nullptr;
+}
+
+class Builder {
+public:
+  Builder(std::string_view src, const std::vector<SourceComment>& comments,
+          const YamlFormatOptions& options)
+      : src_(src), comments_(comments), options_(options), width_(effective_indent(options)) {
+    line_starts_.push_back(0);
+    for (std::size_t i = 0; i < src.size(); ++i) {
+      if (src[i] == '\r' && i + 1 < src.size() && src[i + 1] == '\n')
+        continue;
+      if (is_break(src[i]))
+        line_starts_.push_back(static_cast<std::uint32_t>(i + 1));
+    }
+  }
+
+  /// Prints the whole stream into `out`, one document at a time (each document's `Doc` stays
+  /// small enough for the cache and is freed before the next is built).
+  void stream(const std::vector<yaml_parser::Document>& docs,
+              const pretty_printer::PrinterOptions& printer, std::string& out);
+
+private:
+  // --- source geometry -------------------------------------------------------------------
+  std::size_t line_of(std::uint32_t offset) const {
+    return static_cast<std::size_t>(
+               std::upper_bound(line_starts_.begin(), line_starts_.end(), offset) -
+               line_starts_.begin()) -
+           1;
+  }
+  std::uint32_t column_of(std::uint32_t offset) const {
+    return offset - line_starts_[line_of(offset)];
+  }
+  bool line_is_marker(std::size_t ls, std::string_view marker) const {
+    if (src_.substr(ls, 3) != marker)
+      return false;
+    return ls + 3 >= src_.size() || src_[ls + 3] == ' ' || src_[ls + 3] == '\t' ||
+           is_break(src_[ls + 3]);
+  }
+  /// A whitespace-only line lies wholly between offsets a and b.
+  bool blank_between(std::uint32_t a, std::uint32_t b) const {
+    if (a >= b || b == kUnknown)
+      return false;
+    std::size_t i = a;
+    while (i < b && !is_break(src_[i]))
+      ++i;
+    while (i < b) {
+      if (src_[i] == '\r' && i + 1 < src_.size() && src_[i + 1] == '\n')
+        i += 2;
+      else
+        ++i;
+      std::size_t j = i;
+      while (j < src_.size() && (src_[j] == ' ' || src_[j] == '\t'))
+        ++j;
+      if (j >= b || j >= src_.size())
+        return false;
+      if (is_break(src_[j]))
+        return true;
+      while (j < b && !is_break(src_[j]))
+        ++j;
+      i = j;
+    }
+    return false;
+  }
+
+  /// Where the first child of a non-empty collection begins (its key or its dash).
+  std::uint32_t first_child_start(const Node& n) const {
+    if (const auto* m = n.get<Node::Mapping>()) {
+      const std::uint32_t k = start_of(m->entries[0].first);
+      return k != kUnknown ? k : start_of(m->entries[0].second);
+    }
+    const auto& q = *n.get<Node::Sequence>();
+    return std::max(q.loc.start, props_end(n));
+  }
+  /// Where a node begins in the source, its properties included; unknown for an empty scalar
+  /// without properties (the loader places those at the next token).
+  std::uint32_t start_of(const Node& n) const {
+    std::uint32_t s = n.loc().start;
+    if (const auto* m = meta_of(n)) {
+      if (m->anchor_loc)
+        s = std::min(s, m->anchor_loc->start);
+      if (m->tag_loc)
+        s = std::min(s, m->tag_loc->start);
+    }
+    if (prints_nothing(n))
+      return kUnknown;
+    if (const auto* sc = n.get<Node::Scalar>();
+        sc && sc->value.view().empty() && sc->style.kind == yaml_parser::ScalarStyle::Plain)
+      return props_end(n);
+    return s;
+  }
+  std::uint32_t props_end(const Node& n) const {
+    std::uint32_t e = 0;
+    if (const auto* m = meta_of(n)) {
+      if (m->anchor_loc)
+        e = std::max(e, m->anchor_loc->end);
+      if (m->tag_loc)
+        e = std::max(e, m->tag_loc->end);
+    }
+    return e;
+  }
+  /// The offset just after a flow collection's closing bracket.
+  std::uint32_t flow_close(const Node& n) const {
+    std::size_t i = n.loc().end;
+    const char close = n.is<Node::Mapping>() ? '}' : ']';
+    while (i < src_.size() && src_[i] != close) {
+      if (src_[i] == '#') {
+        while (i < src_.size() && !is_break(src_[i]))
+          ++i;
+        continue;
+      }
+      ++i;
+    }
+    return static_cast<std::uint32_t>(std::min(i + 1, src_.size()));
+  }
+  /// Where a node ends: after its last content (a block collection's last child, a flow
+  /// collection's bracket, a block scalar's last non-blank line).
+  std::uint32_t end_of(const Node& n) const {
+    if (const auto* s = n.get<Node::Scalar>()) {
+      if (s->value.view().empty() && s->style.kind == yaml_parser::ScalarStyle::Plain)
+        return props_end(n);
+      std::uint32_t e = s->loc.end;
+      // A block scalar ends after its last non-blank line, unless that line is a content line
+      // of white space (then its span's end is the only safe end).
+      const std::string_view v = s->value.view();
+      std::size_t ve = v.size();
+      while (ve > 0 && v[ve - 1] == '\n')
+        --ve;
+      const std::size_t last_line = v.rfind('\n', ve == 0 ? 0 : ve - 1);
+      const std::string_view tail =
+          v.substr(last_line == std::string_view::npos || ve == 0 ? 0 : last_line + 1,
+                   ve - (last_line == std::string_view::npos || ve == 0 ? 0 : last_line + 1));
+      const bool blank_tail =
+          !tail.empty() && tail.find_first_not_of(" \t") == std::string_view::npos;
+      if (s->style.is_block() && s->style.chomp != yaml_parser::Chomp::Keep && !blank_tail) {
+        while (e > s->loc.start &&
+               (src_[e - 1] == ' ' || src_[e - 1] == '\t' || is_break(src_[e - 1])))
+          --e;
+      }
+      return e;
+    }
+    if (const auto* a = n.get<Node::Alias>())
+      return a->loc.end;
+    if (flow_layout_in_source(n))
+      return flow_close(n);
+    std::uint32_t e = props_end(n);
+    if (const auto* m = n.get<Node::Mapping>()) {
+      for (const auto& [k, v] : m->entries)
+        e = std::max({e, end_of(k), end_of(v)});
+    } else if (const auto* q = n.get<Node::Sequence>()) {
+      for (const auto& item : q->items)
+        e = std::max(e, end_of(item));
+    }
+    return e;
+  }
+  bool flow_layout_in_source(const Node& n) const {
+    if (const auto* m = n.get<Node::Mapping>())
+      return m->style == yaml_parser::CollectionStyle::Flow;
+    if (const auto* q = n.get<Node::Sequence>())
+      return q->style == yaml_parser::CollectionStyle::Flow;
+    return false;
+  }
+
+  // --- what a node is ----------------------------------------------------------------------
+  bool is_collection(const Node& n) const {
+    return n.is<Node::Mapping>() || n.is<Node::Sequence>();
+  }
+  bool collection_empty(const Node& n) const {
+    if (const auto* m = n.get<Node::Mapping>())
+      return m->entries.empty();
+    if (const auto* q = n.get<Node::Sequence>())
+      return q->items.empty();
+    return false;
+  }
+  bool flow_layout(const Node& n) const {
+    return flow_layout_in_source(n) && !options_.enforce_block_style;
+  }
+  /// A non-empty collection written in block layout (it takes lines of its own).
+  bool nested_block(const Node& n) const {
+    return is_collection(n) && !collection_empty(n) && !flow_layout(n);
+  }
+  bool is_block_scalar(const Node& n) const {
+    const auto* s = n.get<Node::Scalar>();
+    return s != nullptr && s->style.is_block();
+  }
+  /// The tag as the source wrote it (so %TAG handles, "!" and "!!" forms read back alike).
+  std::string_view written_tag(const Node& n) const {
+    const auto* m = meta_of(n);
+    if (m == nullptr || !m->tag_loc)
+      return {};
+    return src_.substr(m->tag_loc->start, m->tag_loc->end - m->tag_loc->start);
+  }
+  std::string properties(const Node& n) const {
+    std::string out;
+    if (const auto* m = meta_of(n); m && m->anchor) {
+      out += '&';
+      out += *m->anchor;
+    }
+    const std::string_view tag = written_tag(n);
+    if (!tag.empty()) {
+      if (!out.empty())
+        out += ' ';
+      out += tag;
+    }
+    return out;
+  }
+  bool prints_nothing(const Node& n) const {
+    const auto* s = n.get<Node::Scalar>();
+    return s != nullptr && s->value.view().empty() &&
+           s->style.kind == yaml_parser::ScalarStyle::Plain && properties(n).empty();
+  }
+
+  // --- comments ----------------------------------------------------------------------------
+  bool comment_before(std::uint32_t limit) const {
+    return next_ < comments_.size() && comments_[next_].start < limit;
+  }
+  std::string_view comment_text(const SourceComment& c) const {
+    return src_.substr(c.start, c.end - c.start);
+  }
+  /// The next comment when it stands on the source line of `offset` (the end of what was just
+  /// written): it is written after it on the same line.
+  Doc trailing(std::uint32_t offset, std::uint32_t bound = kUnknown) {
+    if (next_ >= comments_.size() || offset == 0 || offset == kUnknown)
+      return cat();
+    const SourceComment& c = comments_[next_];
+    if (c.own_line || c.start < offset || c.start >= bound ||
+        line_of(c.start) != line_of(offset - 1))
+      return cat();
+    ++next_;
+    last_end_ = std::max(last_end_, c.end);
+    return text("  " + std::string(comment_text(c)));
+  }
+  /// Every comment before `limit` as lines of their own (each followed by a line break), with
+  /// one empty line where the source had empty lines; then an empty line before `limit` itself
+  /// when the source had one there. `allow_blank` permits an empty line before the first.
+  void leading(std::uint32_t limit, bool allow_blank, std::vector<Doc>& parts) {
+    bool any = false;
+    while (comment_before(limit)) {
+      const SourceComment& c = comments_[next_++];
+      if ((allow_blank || any) && blank_between(last_end_, c.start))
+        parts.push_back(blank_line());
+      parts.push_back(text(std::string(comment_text(c))));
+      parts.push_back(hard_line());
+      last_end_ = std::max(last_end_, c.end);
+      any = true;
+    }
+    if ((allow_blank || any) && limit < src_.size() && blank_between(last_end_, limit))
+      parts.push_back(blank_line());
+  }
+  /// Comments after a block collection's last child that are indented at least as deep as
+  /// its children stay inside it, each on a line of its own after the last child.
+  void closing(std::uint32_t limit, std::uint32_t child_column, std::vector<Doc>& parts) {
+    while (comment_before(limit) && comments_[next_].own_line &&
+           comments_[next_].column >= child_column) {
+      const SourceComment& c = comments_[next_++];
+      parts.push_back(hard_line());
+      if (blank_between(last_end_, c.start)) {
+        parts.push_back(text(std::string(1, kBlankMark)));
+        parts.push_back(hard_line());
+      }
+      parts.push_back(text(std::string(comment_text(c))));
+      last_end_ = std::max(last_end_, c.end);
+    }
+  }
+  static Doc blank_line() { return cat(text(std::string(1, kBlankMark)), hard_line()); }
+  void seen(std::uint32_t end) {
+    if (end != kUnknown)
+      last_end_ = std::max(last_end_, end);
+  }
+
+  // --- nodes -------------------------------------------------------------------------------
+  Doc scalar(const Node& n, Place place);
+  Doc block_scalar(const Node& n);
+  Doc inline_node(const Node& n, Place place, std::uint32_t limit);
+  Doc flow_collection(const Node& n, std::uint32_t limit);
+  Doc block_mapping(const Node::Mapping& m, std::uint32_t limit);
+  Doc block_sequence(const Node::Sequence& s, std::uint32_t limit);
+  Doc block_collection(const Node& n, std::uint32_t limit) {
+    if (const auto* m = n.get<Node::Mapping>())
+      return block_mapping(*m, limit);
+    return block_sequence(*n.get<Node::Sequence>(), limit);
+  }
+  Doc entry(const Node& key, const Node& value, std::uint32_t limit);
+  Doc value_part(Doc head, const Node& value, std::uint32_t head_end, std::uint32_t limit);
+  Doc item(const Node& n, std::uint32_t dash, std::uint32_t limit);
+  /// A value written after "key:", "- " or "? " in block context.
+  Doc block_value(const Node& n, std::uint32_t limit) {
+    if (is_block_scalar(n))
+      return block_scalar(n);
+    if (is_collection(n) && flow_layout(n) && !collection_empty(n))
+      return pretty_printer::ir::indent(inline_node(n, Place{}, limit));
+    return inline_node(n, Place{}, limit);
+  }
+  std::uint32_t find_dash(std::uint32_t from, std::uint32_t until) const {
+    std::size_t i = from;
+    while (i < src_.size() && i < until) {
+      const char c = src_[i];
+      if (c == '-')
+        return static_cast<std::uint32_t>(i);
+      if (c == '#') {
+        while (i < src_.size() && !is_break(src_[i]))
+          ++i;
+        continue;
+      }
+      ++i;
+    }
+    return until;
+  }
+
+  std::string_view src_;
+  const std::vector<SourceComment>& comments_;
+  const YamlFormatOptions& options_;
+  std::size_t width_;
+  std::vector<std::uint32_t> line_starts_;
+  std::size_t next_ = 0;              ///< the first comment not yet written
+  std::uint32_t last_end_ = 0;        ///< end of the last source item written
+  std::uint32_t directives_from_ = 0; ///< directive lines before this offset are written
+  std::uint32_t block_scalar_end_ =
+      kUnknown; ///< where the last block scalar ending in a break ended
+
+public:
+  /// The text ends with a block scalar whose value ends with a line break: the final line
+  /// break is part of its value.
+  bool ends_in_block_scalar() const { return block_scalar_end_ == last_end_; }
+};
+
+Doc Builder::scalar(const Node& n, Place place) {
+  using Kind = yaml_parser::ScalarStyle::Kind;
+  const auto& s = *n.get<Node::Scalar>();
+  const std::string_view v = s.value.view();
+  const std::string_view tag = written_tag(n);
+  std::string body;
+  const bool is_str = s.tag == yaml_parser::schema::kStrTag;
+  auto quoted = [&](bool prefer_single) {
+    if (scalar_render::needs_escapes(v) || !prefer_single)
+      return scalar_render::double_quoted(v);
+    return scalar_render::single_quoted(v);
+  };
+  // A plain text may stand for the value when it reads back as the same plain scalar and, with
+  // no tag written, resolves to a string as the quoted original did.
+  const bool plain_ok =
+      scalar_render::plain_scans_back(v, place) &&
+      (!tag.empty() || scalar_render::resolves_to_string(v, options_.yaml_version));
+  const bool single_for_strings = options_.single_quote && !place.key;
+  switch (s.style.kind) {
+  case Kind::Plain:
+    if (v.empty()) {
+      body = "";
+    } else if (!tag.empty() || is_str) {
+      if (plain_ok && !(single_for_strings && tag.empty()))
+        body = std::string(v);
+      else
+        body = quoted(options_.single_quote);
+    } else {
+      // Resolved to a number, boolean or null by the loader: the same plain text reads back
+      // the same; nothing else would.
+      body = scalar_render::plain_scans_back(v, place) || !scalar_render::needs_escapes(v)
+                 ? std::string(v)
+                 : scalar_render::double_quoted(v);
+    }
+    break;
+  case Kind::SingleQuoted:
+  case Kind::DoubleQuoted:
+    if (!v.empty() && plain_ok && !options_.preserve_quotes)
+      body = single_for_strings ? quoted(true) : std::string(v);
+    else
+      body = quoted(s.style.kind == Kind::SingleQuoted);
+    break;
+  case Kind::Literal:
+  case Kind::Folded:
+    // Only reached in flow context, where no block scalar can stand.
+    body = scalar_render::double_quoted(v);
+    break;
+  }
+  std::string props = properties(n);
+  if (!props.empty() && !body.empty())
+    props += ' ';
+  seen(end_of(n));
+  return text(props + body);
+}
+
+Doc Builder::block_scalar(const Node& n) {
+  const auto& s = *n.get<Node::Scalar>();
+  const std::string_view v = s.value.view();
+  const bool folded = s.style.kind == yaml_parser::ScalarStyle::Folded;
+  // Chomping follows the value: its trailing line breaks decide it.
+  std::size_t content_end = v.size();
+  while (content_end > 0 && v[content_end - 1] == '\n')
+    --content_end;
+  const std::size_t trailing_breaks = v.size() - content_end;
+  const std::string_view content = v.substr(0, content_end);
+  std::vector<std::string_view> lines;
+  if (!content.empty()) {
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t nl = content.find('\n', start);
+      lines.push_back(content.substr(start, nl == std::string_view::npos ? nl : nl - start));
+      if (nl == std::string_view::npos)
+        break;
+      start = nl + 1;
+    }
+  }
+  const std::size_t step = std::min<std::size_t>(width_, 9);
+  bool indicator = false;
+  for (auto line : lines) {
+    if (!line.empty()) {
+      indicator = line[0] == ' ' || line[0] == '\t';
+      break;
+    }
+  }
+  std::string header = properties(n);
+  if (!header.empty())
+    header += ' ';
+  header += folded ? '>' : '|';
+  if (indicator)
+    header += static_cast<char>('0' + step);
+  // Without content every line break is an empty line that only keep chomping holds.
+  const std::size_t kept_lines =
+      content.empty() ? trailing_breaks : (trailing_breaks > 0 ? trailing_breaks - 1 : 0);
+  if (trailing_breaks == 0)
+    header += '-';
+  else if (content.empty() || trailing_breaks > 1)
+    header += '+';
+  std::vector<Doc> parts;
+  // A comment on the header line stays there.
+  std::uint32_t header_end = s.loc.start;
+  while (header_end < s.loc.end && !is_break(src_[header_end]))
+    ++header_end;
+  parts.push_back(text(header));
+  if (next_ < comments_.size() && comments_[next_].start >= s.loc.start &&
+      comments_[next_].start < header_end) {
+    header.clear();
+    parts.push_back(text(" " + std::string(comment_text(comments_[next_]))));
+    ++next_;
+  }
+  const std::string pad = spaces(step);
+  auto content_line = [&](std::string_view line) {
+    parts.push_back(hard_line());
+    parts.push_back(text(pad + std::string(line)));
+  };
+  auto empty_line = [&] {
+    parts.push_back(hard_line());
+    parts.push_back(text(std::string(1, kBlankMark)));
+  };
+  if (!folded) {
+    for (auto line : lines) {
+      if (line.empty())
+        empty_line();
+      else
+        content_line(line);
+    }
+  } else {
+    // Between two lines that start with no blank a single break reads as a space: each break
+    // there is written as one more empty line. Breaks next to more-indented lines are kept.
+    std::size_t empties = 0;
+    bool have_previous = false;
+    bool previous_spaced = false;
+    for (auto line : lines) {
+      if (line.empty()) {
+        ++empties;
+        continue;
+      }
+      const bool spaced = line[0] == ' ' || line[0] == '\t';
+      std::size_t blank_lines = empties;
+      if (have_previous && !previous_spaced && !spaced)
+        blank_lines += 1;
+      for (std::size_t k = 0; k < blank_lines; ++k)
+        empty_line();
+      content_line(line);
+      have_previous = true;
+      previous_spaced = spaced;
+      empties = 0;
+    }
+    for (std::size_t k = 0; k < empties; ++k)
+      empty_line();
+  }
+  for (std::size_t k = 0; k < kept_lines; ++k)
+    empty_line();
+  // Keep chomping owns the empty lines after it: no separating empty line may follow.
+  seen(kept_lines > 0 ? s.loc.end : end_of(n));
+  block_scalar_end_ = trailing_breaks > 0 ? last_end_ : kUnknown;
+  return concat(std::move(parts));
+}
+
+Doc Builder::inline_node(const Node& n, Place place, std::uint32_t limit) {
+  if (const auto* a = n.get<Node::Alias>()) {
+    seen(a->loc.end);
+    return text("*" + a->name.str());
+  }
+  if (n.is<Node::Scalar>()) {
+    if (is_block_scalar(n) && !place.flow)
+      return block_scalar(n);
+    return scalar(n, place);
+  }
+  std::string props = properties(n);
+  if (collection_empty(n)) {
+    if (!props.empty())
+      props += ' ';
+    seen(end_of(n));
+    return text(props + (n.is<Node::Mapping>() ? "{}" : "[]"));
+  }
+  if (!props.empty())
+    return cat(text(props + " "), flow_collection(n, limit));
+  return flow_collection(n, limit);
+}
+
+Doc Builder::flow_collection(const Node& n, std::uint32_t limit) {
+  namespace ir = pretty_printer::ir;
+  const bool is_map = n.is<Node::Mapping>();
+  const std::uint32_t close = flow_layout_in_source(n) ? flow_close(n) : end_of(n);
+  // A comment inside forces the broken layout: every entry on its own line.
+  const bool broken = comment_before(close);
+  const std::string open = is_map ? (options_.bracket_spacing ? "{ " : "{") : "[";
+  std::string shut = is_map ? (options_.bracket_spacing ? " }" : "}") : "]";
+  std::vector<std::pair<const Node*, const Node*>> entries;
+  if (const auto* m = n.get<Node::Mapping>()) {
+    for (const auto& [k, v] : m->entries)
+      entries.emplace_back(&k, &v);
+  } else {
+    for (const auto& item : n.get<Node::Sequence>()->items)
+      entries.emplace_back(&item, nullptr);
+  }
+  std::vector<Doc> items;
+  std::vector<Doc> broken_parts;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto [k, v] = entries[i];
+    std::uint32_t next = close;
+    if (i + 1 < entries.size()) {
+      const std::uint32_t ns = start_of(*entries[i + 1].first);
+      if (ns != kUnknown)
+        next = ns;
+      else if (entries[i + 1].second != nullptr && start_of(*entries[i + 1].second) != kUnknown)
+        next = start_of(*entries[i + 1].second);
+    }
+    std::vector<Doc> lead;
+    if (broken) {
+      std::uint32_t begin = start_of(*k);
+      if (begin == kUnknown && v != nullptr)
+        begin = start_of(*v);
+      leading(begin == kUnknown ? next : begin, false, lead);
+    }
+    Doc d;
+    if (v == nullptr) {
+      d = inline_node(*k, Place{true, false}, next);
+    } else {
+      Doc kd = inline_node(*k, Place{true, true}, next);
+      const bool spaced = k->is<Node::Alias>() ||
+                          (!prints_nothing(*k) && k->is<Node::Scalar>() &&
+                           k->get<Node::Scalar>()->value.view().empty() &&
+                           k->get<Node::Scalar>()->style.kind == yaml_parser::ScalarStyle::Plain);
+      if (prints_nothing(*v)) {
+        d = prints_nothing(*k) ? text(":") : std::move(kd);
+      } else {
+        Doc vd = inline_node(*v, Place{true, false}, next);
+        d = cat(std::move(kd), text(spaced ? " : " : ": "), std::move(vd));
+      }
+    }
+    if (broken) {
+      for (auto& p : lead)
+        broken_parts.push_back(std::move(p));
+      broken_parts.push_back(std::move(d));
+      if (i + 1 < entries.size())
+        broken_parts.push_back(text(","));
+      std::uint32_t end = end_of(v != nullptr && !prints_nothing(*v) ? *v : *k);
+      if (end == kUnknown || end == 0)
+        end = start_of(*k);
+      // "a, # note": the note follows the comma.
+      if (i + 1 < entries.size()) {
+        std::size_t comma = end;
+        while (comma < src_.size() && src_[comma] != ',' && comma < next)
+          ++comma;
+        if (comma < src_.size() && src_[comma] == ',')
+          end = static_cast<std::uint32_t>(comma + 1);
+      }
+      broken_parts.push_back(trailing(end));
+      broken_parts.push_back(hard_line());
+    } else {
+      items.push_back(std::move(d));
+    }
+  }
+  seen(close);
+  if (broken) {
+    std::vector<Doc> tail;
+    leading(close, false, tail);
+    for (auto& p : tail)
+      broken_parts.push_back(std::move(p));
+    // The last line break goes before the closing bracket at the collection's own level.
+    if (!broken_parts.empty() && broken_parts.back().get<Doc::HardLine>())
+      broken_parts.pop_back();
+    Doc body = ir::indent(cat(hard_line(), concat(std::move(broken_parts))));
+    Doc out = cat(text(is_map ? "{" : "["), std::move(body), hard_line(), text(is_map ? "}" : "]"));
+    (void)limit;
+    return out;
+  }
+  // "!!str}" would read the bracket into the tag: an entry that ends in properties alone is
+  // followed by a space.
+  if (!entries.empty()) {
+    const Node& last =
+        entries.back().second != nullptr ? *entries.back().second : *entries.back().first;
+    const auto* sc = last.get<Node::Scalar>();
+    if (sc != nullptr && sc->value.view().empty() &&
+        sc->style.kind == yaml_parser::ScalarStyle::Plain && !properties(last).empty() &&
+        shut.front() != ' ')
+      shut = " " + shut;
+  }
+  Doc sep = cat(text(","), pretty_printer::ir::line());
+  Doc body = ir::join(sep, std::move(items));
+  return ir::group(cat(text(open), ir::indent(cat(ir::soft_line(), std::move(body))),
+                       ir::soft_line(), text(shut)));
+}
+
+Doc Builder::value_part(Doc head, const Node& value, std::uint32_t head_end, std::uint32_t limit) {
+  namespace ir = pretty_printer::ir;
+  if (nested_block(value)) {
+    std::string props = properties(value);
+    std::uint32_t end = std::max(head_end, props_end(value));
+    Doc line_head = cat(std::move(head), text(props.empty() ? "" : " " + props),
+                        trailing(end, first_child_start(value)));
+    const bool seq = value.is<Node::Sequence>();
+    Doc body = block_collection(value, limit);
+    if (seq && !options_.indent_sequences)
+      return cat(std::move(line_head), hard_line(), std::move(body));
+    return cat(std::move(line_head), ir::indent(cat(hard_line(), std::move(body))));
+  }
+  if (prints_nothing(value)) {
+    return cat(std::move(head), text(" "), trailing(head_end));
+  }
+  if (const auto* sc = value.get<Node::Scalar>();
+      sc != nullptr && sc->value.view().empty() &&
+      sc->style.kind == yaml_parser::ScalarStyle::Plain && !written_tag(value).empty()) {
+    // A tag alone at the end of the line may be read as the property of the next line's node:
+    // the empty value is written as an empty quoted scalar, which the written tag keeps alike.
+    seen(end_of(value));
+    return cat(std::move(head), text(" " + properties(value) + " \"\""), trailing(end_of(value)));
+  }
+  Doc vd = block_value(value, limit);
+  Doc trail = is_block_scalar(value) ? cat() : trailing(end_of(value));
+  return cat(std::move(head), text(" "), std::move(vd), std::move(trail));
+}
+
+Doc Builder::entry(const Node& key, const Node& value, std::uint32_t limit) {
+  namespace ir = pretty_printer::ir;
+  // Comments between the key and its value go before the entry; a block scalar or collection
+  // value starts right after the key.
+  const std::uint32_t value_start = start_of(value);
+  const bool complex =
+      nested_block(key) || is_block_scalar(key) || (is_collection(key) && !collection_empty(key));
+  if (complex) {
+    Doc key_doc;
+    if (nested_block(key)) {
+      const std::string props = properties(key);
+      if (props.empty() && width_ >= 2)
+        key_doc =
+            cat(text("?" + spaces(width_ - 1)), ir::indent(block_collection(key, value_start)));
+      else
+        key_doc = cat(text(props.empty() ? "?" : "? " + props),
+                      ir::indent(cat(hard_line(), block_collection(key, value_start))));
+    } else {
+      key_doc = cat(text("? "), block_value(key, value_start));
+      if (!is_block_scalar(key))
+        key_doc = cat(std::move(key_doc), trailing(end_of(key)));
+    }
+    std::vector<Doc> mid;
+    leading(value_start == kUnknown ? limit : value_start, false, mid);
+    Doc value_doc = value_part(text(":"), value, end_of(key), limit);
+    return cat(std::move(key_doc), hard_line(), concat(std::move(mid)), std::move(value_doc));
+  }
+  if (prints_nothing(key)) {
+    // An empty key is written as an explicit "?": a bare ": v" after an entry with an empty
+    // value would read as that entry's value.
+    std::vector<Doc> mid;
+    leading(value_start == kUnknown ? limit : value_start, false, mid);
+    Doc value_doc = value_part(text(":"), value, last_end_, limit);
+    return cat(text("?"), hard_line(), concat(std::move(mid)), std::move(value_doc));
+  }
+  Doc kd = inline_node(key, Place{false, true}, value_start);
+  // Keys too long for an implicit key are written as explicit "? " keys.
+  const auto* key_scalar = key.get<Node::Scalar>();
+  if (key_scalar != nullptr && key_scalar->value.view().size() > 1000) {
+    // After "? " no length limit applies: the key is written as any other value.
+    kd = inline_node(key, Place{}, value_start);
+  }
+  if (const auto* t = kd.get<Doc::Text>(); t != nullptr && t->text.size() > 1024) {
+    Doc value_doc = value_part(text(":"), value, end_of(key), limit);
+    return cat(text("? "), std::move(kd), hard_line(), std::move(value_doc));
+  }
+  const bool spaced = key.is<Node::Alias>() ||
+                      (!prints_nothing(key) && key.is<Node::Scalar>() &&
+                       key.get<Node::Scalar>()->value.view().empty() &&
+                       key.get<Node::Scalar>()->style.kind == yaml_parser::ScalarStyle::Plain);
+  std::uint32_t key_end = prints_nothing(key) ? last_end_ : end_of(key);
+  return value_part(cat(std::move(kd), text(spaced ? " :" : ":")), value, key_end, limit);
+}
+
+Doc Builder::block_mapping(const Node::Mapping& m, std::uint32_t limit) {
+  std::vector<Doc> parts;
+  std::uint32_t child_column = kUnknown;
+  for (std::size_t i = 0; i < m.entries.size(); ++i) {
+    const auto& [k, v] = m.entries[i];
+    std::uint32_t begin = start_of(k);
+    if (begin == kUnknown)
+      begin = start_of(v);
+    if (child_column == kUnknown && begin != kUnknown)
+      child_column = column_of(begin);
+    std::uint32_t next = limit;
+    for (std::size_t j = i + 1; j < m.entries.size() && next == limit; ++j) {
+      const std::uint32_t s = start_of(m.entries[j].first);
+      if (s != kUnknown)
+        next = s;
+    }
+    if (i > 0)
+      parts.push_back(hard_line());
+    leading(begin == kUnknown ? std::min(next, limit) : begin, i > 0, parts);
+    parts.push_back(entry(k, v, next));
+  }
+  closing(limit, child_column == kUnknown ? 0 : child_column, parts);
+  return concat(std::move(parts));
+}
+
+Doc Builder::item(const Node& n, std::uint32_t dash, std::uint32_t limit) {
+  namespace ir = pretty_printer::ir;
+  if (nested_block(n)) {
+    const std::string props = properties(n);
+    Doc after = trailing(std::max(dash + 1, props_end(n)), first_child_start(n));
+    // "- a: 1" with the later keys under the first: the dash is padded to the indentation
+    // width. Comments before the first key need the mapping on lines of its own.
+    const bool compact = props.empty() && width_ >= 2 && after.get<Doc::Concat>() != nullptr &&
+                         after.get<Doc::Concat>()->parts.empty() && n.is<Node::Mapping>() &&
+                         !comment_before(first_child_start(n));
+    if (compact)
+      return cat(text("-" + spaces(width_ - 1)), ir::indent(block_collection(n, limit)));
+    return cat(text(props.empty() ? "-" : "- " + props), std::move(after),
+               ir::indent(cat(hard_line(), block_collection(n, limit))));
+  }
+  if (prints_nothing(n))
+    return cat(text("- "), trailing(dash + 1));
+  Doc vd = block_value(n, limit);
+  Doc trail = is_block_scalar(n) ? cat() : trailing(end_of(n));
+  return cat(text("- "), std::move(vd), std::move(trail));
+}
+
+Doc Builder::block_sequence(const Node::Sequence& s, std::uint32_t limit) {
+  std::vector<Doc> parts;
+  std::uint32_t from = s.loc.start;
+  std::uint32_t child_column = kUnknown;
+  // A flow sequence written in block layout has no dashes: its items' own starts stand in.
+  const bool from_flow = s.style == yaml_parser::CollectionStyle::Flow;
+  auto item_start = [&](std::size_t i, std::uint32_t after) {
+    if (!from_flow)
+      return find_dash(after, limit);
+    const std::uint32_t st = start_of(s.items[i]);
+    return st == kUnknown ? std::max(after, last_end_) : st;
+  };
+  for (std::size_t i = 0; i < s.items.size(); ++i) {
+    const Node& it = s.items[i];
+    const std::uint32_t dash = item_start(i, std::max(from, last_end_));
+    if (child_column == kUnknown)
+      child_column = column_of(dash);
+    if (i > 0)
+      parts.push_back(hard_line());
+    leading(dash, i > 0, parts);
+    // The next item's dash bounds this one.
+    std::uint32_t next = limit;
+    if (i + 1 < s.items.size()) {
+      std::uint32_t after = end_of(it);
+      if (after == kUnknown || after == 0)
+        after = dash + 1;
+      next = item_start(i + 1, std::max(after, dash + 1));
+    }
+    if (!from_flow)
+      seen(dash + 1);
+    parts.push_back(item(it, dash, next));
+    from = next;
+  }
+  closing(limit, child_column == kUnknown ? 0 : child_column, parts);
+  return concat(std::move(parts));
+}
+
+void Builder::stream(const std::vector<yaml_parser::Document>& docs,
+                     const pretty_printer::PrinterOptions& printer, std::string& out) {
+  // Document markers of the source, in order. A line that starts with "---" or "..." and a
+  // blank is a marker wherever it stands: no scalar may hold such a line.
+  std::vector<std::uint32_t> starts;
+  std::vector<std::uint32_t> ends;
+  for (std::uint32_t ls : line_starts_) {
+    if (line_is_marker(ls, "---"))
+      starts.push_back(ls);
+    else if (line_is_marker(ls, "..."))
+      ends.push_back(ls);
+  }
+  std::vector<Doc> parts;
+  std::size_t next_start = 0;
+  bool previous_ended = true;
+  auto end_after = [&](std::uint32_t offset) -> std::uint32_t {
+    for (std::uint32_t e : ends)
+      if (e >= offset)
+        return e;
+    return static_cast<std::uint32_t>(src_.size());
+  };
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    const auto& d = docs[i];
+    std::uint32_t marker = kUnknown;
+    if (d.explicit_start && next_start < starts.size()) {
+      marker = starts[next_start++];
+      while (next_start < starts.size() && starts[next_start] < last_end_)
+        ++next_start;
+    }
+    const bool placeholder = prints_nothing(d.root) && d.root.loc().end == d.root.loc().start;
+    std::uint32_t root_start = placeholder ? kUnknown : start_of(d.root);
+    // The next document's marker (or the end of the text) bounds this one.
+    std::uint32_t limit = static_cast<std::uint32_t>(src_.size());
+    if (i + 1 < docs.size() && docs[i + 1].explicit_start) {
+      for (std::size_t k = next_start; k < starts.size(); ++k) {
+        if (root_start == kUnknown || starts[k] > root_start) {
+          limit = starts[k];
+          break;
+        }
+      }
+    } else if (i + 1 < docs.size()) {
+      limit = start_of(docs[i + 1].root);
+    }
+    const bool directives = d.version.has_value() || !d.tag_directives.empty();
+    if (i > 0 && directives && !previous_ended) {
+      parts.push_back(text("..."));
+      parts.push_back(hard_line());
+    }
+    const std::uint32_t head = marker != kUnknown ? marker : root_start;
+    leading(head == kUnknown ? limit : head, i > 0, parts);
+    if (directives) {
+      // Directives are written back as the source had them (one %YAML, every %TAG), so tags
+      // written through their handles read back the same.
+      const auto first =
+          std::lower_bound(line_starts_.begin(), line_starts_.end(), directives_from_);
+      for (auto li = first; li != line_starts_.end(); ++li) {
+        const std::uint32_t ls = *li;
+        if (ls >= (head == kUnknown ? limit : head))
+          break;
+        if (src_.substr(ls, 1) == "%") {
+          std::size_t e = ls;
+          while (e < src_.size() && !is_break(src_[e]) &&
+                 !(src_[e] == '#' && e > ls && (src_[e - 1] == ' ' || src_[e - 1] == '\t')))
+            ++e;
+          std::string_view line = src_.substr(ls, e - ls);
+          while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+          parts.push_back(text(std::string(line)));
+          parts.push_back(trailing(static_cast<std::uint32_t>(ls + line.size())));
+          parts.push_back(hard_line());
+        }
+      }
+    }
+    if (d.explicit_start || i > 0 || directives) {
+      parts.push_back(text("---"));
+      if (marker != kUnknown) {
+        parts.push_back(trailing(marker + 3));
+        seen(marker + 3);
+      }
+      parts.push_back(hard_line());
+    }
+    if (!placeholder) {
+      leading(root_start, false, parts);
+      if (nested_block(d.root)) {
+        const std::string props = properties(d.root);
+        if (!props.empty()) {
+          parts.push_back(text(props));
+          parts.push_back(trailing(props_end(d.root)));
+          parts.push_back(hard_line());
+        }
+        parts.push_back(block_collection(d.root, limit));
+      } else {
+        parts.push_back(is_block_scalar(d.root) ? block_scalar(d.root)
+                                                : inline_node(d.root, Place{}, limit));
+        if (!is_block_scalar(d.root))
+          parts.push_back(trailing(end_of(d.root)));
+      }
+      parts.push_back(hard_line());
+    }
+    if (d.explicit_end) {
+      const std::uint32_t end_marker = end_after(last_end_);
+      leading(end_marker, true, parts);
+      parts.push_back(text("..."));
+      parts.push_back(trailing(end_marker + 3));
+      seen(end_marker + 3);
+      parts.push_back(hard_line());
+    }
+    previous_ended = d.explicit_end;
+    // Every document part ends with a line break, so the next one starts at column 0.
+    out += pretty_printer::printer::format(concat(std::move(parts)), printer);
+    parts.clear();
+    directives_from_ = last_end_;
+  }
+  leading(kUnknown - 1, true, parts);
+  out += pretty_printer::printer::format(concat(std::move(parts)), printer);
+}
+
+} // namespace
+
+std::string render_documents(std::string_view text,
+                             const std::vector<yaml_parser::Document>& documents,
+                             const std::vector<SourceComment>& comments,
+                             const YamlFormatOptions& options) {
+  Builder builder(text, comments, options);
+  const pretty_printer::PrinterOptions printer{options.print_width, effective_indent(options),
+                                               false};
+  std::string printed;
+  printed.reserve(text.size() + text.size() / 8);
+  builder.stream(documents, printer, printed);
+  const bool final_break_is_data = builder.ends_in_block_scalar();
+  // Lines holding only the blank mark become empty (the printer wrote indentation before it);
+  // a block scalar's whitespace-only lines are content and stay. Then the line ending.
+  const std::string_view brk = line_break(options.line_ending);
+  std::string out;
+  out.reserve(printed.size() + (brk.size() > 1 ? printed.size() / 16 : 0));
+  std::size_t start = 0;
+  while (start < printed.size()) {
+    const char* hit = static_cast<const char*>(
+        brk.size() == 1 && brk[0] == '\n'
+            ? std::memchr(printed.data() + start, kBlankMark, printed.size() - start)
+            : nullptr);
+    std::size_t stop = printed.size();
+    if (brk.size() == 1 && brk[0] == '\n') {
+      stop = hit != nullptr ? static_cast<std::size_t>(hit - printed.data()) : printed.size();
+      std::size_t keep = stop;
+      if (hit != nullptr) {
+        while (keep > start && printed[keep - 1] == ' ')
+          --keep;
+      }
+      out.append(printed, start, keep - start);
+      start = hit != nullptr ? stop + 1 : printed.size();
+      continue;
+    }
+    // Other line endings: line by line.
+    std::size_t nl = printed.find('\n', start);
+    const bool last = nl == std::string::npos;
+    if (last)
+      nl = printed.size();
+    std::string_view line(printed.data() + start, nl - start);
+    if (!line.empty() && line.back() == kBlankMark)
+      line = {};
+    out.append(line);
+    if (!last)
+      out.append(brk);
+    start = nl + 1;
+  }
+  const bool ends_with_break =
+      out.size() >= brk.size() && out.compare(out.size() - brk.size(), brk.size(), brk) == 0;
+  if (options.insert_final_newline && !ends_with_break && !out.empty())
+    out.append(brk);
+  if (!options.insert_final_newline && ends_with_break && !final_break_is_data)
+    out.resize(out.size() - brk.size());
+  return out;
+}
+
+} // namespace editing::formatter

@@ -1,0 +1,23 @@
+// Lays loaded documents out as text: one `Doc` for the whole stream (directives, markers, every
+// node in the canonical layout, every comment of the source in its place), printed and given
+// the options' line ending. No checks here: `format_yaml` verifies the result.
+#pragma once
+
+#include "editing/formatter/format_options.hpp"
+#include "editing/formatter/source_comments.hpp"
+
+#include "yaml_parser/node.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace editing::formatter {
+
+/// The formatted text of `documents` (loaded from `text`, whose `comments` are given).
+std::string render_documents(std::string_view text,
+                             const std::vector<yaml_parser::Document>& documents,
+                             const std::vector<SourceComment>& comments,
+                             const YamlFormatOptions& options);
+
+} // namespace editing::formatter

@@ -1,0 +1,279 @@
+#include "editing/formatter/scalar_render.hpp"
+
+#include "yaml_parser/schema.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace editing::formatter::scalar_render {
+namespace {
+
+/// Decodes one UTF-8 character at `i`; nothing (and `len` 1) for a malformed sequence.
+bool decode(std::string_view s, std::size_t i, char32_t& cp, std::size_t& len) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) {
+    cp = b0;
+    len = 1;
+    return true;
+  }
+  std::size_t n = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    n = 2;
+    cp = b0 & 0x1F;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    n = 3;
+    cp = b0 & 0x0F;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    n = 4;
+    cp = b0 & 0x07;
+  } else {
+    len = 1;
+    return false;
+  }
+  if (i + n > s.size()) {
+    len = 1;
+    return false;
+  }
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) {
+      len = 1;
+      return false;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  len = n;
+  static constexpr std::array<char32_t, 5> min_of{0, 0, 0x80, 0x800, 0x10000};
+  return cp >= min_of[n] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+
+bool escape_only(char32_t c) {
+  return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+         c == 0xFEFF || c == 0xFFFE || c == 0xFFFF || c == '\\';
+}
+
+/// Unicode White_Space outside ASCII (YAML reads them as content, people as blanks).
+bool unicode_space(char32_t c) {
+  return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+bool flow_indicator(char c) { return c == ',' || c == '[' || c == ']' || c == '{' || c == '}'; }
+
+bool any_of(std::string_view value, std::initializer_list<std::string_view> words) {
+  for (auto w : words)
+    if (value == w)
+      return true;
+  return false;
+}
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+/// Texts a YAML 1.1 reader resolves to something other than a string. Deliberately broad: a
+/// text that starts like a number and uses only number characters counts, so nothing a 1.1
+/// reader might take for an int, float, sexagesimal number or timestamp is written plain.
+bool yaml11_special(std::string_view v) {
+  if (any_of(v, {"y",     "Y",     "yes", "Yes",  "YES",  "n",    "N",    "no",   "No",   "NO",
+                 "on",    "On",    "ON",  "off",  "Off",  "OFF",  "true", "True", "TRUE", "false",
+                 "False", "FALSE", "~",   "null", "Null", "NULL", "<<",   "="}))
+    return true;
+  if (v.empty())
+    return true;
+  std::size_t i = 0;
+  if (v[0] == '+' || v[0] == '-')
+    i = 1;
+  if (i >= v.size())
+    return false;
+  if (!digit(v[i]) && v[i] != '.')
+    return false;
+  for (char c : v.substr(i)) {
+    if (!(digit(c) || c == '_' || c == ':' || c == '.' || c == '-' || c == '+' || c == 'e' ||
+          c == 'E' || c == 'x' || c == 'X' || c == 'b' || c == 'o' || c == ' ' || c == 'T' ||
+          c == 't' || c == 'Z' || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == 'i' ||
+          c == 'n' || c == 'N' || c == 'I'))
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool needs_escapes(std::string_view value) {
+  for (std::size_t i = 0; i < value.size();) {
+    char32_t cp = 0;
+    std::size_t len = 1;
+    if (!decode(value, i, cp, len) || escape_only(cp))
+      return true;
+    i += len;
+  }
+  return false;
+}
+
+bool plain_scans_back(std::string_view v, Place place) {
+  if (v.empty() || needs_escapes(v))
+    return false;
+  if (place.key && v.size() > 1024)
+    return false;
+  const char first = v[0];
+  const char last = v.back();
+  if (first == ' ' || last == ' ' || last == ':')
+    return false;
+  // A document marker is three dashes or dots followed by a blank or the line's end.
+  if ((v.starts_with("---") || v.starts_with("...")) &&
+      (v.size() == 3 || v[3] == ' ' || v[3] == '\t'))
+    return false;
+  switch (first) {
+  case '-':
+  case '?':
+  case ':': {
+    // An indicator followed by a safe character starts a plain scalar ("-x", ":x").
+    if (v.size() < 2 || v[1] == ' ' || (place.flow && flow_indicator(v[1])))
+      return false;
+    break;
+  }
+  case ',':
+  case '[':
+  case ']':
+  case '{':
+  case '}':
+  case '#':
+  case '&':
+  case '*':
+  case '!':
+  case '|':
+  case '>':
+  case '\'':
+  case '"':
+  case '%':
+  case '@':
+  case '`':
+    return false;
+  default:
+    break;
+  }
+  for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+    if (v[i] == ':' && (v[i + 1] == ' ' || (place.flow && flow_indicator(v[i + 1]))))
+      return false;
+    if (v[i] == ' ' && v[i + 1] == '#')
+      return false;
+  }
+  if (place.flow) {
+    for (char c : v)
+      if (flow_indicator(c))
+        return false;
+  }
+  // White space of any kind at either end is written quoted, so that it is seen.
+  char32_t cp = 0;
+  std::size_t len = 1;
+  if (decode(v, 0, cp, len) && unicode_space(cp))
+    return false;
+  std::size_t lead = v.size() - 1;
+  while (lead > 0 && (static_cast<unsigned char>(v[lead]) & 0xC0) == 0x80)
+    --lead;
+  if (decode(v, lead, cp, len) && unicode_space(cp))
+    return false;
+  return true;
+}
+
+bool resolves_to_string(std::string_view value, YamlVersion version) {
+  if (yaml_parser::schema::resolve_core_plain(value) != yaml_parser::schema::kStrTag)
+    return false;
+  return version != YamlVersion::V1_1 || !yaml11_special(value);
+}
+
+std::string double_quoted(std::string_view value) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(value.size() + 2);
+  out += '"';
+  for (std::size_t i = 0; i < value.size();) {
+    char32_t cp = 0;
+    std::size_t len = 1;
+    if (!decode(value, i, cp, len)) {
+      // Not UTF-8: the loader never hands such a value over; keep the byte visible.
+      const auto b = static_cast<unsigned char>(value[i]);
+      out += "\\x";
+      out += hex[b >> 4];
+      out += hex[b & 15];
+      i += 1;
+      continue;
+    }
+    switch (cp) {
+    case 0:
+      out += "\\0";
+      break;
+    case 7:
+      out += "\\a";
+      break;
+    case 8:
+      out += "\\b";
+      break;
+    case 9:
+      out += "\\t";
+      break;
+    case 10:
+      out += "\\n";
+      break;
+    case 11:
+      out += "\\v";
+      break;
+    case 12:
+      out += "\\f";
+      break;
+    case 13:
+      out += "\\r";
+      break;
+    case 27:
+      out += "\\e";
+      break;
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case 0x85:
+      out += "\\N";
+      break;
+    case 0xA0:
+      out += "\\_";
+      break;
+    case 0x2028:
+      out += "\\L";
+      break;
+    case 0x2029:
+      out += "\\P";
+      break;
+    default:
+      if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) {
+        out += "\\x";
+        out += hex[(cp >> 4) & 15];
+        out += hex[cp & 15];
+      } else if (cp == 0xFEFF || cp == 0xFFFE || cp == 0xFFFF) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+          out += hex[(cp >> shift) & 15];
+      } else {
+        out.append(value.substr(i, len));
+      }
+    }
+    i += len;
+  }
+  out += '"';
+  return out;
+}
+
+std::string single_quoted(std::string_view value) {
+  std::string out;
+  out.reserve(value.size() + 2);
+  out += '\'';
+  for (char c : value) {
+    out += c;
+    if (c == '\'')
+      out += '\'';
+  }
+  out += '\'';
+  return out;
+}
+
+} // namespace editing::formatter::scalar_render

@@ -1,0 +1,38 @@
+// How one scalar's text is written: whether it can stand plain where it goes (decided by what
+// the loader would read back: the same plain text, resolving to a string), the double-quoted
+// escapes, and the single-quoted form.
+#pragma once
+
+#include "editing/formatter/format_options.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace editing::formatter::scalar_render {
+
+/// Where a scalar is written: block or flow context, as a mapping key or not.
+struct Place {
+  bool flow = false;
+  bool key = false;
+};
+
+/// The value holds a character that only a double-quoted scalar can write: a control character
+/// (tab and line breaks included), DEL, a C1 control, U+2028, U+2029, U+FEFF, U+FFFE, U+FFFF,
+/// a backslash or a byte that is no valid UTF-8.
+bool needs_escapes(std::string_view value);
+
+/// Written plain at `place`, the text reads back as this same plain scalar (it does not start
+/// with an indicator or a document marker, holds no ": " or " #", does not end in ":", holds no
+/// flow indicator in flow context, and an implicit key stays within 1024 bytes).
+bool plain_scans_back(std::string_view value, Place place);
+
+/// An untagged plain scalar with this text resolves to a string under `version` (YAML 1.1 also
+/// reads y/n, on/off, "1_000", "0b1", "1:30", dates and "<<" as other types).
+bool resolves_to_string(std::string_view value, YamlVersion version);
+
+/// The value in double quotes with escapes.
+std::string double_quoted(std::string_view value);
+/// The value in single quotes, apostrophes doubled (only for values without escapes).
+std::string single_quoted(std::string_view value);
+
+} // namespace editing::formatter::scalar_render

@@ -1,0 +1,120 @@
+#include "editing/formatter/source_comments.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace editing::formatter {
+namespace {
+
+using yaml_parser::Node;
+using Range = std::pair<std::uint32_t, std::uint32_t>;
+
+bool is_break(char c) { return c == '\n' || c == '\r'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+/// The byte ranges the comment scan must skip: scalar contents (a block scalar's from the end of
+/// its header line), aliases, anchors and tags.
+void collect_opaque(const Node& root, std::string_view text, std::vector<Range>& out) {
+  std::vector<const Node*> stack{&root};
+  auto add_meta = [&](const Node& n) {
+    const auto* meta = n.meta();
+    if (meta == nullptr || !*meta)
+      return;
+    if ((*meta)->anchor_loc)
+      out.emplace_back((*meta)->anchor_loc->start, (*meta)->anchor_loc->end);
+    if ((*meta)->tag_loc)
+      out.emplace_back((*meta)->tag_loc->start, (*meta)->tag_loc->end);
+  };
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    add_meta(*n);
+    if (const auto* s = n->get<Node::Scalar>()) {
+      std::uint32_t start = s->loc.start;
+      if (s->style.is_block()) {
+        while (start < s->loc.end && start < text.size() && !is_break(text[start]))
+          ++start;
+      }
+      if (start < s->loc.end)
+        out.emplace_back(start, s->loc.end);
+    } else if (const auto* a = n->get<Node::Alias>()) {
+      out.emplace_back(a->loc.start, a->loc.end);
+    } else if (const auto* m = n->get<Node::Mapping>()) {
+      for (const auto& [k, v] : m->entries) {
+        stack.push_back(&v);
+        stack.push_back(&k);
+      }
+    } else if (const auto* q = n->get<Node::Sequence>()) {
+      for (const auto& item : q->items)
+        stack.push_back(&item);
+    }
+  }
+}
+
+} // namespace
+
+std::vector<SourceComment> scan_comments(std::string_view text,
+                                         const std::vector<yaml_parser::Document>& documents) {
+  std::vector<SourceComment> comments;
+  // Most texts hold few "#" or none: the tree is walked only when there is one.
+  if (std::memchr(text.data(), '#', text.size()) == nullptr)
+    return comments;
+  std::vector<Range> opaque;
+  for (const auto& doc : documents)
+    collect_opaque(doc.root, text, opaque);
+  // Only ranges that hide a "#" matter to the scan.
+  std::erase_if(opaque, [&](const Range& r) {
+    return r.second <= r.first ||
+           std::memchr(text.data() + r.first, '#',
+                       std::min<std::size_t>(r.second, text.size()) -
+                           std::min<std::size_t>(r.first, text.size())) == nullptr;
+  });
+  std::sort(opaque.begin(), opaque.end());
+  std::size_t next_range = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const void* hit = std::memchr(text.data() + i, '#', text.size() - i);
+    if (hit == nullptr)
+      break;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    while (next_range < opaque.size() && opaque[next_range].second <= at)
+      ++next_range;
+    if (next_range < opaque.size() && opaque[next_range].first <= at) {
+      i = opaque[next_range].second;
+      continue;
+    }
+    if (at > 0 && !is_blank(text[at - 1]) && !is_break(text[at - 1])) {
+      i = at + 1;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < text.size() && !is_break(text[end]))
+      ++end;
+    std::size_t line_start = at;
+    while (line_start > 0 && !is_break(text[line_start - 1]))
+      --line_start;
+    bool own_line = true;
+    for (std::size_t k = line_start; k < at; ++k)
+      own_line = own_line && is_blank(text[k]);
+    std::size_t trimmed = end;
+    while (trimmed > at && is_blank(text[trimmed - 1]))
+      --trimmed;
+    comments.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(trimmed),
+                        static_cast<std::uint32_t>(at - line_start), own_line});
+    i = end;
+  }
+  return comments;
+}
+
+std::vector<std::string_view> comment_multiset(std::string_view text,
+                                               const std::vector<SourceComment>& comments) {
+  std::vector<std::string_view> texts;
+  texts.reserve(comments.size());
+  for (const auto& c : comments)
+    texts.push_back(text.substr(c.start, c.end - c.start));
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+} // namespace editing::formatter

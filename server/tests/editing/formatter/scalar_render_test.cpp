@@ -1,0 +1,68 @@
+// Scalar texts alone: the double-quoted escapes (also for characters the loader never hands
+// over, such as DEL and C1 controls) and the plain-text decision.
+#include "editing/formatter/scalar_render.hpp"
+
+#include <gtest/gtest.h>
+
+namespace editing::formatter::scalar_render {
+namespace {
+
+TEST(ScalarRender, DoubleQuotedEscapes) {
+  EXPECT_EQ(double_quoted(std::string_view("\0\a\b\t\n\v\f\r\x1b\x01", 10)),
+            "\"\\0\\a\\b\\t\\n\\v\\f\\r\\e\\x01\"");
+  EXPECT_EQ(double_quoted("\x7f"), "\"\\x7F\"");
+  EXPECT_EQ(double_quoted("\xc2\x85\xc2\x90\xc2\xa0"), "\"\\N\\x90\\_\"");
+  EXPECT_EQ(double_quoted("\xe2\x80\xa8\xe2\x80\xa9"), "\"\\L\\P\"");
+  EXPECT_EQ(double_quoted("\xef\xbb\xbf\xef\xbf\xbe\xef\xbf\xbf"), "\"\\uFEFF\\uFFFE\\uFFFF\"");
+  EXPECT_EQ(double_quoted("say \"hi\" \\ \xc3\xa9"), "\"say \\\"hi\\\" \\\\ \xc3\xa9\"");
+  EXPECT_EQ(single_quoted("it's"), "'it''s'");
+}
+
+TEST(ScalarRender, EscapeOnlyCharacters) {
+  EXPECT_TRUE(needs_escapes("a\tb"));
+  EXPECT_TRUE(needs_escapes("\x7f"));
+  EXPECT_TRUE(needs_escapes("\xc2\x9f"));
+  EXPECT_TRUE(needs_escapes("\xef\xbb\xbf"));
+  EXPECT_TRUE(needs_escapes("\xff")); // not UTF-8
+  EXPECT_FALSE(needs_escapes("caf\xc3\xa9 \xe2\x82\xac"));
+}
+
+TEST(ScalarRender, PlainScansBack) {
+  struct Row {
+    const char* text;
+    bool block;
+    bool flow;
+  };
+  const Row rows[] = {
+      {"hello", true, true},   {"a:b", true, true},    {"a#b", true, true},
+      {"-x", true, true},      {"....", true, true},   {"---x", true, true},
+      {"x[0]", true, false},   {"a,b", true, false},   {"- x", false, false},
+      {"? x", false, false},   {": x", false, false},  {",x", false, false},
+      {"x:", false, false},    {"a: b", false, false}, {"a #b", false, false},
+      {"... x", false, false}, {"---", false, false},  {"#x", false, false},
+      {"&a", false, false},    {"*a", false, false},   {"!t", false, false},
+      {"|x", false, false},    {"'x", false, false},   {"\"x", false, false},
+      {"%x", false, false},    {"@x", false, false},   {"`x", false, false},
+      {" x", false, false},    {"x ", false, false},   {"\xc2\xa0x", false, false},
+      {"", false, false},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(plain_scans_back(r.text, Place{false, false}), r.block) << r.text;
+    EXPECT_EQ(plain_scans_back(r.text, Place{true, false}), r.flow) << r.text;
+  }
+  EXPECT_TRUE(plain_scans_back(std::string(1024, 'k'), Place{false, true}));
+  EXPECT_FALSE(plain_scans_back(std::string(1025, 'k'), Place{false, true}));
+}
+
+TEST(ScalarRender, ResolvesToString) {
+  for (const char* s : {"123", "0x1F", "0o17", "-.Inf", ".nan", "true", "null", "~", "1e3"})
+    EXPECT_FALSE(resolves_to_string(s, YamlVersion::V1_2)) << s;
+  for (const char* s : {"yes", "y", "1_000", "0b1", "1:30", "2001-12-14", "on", "abc"})
+    EXPECT_TRUE(resolves_to_string(s, YamlVersion::V1_2)) << s;
+  for (const char* s : {"yes", "y", "N", "1_000", "0b1", "1:30", "2001-12-14", "Off", "<<"})
+    EXPECT_FALSE(resolves_to_string(s, YamlVersion::V1_1)) << s;
+  EXPECT_TRUE(resolves_to_string("abc", YamlVersion::V1_1));
+}
+
+} // namespace
+} // namespace editing::formatter::scalar_render
