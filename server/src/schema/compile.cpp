@@ -74,6 +74,17 @@ const SchemaPtr& empty_record() {
   return empty;
 }
 
+// false refuses every instance: the record of {"not": {}}, shared like the empty one, so it
+// reports with the "not" code wherever it stands (a property, a branch, the root).
+const SchemaPtr& refusing_record() {
+  static const SchemaPtr refusing = [] {
+    auto record = std::make_shared<JsonSchema>();
+    record->not_schema = empty_record();
+    return SchemaPtr(std::move(record));
+  }();
+  return refusing;
+}
+
 } // namespace
 
 std::optional<SchemaType> parse_type(const json::Value& value) {
@@ -111,7 +122,7 @@ SchemaPtr Compilation::compile(const json::Value& value, const Site& site) {
     return nullptr;
   }
   if (value.is_boolean()) {
-    return value.get<bool>() ? empty_record() : nullptr;
+    return value.get<bool>() ? empty_record() : refusing_record();
   }
   if (!value.is_object()) {
     return nullptr;

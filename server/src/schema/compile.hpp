@@ -19,9 +19,10 @@ namespace schema {
 /// (remote references need it; nullptr leaves them unresolved). Neither `value` nor `root` is
 /// changed; both must outlive the call only.
 ///
-/// Nothing (nullptr) for a value at depth above 32, false, null, a number, a string or an array;
-/// the all-absent record for true and {}. References are followed and unrolled to the depth
-/// limit, but records are shared, never copied: a value compiles once per depth at most (once
+/// Nothing (nullptr) for a value at depth above 32, null, a number, a string or an array; the
+/// all-absent record for true and {}; for false the record holding only `not_schema` (the
+/// all-absent record), which refuses every instance. References are followed and unrolled to the
+/// depth limit, but records are shared, never copied: a value compiles once per depth at most (once
 /// in all when the depth limit does not cut into it), so the work is bounded by the size of the
 /// document times the depth limit, and at most `limits::max_records_per_compilation` records
 /// plus one per object of `value` are built (past the budget, references stay reference-only

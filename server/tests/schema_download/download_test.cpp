@@ -272,7 +272,8 @@ TEST_F(SchemaDownload, DocumentsThatAreNoSchema) {
   EXPECT_EQ(serve_and_fetch(json_answer("[]")), "Schema parse failed: not a JSON Schema");
   EXPECT_EQ(serve_and_fetch(json_answer(R"([{"type":"string"}])")),
             "Schema parse failed: not a JSON Schema");
-  EXPECT_EQ(serve_and_fetch(json_answer("false")), "Schema parse failed: not a JSON Schema");
+  // false is a schema: it refuses everything
+  EXPECT_EQ(serve_and_fetch(json_answer("false")), "ok: {not={}}");
   EXPECT_EQ(serve_and_fetch(json_answer("\"text\"")), "Schema parse failed: not a JSON Schema");
   EXPECT_EQ(serve_and_fetch(json_answer("true")), "ok: {}");
   EXPECT_EQ(serve_and_fetch(json_answer("{}")), "ok: {}");

@@ -171,10 +171,11 @@ TEST(ArrayConstraints, UnevaluatedItems) {
            "unevaluatedItems": {"type": "string"}})",
        {{"schemaType", kError, 0, 10, 0, 11,
          "Value at [3] does not match type: expected string, got integer"}}},
-      {"unevaluatedItems false is dropped by the compiler and refuses nothing",
+      {"unevaluatedItems false refuses every item not evaluated",
        "[1, 2]",
-       R"({"unevaluatedItems": false})",
-       {}},
+       R"({"prefixItems": [true], "unevaluatedItems": false})",
+       {{"schemaNot", kError, 0, 4, 0, 5,
+         "Value at [1] must not match the schema defined in 'not'"}}},
   });
 }
 
