@@ -23,13 +23,10 @@ void check_enum(const Node& node, const schema::JsonSchema& schema, const Path& 
                 ValidationContext& context) {
   if (!schema.enum_values || !schema.enum_values->is_array())
     return;
-  const auto value = support::yaml_to_json(node);
-  if (!value)
-    return;
   const json::Value& values = *schema.enum_values;
-  for (const auto& candidate : values)
-    if (json::equal(*value, candidate))
-      return;
+  const std::optional<bool> found = support::equals_some(node, values);
+  if (!found || *found)
+    return;
 
   std::string list;
   std::size_t listed = 0;

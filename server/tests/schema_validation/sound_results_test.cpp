@@ -61,4 +61,35 @@ TEST(SoundResults, FalseRefusesEverything) {
   });
 }
 
+TEST(SoundResults, EnumAndConstCompareCollections) {
+  run_cases({
+      {"an array matches only the array branch",
+       "d: [x]",
+       R"({"properties":{"d":{"oneOf":[{"enum":["off"]},{"type":"array"}]}}})",
+       {}},
+      {"a mapping is not a scalar member",
+       "a: 1",
+       R"({"enum":["off"]})",
+       {{"schemaEnum", 1, 0, 0, 0, 4, R"(Value at <root> must be one of: "off")"}}},
+      {"a mapping equal to a member", "{a: 1, b: [x]}", R"({"enum":[1,{"b":["x"],"a":1}]})", {}},
+      {"a sequence differs from a member in order",
+       "[2, 1]",
+       R"({"enum":[[1,2]]})",
+       {{"schemaEnum", 1, 0, 0, 0, 5, "Value at <root> must be one of: [1,2]"}}},
+      {"an integer never equals a float inside a collection",
+       "[1]",
+       R"({"enum":[[1.0]]})",
+       {{"schemaEnum", 1, 0, 0, 0, 2, "Value at <root> must be one of: [1.0]"}}},
+      {"const mapping",
+       "a: 2",
+       R"({"const":{"a":1}})",
+       {{"schemaConst", 1, 0, 0, 0, 4, R"(Value at <root> must equal {"a":1})"}}},
+      {"const mapping equal", "a: 1", R"({"const":{"a":1}})", {}},
+      {"an alias inside is not compared",
+       "- &x 1\n- [*x]",
+       R"({"items":{"enum":["off"]}})",
+       {{"schemaEnum", 1, 0, 5, 0, 6, R"(Value at [0] must be one of: "off")"}}},
+  });
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "schema_validation/support/walk_support.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -10,6 +11,7 @@
 #include "schema_validation/support/limits.hpp"
 #include "schema_validation/support/regex.hpp"
 #include "yaml_parser/schema.hpp"
+#include "json/equal.hpp"
 
 namespace schema_validation::support {
 
@@ -141,6 +143,59 @@ std::optional<json::Value> yaml_to_json(const yaml_parser::Node& node) {
       return json::Value(value == "true" || value == "True" || value == "TRUE");
   }
   return json::Value(std::string(value));
+}
+
+std::optional<json::Value> yaml_to_json_tree(const yaml_parser::Node& node) {
+  using yaml_parser::Node;
+  if (const auto* mapping = node.get<Node::Mapping>()) {
+    json::Value object = json::Value::object();
+    for (const auto& [key, value] : mapping->entries) {
+      const auto* key_scalar = key.get<Node::Scalar>();
+      if (key_scalar == nullptr)
+        return std::nullopt;
+      auto converted = yaml_to_json_tree(value);
+      if (!converted)
+        return std::nullopt;
+      object[std::string(key_scalar->value.view())] = std::move(*converted);
+    }
+    return object;
+  }
+  if (const auto* sequence = node.get<Node::Sequence>()) {
+    json::Value array = json::Value::array();
+    for (const auto& item : sequence->items) {
+      auto converted = yaml_to_json_tree(item);
+      if (!converted)
+        return std::nullopt;
+      array.push_back(std::move(*converted));
+    }
+    return array;
+  }
+  return yaml_to_json(node);
+}
+
+std::optional<bool> equals_some(const yaml_parser::Node& node, const json::Value& values) {
+  using yaml_parser::Node;
+  if (node.is<Node::Mapping>() || node.is<Node::Sequence>()) {
+    const bool any_collection = std::any_of(values.begin(), values.end(),
+                                            [](const json::Value& v) { return v.is_structured(); });
+    if (!any_collection)
+      return yaml_to_json_tree(node) ? std::optional<bool>(false) : std::nullopt;
+  }
+  const auto value = yaml_to_json_tree(node);
+  if (!value)
+    return std::nullopt;
+  return std::any_of(values.begin(), values.end(),
+                     [&](const json::Value& candidate) { return json::equal(*value, candidate); });
+}
+
+std::optional<bool> equals_value(const yaml_parser::Node& node, const json::Value& candidate) {
+  using yaml_parser::Node;
+  if ((node.is<Node::Mapping>() || node.is<Node::Sequence>()) && !candidate.is_structured())
+    return yaml_to_json_tree(node) ? std::optional<bool>(false) : std::nullopt;
+  const auto value = yaml_to_json_tree(node);
+  if (!value)
+    return std::nullopt;
+  return json::equal(*value, candidate);
 }
 
 ValidationContext make_scratch_context(const ValidationContext& context,

@@ -60,6 +60,18 @@ std::optional<json::Value> yaml_to_json(const yaml_parser::Node& node);
 
 /// How many leading items `schema` evaluates through prefixItems / items / allOf (first 20
 /// branches, recursively); `kAllItems` when some "items" covers every item.
+/// As `yaml_to_json`, and a mapping or sequence as the JSON object or array of its converted
+/// entries (mapping keys by their scalar text). Nothing when any part does not convert: an
+/// alias, a collection used as a key, a number text that does not read.
+std::optional<json::Value> yaml_to_json_tree(const yaml_parser::Node& node);
+
+/// Whether `node` equals some item of the JSON array `values` by strict JSON equality. A
+/// collection is converted only when some item is itself a collection, since it never equals a
+/// scalar. Nothing when the node does not convert (then it is not compared at all).
+std::optional<bool> equals_some(const yaml_parser::Node& node, const json::Value& values);
+/// As `equals_some` for the one value `candidate` (const).
+std::optional<bool> equals_value(const yaml_parser::Node& node, const json::Value& candidate);
+
 std::uint64_t collect_evaluated_item_count(const schema::JsonSchema& schema);
 
 /// True when `key` is named by properties or matched by a patternProperties pattern of
