@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -83,6 +84,26 @@ const SchemaPtr& refusing_record() {
     return SchemaPtr(std::move(record));
   }();
   return refusing;
+}
+
+// Whether `object` has a member whose value would be compiled as a sub-schema (definitions
+// aside: they constrain nothing by themselves). A false under the keywords that keep false as
+// "not allowed" is no sub-schema.
+bool holds_subschemas(const json::Value& object) {
+  for (const std::string_view keyword :
+       {"properties", "patternProperties", "additionalProperties", "items", "prefixItems",
+        "additionalItems", "contains", "propertyNames", "dependentSchemas", "allOf", "anyOf",
+        "oneOf", "not", "if", "then", "else", "unevaluatedProperties", "unevaluatedItems",
+        "contentSchema"}) {
+    const json::Value* v = member(object, keyword);
+    if (v != nullptr && !(v->is_boolean() && !v->get<bool>())) {
+      return true;
+    }
+  }
+  const json::Value* dependencies = member(object, "dependencies");
+  return dependencies != nullptr && dependencies->is_object() &&
+         std::any_of(dependencies->begin(), dependencies->end(),
+                     [](const json::Value& v) { return !v.is_array(); });
 }
 
 } // namespace
@@ -169,6 +190,14 @@ SchemaPtr Compilation::compile_object(const json::Value& value, const Site& site
     if (SchemaPtr target = resolve(*ref, site.deeper())) {
       return target;
     }
+  }
+
+  // At the depth limit the children no longer compile. Dropping them alone could leave a
+  // record stricter than the schema written ("properties" gone, "additionalProperties": false
+  // kept), so such a record allows everything instead, as a reference cut at the limit does.
+  if (site.depth >= limits::max_depth && holds_subschemas(value)) {
+    note_call(site.depth + 1, true);
+    return empty_record();
   }
 
   // Counted before the children are compiled, so that references met below see it.

@@ -92,4 +92,22 @@ TEST(SoundResults, EnumAndConstCompareCollections) {
   });
 }
 
+TEST(SoundResults, DepthLimitNeverMakesARecordStricter) {
+  const std::string schema =
+      R"({"$ref":"#/definitions/n","definitions":{"n":{"type":"object",)"
+      R"("additionalProperties":false,"properties":{"c":{"$ref":"#/definitions/n"}}}}})";
+  std::string yaml;
+  for (int level = 0; level < 11; ++level)
+    yaml += std::string(level * 2, ' ') + "c:\n";
+  yaml += std::string(22, ' ') + "{}\n";
+  run_cases({
+      {"eleven nested levels", yaml, schema, {}},
+      {"a wrong key near the top still reports",
+       "c:\n  d: 1\n",
+       schema,
+       {{"schemaAdditionalProperty", 2, 1, 2, 1, 3,
+         "Additional property 'd' is not allowed at c"}}},
+  });
+}
+
 } // namespace
