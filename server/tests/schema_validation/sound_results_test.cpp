@@ -110,4 +110,34 @@ TEST(SoundResults, DepthLimitNeverMakesARecordStricter) {
   });
 }
 
+TEST(SoundResults, YamlElevenAdvisoriesDoNotFailABranch) {
+  const std::string schema =
+      R"({"properties":{"p":{"anyOf":[{"type":"string","enum":["off"]},{"type":"boolean"}]}}})";
+  const std::string advisory =
+      "Value at p is a string in YAML 1.2 but a boolean in YAML 1.1. Most tools use 1.1 parsers "
+      "and will interpret \"off\" as false. Quote it (\"off\") or use false.";
+  run_cases({
+      {"YAML 1.2", "p: off", schema, {}},
+      {"YAML 1.1", "p: off", schema, {}, true, false},
+      {"the advisory stays outside branches",
+       "p: off",
+       R"({"properties":{"p":{"type":"string"}}})",
+       {{"schemaYaml11Boolean", 2, 0, 3, 0, 6, advisory}}},
+      {"oneOf counts the branch once",
+       "p: '0755'",
+       R"({"properties":{"p":{"oneOf":[{"type":"string"},{"type":"integer"}]}}})",
+       {}},
+      {"not of an advisory-only branch reports",
+       "p: off",
+       R"({"properties":{"p":{"not":{"type":"string"}}}})",
+       {{"schemaNot", 1, 0, 3, 0, 6, "Value at p must not match the schema defined in 'not'"}}},
+      {"contains counts the item", "[off]", R"({"contains":{"type":"string"}})", {}},
+      {"any other Warning still fails a branch",
+       "p: x",
+       R"({"properties":{"p":{"anyOf":[{"type":"string","format":"email"}]}}})",
+       {{"schemaType", 1, 0, 3, 0, 4,
+         "Value at p does not match any of the 1 allowed schemas (anyOf)"}}},
+  });
+}
+
 } // namespace

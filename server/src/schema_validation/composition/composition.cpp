@@ -1,6 +1,6 @@
 // allOf, anyOf, oneOf, not and if/then/else over one node. anyOf, oneOf, not and "if" try their
 // branches in scratch contexts whose diagnostics are only counted: a branch passes when it
-// produced none at all, Warnings included.
+// produced none, Warnings included, except the YAML 1.1 advisory Warnings.
 #include <string>
 #include <vector>
 
@@ -23,7 +23,7 @@ bool passes(const yaml_parser::Node& node, const schema::JsonSchema& branch, con
   std::vector<lsp_types::Diagnostic> scratch_list;
   ValidationContext scratch = support::make_scratch_context(context, scratch_list);
   validate_node(node, branch, path, scratch, depth + 1);
-  return scratch_list.empty();
+  return !support::fails_branch(scratch_list);
 }
 
 // A null branch cannot come out of the compiler; should one appear it accepts everything, like

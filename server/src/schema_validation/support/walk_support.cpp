@@ -198,6 +198,13 @@ std::optional<bool> equals_value(const yaml_parser::Node& node, const json::Valu
   return json::equal(*value, candidate);
 }
 
+bool fails_branch(const std::vector<lsp_types::Diagnostic>& diagnostics) {
+  return std::any_of(diagnostics.begin(), diagnostics.end(), [](const lsp_types::Diagnostic& d) {
+    const std::string_view code = d.code_text();
+    return code != "schemaYaml11Boolean" && code != "schemaYaml11Octal";
+  });
+}
+
 ValidationContext make_scratch_context(const ValidationContext& context,
                                        std::vector<lsp_types::Diagnostic>& list) {
   ValidationContext scratch{list, context.line_index, context.format_validation, context.yaml12};

@@ -79,6 +79,11 @@ std::uint64_t collect_evaluated_item_count(const schema::JsonSchema& schema);
 /// recursively. Structural: whether those sub-schemas validate does not matter.
 bool collect_evaluated_properties(const schema::JsonSchema& schema, std::string_view key);
 
+/// Whether a trial validation that produced `diagnostics` failed its branch: any diagnostic
+/// counts except the two YAML 1.1 advisory Warnings ("schemaYaml11Boolean",
+/// "schemaYaml11Octal"), which say how other tools read the value, not that it is wrong here.
+bool fails_branch(const std::vector<lsp_types::Diagnostic>& diagnostics);
+
 /// A context for one trial validation: a new diagnostics list `list` (which must outlive it)
 /// and everything else (line index, switches, anchors) taken from `context`.
 ValidationContext make_scratch_context(const ValidationContext& context,
