@@ -140,4 +140,33 @@ TEST(SoundResults, YamlElevenAdvisoriesDoNotFailABranch) {
   });
 }
 
+TEST(SoundResults, EveryBranchCounts) {
+  run_cases({
+      {"the 21st allOf branch applies",
+       "a: 1",
+       R"({"allOf":[)" + repeated("{}", 20) + R"(,{"required":["x"]}]})",
+       {{"schemaRequired", 1, 0, 0, 0, 4,
+         "Object at <root> is missing required property 'x'. Expected: x."}}},
+      {"the 21st anyOf branch matches",
+       "hello",
+       R"({"anyOf":[)" + repeated(R"({"type":"integer"})", 20) + R"(,{"type":"string"}]})",
+       {}},
+      {"the summary names every branch",
+       "true",
+       R"({"anyOf":[)" + repeated(R"({"type":"integer"})", 25) + "]}",
+       {{"schemaType", 1, 0, 0, 0, 4,
+         "Value at <root> does not match any of the 25 allowed schemas (anyOf)"}}},
+      {"oneOf past 20",
+       "hello",
+       R"({"oneOf":[)" + repeated(R"({"type":"string"})", 21) + "]}",
+       {{"schemaType", 1, 0, 0, 0, 5,
+         "Value at <root> matches 21 of the 21 oneOf schemas (expected exactly 1)"}}},
+      {"unevaluatedProperties sees the 21st branch",
+       "x: 1",
+       R"({"anyOf":[)" + repeated("{}", 20) +
+           R"(,{"properties":{"x":true}}],"unevaluatedProperties":false})",
+       {}},
+  });
+}
+
 } // namespace

@@ -13,11 +13,6 @@ using lsp_types::DiagnosticSeverity;
 
 namespace {
 
-// The branches that count: the first 20 of the list.
-std::size_t used_branches(const schema::SchemaList& list) {
-  return std::min(list.size(), support::kMaxCombinatorBranches);
-}
-
 bool passes(const yaml_parser::Node& node, const schema::JsonSchema& branch, const Path& path,
             const ValidationContext& context, std::uint32_t depth) {
   std::vector<lsp_types::Diagnostic> scratch_list;
@@ -49,14 +44,14 @@ void validate_composition(const yaml_parser::Node& node, const schema::JsonSchem
 
   if (schema.all_of) {
     const auto& list = *schema.all_of;
-    for (std::size_t i = 0, n = used_branches(list); i < n; ++i)
+    for (std::size_t i = 0, n = list.size(); i < n; ++i)
       if (list[i])
         validate_node(node, *list[i], path, context, depth + 1);
   }
 
   if (schema.any_of) {
     const auto& list = *schema.any_of;
-    const std::size_t n = used_branches(list);
+    const std::size_t n = list.size();
     bool satisfied = false;
     for (std::size_t i = 0; i < n && !satisfied; ++i)
       satisfied = branch_passes(node, list[i], path, context, depth);
@@ -68,7 +63,7 @@ void validate_composition(const yaml_parser::Node& node, const schema::JsonSchem
 
   if (schema.one_of) {
     const auto& list = *schema.one_of;
-    const std::size_t n = used_branches(list);
+    const std::size_t n = list.size();
     std::size_t passing = 0;
     for (std::size_t i = 0; i < n; ++i)
       if (branch_passes(node, list[i], path, context, depth))

@@ -217,10 +217,7 @@ std::uint64_t collect_evaluated_item_count(const schema::JsonSchema& schema) {
   if (schema.items)
     return kAllItems;
   if (schema.all_of) {
-    std::size_t seen = 0;
     for (const auto& branch : *schema.all_of) {
-      if (seen++ == kMaxCombinatorBranches)
-        break;
       if (!branch)
         continue;
       const std::uint64_t inner = collect_evaluated_item_count(*branch);
@@ -237,10 +234,7 @@ namespace {
 bool any_branch_evaluates(const std::optional<schema::SchemaList>& list, std::string_view key) {
   if (!list)
     return false;
-  std::size_t seen = 0;
   for (const auto& branch : *list) {
-    if (seen++ == kMaxCombinatorBranches)
-      break;
     if (branch && collect_evaluated_properties(*branch, key))
       return true;
   }

@@ -21,8 +21,6 @@ namespace schema_validation::support {
 
 /// Deepest level `validate_node` still validates (a document root is 0).
 inline constexpr std::uint32_t kMaxValidationDepth = 64;
-/// Branches of one allOf / anyOf / oneOf list that are ever looked at; the rest are ignored.
-inline constexpr std::size_t kMaxCombinatorBranches = 20;
 /// Longest message kept whole, in Unicode scalar values; a longer one is cut and ends in "…".
 inline constexpr std::size_t kMaxMessageChars = 200;
 /// `collect_evaluated_item_count`'s answer for "every item".
@@ -58,8 +56,6 @@ bool single_type_or_contains(const schema::SchemaType& type, std::string_view na
 /// nothing for collections, aliases and int/float texts that do not read as numbers.
 std::optional<json::Value> yaml_to_json(const yaml_parser::Node& node);
 
-/// How many leading items `schema` evaluates through prefixItems / items / allOf (first 20
-/// branches, recursively); `kAllItems` when some "items" covers every item.
 /// As `yaml_to_json`, and a mapping or sequence as the JSON object or array of its converted
 /// entries (mapping keys by their scalar text). Nothing when any part does not convert: an
 /// alias, a collection used as a key, a number text that does not read.
@@ -72,10 +68,12 @@ std::optional<bool> equals_some(const yaml_parser::Node& node, const json::Value
 /// As `equals_some` for the one value `candidate` (const).
 std::optional<bool> equals_value(const yaml_parser::Node& node, const json::Value& candidate);
 
+/// How many leading items `schema` evaluates through prefixItems / items / allOf (every branch,
+/// recursively); `kAllItems` when some "items" covers every item.
 std::uint64_t collect_evaluated_item_count(const schema::JsonSchema& schema);
 
 /// True when `key` is named by properties or matched by a patternProperties pattern of
-/// `schema`, or of its allOf / anyOf / oneOf branches (first 20 each), then or else,
+/// `schema`, or of its allOf / anyOf / oneOf branches, then or else,
 /// recursively. Structural: whether those sub-schemas validate does not matter.
 bool collect_evaluated_properties(const schema::JsonSchema& schema, std::string_view key);
 
