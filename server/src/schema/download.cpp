@@ -38,10 +38,12 @@ std::optional<SchemaError> judge_head(const http::ResponseHead& head) {
     return error(SchemaError::Kind::FetchFailed, http::describe_status(head.status));
   }
   // Case-sensitive, anywhere in the value: "application/json; charset=utf-8" and
-  // "application/schema+json" pass, "Application/JSON" does not.
+  // "application/schema+json" pass, "Application/JSON" does not. Raw-file hosts serve schemas
+  // as "text/plain; charset=utf-8"; such a body must still parse as JSON.
   const std::string_view type = content_type_text(head);
   if (type.find("application/json") == std::string_view::npos &&
-      type.find("application/schema") == std::string_view::npos) {
+      type.find("application/schema") == std::string_view::npos &&
+      type.find("text/plain") == std::string_view::npos) {
     return error(SchemaError::Kind::UnexpectedContentType, sanitize_content_type(type));
   }
   return std::nullopt;
