@@ -169,4 +169,47 @@ TEST(SoundResults, EveryBranchCounts) {
   });
 }
 
+// [[[...x...]]] nested `levels` deep.
+std::string nested_sequences(int levels) {
+  return std::string(levels, '[') + "x" + std::string(levels, ']');
+}
+
+TEST(SoundResults, WorkBudgetCutsCombinatorsOverRecursion) {
+  const std::string cut_short =
+      "Schema validation was cut short: this document needs more work than the limit allows, so "
+      "part of it was not validated";
+  const std::string twelve = R"({"allOf":[)" + repeated(R"({"items":{"$ref":"#"}})", 12) + "]}";
+  const std::string one_of =
+      R"({"oneOf":[)" + repeated(R"({"items":{"$ref":"#"}})", 12) + R"(,{"type":"string"}]})";
+  run_cases({
+      {"allOf of twelve recursive branches",
+       nested_sequences(60),
+       twelve,
+       {{"schemaWorkLimit", 2, 0, 0, 0, 120, cut_short}}},
+      {"oneOf: a cut trial reports nothing",
+       nested_sequences(60),
+       one_of,
+       {{"schemaWorkLimit", 2, 0, 0, 0, 120, cut_short}}},
+      {"the same schema on a small tree needs no cut", nested_sequences(3), twelve, {}},
+  });
+  // a multi-line document: the Warning covers its first line
+  const auto diagnostics =
+      kavex_test::validate_text("- " + nested_sequences(60) + "\n- x\n", twelve);
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(as_expected(diagnostics[0]), (Expected{"schemaWorkLimit", 2, 0, 0, 1, 0, cut_short}));
+}
+
+TEST(SoundResults, WorkBudgetScalesWithTheDocument) {
+  auto small = yaml_parser::loader::load("a: 1");
+  ASSERT_TRUE(small);
+  EXPECT_EQ(schema_validation::support::work_budget_for((*small)[0].root), 1'000'000u);
+  std::string big;
+  for (int i = 0; i < 2000; ++i)
+    big += "k" + std::to_string(i) + ": [1, 2]\n";
+  auto loaded = yaml_parser::loader::load(big);
+  ASSERT_TRUE(loaded);
+  // the mapping, 2000 keys, 2000 sequences of two items
+  EXPECT_EQ(schema_validation::support::work_budget_for((*loaded)[0].root), 8'001'000u);
+}
+
 } // namespace

@@ -87,6 +87,8 @@ void check_contains(const Items& items, Span span, const schema::JsonSchema& sch
     if (!support::fails_branch(scratch))
       ++matches;
   }
+  if (support::budget_spent(context))
+    return;
   const std::uint64_t at_least = schema.min_contains.value_or(1);
   if (matches < at_least) {
     report.error(span, "schemaContains",

@@ -38,6 +38,9 @@ void validate_composition(const yaml_parser::Node& node, const schema::JsonSchem
     return;
   const auto range = support::node_range(context.line_index, node);
   const auto report = [&](const char* code, std::string message) {
+    // A trial cut short by the work budget proves nothing either way.
+    if (support::budget_spent(context))
+      return;
     context.diagnostics.push_back(
         support::make_diagnostic(range, DiagnosticSeverity::Error, code, std::move(message)));
   };

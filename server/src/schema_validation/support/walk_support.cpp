@@ -209,7 +209,30 @@ ValidationContext make_scratch_context(const ValidationContext& context,
                                        std::vector<lsp_types::Diagnostic>& list) {
   ValidationContext scratch{list, context.line_index, context.format_validation, context.yaml12};
   scratch.anchors = context.anchors;
+  scratch.budget = context.budget;
   return scratch;
+}
+
+std::uint64_t work_budget_for(const yaml_parser::Node& node) {
+  constexpr std::uint64_t kWorkPerNode = 1000;
+  constexpr std::uint64_t kMinWork = 1'000'000;
+  using yaml_parser::Node;
+  std::uint64_t nodes = 0;
+  std::vector<const Node*> pending{&node};
+  while (!pending.empty()) {
+    const Node* at = pending.back();
+    pending.pop_back();
+    ++nodes;
+    if (const auto* mapping = at->get<Node::Mapping>()) {
+      for (const auto& entry : mapping->entries)
+        pending.push_back(&entry.second);
+      nodes += mapping->entries.size(); // the keys
+    } else if (const auto* sequence = at->get<Node::Sequence>()) {
+      for (const auto& item : sequence->items)
+        pending.push_back(&item);
+    }
+  }
+  return std::max(kMinWork, nodes * kWorkPerNode);
 }
 
 std::uint64_t collect_evaluated_item_count(const schema::JsonSchema& schema) {

@@ -82,6 +82,17 @@ bool collect_evaluated_properties(const schema::JsonSchema& schema, std::string_
 /// "schemaYaml11Octal"), which say how other tools read the value, not that it is wrong here.
 bool fails_branch(const std::vector<lsp_types::Diagnostic>& diagnostics);
 
+/// Schema applications a document of `node`'s size may take: 1000 per node, at least
+/// 1,000,000. Real schemas stay far below it; only combinators multiplied over recursive
+/// references reach it.
+std::uint64_t work_budget_for(const yaml_parser::Node& node);
+
+/// Whether the document's work budget ran out: a trial that ended for that reason proves
+/// nothing, so the combinators and contains then report nothing.
+inline bool budget_spent(const ValidationContext& context) {
+  return context.budget != nullptr && context.budget->spent;
+}
+
 /// A context for one trial validation: a new diagnostics list `list` (which must outlive it)
 /// and everything else (line index, switches, anchors) taken from `context`.
 ValidationContext make_scratch_context(const ValidationContext& context,
