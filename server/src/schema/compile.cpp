@@ -128,10 +128,10 @@ std::optional<SchemaType> parse_type(const json::Value& value) {
 }
 
 SchemaPtr parse_schema_with_root(const json::Value& value, const json::Value& root,
-                                 std::optional<std::string_view> base, ParseContext* context,
+                                 std::optional<std::string_view> base, const ParseContext* context,
                                  std::uint64_t depth) {
   detail::Compilation compilation;
-  return compilation.compile(value, detail::Site{&root, base, context, depth});
+  return compilation.compile(value, detail::Site{&root, base, context, depth, base});
 }
 
 namespace detail {
@@ -151,8 +151,7 @@ SchemaPtr Compilation::compile(const json::Value& value, const Site& site) {
   if (value.empty()) {
     return empty_record();
   }
-  // With a context, compiling may download (an effect of its own): never shared.
-  if (site.context != nullptr || !share_) {
+  if (!share_) {
     return compile_object(value, site);
   }
   Key key = key_of(value, site);

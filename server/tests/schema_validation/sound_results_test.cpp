@@ -212,4 +212,67 @@ TEST(SoundResults, WorkBudgetScalesWithTheDocument) {
   EXPECT_EQ(schema_validation::support::work_budget_for((*loaded)[0].root), 8'001'000u);
 }
 
+// Compiles `schema_json` as the document at `url` with `documents` read by this load, and
+// validates `yaml` against it.
+std::vector<Expected>
+validate_with_documents(const std::string& yaml, const std::string& schema_json,
+                        const std::string& url,
+                        const std::vector<std::pair<std::string, std::string>>& documents) {
+  schema::ParseContext context;
+  for (const auto& [name, text] : documents) {
+    auto parsed = json::parse(text);
+    EXPECT_TRUE(parsed.has_value()) << text;
+    context.documents.emplace(name, std::make_shared<const json::Value>(std::move(*parsed)));
+  }
+  auto parsed = json::parse(schema_json);
+  EXPECT_TRUE(parsed.has_value()) << schema_json;
+  const auto compiled = schema::parse_schema_with_root(*parsed, *parsed, url, &context, 0);
+  EXPECT_NE(compiled, nullptr);
+  std::vector<lsp_types::Diagnostic> diagnostics;
+  auto loaded = yaml_parser::loader::load(yaml);
+  EXPECT_TRUE(loaded.has_value());
+  for (const auto& document : *loaded) {
+    schema_validation::ValidationContext validation{diagnostics, document.line_index()};
+    schema_validation::validate_node(document.root, *compiled, {}, validation, 0);
+  }
+  return as_expected(diagnostics);
+}
+
+TEST(SoundResults, TargetsCompileWithTheirDocumentsBase) {
+  const std::string a =
+      R"({"properties":{"tz":{"$ref":"#/definitions/ntz"}},"definitions":{"ntz":{"oneOf":[)"
+      R"({"$ref":"other.json#/definitions/tz"},{"type":"null"}]}}})";
+  const std::string other = R"({"definitions":{"tz":{"type":"string"}}})";
+  const std::string dir = "https://schemas.example/dir/";
+  const std::vector<std::pair<std::string, std::string>> documents = {{dir + "other.json", other}};
+  const std::string none_of_two = "Value at tz does not match any of the 2 oneOf schemas";
+  EXPECT_EQ(validate_with_documents("tz: null", a, dir + "a.json", documents),
+            std::vector<Expected>{});
+  EXPECT_EQ(validate_with_documents("tz: Europe/Paris", a, dir + "a.json", documents),
+            std::vector<Expected>{});
+  EXPECT_EQ(validate_with_documents("tz: 5", a, dir + "a.json", documents),
+            (std::vector<Expected>{{"schemaType", 1, 0, 4, 0, 5, none_of_two}}));
+
+  // a chain: a -> mid.json -> other.json, each resolved against its own document's URL
+  const std::string chain =
+      R"({"properties":{"tz":{"oneOf":[{"$ref":"sub/mid.json"},{"type":"null"}]}}})";
+  const std::vector<std::pair<std::string, std::string>> chained = {
+      {dir + "sub/mid.json", R"({"$ref":"../other.json#/definitions/tz"})"},
+      {dir + "other.json", other}};
+  EXPECT_EQ(validate_with_documents("tz: null", chain, dir + "a.json", chained),
+            std::vector<Expected>{});
+  EXPECT_EQ(validate_with_documents("tz: 5", chain, dir + "a.json", chained),
+            (std::vector<Expected>{{"schemaType", 1, 0, 4, 0, 5, none_of_two}}));
+
+  // the nearest enclosing "$id" is the base of a local target's references
+  const std::string with_id =
+      R"({"properties":{"tz":{"$ref":"#/definitions/inner/definitions/ntz"}},"definitions":{)"
+      R"("inner":{"$id":"https://schemas.example/dir/sub/","definitions":{"ntz":{"oneOf":[)"
+      R"({"$ref":"../other.json#/definitions/tz"},{"type":"null"}]}}}}})";
+  EXPECT_EQ(validate_with_documents("tz: 5", with_id, dir + "a.json", documents),
+            (std::vector<Expected>{{"schemaType", 1, 0, 4, 0, 5, none_of_two}}));
+  EXPECT_EQ(validate_with_documents("tz: x", with_id, dir + "a.json", documents),
+            std::vector<Expected>{});
+}
+
 } // namespace
