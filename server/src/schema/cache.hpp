@@ -39,7 +39,7 @@ struct ParseContext {
   SchemaCache cache;
   std::unordered_set<std::string> fetched_urls;
   std::optional<std::string> proxy;
-  std::unordered_map<std::string, JsonPtr> documents;
+  std::unordered_map<std::string, JsonPtr> documents{};
 
   /// The document read under `url` in this load, else the cached raw document, else nullptr.
   JsonPtr find_document(std::string_view url) const;
