@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (const auto whole = json::parse(input)) {
-    const schema::detail::Site site{&*whole, std::nullopt, nullptr, 0};
+    const schema::detail::Site site{&*whole, std::nullopt, nullptr, 0, std::nullopt};
     schema::detail::Compilation shared;
     const auto compiled = shared.compile(*whole, site);
     if (compiled) {
