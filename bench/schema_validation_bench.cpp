@@ -170,4 +170,36 @@ void BM_SchemaValidationKubernetes1MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_SchemaValidationKubernetes1MiB)->Unit(benchmark::kMillisecond);
 
+// The worst case the work budget exists for: an allOf of twelve branches that each refer back to
+// the whole schema, against a sequence nested 60 deep. Unbounded, the work grows as 12 to the
+// power of the unrolled depth; the budget ends it with one Warning (counter `diagnostics` 1).
+void BM_SchemaValidationRecursiveAllOfCut(benchmark::State& state) {
+  std::string schema_text = R"({"allOf":[)";
+  for (int i = 0; i < 12; ++i)
+    schema_text += std::string(i == 0 ? "" : ",") + R"({"items":{"$ref":"#"}})";
+  schema_text += "]}";
+  auto parsed = json::parse(schema_text);
+  if (!parsed)
+    std::abort();
+  const auto schema = schema::parse_schema_with_root(*parsed, *parsed, std::nullopt, nullptr, 0);
+  const std::string text = std::string(60, '[') + "x" + std::string(60, ']');
+  auto loaded = yaml_parser::loader::load(text);
+  if (!schema || !loaded) {
+    state.SkipWithError("the schema or the text does not load");
+    return;
+  }
+  std::size_t diagnostics_count = 0;
+  for (auto _ : state) {
+    std::vector<lsp_types::Diagnostic> diagnostics;
+    for (const auto& document : *loaded) {
+      schema_validation::ValidationContext context{diagnostics, document.line_index(), true, true};
+      schema_validation::validate_node(document.root, *schema, {}, context, 0);
+    }
+    diagnostics_count = diagnostics.size();
+    benchmark::DoNotOptimize(diagnostics);
+  }
+  state.counters["diagnostics"] = static_cast<double>(diagnostics_count);
+}
+BENCHMARK(BM_SchemaValidationRecursiveAllOfCut)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "schema/cache.hpp"
 #include "schema/compilation.hpp"
 #include "schema/compile.hpp"
+#include "schema/remote_documents.hpp"
 #include "schema/resolve_uri.hpp"
 #include "schema/testing/describe.hpp"
 #include "json/parse.hpp"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -136,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (const auto whole = json::parse(input)) {
-    const schema::detail::Site site{&*whole, std::nullopt, nullptr, 0};
+    const schema::detail::Site site{&*whole, std::nullopt, nullptr, 0, std::nullopt};
     schema::detail::Compilation shared;
     const auto compiled = shared.compile(*whole, site);
     if (compiled) {
@@ -149,10 +151,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (const auto document = json::parse(tail)) {
-    // References to other documents are tried now; a proxy on a closed loopback port keeps every
-    // attempt offline and fails it at once (the policy judges the schema URL, not the proxy).
+    // References to other documents, in two phases as a load does them, all offline: every URL
+    // the walk asks for "downloads" the fuzzed document itself, odd attempts fail.
     schema::ParseContext context;
-    context.proxy = "http://127.0.0.1:9";
+    const auto shared = std::make_shared<const json::Value>(*document);
+    std::size_t attempts = 0;
+    const std::vector<std::string> fetched = schema::collect_remote_documents(
+        shared, head, context, [&](const std::string&) -> schema::JsonPtr {
+          return ++attempts % 2 == 0 ? shared : nullptr;
+        });
+    require(fetched.size() == context.documents.size() && attempts <= 20);
     const auto with_base = schema::parse_schema_with_root(*document, *document, head, &context, 0);
     const auto without = schema::parse_schema_with_root(*document, *document, head, nullptr, 0);
     require((with_base == nullptr) == (without == nullptr));
@@ -160,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check_tree(with_base);
       check_tree(without);
     }
-    require(context.fetched_urls.size() <= 20 && context.cache.entries.empty());
+    require(context.fetched_urls.size() == attempts && context.cache.entries.empty());
   }
   return 0;
 }

@@ -63,4 +63,7 @@ inline constexpr std::string_view schema_max_items = "schemaMaxItems";
 inline constexpr std::string_view schema_unique_items = "schemaUniqueItems";
 inline constexpr std::string_view schema_contains = "schemaContains";
 
+// Schema validation stopped: the document's work budget ran out.
+inline constexpr std::string_view schema_work_limit = "schemaWorkLimit";
+
 } // namespace lsp_types::codes

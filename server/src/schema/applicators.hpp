@@ -40,7 +40,7 @@ parse_dependencies(const json::Value& members, const detail::Site& site,
 void parse_combinator_fields(const json::Value& members, const detail::Site& site,
                              detail::Compilation& compilation, JsonSchema& record);
 
-/// "unevaluatedProperties", "unevaluatedItems" (false drops it), then "definitions" and "$defs"
+/// "unevaluatedProperties", "unevaluatedItems", then "definitions" and "$defs"
 /// merged with "$defs" winning.
 void parse_extension_fields(const json::Value& members, const detail::Site& site,
                             detail::Compilation& compilation, JsonSchema& record);

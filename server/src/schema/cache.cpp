@@ -14,4 +14,13 @@ const CachedSchema* SchemaCache::find(std::string_view url) const {
   return it != entries.end() ? &it->second : nullptr;
 }
 
+JsonPtr ParseContext::find_document(std::string_view url) const {
+  const std::string key(url);
+  if (const auto it = documents.find(key); it != documents.end()) {
+    return it->second;
+  }
+  const auto it = cache.entries.find(key);
+  return it != cache.entries.end() ? it->second.raw : nullptr;
+}
+
 } // namespace schema

@@ -31,12 +31,18 @@ struct SchemaCache {
 };
 
 /// One top-level schema load: the cache lent to it (moved in by the server and moved back when
-/// the load ends), the URLs tried for references so far (at most `limits::max_remote_documents`)
-/// and the proxy setting used for every download. Owned by the load; never shared.
+/// the load ends), the URLs tried for references so far (at most `limits::max_remote_documents`),
+/// the proxy setting used for every download, and the documents the load has read by normalized
+/// URL (the document loaded and those its references reach, downloaded before anything is
+/// compiled). Owned by the load; never shared. The compiler only reads it.
 struct ParseContext {
   SchemaCache cache;
   std::unordered_set<std::string> fetched_urls;
   std::optional<std::string> proxy;
+  std::unordered_map<std::string, JsonPtr> documents{};
+
+  /// The document read under `url` in this load, else the cached raw document, else nullptr.
+  JsonPtr find_document(std::string_view url) const;
 };
 
 } // namespace schema

@@ -84,9 +84,8 @@ std::size_t Compilation::object_count(const json::Value& value) {
   return count;
 }
 
-SchemaPtr Compilation::compile_target(const json::Value& target, const json::Value& root,
-                                      std::optional<std::string_view> base, std::uint64_t depth) {
-  const Site site{&root, base, nullptr, depth};
+SchemaPtr Compilation::compile_target(const json::Value& target, const Site& site) {
+  const std::uint64_t depth = site.depth;
   if (!target.is_object() || target.empty() || depth > limits::max_depth || [&] {
         Key key = key_of(target, site);
         return find_kept(key, depth) != nullptr;

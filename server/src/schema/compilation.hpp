@@ -19,25 +19,27 @@
 namespace schema::detail {
 
 /// Where a value is compiled: the document it belongs to, the base URI its references and
-/// identifier resolve against, the load's context (nullptr when none) and its depth.
+/// identifier resolve against, the load's documents (read only; nullptr when none), its depth,
+/// and the URI of the document itself (where the bases of its local targets start from).
 struct Site {
   const json::Value* root = nullptr;
   std::optional<std::string_view> base;
-  ParseContext* context = nullptr;
+  const ParseContext* context = nullptr;
   std::uint64_t depth = 0;
+  std::optional<std::string_view> document_base;
 
-  Site deeper() const { return Site{root, base, context, depth + 1}; }
+  Site deeper() const { return Site{root, base, context, depth + 1, document_base}; }
 };
 
 /// One run of the compiler, from a top-level call to its return. Not thread-safe; lives on the
 /// caller's stack.
 ///
-/// Sharing. Without a context, compiling a value has no effect beyond its result, which depends
-/// only on (value, root, base, depth); and the depth matters only where the depth limit cuts
-/// something off. So each result is kept: one that cut nothing off, whose deepest call lay
-/// `height` levels below it, serves every depth up to 32 - `height`; one that was cut off serves
-/// its own depth only. A schema that refers to itself from many places thus builds each record
-/// once per depth at most, instead of once per path.
+/// Sharing. Compiling a value has no effect beyond its result (the load's documents are only
+/// read), which depends only on (value, root, base, depth); and the depth matters only where the
+/// depth limit cuts something off. So each result is kept: one that cut nothing off, whose deepest
+/// call lay `height` levels below it, serves every depth up to 32 - `height`; one that was cut off
+/// serves its own depth only. A schema that refers to itself from many places thus builds each
+/// record once per depth at most, instead of once per path.
 class Compilation {
 public:
   /// `record_budget`: most records this compilation may create before references stop being
@@ -54,22 +56,22 @@ public:
   /// than the referring schema's.
   SchemaPtr resolve(std::string_view reference, const Site& site);
 
-  /// Compiles `target`, a place inside `root` named by a reference, at `depth` without a
-  /// context. A target that needs new records first reserves one per JSON object in it (the
-  /// most it can build outside further references, which reserve their own); when the budget
-  /// cannot cover that, the result is nothing. So a compilation never builds more records than
-  /// the budget plus the objects of the value it started from.
-  SchemaPtr compile_target(const json::Value& target, const json::Value& root,
-                           std::optional<std::string_view> base, std::uint64_t depth);
+  /// Compiles `target`, a place inside `site.root` named by a reference, at `site`. A target that
+  /// needs new records first reserves one per JSON object in it (the most it can build outside
+  /// further references, which reserve their own); when the budget cannot cover that, the result is
+  /// nothing. So a compilation never builds more records than the budget plus the objects of the
+  /// value it started from.
+  SchemaPtr compile_target(const json::Value& target, const Site& site);
 
-  /// The target `fragment` names inside a cached `document` ("" the whole document, "/..." a
-  /// JSON Pointer, anything else an anchor), compiled with `base` (the document's URL) and no
-  /// context at `depth` + 1; `depth` is the resolver's. The document is read in place, never
-  /// copied: every reference into it shares one parsed document, and each target at one depth
-  /// is compiled once. This is the in-document step of a reference to another document, once
-  /// that document has been downloaded into the load's cache.
+  /// The target `fragment` names inside a downloaded `document` ("" the whole document, "/..."
+  /// a JSON Pointer, anything else an anchor), compiled with the base it has in that document
+  /// (`base`, the document's URL, changed by the "$id"s around it) and `context` at `depth` + 1;
+  /// `depth` is the resolver's. The document is read in place, never copied: every reference
+  /// into it shares one parsed document, and each target at one depth is compiled once. This is
+  /// the in-document step of a reference to another document.
   SchemaPtr resolve_in_document(std::string_view fragment, const JsonPtr& document,
-                                std::string_view base, std::uint64_t depth);
+                                std::string_view base, std::uint64_t depth,
+                                const ParseContext* context = nullptr);
 
   /// Records created so far (shared ones counted once).
   std::size_t records() const { return records_; }
@@ -106,9 +108,8 @@ private:
   /// The body of `compile` for a non-empty object.
   SchemaPtr compile_object(const json::Value& value, const Site& site);
   /// The branch of `resolve` for a reference to another document: joined onto `site.base`,
-  /// checked by the URL policy, taken from `site.context->cache` or downloaded into it (at most
-  /// `limits::max_remote_documents` attempts per load, each URL tried once), then resolved with
-  /// `resolve_in_document`. Nothing without a context. Blocks for up to 15 s per download.
+  /// checked by the URL policy, looked up among the load's documents (never downloaded here),
+  /// then resolved with `resolve_in_document`. Nothing without a context or document.
   SchemaPtr resolve_remote(std::string_view reference, const Site& site);
   static Key key_of(const json::Value& value, const Site& site);
   /// A kept result for `key` (whose depth is ignored) that serves at `depth`, or nullptr.

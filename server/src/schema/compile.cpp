@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -74,6 +75,37 @@ const SchemaPtr& empty_record() {
   return empty;
 }
 
+// false refuses every instance: the record of {"not": {}}, shared like the empty one, so it
+// reports with the "not" code wherever it stands (a property, a branch, the root).
+const SchemaPtr& refusing_record() {
+  static const SchemaPtr refusing = [] {
+    auto record = std::make_shared<JsonSchema>();
+    record->not_schema = empty_record();
+    return SchemaPtr(std::move(record));
+  }();
+  return refusing;
+}
+
+// Whether `object` has a member whose value would be compiled as a sub-schema (definitions
+// aside: they constrain nothing by themselves). A false under the keywords that keep false as
+// "not allowed" is no sub-schema.
+bool holds_subschemas(const json::Value& object) {
+  for (const std::string_view keyword :
+       {"properties", "patternProperties", "additionalProperties", "items", "prefixItems",
+        "additionalItems", "contains", "propertyNames", "dependentSchemas", "allOf", "anyOf",
+        "oneOf", "not", "if", "then", "else", "unevaluatedProperties", "unevaluatedItems",
+        "contentSchema"}) {
+    const json::Value* v = member(object, keyword);
+    if (v != nullptr && !(v->is_boolean() && !v->get<bool>())) {
+      return true;
+    }
+  }
+  const json::Value* dependencies = member(object, "dependencies");
+  return dependencies != nullptr && dependencies->is_object() &&
+         std::any_of(dependencies->begin(), dependencies->end(),
+                     [](const json::Value& v) { return !v.is_array(); });
+}
+
 } // namespace
 
 std::optional<SchemaType> parse_type(const json::Value& value) {
@@ -96,10 +128,10 @@ std::optional<SchemaType> parse_type(const json::Value& value) {
 }
 
 SchemaPtr parse_schema_with_root(const json::Value& value, const json::Value& root,
-                                 std::optional<std::string_view> base, ParseContext* context,
+                                 std::optional<std::string_view> base, const ParseContext* context,
                                  std::uint64_t depth) {
   detail::Compilation compilation;
-  return compilation.compile(value, detail::Site{&root, base, context, depth});
+  return compilation.compile(value, detail::Site{&root, base, context, depth, base});
 }
 
 namespace detail {
@@ -111,7 +143,7 @@ SchemaPtr Compilation::compile(const json::Value& value, const Site& site) {
     return nullptr;
   }
   if (value.is_boolean()) {
-    return value.get<bool>() ? empty_record() : nullptr;
+    return value.get<bool>() ? empty_record() : refusing_record();
   }
   if (!value.is_object()) {
     return nullptr;
@@ -119,8 +151,7 @@ SchemaPtr Compilation::compile(const json::Value& value, const Site& site) {
   if (value.empty()) {
     return empty_record();
   }
-  // With a context, compiling may download (an effect of its own): never shared.
-  if (site.context != nullptr || !share_) {
+  if (!share_) {
     return compile_object(value, site);
   }
   Key key = key_of(value, site);
@@ -158,6 +189,14 @@ SchemaPtr Compilation::compile_object(const json::Value& value, const Site& site
     if (SchemaPtr target = resolve(*ref, site.deeper())) {
       return target;
     }
+  }
+
+  // At the depth limit the children no longer compile. Dropping them alone could leave a
+  // record stricter than the schema written ("properties" gone, "additionalProperties": false
+  // kept), so such a record allows everything instead, as a reference cut at the limit does.
+  if (site.depth >= limits::max_depth && holds_subschemas(value)) {
+    note_call(site.depth + 1, true);
+    return empty_record();
   }
 
   // Counted before the children are compiled, so that references met below see it.

@@ -15,20 +15,22 @@ namespace schema {
 
 /// Compiles `value`, a schema found at nesting `depth` below the document the load started from
 /// (0 for a whole document), inside the document `root`. `base` is the URI "$ref" and "$id" are
-/// resolved against; `context` is the load's state when the server downloads the document
-/// (remote references need it; nullptr leaves them unresolved). Neither `value` nor `root` is
-/// changed; both must outlive the call only.
+/// resolved against (and the URI of `root` itself); `context` holds the documents the load has
+/// downloaded (references to other documents resolve only among them, read only: the compiler
+/// never downloads; nullptr leaves them unresolved). Neither `value` nor `root` is changed;
+/// both must outlive the call only.
 ///
-/// Nothing (nullptr) for a value at depth above 32, false, null, a number, a string or an array;
-/// the all-absent record for true and {}. References are followed and unrolled to the depth
-/// limit, but records are shared, never copied: a value compiles once per depth at most (once
+/// Nothing (nullptr) for a value at depth above 32, null, a number, a string or an array; the
+/// all-absent record for true and {}; for false the record holding only `not_schema` (the
+/// all-absent record), which refuses every instance. References are followed and unrolled to the
+/// depth limit, but records are shared, never copied: a value compiles once per depth at most (once
 /// in all when the depth limit does not cut into it), so the work is bounded by the size of the
 /// document times the depth limit, and at most `limits::max_records_per_compilation` records
 /// plus one per object of `value` are built (past the budget, references stay reference-only
 /// records). The result reads exactly like the fully unrolled tree. Never throws except
 /// bad_alloc.
 SchemaPtr parse_schema_with_root(const json::Value& value, const json::Value& root,
-                                 std::optional<std::string_view> base, ParseContext* context,
+                                 std::optional<std::string_view> base, const ParseContext* context,
                                  std::uint64_t depth);
 
 /// The value of "type": a string gives `Single`, an array its string items as `Multiple` (other

@@ -2,11 +2,14 @@
 
 #include "schema/compile.hpp"
 #include "schema/limits.hpp"
+#include "schema/remote_documents.hpp"
 #include "schema/url_policy.hpp"
 #include "json/parse.hpp"
 
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace schema {
 
@@ -38,10 +41,12 @@ std::optional<SchemaError> judge_head(const http::ResponseHead& head) {
     return error(SchemaError::Kind::FetchFailed, http::describe_status(head.status));
   }
   // Case-sensitive, anywhere in the value: "application/json; charset=utf-8" and
-  // "application/schema+json" pass, "Application/JSON" does not.
+  // "application/schema+json" pass, "Application/JSON" does not. Raw-file hosts serve schemas
+  // as "text/plain; charset=utf-8"; such a body must still parse as JSON.
   const std::string_view type = content_type_text(head);
   if (type.find("application/json") == std::string_view::npos &&
-      type.find("application/schema") == std::string_view::npos) {
+      type.find("application/schema") == std::string_view::npos &&
+      type.find("text/plain") == std::string_view::npos) {
     return error(SchemaError::Kind::UnexpectedContentType, sanitize_content_type(type));
   }
   return std::nullopt;
@@ -78,8 +83,11 @@ FetchResult fetch_schema_raw(std::string_view url, const std::optional<std::stri
   return fetch_schema_raw_with(url, build_agent(proxy), context);
 }
 
-FetchResult fetch_schema_raw_with(std::string_view url, const http::Agent& agent,
-                                  ParseContext* context) {
+namespace {
+
+// Steps up to the parsed document: policy, GET, head, size, JSON, nesting.
+yaml_parser::Expected<JsonPtr, SchemaError> fetch_document(std::string_view url,
+                                                           const http::Agent& agent) {
   // Only tested: the request goes to the text the caller passed, which both callers have
   // normalized already.
   if (auto checked = validate_and_normalize_url(url); !checked) {
@@ -103,20 +111,54 @@ FetchResult fetch_schema_raw_with(std::string_view url, const http::Agent& agent
   if (!parsed) {
     return error(SchemaError::Kind::ParseFailed, parsed.error().message);
   }
-  // The body is no longer needed; give its memory back before compiling.
+  // The body is no longer needed; give its memory back before going on.
   std::string().swap(response.body);
   auto document = std::make_shared<const json::Value>(std::move(*parsed));
   if (std::optional<SchemaError> too_deep = check_json_depth(*document, 0)) {
     return std::move(*too_deep);
   }
+  return JsonPtr(std::move(document));
+}
+
+} // namespace
+
+FetchResult fetch_schema_raw_with(std::string_view url, const http::Agent& agent,
+                                  ParseContext* context) {
+  auto fetched = fetch_document(url, agent);
+  if (!fetched) {
+    return yaml_parser::unexpected(std::move(fetched).error());
+  }
+  JsonPtr document = std::move(*fetched);
 
   // Without a context there is no base either: relative references cannot be joined, and
   // nothing further is downloaded.
-  SchemaPtr compiled = context != nullptr
-                           ? parse_schema_with_root(*document, *document, url, context, 0)
-                           : parse_schema_with_root(*document, *document, std::nullopt, nullptr, 0);
+  if (context == nullptr) {
+    SchemaPtr compiled = parse_schema_with_root(*document, *document, std::nullopt, nullptr, 0);
+    if (compiled == nullptr) {
+      return error(SchemaError::Kind::ParseFailed, "not a JSON Schema");
+    }
+    return CachedSchema{std::move(document), std::move(compiled)};
+  }
+
+  // First every document the references reach is read (the document itself counts as read, so
+  // a reference to its own URL downloads nothing); then everything compiles with no network.
+  context->documents.try_emplace(std::string(url), document);
+  const std::vector<std::string> downloaded = collect_remote_documents(
+      document, url, *context, [&agent](const std::string& key) -> JsonPtr {
+        auto got = fetch_document(key, agent);
+        return got ? std::move(*got) : nullptr;
+      });
+  SchemaPtr compiled = parse_schema_with_root(*document, *document, url, context, 0);
   if (compiled == nullptr) {
     return error(SchemaError::Kind::ParseFailed, "not a JSON Schema");
+  }
+  // Each document downloaded for a reference is cached with its own compile, for a later load
+  // that uses it as a document schema; its references resolve among this load's documents.
+  for (const std::string& key : downloaded) {
+    const JsonPtr& raw = context->documents.at(key);
+    if (SchemaPtr schema = parse_schema_with_root(*raw, *raw, key, context, 0)) {
+      context->cache.insert(key, raw, std::move(schema));
+    }
   }
   return CachedSchema{std::move(document), std::move(compiled)};
 }

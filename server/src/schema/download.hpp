@@ -25,9 +25,12 @@ using FetchResult = yaml_parser::Expected<CachedSchema, SchemaError>;
 http::Agent build_agent(std::optional<std::string> proxy);
 
 /// Downloads and compiles the schema at `url` (a normalized URL; the policy is applied again and
-/// the request goes to `url` as given). With a `context` the schema compiles with `url` as its
-/// base and may download the documents its references name into `context->cache`; without one,
-/// references to other documents stay unresolved and nothing more is downloaded.
+/// the request goes to `url` as given). With a `context`, in two phases: first the documents
+/// its references reach are downloaded into `context->documents` (`collect_remote_documents`:
+/// at most 20 per load, each URL tried once, under the same guards), then the schema compiles
+/// with `url` as its base against those documents, with no network; each document downloaded
+/// is also compiled and put into `context->cache`. Without a context, references to other
+/// documents stay unresolved and nothing more is downloaded.
 FetchResult fetch_schema_raw(std::string_view url, const std::optional<std::string>& proxy,
                              ParseContext* context);
 

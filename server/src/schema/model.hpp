@@ -47,8 +47,8 @@ struct SchemaType {
   std::variant<Single, Multiple> value;
 };
 
-/// The value of "additionalProperties", "additionalItems" and "unevaluatedProperties", the only
-/// keywords where the schema false keeps a meaning of its own.
+/// The value of "additionalProperties", "additionalItems" and "unevaluatedProperties", the
+/// keywords whose false reports as "not allowed" rather than through the "not" record.
 struct AdditionalProperties {
   /// The JSON value false: nothing more is allowed.
   struct Denied {};
@@ -70,6 +70,7 @@ struct AdditionalProperties {
 /// value could not be used. Invariants the compiler guarantees:
 /// - a record with `reference` present has no other field present (an unresolved "$ref");
 /// - the all-absent record is the form of true and of {} and allows everything;
+/// - false is the record holding only `not_schema`, the all-absent record: it refuses everything;
 /// - `prefix_items`, `pattern_properties`, the combinator lists and the four maps are absent or
 ///   non-empty; `required`, `enum_values` and `examples` may be present and empty;
 /// - at most one of `exclusive_minimum` / `exclusive_minimum_flag` (same for the maximum);

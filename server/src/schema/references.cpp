@@ -1,7 +1,7 @@
 #include "schema/references.hpp"
 
 #include "schema/compilation.hpp"
-#include "schema/download.hpp"
+#include "schema/error.hpp"
 #include "schema/limits.hpp"
 #include "schema/resolve_uri.hpp"
 #include "schema/url_policy.hpp"
@@ -56,11 +56,87 @@ const json::Value* find_anchor_in_value(std::string_view name, const json::Value
   return nullptr;
 }
 
+namespace {
+
+// The identifier of `object` ("$id", else "id" when there is no "$id" at all) resolved against
+// `base`, as the compiler reads it; `base` unchanged without one.
+std::optional<std::string> apply_id(const json::Value& object, std::optional<std::string> base) {
+  auto it = object.find("$id");
+  if (it == object.end()) {
+    it = object.find("id");
+  }
+  if (it == object.end() || !it->is_string()) {
+    return base;
+  }
+  const auto& written = it->get_ref<const std::string&>();
+  std::optional<std::string> resolved =
+      resolve_uri(base ? std::optional<std::string_view>(*base) : std::nullopt, written);
+  return resolved ? std::move(resolved) : std::optional<std::string>(written);
+}
+
+} // namespace
+
+const json::Value* locate_fragment(std::string_view fragment, const json::Value& document) {
+  if (fragment.empty()) {
+    return &document;
+  }
+  if (fragment.front() == '/') {
+    return json::find_pointer(document, fragment);
+  }
+  return find_anchor_in_value(fragment, document);
+}
+
+std::optional<std::string> target_base(std::string_view fragment, const json::Value& document,
+                                       std::optional<std::string_view> document_base) {
+  std::optional<std::string> base =
+      document_base ? std::optional<std::string>(std::string(*document_base)) : std::nullopt;
+  if (fragment.empty()) {
+    return base;
+  }
+  if (fragment.front() != '/') {
+    return document.is_object() ? apply_id(document, std::move(base)) : base;
+  }
+  // Down the pointer one token at a time; each object passed on the way applies its "$id".
+  const json::Value* at = &document;
+  std::string_view rest = fragment;
+  while (!rest.empty() && at != nullptr) {
+    rest.remove_prefix(1); // the '/'
+    const std::size_t slash = rest.find('/');
+    const std::string_view raw = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
+    std::string token;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '~' && i + 1 < raw.size() && (raw[i + 1] == '0' || raw[i + 1] == '1')) {
+        token.push_back(raw[i + 1] == '0' ? '~' : '/');
+        ++i;
+      } else {
+        token.push_back(raw[i]);
+      }
+    }
+    if (at->is_object()) {
+      base = apply_id(*at, std::move(base));
+      const auto it = at->find(token);
+      at = it != at->end() ? &*it : nullptr;
+    } else if (at->is_array()) {
+      const json::Value* next = nullptr;
+      if (!token.empty() && token.size() < 10 &&
+          std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const std::size_t index = std::stoul(token);
+        next = index < at->size() ? &(*at)[index] : nullptr;
+      }
+      at = next;
+    } else {
+      at = nullptr;
+    }
+  }
+  return base;
+}
+
 SchemaPtr resolve_ref(std::string_view reference, const json::Value& root,
-                      std::optional<std::string_view> base, ParseContext* context,
-                      std::uint64_t depth) {
+                      std::optional<std::string_view> base, const ParseContext* context,
+                      std::uint64_t depth, std::optional<std::string_view> document_base) {
   detail::Compilation compilation;
-  return compilation.resolve(reference, detail::Site{&root, base, context, depth});
+  return compilation.resolve(reference, detail::Site{&root, base, context, depth, document_base});
 }
 
 namespace detail {
@@ -72,18 +148,22 @@ SchemaPtr Compilation::resolve(std::string_view reference, const Site& site) {
     return nullptr;
   }
   if (!reference.empty() && reference.front() == '#') {
-    // Local: never downloads, even with a context, and the target loses base and context.
-    const json::Value* target = locate(reference.substr(1), *site.root);
+    // Local: resolved in the document being compiled, with the base the target has there.
+    const std::string_view fragment = reference.substr(1);
+    const json::Value* target = locate(fragment, *site.root);
     if (target == nullptr) {
       return nullptr;
     }
-    return compile_target(*target, *site.root, std::nullopt, site.depth + 1);
+    const std::optional<std::string> base = target_base(fragment, *site.root, site.document_base);
+    return compile_target(
+        *target, Site{site.root, base ? std::optional<std::string_view>(*base) : std::nullopt,
+                      site.context, site.depth + 1, site.document_base});
   }
   return resolve_remote(reference, site);
 }
 
 SchemaPtr Compilation::resolve_remote(std::string_view reference, const Site& site) {
-  ParseContext* const context = site.context;
+  const ParseContext* const context = site.context;
   if (context == nullptr) {
     return nullptr;
   }
@@ -100,46 +180,25 @@ SchemaPtr Compilation::resolve_remote(std::string_view reference, const Site& si
   if (!checked) {
     return nullptr;
   }
-  std::string& key = *checked;
-
-  const CachedSchema* cached = context->cache.find(key);
-  if (cached == nullptr) {
-    // Counted before the attempt, so a URL that failed is not tried again in this load, and a
-    // load never starts more than the limit of downloads.
-    if (context->fetched_urls.size() >= limits::max_remote_documents ||
-        !context->fetched_urls.insert(key).second) {
-      return nullptr;
-    }
-    // Without a context: the document's own references to further documents stay unresolved
-    // in the compile that is cached, and nothing more is downloaded for it.
-    FetchResult fetched = fetch_schema_raw(key, context->proxy, nullptr);
-    if (!fetched) {
-      return nullptr;
-    }
-    CachedSchema* downloaded = &*fetched;
-    context->cache.insert(key, std::move(downloaded->raw), std::move(downloaded->schema));
-    cached = context->cache.find(key);
-    if (cached == nullptr) {
-      return nullptr;
-    }
+  const std::string& key = *checked;
+  // Only documents the load has already read: the downloads happened before compiling.
+  const JsonPtr document = context->find_document(key);
+  if (document == nullptr) {
+    return nullptr;
   }
-  // The pointer is copied: the cache may grow (and rehash) while the target compiles.
-  const JsonPtr document = cached->raw;
-  return resolve_in_document(fragment, document, key, site.depth);
+  return resolve_in_document(fragment, document, key, site.depth, context);
 }
 
 const json::Value* Compilation::locate(std::string_view fragment, const json::Value& document) {
-  if (fragment.empty()) {
-    return &document;
+  if (!fragment.empty() && fragment.front() != '/') {
+    return find_anchor(fragment, document);
   }
-  if (fragment.front() == '/') {
-    return json::find_pointer(document, fragment);
-  }
-  return find_anchor(fragment, document);
+  return locate_fragment(fragment, document);
 }
 
 SchemaPtr Compilation::resolve_in_document(std::string_view fragment, const JsonPtr& document,
-                                           std::string_view base, std::uint64_t depth) {
+                                           std::string_view base, std::uint64_t depth,
+                                           const ParseContext* context) {
   if (depth > limits::max_depth || document == nullptr) {
     note_call(depth, depth > limits::max_depth);
     return nullptr;
@@ -152,7 +211,11 @@ SchemaPtr Compilation::resolve_in_document(std::string_view fragment, const Json
   if (std::find(documents_.begin(), documents_.end(), document) == documents_.end()) {
     documents_.push_back(document);
   }
-  return compile_target(*target, *document, base, depth + 1);
+  const std::optional<std::string> target_at = target_base(fragment, *document, base);
+  return compile_target(*target,
+                        Site{document.get(),
+                             target_at ? std::optional<std::string_view>(*target_at) : std::nullopt,
+                             context, depth + 1, base});
 }
 
 } // namespace detail

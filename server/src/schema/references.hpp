@@ -15,14 +15,27 @@
 namespace schema {
 
 /// Resolves `reference` (exactly as written; no percent-decoding) found in a schema of the
-/// document `root`. `depth` is the referring schema's depth + 1: above 32 gives nothing, and the
-/// target compiles at `depth` + 1, so a local reference resolves only for depth 31 or less.
-/// A local target compiles without base and context, so references inside it that name other
-/// documents resolve to nothing. A reference to another document needs `context`; without
-/// one it gives nothing.
+/// document `root`, whose own URI is `document_base`. `depth` is the referring schema's depth
+/// + 1: above 32 gives nothing, and the target compiles at `depth` + 1, so a local reference
+/// resolves only for depth 31 or less. Every target compiles with the base it has in its
+/// document (`target_base`) and with `context`. A reference to another document resolves only
+/// among the documents of `context` (read only; nothing is downloaded); without one it gives
+/// nothing.
 SchemaPtr resolve_ref(std::string_view reference, const json::Value& root,
-                      std::optional<std::string_view> base, ParseContext* context,
-                      std::uint64_t depth);
+                      std::optional<std::string_view> base, const ParseContext* context,
+                      std::uint64_t depth,
+                      std::optional<std::string_view> document_base = std::nullopt);
+
+/// The place `fragment` (the text after "#") names in `document`: "" the document, "/..." a
+/// JSON Pointer, anything else an anchor (`find_anchor_in_value`); nullptr when there is none.
+const json::Value* locate_fragment(std::string_view fragment, const json::Value& document);
+
+/// The base a target named by `fragment` inside `document` compiles with: `document_base` (the
+/// document's URI) changed by the "$id" (else "id") of each object on the JSON Pointer's way
+/// down, the target's own excluded (the compiler applies that). An anchor or "" gets the
+/// document's base changed by the root's "$id" when the target is not the root.
+std::optional<std::string> target_base(std::string_view fragment, const json::Value& document,
+                                       std::optional<std::string_view> document_base);
 
 /// The first object inside `value` (depth first, an object before its members, members in key
 /// byte order, array items in order) whose "$anchor" or "$dynamicAnchor" is the string `name`,

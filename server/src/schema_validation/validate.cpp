@@ -1,5 +1,6 @@
 #include "schema_validation/validate.hpp"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,13 +25,10 @@ void check_enum(const Node& node, const schema::JsonSchema& schema, const Path& 
                 ValidationContext& context) {
   if (!schema.enum_values || !schema.enum_values->is_array())
     return;
-  const auto value = support::yaml_to_json(node);
-  if (!value)
-    return;
   const json::Value& values = *schema.enum_values;
-  for (const auto& candidate : values)
-    if (json::equal(*value, candidate))
-      return;
+  const std::optional<bool> found = support::equals_some(node, values);
+  if (!found || *found)
+    return;
 
   std::string list;
   std::size_t listed = 0;
@@ -47,6 +45,21 @@ void check_enum(const Node& node, const schema::JsonSchema& schema, const Path& 
       support::node_range(context.line_index, node), lsp_types::DiagnosticSeverity::Error,
       std::string(lsp_types::codes::schema_enum),
       "Value at " + support::format_path(path) + " must be one of: " + list));
+}
+
+// One Warning on the document's first line: what was found so far stands, the rest was not
+// looked at.
+void report_cut_short(const Node& root, ValidationContext& context) {
+  lsp_types::Range range = support::node_range(context.line_index, root);
+  if (range.end.line != range.start.line) {
+    range.end.line = range.start.line + 1;
+    range.end.character = 0;
+  }
+  range.start.character = 0;
+  context.diagnostics.push_back(support::make_diagnostic(
+      range, lsp_types::DiagnosticSeverity::Warning, lsp_types::codes::schema_work_limit.data(),
+      "Schema validation was cut short: this document needs more work than the limit allows, so "
+      "part of it was not validated"));
 }
 
 void validate_resolved(const Node& node, const schema::JsonSchema& schema, const Path& path,
@@ -101,16 +114,29 @@ void validate_node(const Node& node, const schema::JsonSchema& schema, const Pat
   if (depth > support::kMaxValidationDepth)
     return;
   if (depth != 0) {
-    validate_resolved(node, schema, path, context, depth);
+    if (context.budget == nullptr || context.budget->take())
+      validate_resolved(node, schema, path, context, depth);
     return;
+  }
+  // The document's budget; decoded content (a depth-0 call inside the walk) shares its own.
+  std::optional<support::WorkBudget> own;
+  if (context.budget == nullptr) {
+    own.emplace(support::WorkBudget{support::work_budget_for(node)});
+    context.budget = &*own;
   }
   // A depth-0 call walks a whole document (the core's, or decoded content): its aliases name
   // anchors of this tree only.
   support::AnchorIndex anchors(node);
   support::AnchorIndex* outer = context.anchors;
   context.anchors = &anchors;
-  validate_resolved(node, schema, path, context, depth);
+  if (context.budget->take())
+    validate_resolved(node, schema, path, context, depth);
   context.anchors = outer;
+  if (own) {
+    context.budget = nullptr;
+    if (own->spent)
+      report_cut_short(node, context);
+  }
 }
 
 } // namespace schema_validation

@@ -16,6 +16,25 @@ namespace schema_validation {
 
 namespace support {
 class AnchorIndex;
+
+/// The work one document's validation may do, in schema applications (`validate_node` calls,
+/// branches and items included). Combinators over recursive references can multiply the work
+/// far beyond the sizes of document and schema; the budget keeps it bounded. Once spent, every
+/// further application does nothing and no combinator reports from a partial trial.
+struct WorkBudget {
+  std::uint64_t remaining = 0;
+  bool spent = false;
+
+  /// Takes one application; false (and `spent`) when none is left.
+  bool take() {
+    if (remaining == 0) {
+      spent = true;
+      return false;
+    }
+    --remaining;
+    return true;
+  }
+};
 } // namespace support
 
 /// Threaded through every validation call by mutable reference; never stored.
@@ -32,6 +51,9 @@ struct ValidationContext {
   /// by `validate_node` for the length of a depth-0 call; copied into scratch contexts. Null
   /// leaves aliases unchecked.
   support::AnchorIndex* anchors = nullptr;
+  /// The work left for the document being walked. Set by `validate_node` for the length of a
+  /// depth-0 call that has none yet; shared by scratch and content contexts.
+  support::WorkBudget* budget = nullptr;
 };
 
 /// The location of the node being validated: mapping keys as loaded, "[i]" for sequence items,
@@ -39,7 +61,9 @@ struct ValidationContext {
 using Path = std::vector<std::string>;
 
 /// Validates `node` and everything below it against `schema`; depth 0 for a document root.
-/// Nothing deeper than 64 is validated.
+/// Nothing deeper than 64 is validated. A depth-0 call without a budget gives the document one
+/// (`support::work_budget_for`); when it runs out, the walk stops and one Warning
+/// "schemaWorkLimit" on the document's first line says that validation was cut short.
 void validate_node(const yaml_parser::Node& node, const schema::JsonSchema& schema,
                    const Path& path, ValidationContext& context, std::uint32_t depth);
 

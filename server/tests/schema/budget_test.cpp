@@ -146,7 +146,7 @@ TEST(Budget, ReferencesPastTheBudgetStayUnresolved) {
   // x reserves 5 (its own object, the "properties" object and three properties), y 2
   schema::detail::Compilation compilation(6);
   const SchemaPtr compiled =
-      compilation.compile(doc, schema::detail::Site{&doc, std::nullopt, nullptr, 0});
+      compilation.compile(doc, schema::detail::Site{&doc, std::nullopt, nullptr, 0, std::nullopt});
   ASSERT_TRUE(compiled);
   // the root is one record; "a" reserves and builds x (4 records) and spends the budget; "b"
   // would need a new record and stays a reference; "c" is served by the record "a" built
@@ -187,8 +187,8 @@ TEST(Budget, AReferenceThatFillsTheBudgetExactlyResolvesOneMoreDoesNot) {
     // The default budget is the one the server compiles with.
     schema::detail::Compilation compilation =
         c.budget == 200'000 ? schema::detail::Compilation() : schema::detail::Compilation(c.budget);
-    const SchemaPtr compiled =
-        compilation.compile(doc, schema::detail::Site{&doc, std::nullopt, nullptr, 0});
+    const SchemaPtr compiled = compilation.compile(
+        doc, schema::detail::Site{&doc, std::nullopt, nullptr, 0, std::nullopt});
     ASSERT_TRUE(compiled);
     const JsonSchema& a = property(*compiled, "a");
     EXPECT_EQ(!a.reference, c.resolved) << c.budget << " " << c.objects;
@@ -214,7 +214,7 @@ TEST(Budget, BoundsAPathologicalSchema) {
       parse_json(chain.substr(0, chain.size() - 1) + R"(,"definitions":{"big":)" + big + "}}");
   schema::detail::Compilation compilation(20'000);
   const SchemaPtr compiled =
-      compilation.compile(doc, schema::detail::Site{&doc, std::nullopt, nullptr, 0});
+      compilation.compile(doc, schema::detail::Site{&doc, std::nullopt, nullptr, 0, std::nullopt});
   ASSERT_TRUE(compiled);
   // at most the budget plus the objects of the document itself (2,062)
   const std::size_t records = distinct_records(*compiled);
@@ -269,7 +269,7 @@ TEST(Sharing, MatchesTheUnrolledTree) {
   };
   for (const std::string& text : cases) {
     const json::Value doc = parse_json(text);
-    const schema::detail::Site site{&doc, std::nullopt, nullptr, 0};
+    const schema::detail::Site site{&doc, std::nullopt, nullptr, 0, std::nullopt};
     schema::detail::Compilation shared;
     schema::detail::Compilation unrolled(schema::limits::max_records_per_compilation, false);
     const SchemaPtr a = shared.compile(doc, site);

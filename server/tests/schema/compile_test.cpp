@@ -33,7 +33,7 @@ TEST(Compile, WhichValuesCompile) {
   check({
       {"true", "{}"},
       {"{}", "{}"},
-      {"false", "nothing"},
+      {"false", "{not={}}"},
       {"null", "nothing"},
       {"0", "nothing"},
       {R"("string")", "nothing"},
@@ -136,6 +136,8 @@ TEST(Compile, ScalarKeywords) {
       {R"({"deprecated":"yes","minimum":true})", "{}"},
       {R"({"contentSchema":{"type":"object"}})", "{content_schema={type=object}}"},
       {R"({"contentSchema":false,"propertyNames":{"pattern":"^a"}})",
+       R"({content_schema={not={}}, property_names={pattern="^a"}})"},
+      {R"({"contentSchema":null,"propertyNames":{"pattern":"^a"}})",
        R"({property_names={pattern="^a"}})"},
   });
 }

@@ -142,14 +142,44 @@ TEST(ResolveRef, RemoteReferencesWithoutNetwork) {
             "nothing");
 }
 
-TEST(ResolveRef, LocalTargetLosesBaseAndContext) {
-  // "#/definitions/d" compiles without base: the "$id" inside stays relative as written
+TEST(ResolveRef, LocalTargetKeepsItsBase) {
+  // "#/definitions/d" compiles with the base it has where it stands: the root's "$id"
   const json::Value doc = parse_json(R"({"$id":"https://h.example/s.json",
     "properties":{"a":{"$ref":"#/definitions/d"}},
     "definitions":{"d":{"$id":"d.json"}}})");
   const auto compiled = schema::parse_schema_with_root(doc, doc, std::nullopt, nullptr, 0);
-  EXPECT_EQ(describe(compiled), R"({id="https://h.example/s.json", properties={a:{id="d.json"}}, )"
-                                R"(definitions={d:{id="https://h.example/d.json"}}})");
+  EXPECT_EQ(describe(compiled),
+            R"({id="https://h.example/s.json", properties={a:{id="https://h.example/d.json"}}, )"
+            R"(definitions={d:{id="https://h.example/d.json"}}})");
+}
+
+TEST(ResolveRef, TargetBase) {
+  const json::Value doc = parse_json(R"({"$id":"https://h.example/root/s.json",
+    "definitions":{"a~b/c":{"$id":"sub/","definitions":{"x":{"$id":"x.json"}}},
+                   "list":[{"id":"http://other.example/"},{"$id":5}],
+                   "plain":{"definitions":{"y":{}}}}})");
+  struct Case {
+    std::string fragment;
+    std::optional<std::string> document_base;
+    std::optional<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"", "https://d.example/doc.json", "https://d.example/doc.json"},
+      {"", std::nullopt, std::nullopt},
+      // the root's "$id" applies to everything below it, the target's own "$id" does not
+      {"/definitions", std::nullopt, "https://h.example/root/s.json"},
+      {"/definitions/a~0b~1c", std::nullopt, "https://h.example/root/s.json"},
+      {"/definitions/a~0b~1c/definitions/x", std::nullopt, "https://h.example/root/sub/"},
+      {"/definitions/plain/definitions/y", std::nullopt, "https://h.example/root/s.json"},
+      // an "id" counts when there is no "$id"; array items are passed by index
+      {"/definitions/list/0/x", std::nullopt, "http://other.example/"},
+      {"/definitions/list/1/x", std::nullopt, "https://h.example/root/s.json"},
+      // an anchor: the root's "$id"
+      {"bee", "https://d.example/doc.json", "https://h.example/root/s.json"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(schema::target_base(c.fragment, doc, c.document_base), c.expected) << c.fragment;
+  }
 }
 
 // Follows `key` under "properties" for as long as it leads somewhere.

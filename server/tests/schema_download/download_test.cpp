@@ -100,7 +100,10 @@ TEST_F(SchemaDownload, ContentTypes) {
       {"x-application/json-like", "ok: {type=string}"},          // anywhere in the value
       {"application/json;\tcharset=utf-8", "ok: {type=string}"}, // a tab is allowed
       {"Application/JSON", "Unexpected content type: Application/JSON"},
-      {"text/plain", "Unexpected content type: text/plain"},
+      // raw-file hosts serve every file as plain text; the body must still be JSON
+      {"text/plain", "ok: {type=string}"},
+      {"text/plain; charset=utf-8", "ok: {type=string}"},
+      {"Text/Plain", "Unexpected content type: Text/Plain"},
       {"text/html; charset=utf-8", "Unexpected content type: text/html; charset=utf-8"},
       {std::nullopt, "Unexpected content type: "},
       {"", "Unexpected content type: "},
@@ -115,6 +118,12 @@ TEST_F(SchemaDownload, ContentTypes) {
     EXPECT_EQ(serve_and_fetch(json_answer(body).with_content_type(c.content_type)), c.expected)
         << c.content_type.value_or("(missing)");
   }
+  // plain text that is not JSON fails as any such body does, and a plain-text document that is
+  // JSON but no schema too
+  EXPECT_TRUE(serve_and_fetch(json_answer("<html></html>").with_content_type("text/plain"))
+                  .starts_with("Schema parse failed: "));
+  EXPECT_EQ(serve_and_fetch(json_answer("[1]").with_content_type("text/plain; charset=utf-8")),
+            "Schema parse failed: not a JSON Schema");
 }
 
 TEST_F(SchemaDownload, SanitizeContentType) {
@@ -272,7 +281,8 @@ TEST_F(SchemaDownload, DocumentsThatAreNoSchema) {
   EXPECT_EQ(serve_and_fetch(json_answer("[]")), "Schema parse failed: not a JSON Schema");
   EXPECT_EQ(serve_and_fetch(json_answer(R"([{"type":"string"}])")),
             "Schema parse failed: not a JSON Schema");
-  EXPECT_EQ(serve_and_fetch(json_answer("false")), "Schema parse failed: not a JSON Schema");
+  // false is a schema: it refuses everything
+  EXPECT_EQ(serve_and_fetch(json_answer("false")), "ok: {not={}}");
   EXPECT_EQ(serve_and_fetch(json_answer("\"text\"")), "Schema parse failed: not a JSON Schema");
   EXPECT_EQ(serve_and_fetch(json_answer("true")), "ok: {}");
   EXPECT_EQ(serve_and_fetch(json_answer("{}")), "ok: {}");

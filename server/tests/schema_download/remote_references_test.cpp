@@ -47,8 +47,11 @@ protected:
     return result.error().fmt();
   }
 
-  // Starts the next load: a fresh set of tried URLs, the cache kept.
-  void next_load() { context.fetched_urls.clear(); }
+  // Starts the next load: a fresh set of tried URLs and read documents, the cache kept.
+  void next_load() {
+    context.fetched_urls.clear();
+    context.documents.clear();
+  }
 
   http_test::HttpTestServer server;
   schema::ParseContext context;
@@ -70,7 +73,7 @@ TEST_F(RemoteReferences, RelativeReferenceDownloadedOncePerLoad) {
                                "e:{type=integer}}}");
   EXPECT_EQ(requests_for("other.json"), 1u);
   EXPECT_EQ(context.fetched_urls, std::unordered_set<std::string>{dir + "other.json"});
-  // the referenced document is cached in its context-free compile, with its raw document
+  // the referenced document is cached in its own compile, with its raw document
   const schema::CachedSchema* cached = context.cache.find(dir + "other.json");
   ASSERT_NE(cached, nullptr);
   ASSERT_NE(cached->raw, nullptr);
@@ -92,23 +95,48 @@ TEST_F(RemoteReferences, WholeDocumentTargetsAndMissingFragments) {
   EXPECT_EQ(requests_for("other.json"), 1u);
 }
 
-TEST_F(RemoteReferences, ReferencedDocumentsDoNotDownloadFurther) {
+TEST_F(RemoteReferences, ReferencedDocumentsReachFurtherDocuments) {
   serve("root.json", R"({"properties":{"a":{"$ref":"other.json#/definitions/x"}}})");
   serve("other.json", R"({"definitions":{"x":{"properties":{"t":{"$ref":"third.json"}},
-                                             "$id":"sub/x.json"}}})");
-  serve("third.json", R"({"type":"null"})");
-  // the target keeps the referenced document's URL as its base, but no context
+                                             "$id":"sub/x.json"},
+                                         "unused":{"$ref":"fourth.json"}}})");
+  serve("sub/third.json", R"({"type":"null"})");
+  // the target's "$id" is the base of its references; only what the target reaches is read
   EXPECT_EQ(load("root.json"), R"(ok: {properties={a:{id="http://schemas.test/dir/sub/x.json", )"
-                               R"(properties={t:{ref="third.json"}}}}})");
-  EXPECT_EQ(requests_for("third.json"), 0u);
+                               R"(properties={t:{type=null}}}}})");
+  EXPECT_EQ(requests_for("sub/third.json"), 1u);
+  EXPECT_EQ(requests_for("fourth.json"), 0u);
+  // each referenced document is cached in its own compile, which resolves among the load's
+  // documents what they hold
+  const schema::CachedSchema* other = context.cache.find(dir + "other.json");
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(
+      schema::testing::describe(other->schema),
+      R"({definitions={unused:{ref="fourth.json"}, x:{id="http://schemas.test/dir/sub/x.json", )"
+      R"(properties={t:{type=null}}}}})");
+  EXPECT_NE(context.cache.find(dir + "sub/third.json"), nullptr);
 }
 
-TEST_F(RemoteReferences, LocalTargetsLoseTheContext) {
+TEST_F(RemoteReferences, ChainOfDocumentsEachFetchedOnce) {
+  serve("a.json", R"({"properties":{"tz":{"$ref":"#/definitions/ntz"}},"definitions":{"ntz":{)"
+                  R"("oneOf":[{"$ref":"mid.json"},{"$ref":"other.json#/definitions/tz"},)"
+                  R"({"type":"null"}]}}})");
+  serve("mid.json", R"({"$ref":"other.json#/definitions/tz"})");
+  serve("other.json", R"({"definitions":{"tz":{"type":"string"}}})");
+  EXPECT_EQ(load("a.json"),
+            "ok: {properties={tz:{one_of=[{type=string}, {type=string}, {type=null}]}}, "
+            "definitions={ntz:{one_of=[{type=string}, {type=string}, {type=null}]}}}");
+  EXPECT_EQ(requests_for("a.json"), 1u);
+  EXPECT_EQ(requests_for("mid.json"), 1u);
+  EXPECT_EQ(requests_for("other.json"), 1u);
+}
+
+TEST_F(RemoteReferences, LocalTargetsKeepTheContext) {
   serve("root.json", R"({"properties":{"a":{"$ref":"#/definitions/d"}},
                          "definitions":{"d":{"$ref":"other.json"}}})");
   serve("other.json", R"({"title":"other"})");
   EXPECT_EQ(load("root.json"),
-            R"(ok: {properties={a:{ref="other.json"}}, definitions={d:{title="other"}}})");
+            R"(ok: {properties={a:{title="other"}}, definitions={d:{title="other"}}})");
   EXPECT_EQ(requests_for("other.json"), 1u);
 }
 
@@ -177,11 +205,12 @@ TEST_F(RemoteReferences, CacheHitWithoutDownload) {
   EXPECT_TRUE(context.fetched_urls.empty());
 }
 
-TEST_F(RemoteReferences, OwnUrlDownloadsTheDocumentAgain) {
+TEST_F(RemoteReferences, OwnUrlIsNotDownloadedAgain) {
   serve("root.json", R"({"properties":{"a":{"$ref":"root.json#/definitions/x"}},
                          "definitions":{"x":{"type":"string"}}})");
   EXPECT_EQ(load("root.json"), "ok: {properties={a:{type=string}}, definitions={x:{type=string}}}");
-  EXPECT_EQ(requests_for("root.json"), 2u);
+  EXPECT_EQ(requests_for("root.json"), 1u);
+  EXPECT_TRUE(context.fetched_urls.empty());
 }
 
 TEST_F(RemoteReferences, RefusedOrUnjoinableUrlsAreNotTried) {

@@ -35,11 +35,12 @@ TEST(CompositionTest, AnyOf) {
        R"({"anyOf":[{"type":"string"},{"type":"boolean"},{"minimum":6}]})",
        {{"schemaType", 1, 0, 0, 0, 1,
          "Value at <root> does not match any of the 3 allowed schemas (anyOf)"}}},
-      {"only the first 20 branches count",
+      {"every branch counts", "5", R"({"anyOf":)" + const_branches(25, 21, 5) + "}", {}},
+      {"none of 25",
        "5",
-       R"({"anyOf":)" + const_branches(25, 21, 5) + "}",
+       R"({"anyOf":)" + const_branches(25, 21, 6) + "}",
        {{"schemaType", 1, 0, 0, 0, 1,
-         "Value at <root> does not match any of the 20 allowed schemas (anyOf)"}}},
+         "Value at <root> does not match any of the 25 allowed schemas (anyOf)"}}},
       {"20th branch still counts", "5", R"({"anyOf":)" + const_branches(25, 19, 5) + "}", {}},
       {"a Warning fails the branch",
        "a",
@@ -67,11 +68,7 @@ TEST(CompositionTest, OneOf) {
        R"({"oneOf":[{"type":"null"},{"type":"string"}]})",
        {{"schemaType", 1, 0, 0, 0, 1,
          "Value at <root> does not match any of the 2 oneOf schemas"}}},
-      {"branches past 20 ignored",
-       "5",
-       R"({"oneOf":)" + const_branches(22, 21, 5) + "}",
-       {{"schemaType", 1, 0, 0, 0, 1,
-         "Value at <root> does not match any of the 20 oneOf schemas"}}},
+      {"branches past 20 count", "5", R"({"oneOf":)" + const_branches(22, 21, 5) + "}", {}},
   });
 }
 
@@ -83,11 +80,12 @@ TEST(CompositionTest, AllOfNotIfThenElse) {
        {{"schemaMinLength", 1, 0, 0, 0, 3, "Value at <root> is too short: 3 chars (minimum 5)"},
         {"schemaType", 1, 0, 0, 0, 3,
          "Value at <root> does not match type: expected integer, got string"}}},
-      {"allOf 21st branch not applied", "5", R"({"allOf":)" + const_branches(21, 20, 7) + "}",
+      {"allOf 21st branch applied", "5", R"({"allOf":)" + const_branches(21, 20, 7) + "}",
        [] {
          std::vector<kavex_test::Expected> out;
          for (int i = 0; i < 20; ++i)
            out.push_back({"schemaConst", 1, 0, 0, 0, 1, "Value at <root> must equal -1"});
+         out.push_back({"schemaConst", 1, 0, 0, 0, 1, "Value at <root> must equal 7"});
          return out;
        }()},
       {"not with the empty schema",

@@ -1,9 +1,13 @@
 // The public JSON Schema test suite through the whole validation path: each instance is written
 // as YAML flow text, loaded, and validated against the compiled schema with format checks on; an
-// instance counts as valid when no diagnostic comes out. Where our rules knowingly differ from the
-// suite, the disagreement must fit one of the categories below (first fit wins); any other
-// disagreement fails with its file, group, test, schema and instance. Prints one line per
-// category with its count per edition.
+// instance counts as valid when no diagnostic comes out. The suite's remote documents are served
+// by the loopback server (their localhost base rewritten to a made-up host the URL policy
+// allows), and a schema that refers to another document is loaded as the server loads one:
+// downloaded, its references' documents downloaded, then compiled. Where our rules knowingly
+// differ from the suite, the instance is pinned in json_schema_suite_pinned.tsv with the
+// category that explains it (first fit below): a disagreement not pinned fails, and so does a
+// pinned instance that now agrees (stale). Prints one line per category with its count per
+// edition. KAVEX_SUITE_PINS_OUT=<path> writes the current disagreements in the pin format.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,12 +23,17 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <variant>
 #include <vector>
 
+#include "http_test_server.hpp"
 #include "schema/compile.hpp"
+#include "schema/download.hpp"
 #include "schema_validation/validate.hpp"
 #include "yaml_parser/loader.hpp"
 #include "json/dump.hpp"
@@ -87,51 +97,6 @@ bool has_member(const json::Value& value, std::string_view key) {
   return any_member(value, key, [](const json::Value&) { return true; });
 }
 
-/// `schema` with every false at a sub-schema position (the schema itself included) written as
-/// {"not": {}}, which refuses everything in our rules too; `changed` is set when there was one.
-/// Under additionalProperties, additionalItems and unevaluatedProperties false keeps its meaning,
-/// so there only nested sub-schemas are rewritten.
-json::Value false_as_not_empty(const json::Value& schema, bool& changed) {
-  if (schema.is_boolean() && !schema.get<bool>()) {
-    changed = true;
-    return json::Value{{"not", json::Value::object()}};
-  }
-  if (!schema.is_object())
-    return schema;
-  static const std::array<std::string_view, 9> single = {
-      "items", "contains", "propertyNames",    "not",          "if",
-      "then",  "else",     "unevaluatedItems", "contentSchema"};
-  static const std::array<std::string_view, 4> lists = {"allOf", "anyOf", "oneOf", "prefixItems"};
-  static const std::array<std::string_view, 6> maps = {"properties",       "patternProperties",
-                                                       "dependentSchemas", "$defs",
-                                                       "definitions",      "dependencies"};
-  static const std::array<std::string_view, 3> keeps_false = {
-      "additionalProperties", "additionalItems", "unevaluatedProperties"};
-  const auto among = [](const auto& keys, const std::string& key) {
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
-  };
-  json::Value out = json::Value::object();
-  for (auto it = schema.begin(); it != schema.end(); ++it) {
-    const std::string& key = it.key();
-    const json::Value& member = it.value();
-    json::Value& target = out[key];
-    if ((among(single, key) || among(lists, key)) && member.is_array()) {
-      target = json::Value::array();
-      for (const auto& item : member)
-        target.push_back(false_as_not_empty(item, changed));
-    } else if (among(single, key) || (among(keeps_false, key) && member.is_object())) {
-      target = false_as_not_empty(member, changed);
-    } else if (among(maps, key) && member.is_object()) {
-      target = json::Value::object();
-      for (auto m = member.begin(); m != member.end(); ++m)
-        target[m.key()] = m->is_array() ? m.value() : false_as_not_empty(m.value(), changed);
-    } else {
-      target = member;
-    }
-  }
-  return out;
-}
-
 /// The keywords that never constrain an instance, so a "$ref" beside them loses nothing.
 bool is_inert_beside_ref(const std::string& key) {
   static const std::array<std::string_view, 13> inert = {
@@ -181,14 +146,11 @@ bool is_other_document_ref(const json::Value& v) { return v.is_string() && !is_l
 
 bool is_collection(const json::Value& value) { return value.is_object() || value.is_array(); }
 
-/// True for an instance our scalar-only comparisons skip under the root schema's enum, const
-/// or uniqueItems: a collection against enum or const, or an array holding collections under
-/// uniqueItems.
+/// True for an instance our scalar-only uniqueness skips: an array holding collections under
+/// the root schema's uniqueItems.
 bool collection_skipped_by_comparison(const json::Value& schema, const json::Value& data) {
   if (!schema.is_object() || !is_collection(data))
     return false;
-  if (schema.contains("enum") || schema.contains("const"))
-    return true;
   const auto unique = schema.find("uniqueItems");
   return unique != schema.end() && *unique == json::Value(true) && data.is_array() &&
          std::any_of(data.begin(), data.end(), is_collection);
@@ -242,13 +204,6 @@ bool agrees_without_whole_floats(const Disagreement& d) {
   return agrees_once_rewritten(d, schema_json, data, changed);
 }
 
-/// False sub-schemas written as {"not": {}}.
-bool agrees_with_false_refusing(const Disagreement& d) {
-  bool changed = false;
-  const json::Value schema_json = false_as_not_empty(*d.schema, changed);
-  return agrees_once_rewritten(d, schema_json, *d.data, changed);
-}
-
 /// Each "$ref" moved into an "allOf" branch beside its siblings.
 bool agrees_with_ref_beside_siblings(const Disagreement& d) {
   bool changed = false;
@@ -277,14 +232,10 @@ const std::vector<Category>& categories() {
          return we_say(d, "YAML text does not load") &&
                 json::dump(*d.data).find("\\u0000") != std::string::npos;
        }},
-      // A false sub-schema compiles to nothing and is dropped like any value that is not a
-      // schema (a document that is false is no schema at all); false keeps a meaning only under
-      // additionalProperties, additionalItems and unevaluatedProperties.
-      // (Shown by writing each false as {"not": {}}: then we agree with the suite.)
-      {"false-subschema-dropped", agrees_with_false_refusing},
-      // Without a download, a reference that does not begin with "#" stays unresolved (and its
-      // record accepts everything); an "$id" does not make an embedded schema addressable.
-      {"other-document-ref-not-followed",
+      // A reference to another document resolves only to a document downloaded by its URL: an
+      // "$id" does not make an embedded schema addressable, and the meta-schemas are not
+      // served here, so such a reference stays unresolved (and its record accepts everything).
+      {"embedded-id-not-addressable",
        [](const Disagreement& d) {
          return any_member(*d.schema, "$ref", is_other_document_ref) ||
                 any_member(*d.schema, "$dynamicRef", is_other_document_ref);
@@ -323,9 +274,8 @@ const std::vector<Category>& categories() {
       // minLength, maxItems and the like are left out. (Shown by writing whole floats as
       // integers in schema and instance.)
       {"integer-and-float-kept-apart", agrees_without_whole_floats},
-      // enum, const and uniqueItems compare scalars only: a mapping or a sequence is never
-      // checked against enum or const, and collection items are left out of uniqueItems.
-      {"collections-not-compared",
+      // uniqueItems compares scalars only: collection items are left out of it.
+      {"collections-not-compared-for-uniqueness",
        [](const Disagreement& d) {
          return !d.suite_valid && collection_skipped_by_comparison(*d.schema, *d.data);
        }},
@@ -443,27 +393,121 @@ std::vector<DraftFile> suite_files(const fs::path& draft_dir) {
   return files;
 }
 
-TEST(JsonSchemaSuite, EveryDisagreementHasAReason) {
-  const fs::path root = fs::path(KAVEX_TESTDATA_DIR) / "json-schema-test-suite" / "tests";
+// The suite's remote documents are written for "http://localhost:1234/", which the URL policy
+// refuses; they are served under this host instead, and every schema is rewritten to match.
+constexpr std::string_view kSuiteRemoteBase = "http://localhost:1234/";
+constexpr std::string_view kServedBase = "http://suite-remotes.test/";
+
+std::string rebased(std::string text) {
+  for (std::size_t at = text.find(kSuiteRemoteBase); at != std::string::npos;
+       at = text.find(kSuiteRemoteBase, at + kServedBase.size()))
+    text.replace(at, kSuiteRemoteBase.size(), kServedBase);
+  return text;
+}
+
+/// The loopback server with every file of the suite's remotes/ at its rebased URL.
+void serve_remotes(http_test::HttpTestServer& server, const fs::path& remotes) {
+  for (const auto& entry : fs::recursive_directory_iterator(remotes)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".json")
+      continue;
+    const auto text = read_file(entry.path());
+    ASSERT_TRUE(text.has_value()) << entry.path();
+    const std::string relative = fs::relative(entry.path(), remotes).generic_string();
+    server.set(std::string(kServedBase) + relative, http_test::json_answer(rebased(*text)));
+  }
+}
+
+/// Whether `schema` holds a "$ref" or "$dynamicRef" that names another document.
+bool refers_to_other_documents(const json::Value& schema) {
+  return any_member(schema, "$ref", is_other_document_ref) ||
+         any_member(schema, "$dynamicRef", is_other_document_ref);
+}
+
+/// One pinned disagreement: draft and file, group, test, and the category that explains it.
+struct Pin {
+  std::string where; ///< "draft/file"
+  std::string group;
+  std::string test;
+  bool operator<(const Pin& other) const {
+    return std::tie(where, group, test) < std::tie(other.where, other.group, other.test);
+  }
+};
+
+fs::path pins_path() { return fs::path(__FILE__).parent_path() / "json_schema_suite_pinned.tsv"; }
+
+/// The pinned list: one "category<TAB>draft/file<TAB>group<TAB>test" line per instance.
+std::map<Pin, std::string> read_pins() {
+  std::map<Pin, std::string> pins;
+  const auto text = read_file(pins_path());
+  if (!text)
+    return pins;
+  std::istringstream lines(*text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line.front() == '#')
+      continue;
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab = line.find('\t'); tab != std::string::npos;
+         tab = line.find('\t', start)) {
+      fields.push_back(line.substr(start, tab - start));
+      start = tab + 1;
+    }
+    fields.push_back(line.substr(start));
+    EXPECT_EQ(fields.size(), 4u) << "malformed pin: " << line;
+    if (fields.size() == 4)
+      pins.emplace(Pin{fields[1], fields[2], fields[3]}, fields[0]);
+  }
+  return pins;
+}
+
+TEST(JsonSchemaSuite, EveryDisagreementIsPinned) {
+  const fs::path suite = fs::path(KAVEX_TESTDATA_DIR) / "json-schema-test-suite";
+  const fs::path root = suite / "tests";
   if (!fs::is_directory(root))
     GTEST_SKIP() << "JSON Schema test suite not found at " << root;
 
+  http_test::HttpTestServer server;
+  ASSERT_NE(server.port(), 0) << "the test server could not listen";
+  serve_remotes(server, suite / "remotes");
+  http::Agent agent = schema::build_agent(server.origin());
+  agent.environment = nullptr;
+
+  const std::map<Pin, std::string> pins = read_pins();
+  std::set<Pin> seen_pins;
+  std::ostringstream pins_out;
   const std::array<std::string, 5> drafts = {"draft4", "draft6", "draft7", "draft2019-09",
                                              "draft2020-12"};
   // counts[category][draft]; the uncategorised ones are listed in full.
   std::map<std::string, std::map<std::string, std::size_t>> counts;
   std::size_t instances = 0;
   std::size_t agreements = 0;
+  std::size_t loaded_remotely = 0;
   for (const auto& draft : drafts) {
     for (const auto& file : suite_files(root / draft)) {
       const auto text = read_file(file.path);
       ASSERT_TRUE(text.has_value()) << file.path;
-      auto parsed = json::parse(*text, 256);
+      auto parsed = json::parse(rebased(*text), 256);
       ASSERT_TRUE(parsed.has_value()) << file.path << ": " << parsed.error().message;
+      std::size_t group_index = 0;
       for (const auto& group : *parsed) {
         const json::Value& schema_json = group.at("schema");
-        const auto schema =
-            schema::parse_schema_with_root(schema_json, schema_json, std::nullopt, nullptr, 0);
+        schema::SchemaPtr schema;
+        if (refers_to_other_documents(schema_json)) {
+          // Loaded as the server loads a schema: the group's schema is a served document.
+          const std::string url = std::string(kServedBase) + "groups/" + draft + "/" +
+                                  file.relative + "/" + std::to_string(group_index) + ".json";
+          server.set(url, http_test::json_answer(json::dump(schema_json)));
+          schema::ParseContext context;
+          schema::FetchResult fetched = schema::fetch_schema_raw_with(url, agent, &context);
+          if (fetched)
+            schema = fetched->schema;
+          ++loaded_remotely;
+        } else {
+          schema =
+              schema::parse_schema_with_root(schema_json, schema_json, std::nullopt, nullptr, 0);
+        }
+        ++group_index;
         for (const auto& test : group.at("tests")) {
           ++instances;
           Disagreement d;
@@ -475,6 +519,7 @@ TEST(JsonSchemaSuite, EveryDisagreementHasAReason) {
           d.data = &test.at("data");
           d.suite_valid = test.at("valid").get<bool>();
           d.messages = validate_instance(schema.get(), *d.data);
+          const Pin pin{draft + "/" + d.file, d.group, d.test};
           if (d.messages.empty() == d.suite_valid) {
             ++agreements;
             continue;
@@ -482,12 +527,17 @@ TEST(JsonSchemaSuite, EveryDisagreementHasAReason) {
           const auto& table = categories();
           const auto it = std::find_if(table.begin(), table.end(),
                                        [&](const Category& c) { return c.fits(d); });
-          if (it != table.end()) {
-            ++counts[it->name][draft];
+          const std::string category = it != table.end() ? it->name : "(no category)";
+          ++counts[category][draft];
+          pins_out << category << '\t' << pin.where << '\t' << pin.group << '\t' << pin.test
+                   << '\n';
+          seen_pins.insert(pin);
+          const auto pinned = pins.find(pin);
+          if (pinned != pins.end() && pinned->second == category && category != "(no category)")
             continue;
-          }
-          ++counts["(no category)"][draft];
-          ADD_FAILURE() << draft << "/" << d.file << " | " << d.group << " | " << d.test
+          ADD_FAILURE() << (pinned == pins.end() ? "not pinned" : "pinned as " + pinned->second)
+                        << ", category " << category << ": " << draft << "/" << d.file << " | "
+                        << d.group << " | " << d.test
                         << "\n  suite: " << (d.suite_valid ? "valid" : "invalid") << ", we give: "
                         << (d.messages.empty() ? std::string("valid") : d.messages.front())
                         << "\n  schema: " << json::dump(*d.schema)
@@ -496,8 +546,19 @@ TEST(JsonSchemaSuite, EveryDisagreementHasAReason) {
       }
     }
   }
+  for (const auto& [pin, category] : pins)
+    if (seen_pins.count(pin) == 0)
+      ADD_FAILURE() << "stale pin (" << category
+                    << "), the instance agrees or is gone: " << pin.where << " | " << pin.group
+                    << " | " << pin.test;
+  if (const char* out = std::getenv("KAVEX_SUITE_PINS_OUT")) {
+    std::ofstream file(out, std::ios::binary);
+    file << "# category\tdraft/file\tgroup\ttest: the suite's instances where our answer differs\n"
+         << pins_out.str();
+  }
   std::cout << "JSON Schema suite: " << instances << " instances, " << agreements
-            << " agree with the suite\n";
+            << " agree with the suite; " << loaded_remotely
+            << " schemas loaded through the loopback server\n";
   std::vector<std::string> names;
   for (const auto& category : categories())
     names.push_back(category.name);

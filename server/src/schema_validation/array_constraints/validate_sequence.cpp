@@ -74,7 +74,8 @@ void check_unique(const Items& items, Span span, Reporter& report) {
 }
 
 // An item matches when validating it against the contains schema, into a scratch list that is
-// then dropped, yields no diagnostic at all (a Warning counts as a failure too).
+// then dropped, yields no diagnostic (a Warning counts as a failure too, except the YAML 1.1
+// advisory ones).
 void check_contains(const Items& items, Span span, const schema::JsonSchema& schema,
                     const Path& path, ValidationContext& context, std::uint32_t depth,
                     Reporter& report) {
@@ -84,9 +85,11 @@ void check_contains(const Items& items, Span span, const schema::JsonSchema& sch
     scratch.clear();
     ValidationContext trial = support::make_scratch_context(context, scratch);
     validate_node(item, *schema.contains, path, trial, depth + 1);
-    if (scratch.empty())
+    if (!support::fails_branch(scratch))
       ++matches;
   }
+  if (support::budget_spent(context))
+    return;
   const std::uint64_t at_least = schema.min_contains.value_or(1);
   if (matches < at_least) {
     report.error(span, std::string(lsp_types::codes::schema_contains),

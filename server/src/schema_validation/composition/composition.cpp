@@ -1,6 +1,6 @@
 // allOf, anyOf, oneOf, not and if/then/else over one node. anyOf, oneOf, not and "if" try their
 // branches in scratch contexts whose diagnostics are only counted: a branch passes when it
-// produced none at all, Warnings included.
+// produced none, Warnings included, except the YAML 1.1 advisory Warnings.
 #include <string>
 #include <vector>
 
@@ -14,17 +14,12 @@ using lsp_types::DiagnosticSeverity;
 
 namespace {
 
-// The branches that count: the first 20 of the list.
-std::size_t used_branches(const schema::SchemaList& list) {
-  return std::min(list.size(), support::kMaxCombinatorBranches);
-}
-
 bool passes(const yaml_parser::Node& node, const schema::JsonSchema& branch, const Path& path,
             const ValidationContext& context, std::uint32_t depth) {
   std::vector<lsp_types::Diagnostic> scratch_list;
   ValidationContext scratch = support::make_scratch_context(context, scratch_list);
   validate_node(node, branch, path, scratch, depth + 1);
-  return scratch_list.empty();
+  return !support::fails_branch(scratch_list);
 }
 
 // A null branch cannot come out of the compiler; should one appear it accepts everything, like
@@ -44,20 +39,23 @@ void validate_composition(const yaml_parser::Node& node, const schema::JsonSchem
     return;
   const auto range = support::node_range(context.line_index, node);
   const auto report = [&](const char* code, std::string message) {
+    // A trial cut short by the work budget proves nothing either way.
+    if (support::budget_spent(context))
+      return;
     context.diagnostics.push_back(
         support::make_diagnostic(range, DiagnosticSeverity::Error, code, std::move(message)));
   };
 
   if (schema.all_of) {
     const auto& list = *schema.all_of;
-    for (std::size_t i = 0, n = used_branches(list); i < n; ++i)
+    for (std::size_t i = 0, n = list.size(); i < n; ++i)
       if (list[i])
         validate_node(node, *list[i], path, context, depth + 1);
   }
 
   if (schema.any_of) {
     const auto& list = *schema.any_of;
-    const std::size_t n = used_branches(list);
+    const std::size_t n = list.size();
     bool satisfied = false;
     for (std::size_t i = 0; i < n && !satisfied; ++i)
       satisfied = branch_passes(node, list[i], path, context, depth);
@@ -69,7 +67,7 @@ void validate_composition(const yaml_parser::Node& node, const schema::JsonSchem
 
   if (schema.one_of) {
     const auto& list = *schema.one_of;
-    const std::size_t n = used_branches(list);
+    const std::size_t n = list.size();
     std::size_t passing = 0;
     for (std::size_t i = 0; i < n; ++i)
       if (branch_passes(node, list[i], path, context, depth))

@@ -87,6 +87,7 @@ void validate_content(const yaml_parser::Node& node, std::string_view text,
   content_path.emplace_back("(content)");
   for (const auto& document : *loaded) {
     ValidationContext content_context{context.diagnostics, document.line_index(), true, true};
+    content_context.budget = context.budget;
     validate_node(document.root, *schema.content_schema, content_path, content_context, 0);
   }
 }

@@ -1,6 +1,6 @@
 // The keywords about one scalar: the string keywords (pattern, lengths, format, content) for
 // scalars tagged str, the numeric keywords for plain scalars whose text reads as a number, and
-// const for every node.
+// const for every node (collections compared as JSON).
 #include <cmath>
 #include <optional>
 #include <string>
@@ -146,8 +146,8 @@ void validate_scalar_constraints(const Node& node, const schema::JsonSchema& sch
         check_numbers(*v, schema, report);
   }
   if (schema.const_value) {
-    const auto value = support::yaml_to_json(node);
-    if (value && !json::equal(*value, *schema.const_value))
+    const std::optional<bool> equal = support::equals_value(node, *schema.const_value);
+    if (equal && !*equal)
       report(DiagnosticSeverity::Error, lsp_types::codes::schema_const.data(),
              "Value at " + report.where() + " must equal " + json::dump(*schema.const_value));
   }

@@ -1,16 +1,19 @@
 #include "schema_validation/support/walk_support.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "lsp_types/diagnostic_codes.hpp"
 #include "lsp_types/position.hpp"
 #include "scalar_helpers/scalar_helpers.hpp"
 #include "schema_validation/support/limits.hpp"
 #include "schema_validation/support/regex.hpp"
 #include "yaml_parser/schema.hpp"
 #include "yaml_parser/utf8.hpp"
+#include "json/equal.hpp"
 
 namespace schema_validation::support {
 
@@ -144,11 +147,95 @@ std::optional<json::Value> yaml_to_json(const yaml_parser::Node& node) {
   return json::Value(std::string(value));
 }
 
+std::optional<json::Value> yaml_to_json_tree(const yaml_parser::Node& node) {
+  using yaml_parser::Node;
+  if (const auto* mapping = node.get<Node::Mapping>()) {
+    json::Value object = json::Value::object();
+    for (const auto& [key, value] : mapping->entries) {
+      const auto* key_scalar = key.get<Node::Scalar>();
+      if (key_scalar == nullptr)
+        return std::nullopt;
+      auto converted = yaml_to_json_tree(value);
+      if (!converted)
+        return std::nullopt;
+      object[std::string(key_scalar->value.view())] = std::move(*converted);
+    }
+    return object;
+  }
+  if (const auto* sequence = node.get<Node::Sequence>()) {
+    json::Value array = json::Value::array();
+    for (const auto& item : sequence->items) {
+      auto converted = yaml_to_json_tree(item);
+      if (!converted)
+        return std::nullopt;
+      array.push_back(std::move(*converted));
+    }
+    return array;
+  }
+  return yaml_to_json(node);
+}
+
+std::optional<bool> equals_some(const yaml_parser::Node& node, const json::Value& values) {
+  using yaml_parser::Node;
+  if (node.is<Node::Mapping>() || node.is<Node::Sequence>()) {
+    const bool any_collection = std::any_of(values.begin(), values.end(),
+                                            [](const json::Value& v) { return v.is_structured(); });
+    if (!any_collection)
+      return yaml_to_json_tree(node) ? std::optional<bool>(false) : std::nullopt;
+  }
+  const auto value = yaml_to_json_tree(node);
+  if (!value)
+    return std::nullopt;
+  return std::any_of(values.begin(), values.end(),
+                     [&](const json::Value& candidate) { return json::equal(*value, candidate); });
+}
+
+std::optional<bool> equals_value(const yaml_parser::Node& node, const json::Value& candidate) {
+  using yaml_parser::Node;
+  if ((node.is<Node::Mapping>() || node.is<Node::Sequence>()) && !candidate.is_structured())
+    return yaml_to_json_tree(node) ? std::optional<bool>(false) : std::nullopt;
+  const auto value = yaml_to_json_tree(node);
+  if (!value)
+    return std::nullopt;
+  return json::equal(*value, candidate);
+}
+
+bool fails_branch(const std::vector<lsp_types::Diagnostic>& diagnostics) {
+  return std::any_of(diagnostics.begin(), diagnostics.end(), [](const lsp_types::Diagnostic& d) {
+    const std::string_view code = d.code_text();
+    return code != lsp_types::codes::schema_yaml11_boolean &&
+           code != lsp_types::codes::schema_yaml11_octal;
+  });
+}
+
 ValidationContext make_scratch_context(const ValidationContext& context,
                                        std::vector<lsp_types::Diagnostic>& list) {
   ValidationContext scratch{list, context.line_index, context.format_validation, context.yaml12};
   scratch.anchors = context.anchors;
+  scratch.budget = context.budget;
   return scratch;
+}
+
+std::uint64_t work_budget_for(const yaml_parser::Node& node) {
+  constexpr std::uint64_t kWorkPerNode = 1000;
+  constexpr std::uint64_t kMinWork = 1'000'000;
+  using yaml_parser::Node;
+  std::uint64_t nodes = 0;
+  std::vector<const Node*> pending{&node};
+  while (!pending.empty()) {
+    const Node* at = pending.back();
+    pending.pop_back();
+    ++nodes;
+    if (const auto* mapping = at->get<Node::Mapping>()) {
+      for (const auto& entry : mapping->entries)
+        pending.push_back(&entry.second);
+      nodes += mapping->entries.size(); // the keys
+    } else if (const auto* sequence = at->get<Node::Sequence>()) {
+      for (const auto& item : sequence->items)
+        pending.push_back(&item);
+    }
+  }
+  return std::max(kMinWork, nodes * kWorkPerNode);
 }
 
 std::uint64_t collect_evaluated_item_count(const schema::JsonSchema& schema) {
@@ -156,10 +243,7 @@ std::uint64_t collect_evaluated_item_count(const schema::JsonSchema& schema) {
   if (schema.items)
     return kAllItems;
   if (schema.all_of) {
-    std::size_t seen = 0;
     for (const auto& branch : *schema.all_of) {
-      if (seen++ == kMaxCombinatorBranches)
-        break;
       if (!branch)
         continue;
       const std::uint64_t inner = collect_evaluated_item_count(*branch);
@@ -176,10 +260,7 @@ namespace {
 bool any_branch_evaluates(const std::optional<schema::SchemaList>& list, std::string_view key) {
   if (!list)
     return false;
-  std::size_t seen = 0;
   for (const auto& branch : *list) {
-    if (seen++ == kMaxCombinatorBranches)
-      break;
     if (branch && collect_evaluated_properties(*branch, key))
       return true;
   }

@@ -21,8 +21,6 @@ namespace schema_validation::support {
 
 /// Deepest level `validate_node` still validates (a document root is 0).
 inline constexpr std::uint32_t kMaxValidationDepth = 64;
-/// Branches of one allOf / anyOf / oneOf list that are ever looked at; the rest are ignored.
-inline constexpr std::size_t kMaxCombinatorBranches = 20;
 /// Longest message kept whole, in Unicode scalar values; a longer one is cut and ends in "…".
 inline constexpr std::size_t kMaxMessageChars = 200;
 /// `collect_evaluated_item_count`'s answer for "every item".
@@ -58,14 +56,42 @@ bool single_type_or_contains(const schema::SchemaType& type, std::string_view na
 /// nothing for collections, aliases and int/float texts that do not read as numbers.
 std::optional<json::Value> yaml_to_json(const yaml_parser::Node& node);
 
-/// How many leading items `schema` evaluates through prefixItems / items / allOf (first 20
-/// branches, recursively); `kAllItems` when some "items" covers every item.
+/// As `yaml_to_json`, and a mapping or sequence as the JSON object or array of its converted
+/// entries (mapping keys by their scalar text). Nothing when any part does not convert: an
+/// alias, a collection used as a key, a number text that does not read.
+std::optional<json::Value> yaml_to_json_tree(const yaml_parser::Node& node);
+
+/// Whether `node` equals some item of the JSON array `values` by strict JSON equality. A
+/// collection is converted only when some item is itself a collection, since it never equals a
+/// scalar. Nothing when the node does not convert (then it is not compared at all).
+std::optional<bool> equals_some(const yaml_parser::Node& node, const json::Value& values);
+/// As `equals_some` for the one value `candidate` (const).
+std::optional<bool> equals_value(const yaml_parser::Node& node, const json::Value& candidate);
+
+/// How many leading items `schema` evaluates through prefixItems / items / allOf (every branch,
+/// recursively); `kAllItems` when some "items" covers every item.
 std::uint64_t collect_evaluated_item_count(const schema::JsonSchema& schema);
 
 /// True when `key` is named by properties or matched by a patternProperties pattern of
-/// `schema`, or of its allOf / anyOf / oneOf branches (first 20 each), then or else,
+/// `schema`, or of its allOf / anyOf / oneOf branches, then or else,
 /// recursively. Structural: whether those sub-schemas validate does not matter.
 bool collect_evaluated_properties(const schema::JsonSchema& schema, std::string_view key);
+
+/// Whether a trial validation that produced `diagnostics` failed its branch: any diagnostic
+/// counts except the two YAML 1.1 advisory Warnings ("schemaYaml11Boolean",
+/// "schemaYaml11Octal"), which say how other tools read the value, not that it is wrong here.
+bool fails_branch(const std::vector<lsp_types::Diagnostic>& diagnostics);
+
+/// Schema applications a document of `node`'s size may take: 1000 per node, at least
+/// 1,000,000. Real schemas stay far below it; only combinators multiplied over recursive
+/// references reach it.
+std::uint64_t work_budget_for(const yaml_parser::Node& node);
+
+/// Whether the document's work budget ran out: a trial that ended for that reason proves
+/// nothing, so the combinators and contains then report nothing.
+inline bool budget_spent(const ValidationContext& context) {
+  return context.budget != nullptr && context.budget->spent;
+}
 
 /// A context for one trial validation: a new diagnostics list `list` (which must outlive it)
 /// and everything else (line index, switches, anchors) taken from `context`.
