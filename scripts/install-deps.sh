@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libasio-dev libcurl4-openssl-dev libre2-dev
   libeditorconfig-dev libidn2-dev libunistring-dev libyaml-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
 )
 
 missing=()
