@@ -1,6 +1,6 @@
 #include "document_store/parse_yaml.hpp"
 
-#include <limits>
+#include <algorithm>
 
 #include "lsp_types/diagnostic_codes.hpp"
 #include "lsp_types/position.hpp"
@@ -59,8 +59,11 @@ ParseResult parse_yaml(std::shared_ptr<const yaml_parser::LineIndex> line_index)
   }
   auto placed = place(loaded.error());
   auto start = lsp_types::position_at(index, static_cast<std::uint32_t>(placed.pos.byte_offset));
-  // The error is a point, not a span: the range runs to the end of its line, which editors clamp.
-  lsp_types::Range range{start, {start.line, std::numeric_limits<std::uint32_t>::max()}};
+  // The error is a point, not a span: the range runs to the end of its line. The real end, not a
+  // huge column: some editors reject a range past the line instead of clamping it.
+  const std::uint32_t line_end =
+      std::max(index.line_end(start.line), static_cast<std::uint32_t>(placed.pos.byte_offset));
+  lsp_types::Range range{start, lsp_types::position_at(index, line_end)};
   result.diagnostics.push_back(lsp_types::make_diagnostic(
       range, lsp_types::DiagnosticSeverity::Error, placed.code, std::move(placed.message)));
   return result;

@@ -46,4 +46,16 @@ std::optional<double> as_double(const Value& value) {
   }
 }
 
+const Value* find_member(const Value& object, std::string_view key) {
+  if (!object.is_object())
+    return nullptr;
+  const auto it = object.find(key);
+  return it != object.end() ? &*it : nullptr;
+}
+
+const std::string* find_string_member(const Value& object, std::string_view key) {
+  const Value* v = find_member(object, key);
+  return v != nullptr && v->is_string() ? &v->get_ref<const std::string&>() : nullptr;
+}
+
 } // namespace json

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace json {
 
@@ -33,5 +35,11 @@ std::optional<std::uint64_t> as_count(const Value& value);
 /// Any number as a 64-bit float: a float unchanged, an integer rounded to the nearest double.
 /// Nothing for non-numbers.
 std::optional<double> as_double(const Value& value);
+
+/// The member `key` of an object; null for a missing member or a value that is no object.
+const Value* find_member(const Value& object, std::string_view key);
+
+/// The member `key` of an object when it is a string; null otherwise.
+const std::string* find_string_member(const Value& object, std::string_view key);
 
 } // namespace json

@@ -1,4 +1,5 @@
 #include "schema/applicators.hpp"
+#include "json/value.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -11,18 +12,13 @@ namespace {
 using detail::Compilation;
 using detail::Site;
 
-const json::Value* member(const json::Value& object, std::string_view key) {
-  const auto it = object.find(key);
-  return it != object.end() ? &*it : nullptr;
-}
-
 SchemaPtr compile_child(const json::Value* value, const Site& site, Compilation& compilation) {
   return value != nullptr ? compilation.compile(*value, site.deeper()) : nullptr;
 }
 
 void read_count(const json::Value& object, std::string_view key,
                 std::optional<std::uint64_t>& out) {
-  if (const json::Value* v = member(object, key)) {
+  if (const json::Value* v = json::find_member(object, key)) {
     out = json::as_count(*v);
   }
 }
@@ -41,10 +37,11 @@ std::vector<std::string> string_items(const json::Value& array) {
 
 void parse_object_fields(const json::Value& members, const Site& site, Compilation& compilation,
                          JsonSchema& record) {
-  record.properties = parse_definitions(member(members, "properties"), site, compilation);
+  record.properties =
+      parse_definitions(json::find_member(members, "properties"), site, compilation);
   read_count(members, "minProperties", record.min_properties);
   read_count(members, "maxProperties", record.max_properties);
-  const json::Value* patterns = member(members, "patternProperties");
+  const json::Value* patterns = json::find_member(members, "patternProperties");
   if (patterns != nullptr && patterns->is_object()) {
     std::vector<std::pair<std::string, SchemaPtr>> list;
     // Object members come in key byte order, which is the order the list keeps.
@@ -61,9 +58,9 @@ void parse_object_fields(const json::Value& members, const Site& site, Compilati
 
 void parse_array_fields(const json::Value& members, const Site& site, Compilation& compilation,
                         JsonSchema& record) {
-  const json::Value* prefix = member(members, "prefixItems");
+  const json::Value* prefix = json::find_member(members, "prefixItems");
   record.prefix_items = parse_schema_array(prefix, site, compilation);
-  const json::Value* items = member(members, "items");
+  const json::Value* items = json::find_member(members, "items");
   if (items != nullptr) {
     if (items->is_array() && !record.prefix_items) {
       record.prefix_items = parse_schema_array(items, site, compilation);
@@ -73,15 +70,15 @@ void parse_array_fields(const json::Value& members, const Site& site, Compilatio
     }
   }
   if (items != nullptr && items->is_array() && prefix == nullptr) {
-    record.additional_items =
-        parse_additional_properties(member(members, "additionalItems"), site, compilation);
+    record.additional_items = parse_additional_properties(
+        json::find_member(members, "additionalItems"), site, compilation);
   }
-  record.contains = compile_child(member(members, "contains"), site, compilation);
+  record.contains = compile_child(json::find_member(members, "contains"), site, compilation);
   read_count(members, "minItems", record.min_items);
   read_count(members, "maxItems", record.max_items);
   read_count(members, "minContains", record.min_contains);
   read_count(members, "maxContains", record.max_contains);
-  if (const json::Value* unique = member(members, "uniqueItems");
+  if (const json::Value* unique = json::find_member(members, "uniqueItems");
       unique != nullptr && unique->is_boolean()) {
     record.unique_items = unique->get<bool>();
   }
@@ -105,7 +102,8 @@ std::pair<std::optional<NamesMap>, std::optional<SchemaMap>>
 parse_dependencies(const json::Value& members, const Site& site, Compilation& compilation) {
   NamesMap names;
   SchemaMap schemas;
-  if (const json::Value* deps = member(members, "dependencies"); deps && deps->is_object()) {
+  if (const json::Value* deps = json::find_member(members, "dependencies");
+      deps && deps->is_object()) {
     for (const auto& [name, value] : deps->items()) {
       if (value.is_array()) {
         names.insert_or_assign(name, string_items(value));
@@ -114,14 +112,16 @@ parse_dependencies(const json::Value& members, const Site& site, Compilation& co
       }
     }
   }
-  if (const json::Value* req = member(members, "dependentRequired"); req && req->is_object()) {
+  if (const json::Value* req = json::find_member(members, "dependentRequired");
+      req && req->is_object()) {
     for (const auto& [name, value] : req->items()) {
       if (value.is_array()) {
         names.insert_or_assign(name, string_items(value));
       }
     }
   }
-  if (const json::Value* deps = member(members, "dependentSchemas"); deps && deps->is_object()) {
+  if (const json::Value* deps = json::find_member(members, "dependentSchemas");
+      deps && deps->is_object()) {
     for (const auto& [name, value] : deps->items()) {
       if (SchemaPtr compiled = compilation.compile(value, site.deeper())) {
         schemas.insert_or_assign(name, std::move(compiled));
@@ -140,23 +140,25 @@ parse_dependencies(const json::Value& members, const Site& site, Compilation& co
 
 void parse_combinator_fields(const json::Value& members, const Site& site, Compilation& compilation,
                              JsonSchema& record) {
-  record.all_of = parse_schema_array(member(members, "allOf"), site, compilation);
-  record.any_of = parse_schema_array(member(members, "anyOf"), site, compilation);
-  record.one_of = parse_schema_array(member(members, "oneOf"), site, compilation);
-  record.not_schema = compile_child(member(members, "not"), site, compilation);
-  record.if_schema = compile_child(member(members, "if"), site, compilation);
-  record.then_schema = compile_child(member(members, "then"), site, compilation);
-  record.else_schema = compile_child(member(members, "else"), site, compilation);
+  record.all_of = parse_schema_array(json::find_member(members, "allOf"), site, compilation);
+  record.any_of = parse_schema_array(json::find_member(members, "anyOf"), site, compilation);
+  record.one_of = parse_schema_array(json::find_member(members, "oneOf"), site, compilation);
+  record.not_schema = compile_child(json::find_member(members, "not"), site, compilation);
+  record.if_schema = compile_child(json::find_member(members, "if"), site, compilation);
+  record.then_schema = compile_child(json::find_member(members, "then"), site, compilation);
+  record.else_schema = compile_child(json::find_member(members, "else"), site, compilation);
 }
 
 void parse_extension_fields(const json::Value& members, const Site& site, Compilation& compilation,
                             JsonSchema& record) {
-  record.unevaluated_properties =
-      parse_additional_properties(member(members, "unevaluatedProperties"), site, compilation);
-  record.unevaluated_items = compile_child(member(members, "unevaluatedItems"), site, compilation);
+  record.unevaluated_properties = parse_additional_properties(
+      json::find_member(members, "unevaluatedProperties"), site, compilation);
+  record.unevaluated_items =
+      compile_child(json::find_member(members, "unevaluatedItems"), site, compilation);
   std::optional<SchemaMap> definitions =
-      parse_definitions(member(members, "definitions"), site, compilation);
-  std::optional<SchemaMap> defs = parse_definitions(member(members, "$defs"), site, compilation);
+      parse_definitions(json::find_member(members, "definitions"), site, compilation);
+  std::optional<SchemaMap> defs =
+      parse_definitions(json::find_member(members, "$defs"), site, compilation);
   if (definitions && defs) {
     for (auto& [name, compiled] : *defs) {
       definitions->insert_or_assign(name, std::move(compiled));

@@ -1,4 +1,5 @@
 #include "schema/compile.hpp"
+#include "json/value.hpp"
 
 #include "schema/applicators.hpp"
 #include "schema/compilation.hpp"
@@ -17,38 +18,28 @@ namespace schema {
 
 namespace {
 
-const json::Value* member(const json::Value& object, std::string_view key) {
-  const auto it = object.find(key);
-  return it != object.end() ? &*it : nullptr;
-}
-
-const std::string* string_member(const json::Value& object, std::string_view key) {
-  const json::Value* v = member(object, key);
-  return v != nullptr && v->is_string() ? &v->get_ref<const std::string&>() : nullptr;
-}
-
 void read_text(const json::Value& object, std::string_view key, std::optional<std::string>& out) {
-  if (const std::string* text = string_member(object, key)) {
+  if (const std::string* text = json::find_string_member(object, key)) {
     out = *text;
   }
 }
 
 void read_bool(const json::Value& object, std::string_view key, std::optional<bool>& out) {
-  const json::Value* v = member(object, key);
+  const json::Value* v = json::find_member(object, key);
   if (v != nullptr && v->is_boolean()) {
     out = v->get<bool>();
   }
 }
 
 void read_number(const json::Value& object, std::string_view key, std::optional<double>& out) {
-  if (const json::Value* v = member(object, key)) {
+  if (const json::Value* v = json::find_member(object, key)) {
     out = json::as_double(*v);
   }
 }
 
 void read_count(const json::Value& object, std::string_view key,
                 std::optional<std::uint64_t>& out) {
-  if (const json::Value* v = member(object, key)) {
+  if (const json::Value* v = json::find_member(object, key)) {
     out = json::as_count(*v);
   }
 }
@@ -56,7 +47,7 @@ void read_count(const json::Value& object, std::string_view key,
 // "exclusiveMinimum" / "exclusiveMaximum": the edition 4 boolean or the later number, never both.
 void read_exclusive(const json::Value& object, std::string_view key, std::optional<double>& number,
                     std::optional<bool>& flag) {
-  const json::Value* v = member(object, key);
+  const json::Value* v = json::find_member(object, key);
   if (v == nullptr) {
     return;
   }
@@ -95,12 +86,12 @@ bool holds_subschemas(const json::Value& object) {
         "additionalItems", "contains", "propertyNames", "dependentSchemas", "allOf", "anyOf",
         "oneOf", "not", "if", "then", "else", "unevaluatedProperties", "unevaluatedItems",
         "contentSchema"}) {
-    const json::Value* v = member(object, keyword);
+    const json::Value* v = json::find_member(object, keyword);
     if (v != nullptr && !(v->is_boolean() && !v->get<bool>())) {
       return true;
     }
   }
-  const json::Value* dependencies = member(object, "dependencies");
+  const json::Value* dependencies = json::find_member(object, "dependencies");
   return dependencies != nullptr && dependencies->is_object() &&
          std::any_of(dependencies->begin(), dependencies->end(),
                      [](const json::Value& v) { return !v.is_array(); });
@@ -174,7 +165,7 @@ SchemaPtr Compilation::compile(const json::Value& value, const Site& site) {
 SchemaPtr Compilation::compile_object(const json::Value& value, const Site& site) {
   // A "$ref" replaces the whole object: its siblings, "$id" included, are never read, and its
   // base is the one this object received.
-  if (const std::string* ref = string_member(value, "$ref")) {
+  if (const std::string* ref = json::find_string_member(value, "$ref")) {
     if (SchemaPtr target = resolve(*ref, site.deeper())) {
       return target;
     }
@@ -185,7 +176,7 @@ SchemaPtr Compilation::compile_object(const json::Value& value, const Site& site
   }
   // No dynamic scope is kept: "$dynamicRef" resolves like "$ref", but when it does not resolve
   // the object compiles as if it were not there.
-  if (const std::string* ref = string_member(value, "$dynamicRef")) {
+  if (const std::string* ref = json::find_string_member(value, "$dynamicRef")) {
     if (SchemaPtr target = resolve(*ref, site.deeper())) {
       return target;
     }
@@ -203,9 +194,9 @@ SchemaPtr Compilation::compile_object(const json::Value& value, const Site& site
   ++records_;
   JsonSchema record;
   // A "$id" of any type hides "id".
-  const json::Value* id = member(value, "$id");
+  const json::Value* id = json::find_member(value, "$id");
   if (id == nullptr) {
-    id = member(value, "id");
+    id = json::find_member(value, "id");
   }
   Site children = site;
   if (id != nullptr && id->is_string()) {
@@ -216,7 +207,7 @@ SchemaPtr Compilation::compile_object(const json::Value& value, const Site& site
     children.base = std::string_view(*record.id);
   }
 
-  if (const json::Value* type = member(value, "type")) {
+  if (const json::Value* type = json::find_member(value, "type")) {
     record.schema_type = parse_type(*type);
   }
   read_text(value, "title", record.title);
@@ -234,25 +225,25 @@ SchemaPtr Compilation::compile_object(const json::Value& value, const Site& site
   read_exclusive(value, "exclusiveMaximum", record.exclusive_maximum,
                  record.exclusive_maximum_flag);
   read_number(value, "multipleOf", record.multiple_of);
-  if (const json::Value* v = member(value, "const")) {
+  if (const json::Value* v = json::find_member(value, "const")) {
     record.const_value = copy_value(*v);
   }
-  if (const json::Value* v = member(value, "default")) {
+  if (const json::Value* v = json::find_member(value, "default")) {
     record.default_value = copy_value(*v);
   }
-  if (const json::Value* v = member(value, "examples"); v != nullptr && v->is_array()) {
+  if (const json::Value* v = json::find_member(value, "examples"); v != nullptr && v->is_array()) {
     record.examples = copy_value(*v);
   }
-  if (const json::Value* v = member(value, "enum"); v != nullptr && v->is_array()) {
+  if (const json::Value* v = json::find_member(value, "enum"); v != nullptr && v->is_array()) {
     record.enum_values = copy_value(*v);
   }
   read_text(value, "format", record.format);
   read_text(value, "contentEncoding", record.content_encoding);
   read_text(value, "contentMediaType", record.content_media_type);
-  if (const json::Value* v = member(value, "contentSchema")) {
+  if (const json::Value* v = json::find_member(value, "contentSchema")) {
     record.content_schema = compile(*v, children.deeper());
   }
-  if (const json::Value* v = member(value, "required"); v != nullptr && v->is_array()) {
+  if (const json::Value* v = json::find_member(value, "required"); v != nullptr && v->is_array()) {
     auto& names = record.required.emplace();
     for (const json::Value& item : *v) {
       if (item.is_string()) {
@@ -263,9 +254,9 @@ SchemaPtr Compilation::compile_object(const json::Value& value, const Site& site
 
   parse_object_fields(value, children, *this, record);
   parse_array_fields(value, children, *this, record);
-  record.additional_properties =
-      parse_additional_properties(member(value, "additionalProperties"), children, *this);
-  if (const json::Value* v = member(value, "propertyNames")) {
+  record.additional_properties = parse_additional_properties(
+      json::find_member(value, "additionalProperties"), children, *this);
+  if (const json::Value* v = json::find_member(value, "propertyNames")) {
     record.property_names = compile(*v, children.deeper());
   }
   auto [dependent_required, dependent_schemas] = parse_dependencies(value, children, *this);

@@ -1,4 +1,5 @@
 #include "schema/remote_documents.hpp"
+#include "json/value.hpp"
 
 #include "schema/error.hpp"
 #include "schema/limits.hpp"
@@ -30,16 +31,6 @@ struct Place {
   Text document_url;
 };
 
-const json::Value* member(const json::Value& object, std::string_view key) {
-  const auto it = object.find(key);
-  return it != object.end() ? &*it : nullptr;
-}
-
-const std::string* string_member(const json::Value& object, std::string_view key) {
-  const json::Value* v = member(object, key);
-  return v != nullptr && v->is_string() ? &v->get_ref<const std::string&>() : nullptr;
-}
-
 Text text_of(std::optional<std::string> value) {
   return value ? std::make_shared<const std::string>(std::move(*value)) : nullptr;
 }
@@ -70,18 +61,18 @@ private:
       return;
     }
     // As the compiler: a string "$ref" replaces its object; "$dynamicRef" may not.
-    if (const std::string* ref = string_member(value, "$ref")) {
+    if (const std::string* ref = json::find_string_member(value, "$ref")) {
       follow(*ref, place);
       return;
     }
     std::vector<Place> children;
-    if (const std::string* ref = string_member(value, "$dynamicRef")) {
+    if (const std::string* ref = json::find_string_member(value, "$dynamicRef")) {
       follow(*ref, place);
     }
     Text base = place.base;
-    const json::Value* id = member(value, "$id");
+    const json::Value* id = json::find_member(value, "$id");
     if (id == nullptr) {
-      id = member(value, "id");
+      id = json::find_member(value, "id");
     }
     if (id != nullptr && id->is_string()) {
       const auto& written = id->get_ref<const std::string&>();
@@ -108,29 +99,29 @@ private:
       }
     };
     // The compiler's keyword order.
-    add(member(value, "contentSchema"));
-    add_members(member(value, "properties"));
-    add_members(member(value, "patternProperties"));
-    add_items(member(value, "prefixItems"));
-    if (const json::Value* items = member(value, "items")) {
+    add(json::find_member(value, "contentSchema"));
+    add_members(json::find_member(value, "properties"));
+    add_members(json::find_member(value, "patternProperties"));
+    add_items(json::find_member(value, "prefixItems"));
+    if (const json::Value* items = json::find_member(value, "items")) {
       add_items(items);
       add(items);
     }
-    add(member(value, "additionalItems"));
-    add(member(value, "contains"));
-    add(member(value, "additionalProperties"));
-    add(member(value, "propertyNames"));
-    add_members(member(value, "dependencies"));
-    add_members(member(value, "dependentSchemas"));
+    add(json::find_member(value, "additionalItems"));
+    add(json::find_member(value, "contains"));
+    add(json::find_member(value, "additionalProperties"));
+    add(json::find_member(value, "propertyNames"));
+    add_members(json::find_member(value, "dependencies"));
+    add_members(json::find_member(value, "dependentSchemas"));
     for (const char* list : {"allOf", "anyOf", "oneOf"}) {
-      add_items(member(value, list));
+      add_items(json::find_member(value, list));
     }
     for (const char* single :
          {"not", "if", "then", "else", "unevaluatedProperties", "unevaluatedItems"}) {
-      add(member(value, single));
+      add(json::find_member(value, single));
     }
-    add_members(member(value, "definitions"));
-    add_members(member(value, "$defs"));
+    add_members(json::find_member(value, "definitions"));
+    add_members(json::find_member(value, "$defs"));
     // Last pushed is walked first: the first child goes on top.
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
       pending_.push_back(std::move(*it));

@@ -47,7 +47,7 @@ TEST(ParseYaml, FailureBecomesOneDiagnostic) {
     EXPECT_EQ(d.source, "kavex-yaml");
     EXPECT_FALSE(d.tags);
     EXPECT_EQ(d.range.end.line, d.range.start.line);
-    EXPECT_EQ(d.range.end.character, 4294967295u);
+    EXPECT_GE(d.range.end.character, d.range.start.character);
     if (row.start != Position{}) {
       EXPECT_EQ(d.range.start, row.start) << row.text;
     }
@@ -69,6 +69,22 @@ TEST(ParseYaml, UndefinedAliasLoads) {
   auto r = document_store::parse_yaml("a: *nowhere\n");
   EXPECT_EQ(r.documents.size(), 1u);
   EXPECT_TRUE(r.diagnostics.empty());
+}
+
+// The error's range ends where its line ends, whatever ends the line (and at the text's end for
+// the last line): an editor must never get a column past the line.
+TEST(ParseYaml, ErrorRangeEndsAtTheEndOfItsLine) {
+  struct Row {
+    const char* text;
+    lsp_types::Position end;
+  };
+  for (const auto& row : {Row{"a: 1\nb: ]] x\nc: 3\n", {1, 7}}, Row{"a: 1\r\nb: ]] x\r\n", {1, 7}},
+                          Row{"a: 1\rb: ]] x\rc: 3", {1, 7}}, Row{"a: 1\nb: ]] x", {1, 7}}}) {
+    auto r = document_store::parse_yaml(row.text);
+    ASSERT_EQ(r.diagnostics.size(), 1u) << row.text;
+    EXPECT_EQ(r.diagnostics[0].range.start.line, row.end.line) << row.text;
+    EXPECT_EQ(r.diagnostics[0].range.end, row.end) << row.text;
+  }
 }
 
 } // namespace

@@ -60,8 +60,8 @@ TEST(Positions, EveryDiagnosticCountsTheUnitTheClientAgreedOn) {
            http_test::json_answer(R"({"properties": {"b": {"type": "integer"}}})"));
   const std::string e = kEmoji;
   const Case cases[] = {
-      // "[😀😀, x]]": the stray "]" after two emoji; the syntax range runs to the line's end.
-      {"syntax", "a: 1\n[" + e + e + ", x]]\n", "yamlSyntax", 7, 4294967295u, 9, 4294967295u},
+      // "[😀😀, x]] #": the stray "]" after two emoji; the syntax range runs to the line's end.
+      {"syntax", "a: 1\n[" + e + e + ", x]] #\n", "yamlSyntax", 7, 10, 9, 12},
       // A flow mapping after a key holding an emoji: the lint range covers "{x: 1}".
       {"lint", "a: 1\nk" + e + ": {x: 1}\n", "flowMap", 4, 10, 5, 11},
       // The schema error's range is the value "x" after an emoji key on its line.

@@ -29,7 +29,10 @@ TEST(Sync, SyntaxDiagnosticsFollowEveryText) {
   EXPECT_EQ(broken[0]["code"], "yamlSyntax");
   EXPECT_EQ(broken[0]["severity"], 1);
   EXPECT_EQ(broken[0]["source"], "kavex-yaml");
-  EXPECT_EQ(broken[0]["range"]["end"]["character"], 4294967295u);
+  // The unclosed "[" is found at the end of the text, on the empty last line: the range ends at
+  // the end of that line, never past it.
+  EXPECT_EQ(broken[0]["range"]["start"]["line"], 2);
+  EXPECT_EQ(broken[0]["range"]["end"]["character"], 0);
   EXPECT_EQ(broken[0]["range"]["end"]["line"], broken[0]["range"]["start"]["line"]);
 
   // Only the last content change counts.
