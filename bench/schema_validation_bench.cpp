@@ -145,6 +145,23 @@ BENCHMARK(BM_SchemaValidationLoadOnly)->Unit(benchmark::kMillisecond);
 
 // Validation alone: the text is loaded once outside the timed loop; each iteration validates
 // every document into a fresh list, as the server does once per edit.
+// Validates every document of `documents` once per iteration; the diagnostics of the last.
+std::size_t validate_each_iteration(benchmark::State& state,
+                                    const std::vector<yaml_parser::Document>& documents,
+                                    const schema::JsonSchema& schema) {
+  std::size_t count = 0;
+  for (auto _ : state) {
+    std::vector<lsp_types::Diagnostic> diagnostics;
+    for (const auto& document : documents) {
+      schema_validation::ValidationContext context{diagnostics, document.line_index(), true, true};
+      schema_validation::validate_node(document.root, schema, {}, context, 0);
+    }
+    count = diagnostics.size();
+    benchmark::DoNotOptimize(diagnostics);
+  }
+  return count;
+}
+
 void BM_SchemaValidationKubernetes1MiB(benchmark::State& state) {
   const std::string& text = manifest_text();
   const auto schema = deployment_schema();
@@ -153,16 +170,7 @@ void BM_SchemaValidationKubernetes1MiB(benchmark::State& state) {
     state.SkipWithError("the manifest corpus does not load");
     return;
   }
-  std::size_t diagnostics_count = 0;
-  for (auto _ : state) {
-    std::vector<lsp_types::Diagnostic> diagnostics;
-    for (const auto& document : *loaded) {
-      schema_validation::ValidationContext context{diagnostics, document.line_index(), true, true};
-      schema_validation::validate_node(document.root, *schema, {}, context, 0);
-    }
-    diagnostics_count = diagnostics.size();
-    benchmark::DoNotOptimize(diagnostics);
-  }
+  const std::size_t diagnostics_count = validate_each_iteration(state, *loaded, *schema);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(text.size()));
   state.counters["documents"] = static_cast<double>(loaded->size());
@@ -188,16 +196,7 @@ void BM_SchemaValidationRecursiveAllOfCut(benchmark::State& state) {
     state.SkipWithError("the schema or the text does not load");
     return;
   }
-  std::size_t diagnostics_count = 0;
-  for (auto _ : state) {
-    std::vector<lsp_types::Diagnostic> diagnostics;
-    for (const auto& document : *loaded) {
-      schema_validation::ValidationContext context{diagnostics, document.line_index(), true, true};
-      schema_validation::validate_node(document.root, *schema, {}, context, 0);
-    }
-    diagnostics_count = diagnostics.size();
-    benchmark::DoNotOptimize(diagnostics);
-  }
+  const std::size_t diagnostics_count = validate_each_iteration(state, *loaded, *schema);
   state.counters["diagnostics"] = static_cast<double>(diagnostics_count);
 }
 BENCHMARK(BM_SchemaValidationRecursiveAllOfCut)->Unit(benchmark::kMillisecond);
