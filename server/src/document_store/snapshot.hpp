@@ -43,9 +43,6 @@ public:
   std::string_view text() const { return line_index_->source(); }
   /// The one converter between byte offsets and editor positions for this text.
   const yaml_parser::LineIndex& line_index() const { return *line_index_; }
-  const std::shared_ptr<const yaml_parser::LineIndex>& shared_line_index() const {
-    return line_index_;
-  }
 
   /// The loaded documents: empty when the text failed to load or holds none.
   const std::vector<yaml_parser::Document>& documents() const { return parse_.documents; }

@@ -12,21 +12,9 @@
 
 namespace lint {
 
-namespace {
-
-void append(std::vector<lsp_types::Diagnostic>& out, std::vector<lsp_types::Diagnostic> more) {
-  if (out.empty()) {
-    out = std::move(more);
-    return;
-  }
-  out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-}
-
-} // namespace
-
 std::vector<custom_tag::CustomTag>
 merge_custom_tags(std::span<const std::string> settings_entries,
-                  std::span<const std::string_view> modeline_entries) {
+                  std::span<const std::string> modeline_entries) {
   std::vector<custom_tag::CustomTag> tags;
   tags.reserve(settings_entries.size() + modeline_entries.size());
   // Tag text -> its place in `tags`. The keys are copies: a view into `tags` would dangle when
@@ -43,7 +31,7 @@ merge_custom_tags(std::span<const std::string> settings_entries,
   };
   for (const auto& entry : settings_entries)
     add(entry);
-  for (const auto entry : modeline_entries)
+  for (const auto& entry : modeline_entries)
     add(entry);
   return tags;
 }
@@ -63,7 +51,8 @@ std::vector<lsp_types::Diagnostic> lint(const std::vector<yaml_parser::Document>
   if (options.key_ordering)
     for (const auto& document : documents)
       key_ordering::check_yaml_ordering(document.root, out, 0, document.line_index());
-  append(out, custom_tags_validation::validate_custom_tags(documents, options.custom_tags));
+  lsp_types::append_diagnostics(
+      out, custom_tags_validation::validate_custom_tags(documents, options.custom_tags));
   if (options.yaml12)
     for (const auto& document : documents)
       yaml11_compat::collect_yaml11_diagnostics(document.root, out, 0, document.line_index());

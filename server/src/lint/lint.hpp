@@ -35,9 +35,8 @@ struct LintOptions {
 /// entry of the text's "$tags=" comment in order, read by `parse_custom_tag`. A later entry for
 /// the same tag text replaces an earlier one in its place, so the comment overrides the
 /// settings. Tags in order of first appearance. O(number of entries), one hash lookup each.
-std::vector<custom_tag::CustomTag>
-merge_custom_tags(std::span<const std::string> settings_entries,
-                  std::span<const std::string_view> modeline_entries);
+std::vector<custom_tag::CustomTag> merge_custom_tags(std::span<const std::string> settings_entries,
+                                                     std::span<const std::string> modeline_entries);
 
 /// The diagnostics of all checks over `documents`, each check over every document in document
 /// order before the next check starts: `anchors` (always), `flow_style` and `duplicate_keys`

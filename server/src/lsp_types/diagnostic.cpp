@@ -11,6 +11,14 @@ std::string_view Diagnostic::code_text() const {
   return {};
 }
 
+void append_diagnostics(std::vector<Diagnostic>& to, std::vector<Diagnostic> more) {
+  if (to.empty()) {
+    to = std::move(more);
+    return;
+  }
+  to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
 Diagnostic make_diagnostic(Range range, DiagnosticSeverity severity, std::string code,
                            std::string message) {
   Diagnostic d;

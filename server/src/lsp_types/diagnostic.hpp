@@ -41,6 +41,10 @@ struct Diagnostic {
 Diagnostic make_diagnostic(Range range, DiagnosticSeverity severity, std::string code,
                            std::string message);
 
+/// Moves `more` to the end of `to` (taking the whole list when `to` is empty): how the steps of a
+/// run join their lists without copying a diagnostic.
+void append_diagnostics(std::vector<Diagnostic>& to, std::vector<Diagnostic> more);
+
 /// Members in the protocol's order; absent optionals are left out.
 nlohmann::json to_json(const Diagnostic& diagnostic);
 nlohmann::json to_json(const std::vector<Diagnostic>& diagnostics);

@@ -33,11 +33,6 @@ Settings Backend::settings() {
   return settings_.with([](Settings& s) { return s; }).value_or(Settings::defaults());
 }
 
-document_store::SharedSnapshot Backend::snapshot(const std::string& uri) {
-  return documents_.with([&](document_store::DocumentStore& store) { return store.find(uri); })
-      .value_or(nullptr);
-}
-
 std::optional<std::string> Backend::get_document_schema(std::string_view uri) {
   return find_by_uri(document_schemas_, uri);
 }
@@ -47,8 +42,7 @@ std::optional<std::vector<lsp_types::Diagnostic>> Backend::get_diagnostics(std::
 }
 
 yaml_parser::ColumnUnit Backend::column_unit() {
-  return column_unit_.with([](yaml_parser::ColumnUnit& unit) { return unit; })
-      .value_or(yaml_parser::ColumnUnit::ScalarValues);
+  return column_unit_.load(std::memory_order_relaxed);
 }
 
 document_store::SharedSnapshot

@@ -6,6 +6,7 @@
 // it before the next lock and before any suspension point.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,8 +66,6 @@ public:
 
   /// The current settings record; the defaults when the lock is unusable.
   Settings settings();
-  /// The snapshot of an open document (a normalized URI); null when it is not open.
-  document_store::SharedSnapshot snapshot(const std::string& uri);
   /// The diagnostics last published for a URI text; none for no URL, an unknown URI or an
   /// unusable lock.
   std::optional<std::vector<lsp_types::Diagnostic>> get_diagnostics(std::string_view uri);
@@ -82,7 +81,8 @@ private:
   /// can still match), records the association, takes the compiled schema from the cache or
   /// downloads it, and validates. A refused URL or a failed download adds nothing, says nothing.
   asio::awaitable<std::vector<lsp_types::Diagnostic>>
-  schema_diagnostics(const document_store::Snapshot& snapshot, const Settings& settings);
+  schema_diagnostics(const document_store::Snapshot& snapshot, const Settings& settings,
+                     YamlVersion version);
   /// The stored catalog, or a fresh download of it (stored on success). A failed download sends
   /// the Warning log message and yields null; nothing is remembered, so the next call tries again.
   asio::awaitable<SharedCatalog> get_or_fetch_schemastore_catalog(std::optional<std::string> proxy);
@@ -107,7 +107,8 @@ private:
   Guarded<std::unordered_map<std::string, std::vector<lsp_types::Diagnostic>>>
       published_diagnostics_;
   Guarded<Settings> settings_;
-  Guarded<yaml_parser::ColumnUnit> column_unit_{yaml_parser::ColumnUnit::ScalarValues};
+  /// Set once by `initialize`, read by every snapshot build: a plain atomic, not a lock.
+  std::atomic<yaml_parser::ColumnUnit> column_unit_{yaml_parser::ColumnUnit::ScalarValues};
   /// Document URI -> normalized URL of its schema; an entry goes when its document closes.
   Guarded<std::unordered_map<std::string, std::string>> document_schemas_;
   /// Only grows: entries are added once and never replaced.

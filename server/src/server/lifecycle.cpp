@@ -48,7 +48,7 @@ asio::awaitable<nlohmann::json> Backend::initialize(InitializeParams params,
                                "utf-32") != params.position_encodings.end();
   const auto unit =
       utf32 ? yaml_parser::ColumnUnit::ScalarValues : yaml_parser::ColumnUnit::Utf16CodeUnits;
-  column_unit_.run([&](yaml_parser::ColumnUnit& u) { u = unit; });
+  column_unit_.store(unit, std::memory_order_relaxed);
 
   nlohmann::json announced = capabilities;
   if (utf32)

@@ -17,19 +17,10 @@ lint::LintOptions lint_options(const document_store::Snapshot& snapshot, const S
   options.checks =
       lint::settings::ValidationSettings::from_texts(settings.flow_style, settings.duplicate_keys);
   options.key_ordering = settings.key_ordering;
-  const auto& modeline = snapshot.modelines().custom_tags;
-  const std::vector<std::string_view> modeline_entries(modeline.begin(), modeline.end());
-  options.custom_tags = lint::merge_custom_tags(settings.custom_tags, modeline_entries);
+  options.custom_tags =
+      lint::merge_custom_tags(settings.custom_tags, snapshot.modelines().custom_tags);
   options.yaml12 = version == YamlVersion::V1_2;
   return options;
-}
-
-void append(std::vector<lsp_types::Diagnostic>& to, std::vector<lsp_types::Diagnostic> more) {
-  if (to.empty()) {
-    to = std::move(more);
-    return;
-  }
-  to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 } // namespace
@@ -80,14 +71,15 @@ asio::awaitable<void> Backend::run_diagnostics(document_store::SharedSnapshot sn
   if (current.effective_validate()) {
     diagnostics = snapshot->syntax_diagnostics();
     const YamlVersion version = yaml_version_for(snapshot->modelines().yaml_version, current);
-    append(diagnostics, lint::lint(*snapshot, lint_options(*snapshot, current, version)));
+    lsp_types::append_diagnostics(diagnostics,
+                                  lint::lint(*snapshot, lint_options(*snapshot, current, version)));
 
     // The schema step runs also for a text that failed to load: its "$schema=" comment still
     // sets or removes the association, and the schema is still fetched, with nothing to
     // validate.
-    auto schema_step = schema_diagnostics(*snapshot, current);
+    auto schema_step = schema_diagnostics(*snapshot, current, version);
     auto schema_found = co_await std::move(schema_step);
-    append(diagnostics, std::move(schema_found));
+    lsp_types::append_diagnostics(diagnostics, std::move(schema_found));
 
     const auto& suppression = snapshot->suppression();
     std::erase_if(diagnostics, [&](const lsp_types::Diagnostic& d) {

@@ -51,7 +51,8 @@ schema::association::ChoiceSettings choice_settings(const Settings& settings) {
 } // namespace
 
 asio::awaitable<std::vector<lsp_types::Diagnostic>>
-Backend::schema_diagnostics(const document_store::Snapshot& snapshot, const Settings& settings) {
+Backend::schema_diagnostics(const document_store::Snapshot& snapshot, const Settings& settings,
+                            YamlVersion version) {
   using Kind = schema::association::SchemaChoice::Kind;
   const auto choices = choice_settings(settings);
   auto choice = schema::association::choose_schema(snapshot, choices, nullptr);
@@ -73,18 +74,16 @@ Backend::schema_diagnostics(const document_store::Snapshot& snapshot, const Sett
   auto checked = schema::validate_and_normalize_url(choice.url);
   if (!checked)
     co_return std::vector<lsp_types::Diagnostic>{};
-  std::string* normalized = &checked.value();
   // The association is recorded before the download, so it stays when the download fails.
-  document_schemas_.run([&](auto& map) { map.insert_or_assign(snapshot.uri(), *normalized); });
+  document_schemas_.run([&](auto& map) { map.insert_or_assign(snapshot.uri(), *checked); });
 
-  auto load = load_schema(std::move(*normalized), settings.http_proxy);
+  auto load = load_schema(std::move(*checked), settings.http_proxy);
   schema::SchemaPtr schema = co_await std::move(load);
   if (!schema)
     co_return std::vector<lsp_types::Diagnostic>{};
 
-  const schema_validation::ValidationOptions options{
-      settings.effective_format_validation(),
-      yaml_version_for(snapshot.modelines().yaml_version, settings) == YamlVersion::V1_2};
+  const schema_validation::ValidationOptions options{settings.effective_format_validation(),
+                                                     version == YamlVersion::V1_2};
   co_return schema_validation::validate(snapshot, *schema, options);
 }
 

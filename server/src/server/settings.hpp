@@ -14,14 +14,12 @@
 #include <vector>
 
 #include "yaml_parser/expected.hpp"
+#include "yaml_parser/schema.hpp"
 
 namespace server {
 
 /// The YAML version under which a document is checked and formatted.
-enum class YamlVersion : std::uint8_t {
-  V1_1 = 0, ///< YAML 1.1 rules
-  V1_2 = 1, ///< YAML 1.2 rules, the default
-};
+using YamlVersion = yaml_parser::YamlVersion;
 
 /// The configuration record. Fields in the order of the array form of the settings object (see
 /// `settings_from_json`); each comment names the JSON key. An optional field is unset when its key

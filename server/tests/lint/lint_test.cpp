@@ -116,7 +116,7 @@ TEST(Lint, TextThatFailedToLoadHasNothingToCheck) {
 struct MergeCase {
   const char* name;
   std::vector<std::string> settings;
-  std::vector<std::string_view> modeline;
+  std::vector<std::string> modeline;
   std::vector<CustomTag> expected;
 };
 
@@ -156,7 +156,7 @@ TEST(MergeCustomTags, CommentDecidesTheKindThatLintChecks) {
   LintOptions options;
   options.custom_tags = lint::merge_custom_tags(settings, {});
   EXPECT_EQ(check("x: !a {k: v}\n", options), "flowMap W 0, tagTypeMismatch W 0");
-  const std::vector<std::string_view> modeline{"!a mapping"};
+  const std::vector<std::string> modeline{"!a mapping"};
   options.custom_tags = lint::merge_custom_tags(settings, modeline);
   EXPECT_EQ(check("x: !a {k: v}\n", options), "flowMap W 0");
 }

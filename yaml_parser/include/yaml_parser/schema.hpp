@@ -12,6 +12,14 @@ namespace yaml_parser {
 /// How untagged nodes get their tag. One byte; both loader configurations use `Core`.
 enum class ScalarSchema : std::uint8_t { Failsafe = 0, Json = 1, Core = 2 };
 
+/// The YAML version whose rules a document is checked and formatted under (YAML 1.1 reads more
+/// plain words as booleans, numbers and dates). The one enumeration the server's settings, the
+/// lint checks and the formatter share.
+enum class YamlVersion : std::uint8_t {
+  V1_1 = 0, ///< YAML 1.1 rules
+  V1_2 = 1, ///< YAML 1.2 rules, the default
+};
+
 namespace schema {
 
 /// The standard tags (static texts, shared by every node that gets one).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editing/line_ending.hpp"
+#include "yaml_parser/schema.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,10 +11,7 @@
 namespace editing::formatter {
 
 /// Which plain words need quotes: under YAML 1.1 more texts read as booleans, numbers and dates.
-enum class YamlVersion : std::uint8_t {
-  V1_1 = 0,
-  V1_2 = 1, ///< the default
-};
+using YamlVersion = yaml_parser::YamlVersion;
 
 struct YamlFormatOptions {
   std::size_t print_width = 80; ///< printer line width in bytes
