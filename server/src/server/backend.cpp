@@ -37,6 +37,27 @@ std::optional<std::string> Backend::get_document_schema(std::string_view uri) {
   return find_by_uri(document_schemas_, uri);
 }
 
+document_store::SharedSnapshot Backend::snapshot(std::string_view uri) {
+  auto parsed = url::parse(uri);
+  if (!parsed)
+    return nullptr;
+  auto found = documents_.with([&](document_store::DocumentStore& store) {
+    return store.find(std::string(parsed->href()));
+  });
+  return found ? std::move(*found) : nullptr;
+}
+
+std::optional<Backend::DocumentSchema> Backend::document_schema(std::string_view uri) {
+  auto url = get_document_schema(uri);
+  if (!url)
+    return std::nullopt;
+  auto cached = schema_cache_.with([&](schema::SchemaCache& cache) -> schema::SchemaPtr {
+    const auto* entry = cache.find(*url);
+    return entry ? entry->schema : nullptr;
+  });
+  return DocumentSchema{std::move(*url), cached ? std::move(*cached) : nullptr};
+}
+
 std::optional<std::vector<lsp_types::Diagnostic>> Backend::get_diagnostics(std::string_view uri) {
   return find_by_uri(published_diagnostics_, uri);
 }

@@ -72,6 +72,17 @@ public:
   /// The normalized schema URL last associated with a document URI text; none for no URL, a
   /// document without association or an unusable lock.
   std::optional<std::string> get_document_schema(std::string_view uri);
+  /// The stored snapshot of a document URI text; null for no URL, a document that is not open or
+  /// an unusable lock. Queries work on it without any lock: it never changes.
+  document_store::SharedSnapshot snapshot(std::string_view uri);
+  /// The schema associated with a document URI text: the normalized URL and the compiled schema
+  /// when the cache holds it (null while its download has not finished or after it failed).
+  /// None for no association. Nothing is downloaded here.
+  struct DocumentSchema {
+    std::string url;
+    schema::SchemaPtr schema;
+  };
+  std::optional<DocumentSchema> document_schema(std::string_view uri);
   /// The column unit positions are exchanged in (scalar values until a client offers UTF-16 or
   /// says nothing at `initialize`).
   yaml_parser::ColumnUnit column_unit();
