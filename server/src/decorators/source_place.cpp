@@ -49,13 +49,18 @@ std::optional<Span> ScalarPlacer::place(std::size_t begin, std::size_t end) {
     return std::nullopt;
   // A lookup that fails reads the rest of the content; the budget keeps a scalar full of
   // pieces that stand nowhere from costing its length squared.
+  // The same text that stood nowhere after an earlier cursor stands nowhere after this one.
+  if (auto failed = missing_.find(piece); failed != missing_.end() && failed->second <= cursor_)
+    return std::nullopt;
   if (budget_ == 0)
     return std::nullopt;
   const std::size_t at = content_.find(piece, cursor_);
   const std::size_t read = (at == std::string_view::npos ? content_.size() : at) - cursor_;
   budget_ = read >= budget_ ? 0 : budget_ - read;
-  if (at == std::string_view::npos)
+  if (at == std::string_view::npos) {
+    missing_.try_emplace(piece, cursor_);
     return std::nullopt;
+  }
   cursor_ = at + piece.size();
   return Span{static_cast<std::uint32_t>(content_start_ + at),
               static_cast<std::uint32_t>(content_start_ + cursor_)};

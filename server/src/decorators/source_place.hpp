@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "yaml_parser/node.hpp"
 #include "yaml_parser/pos.hpp"
@@ -31,6 +32,8 @@ private:
   std::size_t content_start_ = 0;
   std::size_t cursor_ = 0; ///< in `content_`: where the next lookup starts
   std::size_t budget_ = 0; ///< content bytes lookups may still read
+  /// Pieces (views into the value) found nowhere from the cursor they were looked up at.
+  std::unordered_map<std::string_view, std::size_t> missing_;
   bool verbatim_ = false;
 };
 

@@ -166,6 +166,19 @@ TEST(Colors, RecognisersOnOneLine) {
   EXPECT_TRUE(find_colors(many).empty());
 }
 
+// Colors that stand nowhere in the source (here written with an escape) are looked up once
+// per text, not once per color, so a long scalar of them does not cost its length squared, and a
+// placeable color after them is still found.
+TEST(Colors, UnplaceableColorsStayCheap) {
+  std::string text = "a: \"";
+  for (int k = 0; k < 100000; ++k)
+    text += "\\x23fff ";
+  text += "#0f0\"\n";
+  const auto found = colors_of(text, ColumnUnit::ScalarValues);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].range.start.character, text.size() - 6); // before `#0f0"\n`
+}
+
 // The table against an independent list: the X11 color names, where CSS took most of its
 // keywords from (the web variants "WebGray", "WebGreen", ... hold the CSS values where X11
 // differs). CSS-only keywords absent from the X11 list are checked by the table's own shape.
