@@ -74,7 +74,7 @@ TEST(DocumentLinks, RangesAndTargets) {
   }
 }
 
-TEST(DocumentLinks, SpecExampleColumns) {
+TEST(DocumentLinks, ColumnsOfAPlainScalarOnItsLine) {
   const auto result =
       links_of("a: 1\nb: 2\nc: 3\nkey:  see https://example.com/a.\n", ColumnUnit::Utf16CodeUnits);
   ASSERT_EQ(result.links.size(), 1u);
