@@ -2,6 +2,7 @@
 
 #include "lsp/typed_methods.hpp"
 #include "server/capabilities.hpp"
+#include "server/decorator_handlers.hpp"
 
 namespace server {
 
@@ -24,6 +25,16 @@ lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
                         [backend](DidChangeWatchedFilesParams p) {
                           return backend->did_change_watched_files(std::move(p));
                         });
+
+  // Decorators: links, color swatches with their presentations, the schema code lens.
+  lsp::add_request(t, "textDocument/documentLink", decode_decorator_params,
+                   [backend](DecoratorParams p) { return document_link(backend, std::move(p)); });
+  lsp::add_request(t, "textDocument/documentColor", decode_decorator_params,
+                   [backend](DecoratorParams p) { return document_color(backend, std::move(p)); });
+  lsp::add_request(t, "textDocument/colorPresentation", decode_color_presentation,
+                   [backend](ColorPresentationParams p) { return color_presentation(backend, p); });
+  lsp::add_request(t, "textDocument/codeLens", decode_decorator_params,
+                   [backend](DecoratorParams p) { return code_lens(backend, std::move(p)); });
 
   // Last: what `initialize` announces is what the table routes by now.
   auto capabilities = std::make_shared<const nlohmann::json>(capabilities_of(t));

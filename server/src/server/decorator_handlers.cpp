@@ -1,0 +1,145 @@
+#include "server/decorator_handlers.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "decorators/code_lens.hpp"
+#include "decorators/document_links.hpp"
+#include "server/backend.hpp"
+#include "server/params.hpp"
+#include "url/url.hpp"
+
+namespace server {
+
+namespace {
+
+using nlohmann::json;
+
+const json* member(const json& object, const char* key) {
+  if (!object.is_object())
+    return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+lsp::DecodeError missing(const char* field) {
+  return lsp::DecodeError{std::string("missing field `") + field + "`"};
+}
+
+/// A JSON number as a float without an out-of-range conversion: magnitudes past the float range
+/// become infinities (the presentations then treat them like any other infinity).
+float to_float(double value) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (std::isnan(value))
+    return std::numeric_limits<float>::quiet_NaN();
+  if (value > kMax)
+    return std::numeric_limits<float>::infinity();
+  if (value < -kMax)
+    return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+json to_json(const decorators::color::Color& color) {
+  return json{
+      {"red", color.red}, {"green", color.green}, {"blue", color.blue}, {"alpha", color.alpha}};
+}
+
+} // namespace
+
+lsp::Decoded<DecoratorParams> decode_decorator_params(json params) {
+  const json* document = member(params, "textDocument");
+  if (!document)
+    return missing("textDocument");
+  const json* uri = member(*document, "uri");
+  if (!uri)
+    return missing("uri");
+  auto normalized = normalize_uri(*uri);
+  if (!normalized)
+    return normalized.error();
+  return DecoratorParams{std::move(normalized).value()};
+}
+
+lsp::Decoded<ColorPresentationParams> decode_color_presentation(json params) {
+  const json* color = member(params, "color");
+  if (!color)
+    return missing("color");
+  float components[4] = {};
+  const char* names[4] = {"red", "green", "blue", "alpha"};
+  for (int k = 0; k < 4; ++k) {
+    const json* value = member(*color, names[k]);
+    if (!value)
+      return missing(names[k]);
+    if (!value->is_number())
+      return lsp::DecodeError{std::string("invalid type for `") + names[k] +
+                              "`, expected a number"};
+    components[k] = to_float(value->get<double>());
+  }
+  return ColorPresentationParams{{components[0], components[1], components[2], components[3]}};
+}
+
+asio::awaitable<json> document_link(std::shared_ptr<Backend> backend, DecoratorParams params) {
+  const auto snapshot = backend->snapshot(params.uri);
+  if (!snapshot)
+    co_return json(nullptr);
+  const auto base = url::parse(snapshot->uri());
+  std::vector<decorators::document_links::DocumentLink> links;
+  for (const auto& document : snapshot->documents())
+    decorators::document_links::collect_node_links(document.root, base ? &*base : nullptr, links,
+                                                   snapshot->line_index());
+  if (links.empty())
+    co_return json(nullptr);
+  json out = json::array();
+  for (const auto& link : links) {
+    json item{{"range", lsp_types::to_json(link.range)}, {"target", link.target.href()}};
+    if (link.tooltip)
+      item["tooltip"] = *link.tooltip;
+    out.push_back(std::move(item));
+  }
+  co_return out;
+}
+
+asio::awaitable<json> document_color(std::shared_ptr<Backend> backend, DecoratorParams params) {
+  json out = json::array();
+  if (!backend->settings().effective_color_decorators())
+    co_return out;
+  // The stored snapshot holds the documents a fresh parse of its text would give.
+  const auto snapshot = backend->snapshot(params.uri);
+  if (!snapshot)
+    co_return out;
+  std::vector<decorators::color::ColorMatch> matches;
+  for (const auto& document : snapshot->documents())
+    decorators::color::walk_node_value(document.root, matches, snapshot->line_index());
+  for (const auto& match : matches)
+    out.push_back(
+        json{{"range", lsp_types::to_json(match.range)}, {"color", to_json(match.color)}});
+  co_return out;
+}
+
+asio::awaitable<json> color_presentation(std::shared_ptr<Backend>, ColorPresentationParams params) {
+  json out = json::array();
+  for (auto& presentation : decorators::color::color_presentations(params.color))
+    out.push_back(json{{"label", std::move(presentation.label)}});
+  co_return out;
+}
+
+asio::awaitable<json> code_lens(std::shared_ptr<Backend> backend, DecoratorParams params) {
+  const auto schema = backend->document_schema(params.uri);
+  if (!schema)
+    co_return json(nullptr);
+  json out = json::array();
+  for (const auto& lens : decorators::code_lens::code_lenses(schema->url, schema->schema.get())) {
+    json arguments = json::array();
+    for (const auto& argument : lens.command.arguments)
+      arguments.push_back(argument);
+    out.push_back(json{{"range", lsp_types::to_json(lens.range)},
+                       {"command",
+                        {{"title", lens.command.title},
+                         {"command", lens.command.command},
+                         {"arguments", std::move(arguments)}}}});
+  }
+  co_return out.empty() ? json(nullptr) : out;
+}
+
+} // namespace server
