@@ -3,6 +3,8 @@
 #include "lsp/typed_methods.hpp"
 #include "server/capabilities.hpp"
 #include "server/decorator_handlers.hpp"
+#include "server/formatting_handlers.hpp"
+#include "server/on_type_handlers.hpp"
 
 namespace server {
 
@@ -35,6 +37,18 @@ lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
                    [backend](ColorPresentationParams p) { return color_presentation(backend, p); });
   lsp::add_request(t, "textDocument/codeLens", decode_decorator_params,
                    [backend](DecoratorParams p) { return code_lens(backend, std::move(p)); });
+
+  // Editing: the indentation Enter gives the new line.
+  lsp::add_request(
+      t, "textDocument/onTypeFormatting", decode_on_type_formatting,
+      [backend](OnTypeFormattingParams p) { return on_type_formatting(backend, std::move(p)); });
+
+  // Formatting: the whole document, or the lines of a range, from the formatted whole text.
+  lsp::add_request(t, "textDocument/formatting", decode_formatting,
+                   [backend](FormattingParams p) { return formatting(backend, std::move(p)); });
+  lsp::add_request(
+      t, "textDocument/rangeFormatting", decode_range_formatting,
+      [backend](RangeFormattingParams p) { return range_formatting(backend, std::move(p)); });
 
   // Last: what `initialize` announces is what the table routes by now.
   auto capabilities = std::make_shared<const nlohmann::json>(capabilities_of(t));

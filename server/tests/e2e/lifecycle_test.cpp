@@ -28,7 +28,10 @@ TEST(Lifecycle, InitializeAnswersExactlyTheCapabilities) {
       "textDocumentSync": 1,
       "codeLensProvider": {"resolveProvider": false},
       "colorProvider": true,
-      "documentLinkProvider": {"resolveProvider": false}}})");
+      "documentLinkProvider": {"resolveProvider": false},
+      "documentFormattingProvider": true,
+      "documentRangeFormattingProvider": true,
+      "documentOnTypeFormattingProvider": {"firstTriggerCharacter": "\n"}}})");
   EXPECT_EQ(answer["result"], want);
   EXPECT_EQ(answer["id"], 0);
 }

@@ -40,4 +40,37 @@ std::string format_yaml(std::string_view text, const YamlFormatOptions& options)
   return out;
 }
 
+std::string format_subtree(const yaml_parser::Node& node, const YamlFormatOptions& options,
+                           unsigned column) {
+  std::string printed = render_node(node, options);
+  while (!printed.empty() && printed.back() == '\n')
+    printed.pop_back();
+  if (column == 0)
+    return printed;
+  const std::string indent(column, ' ');
+  std::string out;
+  out.reserve(printed.size() + printed.size() / 8);
+  std::size_t start = 0;
+  bool first = true;
+  while (!printed.empty()) {
+    std::size_t nl = printed.find('\n', start);
+    const bool last = nl == std::string::npos;
+    if (last)
+      nl = printed.size();
+    std::string_view line(printed.data() + start, nl - start);
+    if (!last && !line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    if (!first) {
+      out += '\n';
+      out += indent;
+    }
+    out.append(line);
+    first = false;
+    if (last)
+      break;
+    start = nl + 1;
+  }
+  return out;
+}
+
 } // namespace editing::formatter

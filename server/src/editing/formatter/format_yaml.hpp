@@ -6,6 +6,8 @@
 
 #include "editing/formatter/format_options.hpp"
 
+#include "yaml_parser/node.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -14,5 +16,12 @@ namespace editing::formatter {
 /// The formatted text with the options' line ending and final newline; the text itself when it
 /// does not load or when the result would not keep its data and comments. Never fails.
 std::string format_yaml(std::string_view text, const YamlFormatOptions& options);
+
+/// The text that replaces `node`'s source span when the node starts at `column` of its line:
+/// the node laid out alone (no document markers, comments, duplicate-key removal, line ending
+/// or final newline), with no line break at the end and every later line indented by `column`
+/// spaces more, empty lines included. Never fails.
+std::string format_subtree(const yaml_parser::Node& node, const YamlFormatOptions& options,
+                           unsigned column);
 
 } // namespace editing::formatter

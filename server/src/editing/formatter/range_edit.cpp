@@ -132,9 +132,12 @@ std::optional<LineEdit> range_edit(std::string_view text, std::string_view forma
   edit.start_line = static_cast<std::uint32_t>(start);
   edit.end_line = static_cast<std::uint32_t>(end);
   const std::string_view brk = break_of(formatted);
+  // The formatted text's last line keeps its lack of a final break (no final newline asked).
+  const bool open_end = !formatted.empty() && formatted.back() != '\n' && formatted.back() != '\r';
   for (std::size_t k = b_start; k < b_end; ++k) {
     edit.new_text.append(b[k]);
-    edit.new_text.append(brk);
+    if (k + 1 < b.size() || !open_end || end < a.size())
+      edit.new_text.append(brk);
   }
   return edit;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 namespace editing::formatter {
@@ -79,6 +80,8 @@ const yaml_parser::NodeMeta* meta_of(const Node& n) {
 
 class Builder {
 public:
+  /// `src` is the text the nodes were loaded from. An empty text lays a node out on its own:
+  /// no comments, no blank lines, written tags in their resolved form.
   Builder(std::string_view src, const std::vector<SourceComment>& comments,
           const YamlFormatOptions& options)
       : src_(src), comments_(comments), options_(options), width_(effective_indent(options)) {
@@ -95,6 +98,13 @@ public:
   /// small enough for the cache and is freed before the next is built).
   void stream(const std::vector<yaml_parser::Document>& docs,
               const pretty_printer::PrinterOptions& printer, std::string& out);
+
+  /// A node at level 0, as a document's root is written (without a final line break).
+  Doc top_level(const Node& n) {
+    std::vector<Doc> parts;
+    top_level(n, static_cast<std::uint32_t>(src_.size()), parts);
+    return concat(std::move(parts));
+  }
 
 private:
   // --- source geometry -------------------------------------------------------------------
@@ -115,7 +125,7 @@ private:
   }
   /// A whitespace-only line lies wholly between offsets a and b.
   bool blank_between(std::uint32_t a, std::uint32_t b) const {
-    if (a >= b || b == kUnknown)
+    if (a >= b || b == kUnknown || b > src_.size())
       return false;
     std::size_t i = a;
     while (i < b && !is_break(src_[i]))
@@ -208,7 +218,8 @@ private:
                    ve - (last_line == std::string_view::npos || ve == 0 ? 0 : last_line + 1));
       const bool blank_tail =
           !tail.empty() && tail.find_first_not_of(" \t") == std::string_view::npos;
-      if (s->style.is_block() && s->style.chomp != yaml_parser::Chomp::Keep && !blank_tail) {
+      if (s->style.is_block() && s->style.chomp != yaml_parser::Chomp::Keep && !blank_tail &&
+          e <= src_.size()) {
         while (e > s->loc.start &&
                (src_[e - 1] == ' ' || src_[e - 1] == '\t' || is_break(src_[e - 1])))
           --e;
@@ -264,7 +275,31 @@ private:
     const auto* m = meta_of(n);
     if (m == nullptr || !m->tag_loc)
       return {};
+    if (m->tag_loc->end > src_.size() || m->tag_loc->start > m->tag_loc->end)
+      return detached_tag(n);
     return src_.substr(m->tag_loc->start, m->tag_loc->end - m->tag_loc->start);
+  }
+  /// A written tag without its source: the resolved tag in a form that needs no directive
+  /// ("!!str" for the core tags, a local "!x" as it is, any other as a verbatim "!<...>").
+  std::string_view detached_tag(const Node& n) const {
+    const yaml_parser::TagText* t = n.tag();
+    const std::string_view tag = t != nullptr ? t->view() : std::string_view();
+    constexpr std::string_view core = "tag:yaml.org,2002:";
+    std::string& out = tag_scratch_.emplace_back();
+    if (tag.empty()) {
+      out = "!";
+    } else if (tag.starts_with(core) && tag.size() > core.size() &&
+               tag.find_first_of(",[]{}", core.size()) == std::string_view::npos) {
+      out = "!!";
+      out += tag.substr(core.size());
+    } else if (tag.front() == '!' && tag.find_first_of(",[]{} ") == std::string_view::npos) {
+      out = tag;
+    } else {
+      out = "!<";
+      out += tag;
+      out += '>';
+    }
+    return out;
   }
   std::string properties(const Node& n) const {
     std::string out;
@@ -345,6 +380,22 @@ private:
   }
 
   // --- nodes -------------------------------------------------------------------------------
+  void top_level(const Node& n, std::uint32_t limit, std::vector<Doc>& parts) {
+    if (nested_block(n)) {
+      const std::string props = properties(n);
+      if (!props.empty()) {
+        parts.push_back(text(props));
+        parts.push_back(trailing(props_end(n)));
+        parts.push_back(hard_line());
+      }
+      parts.push_back(block_collection(n, limit));
+    } else if (is_block_scalar(n)) {
+      parts.push_back(block_scalar(n));
+    } else {
+      parts.push_back(inline_node(n, Place{}, limit));
+      parts.push_back(trailing(end_of(n)));
+    }
+  }
   Doc scalar(const Node& n, Place place);
   Doc block_scalar(const Node& n);
   Doc inline_node(const Node& n, Place place, std::uint32_t limit);
@@ -393,6 +444,8 @@ private:
   std::uint32_t directives_from_ = 0; ///< directive lines before this offset are written
   std::uint32_t block_scalar_end_ =
       kUnknown; ///< where the last block scalar ending in a break ended
+  /// Tag texts made up for detached nodes; a deque keeps the views handed out valid.
+  mutable std::deque<std::string> tag_scratch_;
 
 public:
   /// The text ends with a block scalar whose value ends with a line break: the final line
@@ -500,7 +553,7 @@ Doc Builder::block_scalar(const Node& n) {
   std::vector<Doc> parts;
   // A comment on the header line stays there.
   std::uint32_t header_end = s.loc.start;
-  while (header_end < s.loc.end && !is_break(src_[header_end]))
+  while (header_end < s.loc.end && header_end < src_.size() && !is_break(src_[header_end]))
     ++header_end;
   parts.push_back(text(header));
   if (next_ < comments_.size() && comments_[next_].start >= s.loc.start &&
@@ -935,20 +988,7 @@ void Builder::stream(const std::vector<yaml_parser::Document>& docs,
     }
     if (!placeholder) {
       leading(root_start, false, parts);
-      if (nested_block(d.root)) {
-        const std::string props = properties(d.root);
-        if (!props.empty()) {
-          parts.push_back(text(props));
-          parts.push_back(trailing(props_end(d.root)));
-          parts.push_back(hard_line());
-        }
-        parts.push_back(block_collection(d.root, limit));
-      } else {
-        parts.push_back(is_block_scalar(d.root) ? block_scalar(d.root)
-                                                : inline_node(d.root, Place{}, limit));
-        if (!is_block_scalar(d.root))
-          parts.push_back(trailing(end_of(d.root)));
-      }
+      top_level(d.root, limit, parts);
       parts.push_back(hard_line());
     }
     if (d.explicit_end) {
@@ -1024,6 +1064,36 @@ std::string render_documents(std::string_view text,
     out.append(brk);
   if (!options.insert_final_newline && ends_with_break && !final_break_is_data)
     out.resize(out.size() - brk.size());
+  return out;
+}
+
+} // namespace editing::formatter
+
+namespace editing::formatter {
+
+std::string render_node(const yaml_parser::Node& node, const YamlFormatOptions& options) {
+  const std::vector<SourceComment> no_comments;
+  Builder builder({}, no_comments, options);
+  const pretty_printer::PrinterOptions printer{options.print_width, effective_indent(options),
+                                               false};
+  std::string printed = pretty_printer::printer::format(builder.top_level(node), printer);
+  // Lines holding only the blank mark become empty, as in a whole text.
+  std::string out;
+  out.reserve(printed.size());
+  std::size_t start = 0;
+  while (start < printed.size()) {
+    std::size_t nl = printed.find('\n', start);
+    const bool last = nl == std::string::npos;
+    if (last)
+      nl = printed.size();
+    std::string_view line(printed.data() + start, nl - start);
+    if (!line.empty() && line.back() == kBlankMark)
+      line = {};
+    out.append(line);
+    if (!last)
+      out += '\n';
+    start = nl + 1;
+  }
   return out;
 }
 

@@ -20,4 +20,8 @@ std::string render_documents(std::string_view text,
                              const std::vector<SourceComment>& comments,
                              const YamlFormatOptions& options);
 
+/// One node laid out on its own at level 0, as a document's root would be, with "\n" breaks:
+/// no comments (the node carries none of its source), written tags in their resolved form.
+std::string render_node(const yaml_parser::Node& node, const YamlFormatOptions& options);
+
 } // namespace editing::formatter

@@ -73,6 +73,13 @@ TEST(RangeEdit, FormattedLinesGiveNoEdit) {
   EXPECT_TRUE(range_edit(text, format_yaml(text, {}), 0, 0));
 }
 
+TEST(RangeEdit, LastLineWithoutFinalNewlineGetsNone) {
+  YamlFormatOptions no_final;
+  no_final.insert_final_newline = false;
+  EXPECT_EQ(format_lines("a:    1\nb:    2", 1, 1, no_final), "a:    1\nb: 2");
+  EXPECT_EQ(format_lines("a:    1\nb:    2\n", 0, 0, no_final), "a: 1\nb:    2\n");
+}
+
 TEST(RangeEdit, CrOnlyTextsCountLinesLikeTheEditor) {
   const std::string text = "a:    1\rb:    2\r";
   YamlFormatOptions cr;

@@ -1,0 +1,45 @@
+// The indentation of the line the editor just opened with Enter, worked out from the node tree:
+// the new line goes where the structure around the line above it continues (one unit deeper
+// after a key whose value starts later, at the sequence's column after an item, ...).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "yaml_parser/node.hpp"
+
+namespace editing::on_type_formatting {
+
+/// Replace the characters [0, end_character) of `line` with `new_text` (editor coordinates: the
+/// line 0-based, characters in the unit the request came in).
+struct LineEdit {
+  std::uint32_t line = 0;
+  std::uint32_t end_character = 0;
+  std::string new_text;
+  friend bool operator==(const LineEdit&, const LineEdit&) = default;
+};
+
+/// Widest indentation unit used: a larger `tabSize` is taken as this (a huge value must not build
+/// a huge string).
+inline constexpr std::uint32_t max_unit = 16;
+
+/// The edit that indents the cursor's line after Enter was pressed (`ch` is "\n", `line` > 0):
+/// the text before the cursor on that line becomes the indentation of the line after `line - 1`
+/// (1-based `line`) as `node_indent` finds it in the first document that answers. No edit when
+/// nothing answers, in particular when the text did not load (no documents): replacing what the
+/// editor already put there with nothing would be worse than leaving it. A `tab_size` of 0 counts
+/// as 2.
+std::vector<LineEdit> format_on_type(std::span<const yaml_parser::Document> documents,
+                                     std::uint32_t line, std::uint32_t character,
+                                     std::string_view ch, std::uint32_t tab_size);
+
+/// The column (in characters) at which the line after 1-based line `line` continues the
+/// structure of `node`, or none when `node` has nothing to say about that line.
+std::optional<std::uint32_t> node_indent(const yaml_parser::Node& node, std::uint32_t line,
+                                         std::uint32_t unit, const yaml_parser::LineIndex& index);
+
+} // namespace editing::on_type_formatting

@@ -1,0 +1,45 @@
+// `textDocument/formatting` and `textDocument/rangeFormatting`: both format the whole stored text
+// with the options filled for the document and turn the result into one edit; the formatter
+// itself never sees the protocol.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <asio/awaitable.hpp>
+#include <nlohmann/json.hpp>
+
+#include "lsp/typed_methods.hpp"
+
+namespace server {
+
+class Backend;
+
+struct FormattingParams {
+  std::string uri;
+  std::uint64_t tab_size = 2; ///< options.tabSize
+};
+
+struct RangeFormattingParams {
+  std::string uri;
+  std::uint64_t tab_size = 2; ///< options.tabSize
+  std::uint32_t start_line = 0;
+  std::uint32_t end_line = 0; ///< included; the range's characters are not read
+};
+
+lsp::Decoded<FormattingParams> decode_formatting(nlohmann::json params);
+lsp::Decoded<RangeFormattingParams> decode_range_formatting(nlohmann::json params);
+
+/// One edit replacing the whole text by its formatted form; null with `formatEnable` off, for a
+/// document that is not open, for a text that does not load or is formatted already.
+asio::awaitable<nlohmann::json> formatting(std::shared_ptr<Backend> backend,
+                                           FormattingParams params);
+
+/// One edit over whole lines around the requested ones, taken from the formatted whole text
+/// through a line diff of both texts; null as for formatting and when those lines are
+/// formatted already.
+asio::awaitable<nlohmann::json> range_formatting(std::shared_ptr<Backend> backend,
+                                                 RangeFormattingParams params);
+
+} // namespace server

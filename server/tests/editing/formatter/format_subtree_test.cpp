@@ -1,0 +1,134 @@
+// One node laid out on its own, the text a code action puts in place of the node's span: no
+// line break at the end, later lines shifted by the node's column, tags that need no directive.
+#include "editing/formatter/format_yaml.hpp"
+
+#include "yaml_parser/loader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace editing::formatter {
+namespace {
+
+using yaml_parser::Node;
+
+/// The node reached from the first document's root by following mapping keys (by scalar value).
+const Node* find(const Node& root, const std::vector<std::string>& path) {
+  const Node* n = &root;
+  for (const auto& key : path) {
+    const auto* m = n->get<Node::Mapping>();
+    if (m == nullptr)
+      return nullptr;
+    const Node* next = nullptr;
+    for (const auto& [k, v] : m->entries) {
+      const auto* s = k.get<Node::Scalar>();
+      if (s != nullptr && s->value.view() == key)
+        next = &v;
+    }
+    if (next == nullptr)
+      return nullptr;
+    n = next;
+  }
+  return n;
+}
+
+struct Case {
+  const char* name;
+  std::string input;
+  std::vector<std::string> path; ///< keys from the root to the node
+  unsigned column;
+  std::function<void(YamlFormatOptions&)> options;
+  std::string expected;
+};
+
+void none(YamlFormatOptions&) {}
+
+TEST(FormatSubtree, NodeAloneShiftedByItsColumn) {
+  const std::vector<Case> cases = {
+      {"mapping at column 4", "a: 1\nb: 2\n", {}, 4, none, "a: 1\n    b: 2"},
+      {"mapping at column 0", "a: 1\nb: 2\n", {}, 0, none, "a: 1\nb: 2"},
+      {"flow mapping stays flow",
+       "{a: 1, b: 2}",
+       {},
+       0,
+       [](auto& o) { o.enforce_block_style = false; },
+       "{ a: 1, b: 2 }"},
+      {"nested sequence keeps its own indentation",
+       "root:\n  list:\n  - x\n  - y\n",
+       {"root"},
+       2,
+       none,
+       "list:\n    - x\n    - y"},
+      {"indent width from the options",
+       "root:\n  a:\n    b: 1\n",
+       {"root"},
+       2,
+       [](auto& o) { o.indent_width = 4; },
+       "a:\n      b: 1"},
+      {"no final line break whatever the options",
+       "k: |\n  x\n",
+       {"k"},
+       0,
+       [](auto& o) { o.insert_final_newline = true; },
+       "|\n  x"},
+      {"no final line break without it either",
+       "k: |\n  x\n",
+       {"k"},
+       0,
+       [](auto& o) { o.insert_final_newline = false; },
+       "|\n  x"},
+      {"empty lines also get the column",
+       "k: |\n  a\n\n  b\n",
+       {"k"},
+       2,
+       none,
+       "|\n    a\n  \n    b"},
+      {"line ending option ignored",
+       "a: 1\nb: 2\n",
+       {},
+       0,
+       [](auto& o) { o.line_ending = LineEnding::CrLf; },
+       "a: 1\nb: 2"},
+      {"duplicate keys kept",
+       "a: 1\na: 2\n",
+       {},
+       0,
+       [](auto& o) { o.remove_duplicate_keys = true; },
+       "a: 1\na: 2"},
+      {"scalar", "k: 'x'\n", {"k"}, 8, none, "x"},
+      {"quotes kept where needed", "k: '0x1F'\n", {"k"}, 0, none, "'0x1F'"},
+      {"core tag written short", "k: !!str 123\n", {"k"}, 0, none, "!!str 123"},
+      {"tag through a handle written verbatim",
+       "%TAG !e! tag:example.com,2000:\n---\nk: !e!x 1\n",
+       {"k"},
+       0,
+       none,
+       "!<tag:example.com,2000:x> 1"},
+      {"local tag as written", "k: !thing 1\n", {"k"}, 0, none, "!thing 1"},
+      {"anchored mapping", "k: &a\n  x: 1\n", {"k"}, 2, none, "&a\n  x: 1"},
+  };
+  for (const auto& c : cases) {
+    auto loaded = yaml_parser::loader::load(c.input);
+    ASSERT_TRUE(loaded.has_value()) << c.name;
+    ASSERT_FALSE(loaded->empty()) << c.name;
+    const Node* node = find((*loaded)[0].root, c.path);
+    ASSERT_NE(node, nullptr) << c.name;
+    YamlFormatOptions options;
+    c.options(options);
+    EXPECT_EQ(format_subtree(*node, options, c.column), c.expected) << c.name;
+  }
+}
+
+TEST(FormatSubtree, EmptyScalarGivesEmptyText) {
+  auto loaded = yaml_parser::loader::load("k:\n");
+  ASSERT_TRUE(loaded.has_value());
+  const Node* node = find((*loaded)[0].root, {"k"});
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(format_subtree(*node, YamlFormatOptions{}, 4), "");
+}
+
+} // namespace
+} // namespace editing::formatter
