@@ -4,6 +4,7 @@
 #include "server/capabilities.hpp"
 #include "server/decorator_handlers.hpp"
 #include "server/formatting_handlers.hpp"
+#include "server/hover_handlers.hpp"
 #include "server/on_type_handlers.hpp"
 
 namespace server {
@@ -49,6 +50,9 @@ lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
   lsp::add_request(
       t, "textDocument/rangeFormatting", decode_range_formatting,
       [backend](RangeFormattingParams p) { return range_formatting(backend, std::move(p)); });
+  // Hover.
+  lsp::add_request(t, "textDocument/hover", decode_hover,
+                   [backend](HoverParams p) { return hover(backend, std::move(p)); });
 
   // Last: what `initialize` announces is what the table routes by now.
   auto capabilities = std::make_shared<const nlohmann::json>(capabilities_of(t));

@@ -31,7 +31,8 @@ TEST(Lifecycle, InitializeAnswersExactlyTheCapabilities) {
       "documentLinkProvider": {"resolveProvider": false},
       "documentFormattingProvider": true,
       "documentRangeFormattingProvider": true,
-      "documentOnTypeFormattingProvider": {"firstTriggerCharacter": "\n"}}})");
+      "documentOnTypeFormattingProvider": {"firstTriggerCharacter": "\n"},
+      "hoverProvider": true}})");
   EXPECT_EQ(answer["result"], want);
   EXPECT_EQ(answer["id"], 0);
 }

@@ -1,0 +1,311 @@
+#include "hover/hover.hpp"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "lsp_types/position.hpp"
+#include "yaml_parser/pos.hpp"
+#include "json/dump.hpp"
+
+namespace hover {
+
+namespace {
+
+using yaml_parser::Node;
+
+// Cut applied to descriptions and titles, and to each example.
+constexpr std::size_t kDescriptionLimit = 200;
+constexpr std::size_t kExampleLimit = 100;
+// Examples written out; the rest are counted.
+constexpr std::size_t kExamplesShown = 3;
+
+bool holds(yaml_parser::Span span, std::uint32_t offset) {
+  return span.start <= offset && offset < span.end;
+}
+
+const char* kind_name(const Node& node) {
+  if (node.is<Node::Mapping>())
+    return "mapping";
+  if (node.is<Node::Sequence>())
+    return "sequence";
+  if (node.is<Node::Alias>())
+    return "alias";
+  return "scalar";
+}
+
+std::size_t longest_backtick_run(std::string_view text) {
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  for (char c : text) {
+    run = c == '`' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// Code spans turn line endings into spaces before they strip one space from each end.
+bool is_space_in_code_span(char c) { return c == ' ' || c == '\n' || c == '\r'; }
+
+const schema::JsonSchema* own_property(const schema::JsonSchema& schema, std::string_view name) {
+  if (!schema.properties)
+    return nullptr;
+  auto it = schema.properties->find(std::string(name));
+  return it == schema.properties->end() ? nullptr : it->second.get();
+}
+
+std::string schema_type_text(const schema::SchemaType& type) {
+  if (const auto* single = std::get_if<schema::SchemaType::Single>(&type.value))
+    return single->name;
+  std::string out;
+  for (const auto& name : std::get<schema::SchemaType::Multiple>(type.value).names) {
+    if (!out.empty())
+      out += " | ";
+    out += name;
+  }
+  return out;
+}
+
+// One example: scalars bare in a list item; arrays and objects as a JSON code block when their
+// pretty form is short, else compact in a list item.
+void append_example(std::string& out, const json::Value& value) {
+  if (value.is_array() || value.is_object()) {
+    std::string pretty = json::dump_pretty(value);
+    if (yaml_parser::pos::count_chars(pretty) <= kExampleLimit) {
+      // A fence of three backticks would end early at a line of a string holding "```".
+      const std::string fence(std::max<std::size_t>(3, longest_backtick_run(pretty) + 1), '`');
+      out += "\n" + fence + "json\n";
+      out += pretty;
+      out += "\n" + fence;
+      return;
+    }
+    out += "\n- ";
+    out += truncate_to(json::dump(value), kExampleLimit);
+    return;
+  }
+  out += "\n- ";
+  out += truncate_to(json_value_to_display_string(value), kExampleLimit);
+}
+
+// The schema's part of the text; empty when the sub-schema has none of the four keywords.
+std::string schema_section(const schema::JsonSchema& schema) {
+  std::string out;
+  const std::string* description = nullptr;
+  if (schema.description && !schema.description->empty())
+    description = &*schema.description;
+  else if (schema.title && !schema.title->empty())
+    description = &*schema.title;
+  if (description) {
+    out += "\n**Description:** ";
+    out += truncate_to(*description, kDescriptionLimit);
+    out += "\n";
+  }
+  if (schema.schema_type) {
+    out += "\n**Schema type:** ";
+    out += schema_type_text(*schema.schema_type);
+    out += "\n";
+  }
+  if (schema.default_value) {
+    out += "\n**Default:** ";
+    out += json::dump(*schema.default_value);
+    out += "\n";
+  }
+  if (schema.examples && schema.examples->is_array() && !schema.examples->empty()) {
+    const json::Value& examples = *schema.examples;
+    out += "\n**Examples:**";
+    const std::size_t shown = std::min(examples.size(), kExamplesShown);
+    for (std::size_t i = 0; i < shown; ++i)
+      append_example(out, examples[i]);
+    if (examples.size() > kExamplesShown)
+      out += "\n- *and " + std::to_string(examples.size() - kExamplesShown) + " more*";
+    out += "\n";
+  }
+  return out;
+}
+
+std::string markdown(const Target& target, const schema::JsonSchema* schema) {
+  std::string out = "**Path:** ";
+  out += escape_for_code_span(path_text(target.path));
+  out += "\n\n**Type:** ";
+  out += kind_name(*target.node);
+  out += "\n";
+  if (const auto* scalar = target.node->get<Node::Scalar>()) {
+    out += "\n**Value:** ";
+    out += escape_for_code_span(scalar->value.view());
+    out += "\n";
+  }
+  if (schema) {
+    const auto segments = build_schema_key_path(target.path);
+    if (const auto* resolved = resolve_schema_path(*schema, segments)) {
+      std::string section = schema_section(*resolved);
+      if (!section.empty()) {
+        out += "\n";
+        out += section;
+      }
+    }
+  }
+  return out;
+}
+
+} // namespace
+
+std::optional<Hover> hover_at(std::span<const yaml_parser::Document> documents,
+                              lsp_types::Position position, const schema::JsonSchema* schema) {
+  if (documents.empty())
+    return std::nullopt;
+  // Every document of one text shares one index.
+  const std::uint32_t offset = lsp_types::offset_of(documents.front().line_index(), position);
+  Path path;
+  for (const auto& document : documents) {
+    if (!holds(document.root.loc(), offset))
+      continue;
+    if (auto target = walk_node(document.root, offset, path))
+      return Hover{markdown(*target, schema)};
+  }
+  return std::nullopt;
+}
+
+std::optional<Target> walk_node(const Node& node, std::uint32_t offset, Path& path) {
+  if (const auto* mapping = node.get<Node::Mapping>()) {
+    for (const auto& [key, value] : mapping->entries) {
+      const auto* scalar_key = key.get<Node::Scalar>();
+      if (!scalar_key)
+        continue;
+      const bool on_key = holds(scalar_key->loc, offset);
+      if (!on_key && !holds(value.loc(), offset))
+        continue;
+      path.emplace_back().value.emplace<PathSegment::Key>(
+          PathSegment::Key{scalar_key->value.str()});
+      std::optional<Target> found;
+      if (!on_key)
+        found = walk_node(value, offset, path);
+      if (!found)
+        found = Target{path, &value};
+      path.pop_back();
+      return found;
+    }
+    return std::nullopt;
+  }
+  if (const auto* sequence = node.get<Node::Sequence>()) {
+    for (std::size_t i = 0; i < sequence->items.size(); ++i) {
+      const Node& item = sequence->items[i];
+      if (!holds(item.loc(), offset))
+        continue;
+      path.emplace_back().value.emplace<PathSegment::Index>(PathSegment::Index{i});
+      auto found = walk_node(item, offset, path);
+      if (!found)
+        found = Target{path, &item};
+      path.pop_back();
+      return found;
+    }
+    return std::nullopt;
+  }
+  return Target{path, &node};
+}
+
+std::string path_text(const Path& path) {
+  std::string out;
+  for (const auto& segment : path) {
+    if (const auto* key = std::get_if<PathSegment::Key>(&segment.value)) {
+      if (!out.empty())
+        out += '.';
+      out += key->text;
+    } else {
+      out += '[';
+      out += std::to_string(std::get<PathSegment::Index>(segment.value).index);
+      out += ']';
+    }
+  }
+  return out;
+}
+
+std::vector<SchemaSegment> build_schema_key_path(const Path& path) {
+  std::vector<SchemaSegment> out;
+  out.reserve(path.size());
+  for (const auto& segment : path) {
+    if (const auto* key = std::get_if<PathSegment::Key>(&segment.value))
+      out.push_back(SchemaSegment{SchemaSegment::Kind::Property, key->text});
+    else
+      out.push_back(SchemaSegment{SchemaSegment::Kind::Items, {}});
+  }
+  return out;
+}
+
+const schema::JsonSchema* resolve_schema_path(const schema::JsonSchema& schema,
+                                              std::span<const SchemaSegment> segments) {
+  if (segments.empty())
+    return nullptr;
+  const schema::JsonSchema* current = &schema;
+  for (const auto& segment : segments) {
+    if (segment.kind == SchemaSegment::Kind::Items) {
+      current = current->items.get();
+    } else {
+      const auto* next = own_property(*current, segment.name);
+      current = next ? next : find_in_branches(*current, segment.name);
+    }
+    if (!current)
+      return nullptr;
+  }
+  return current;
+}
+
+const schema::JsonSchema* find_in_branches(const schema::JsonSchema& schema,
+                                           std::string_view name) {
+  for (const auto* branches : {&schema.all_of, &schema.any_of, &schema.one_of}) {
+    if (!*branches)
+      continue;
+    for (const auto& branch : **branches)
+      if (branch)
+        if (const auto* found = own_property(*branch, name))
+          return found;
+  }
+  return nullptr;
+}
+
+std::string truncate_to(std::string_view text, std::size_t n) {
+  // Walk to the start of character n (0-based); reaching the end first means it fits.
+  std::size_t chars = 0;
+  std::size_t cut = text.size(); // byte offset where character n - 1 starts
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+      continue;
+    if (n > 0 && chars == n - 1)
+      cut = i;
+    if (++chars > n) {
+      if (n == 0)
+        return {};
+      std::string out(text.substr(0, cut));
+      out += "\xE2\x80\xA6"; // …
+      return out;
+    }
+  }
+  return std::string(text);
+}
+
+std::string escape_for_code_span(std::string_view text) {
+  if (text.empty())
+    return "` `";
+  const std::string fence(longest_backtick_run(text) + 1, '`');
+  // A backtick at an edge would merge with the fence; spaces at both edges would be stripped.
+  const bool all_spaces = std::all_of(text.begin(), text.end(), is_space_in_code_span);
+  const bool pad =
+      text.front() == '`' || text.back() == '`' ||
+      (!all_spaces && is_space_in_code_span(text.front()) && is_space_in_code_span(text.back()));
+  std::string out;
+  out.reserve(text.size() + 2 * fence.size() + 2);
+  out += fence;
+  if (pad)
+    out += ' ';
+  out += text;
+  if (pad)
+    out += ' ';
+  out += fence;
+  return out;
+}
+
+std::string json_value_to_display_string(const json::Value& value) {
+  if (value.is_string())
+    return value.get_ref<const std::string&>();
+  return json::dump(value);
+}
+
+} // namespace hover

@@ -1,0 +1,32 @@
+// The "textDocument/hover" request: its params decoder and its handler, which gates on the
+// `hover` setting, takes the stored snapshot and the cached schema, and hands them to
+// `hover::hover_at`. Nothing here computes a hover.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <asio/awaitable.hpp>
+#include <nlohmann/json.hpp>
+
+#include "lsp/typed_methods.hpp"
+#include "lsp_types/basic.hpp"
+#include "server/backend.hpp"
+
+namespace server {
+
+struct HoverParams {
+  std::string uri; ///< textDocument.uri, normalized
+  lsp_types::Position position;
+};
+
+/// textDocument.uri (a URL) and position (line and character, unsigned 32-bit) are required.
+lsp::Decoded<HoverParams> decode_hover(nlohmann::json params);
+
+/// Null when `hover` is off, the document is not open or holds no loaded document, or no node
+/// is under the position; else {"contents": {"kind": "markdown", "value": ...}} without a range.
+/// Without a cached schema (none associated, or its download not finished) the text has no
+/// schema section.
+asio::awaitable<nlohmann::json> hover(std::shared_ptr<Backend> backend, HoverParams params);
+
+} // namespace server

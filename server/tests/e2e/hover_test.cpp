@@ -1,0 +1,139 @@
+// "textDocument/hover" over the real process: the answer's JSON form, the schema section once the
+// schema served by the loopback proxy is cached, the `hover` switch, and the documents that give
+// no answer (not open, not loaded).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "http_test_server.hpp"
+#include "lsp_test_client.hpp"
+
+namespace {
+
+using e2e::json;
+using e2e::TestClient;
+using http_test::HttpTestServer;
+using http_test::json_answer;
+
+constexpr const char* kUri = "file:///work/app/deployment.yaml";
+constexpr const char* kSchemaUrl = "http://schemas.test/deployment.json";
+
+constexpr const char* kDeploymentSchema = R"({
+  "type": "object",
+  "required": ["apiVersion", "kind"],
+  "properties": {
+    "apiVersion": {"type": "string", "description": "The API version"},
+    "kind": {"enum": ["Deployment"]},
+    "size": {"description": "The size", "type": "integer", "default": 3, "examples": [1, 2]},
+    "spec": {
+      "type": "object",
+      "properties": {
+        "replicas": {"type": "integer", "description": "Number of pods", "default": 1},
+        "containers": {"type": "array", "items": {"properties": {
+          "name": {"type": "string", "title": "Container name"}}}}
+      }
+    }
+  }
+})";
+
+const std::string kText = std::string("# yaml-language-server: $schema=") + kSchemaUrl +
+                          "\n"
+                          "apiVersion: apps/v1\n"
+                          "kind: Deployment\n"
+                          "size: 5\n"
+                          "spec:\n"
+                          "  replicas: 2\n"
+                          "  containers:\n"
+                          "    - name: web\n";
+
+// The client is declared first so it is destroyed last (see schema_test.cpp).
+struct Session {
+  explicit Session(json options = json::object()) {
+    http.set(kSchemaUrl, json_answer(kDeploymentSchema));
+    options["httpProxy"] = http.origin();
+    client.handshake(std::move(options));
+  }
+  // The answer to a hover at (line, character) of `uri`.
+  json hover(const std::string& uri, int line, int character) {
+    const int id = ++last_id;
+    client.request(id, "textDocument/hover",
+                   {{"textDocument", {{"uri", uri}}},
+                    {"position", {{"line", line}, {"character", character}}}});
+    auto answer = client.response(id);
+    EXPECT_TRUE(answer) << "no answer to hover " << id;
+    return answer ? (*answer)["result"] : json("<no answer>");
+  }
+  // Opens `text` and waits for its diagnostics: by then its schema is downloaded and cached.
+  void open(const std::string& uri, const std::string& text) {
+    client.notify("textDocument/didOpen", e2e::did_open(uri, text));
+    EXPECT_TRUE(client.diagnostics(uri));
+  }
+  TestClient client{KAVEX_YAML_BINARY};
+  HttpTestServer http;
+  int last_id = 100;
+};
+
+json markdown(const std::string& value) {
+  return json{{"contents", {{"kind", "markdown"}, {"value", value}}}};
+}
+
+TEST(HoverRequest, ASchemaPropertyShowsItsDescriptionTypeDefaultAndExamples) {
+  Session s;
+  s.open(kUri, kText);
+  EXPECT_EQ(s.hover(kUri, 3, 6),
+            markdown("**Path:** `size`\n\n**Type:** scalar\n\n**Value:** `5`\n\n\n**Description:** "
+                     "The size\n\n**Schema type:** integer\n\n**Default:** 3\n\n**Examples:**\n- "
+                     "1\n- 2\n"));
+  // A key answers for its value; items and nested properties resolve too.
+  EXPECT_EQ(s.hover(kUri, 5, 3),
+            markdown("**Path:** `spec.replicas`\n\n**Type:** scalar\n\n**Value:** `2`\n\n\n"
+                     "**Description:** Number of pods\n\n**Schema type:** integer\n\n"
+                     "**Default:** 1\n"));
+  EXPECT_EQ(s.hover(kUri, 7, 12),
+            markdown("**Path:** `spec.containers[0].name`\n\n**Type:** scalar\n\n**Value:** "
+                     "`web`\n\n\n**Description:** Container name\n\n**Schema type:** string\n"));
+  // The ":" after a key, and a line past the end, are on no node.
+  EXPECT_EQ(s.hover(kUri, 3, 4), json(nullptr));
+  EXPECT_EQ(s.hover(kUri, 40, 0), json(nullptr));
+  EXPECT_EQ(s.http.count(kSchemaUrl), 1u);
+}
+
+TEST(HoverRequest, WithoutASchemaTheTextHasNoSchemaSection) {
+  Session s;
+  s.open(kUri, "size: 5\n");
+  EXPECT_EQ(s.hover(kUri, 0, 6),
+            markdown("**Path:** `size`\n\n**Type:** scalar\n\n**Value:** `5`\n"));
+}
+
+TEST(HoverRequest, AnswersNullWhenSwitchedOffNotOpenOrNotLoaded) {
+  {
+    Session s(json{{"hover", false}});
+    s.open(kUri, kText);
+    EXPECT_EQ(s.hover(kUri, 3, 6), json(nullptr));
+    // Switched back on by a configuration change.
+    s.client.notify("workspace/didChangeConfiguration", {{"settings", json::object()}});
+    EXPECT_EQ(s.hover(kUri, 3, 6)["contents"]["kind"], "markdown");
+  }
+  Session s;
+  EXPECT_EQ(s.hover("file:///work/app/never-opened.yaml", 0, 0), json(nullptr));
+  // A syntax error: the text is stored but no document loaded.
+  s.open(kUri, "size: 5\nlist: [1, 2\n");
+  EXPECT_EQ(s.hover(kUri, 0, 6), json(nullptr));
+  // Only comments: loaded, but no document.
+  s.client.notify("textDocument/didChange", e2e::did_change(kUri, {"# only a comment\n"}));
+  s.client.diagnostics(kUri);
+  EXPECT_EQ(s.hover(kUri, 0, 3), json(nullptr));
+  s.client.notify("textDocument/didClose", e2e::did_close(kUri));
+  s.client.diagnostics(kUri);
+  EXPECT_EQ(s.hover(kUri, 0, 0), json(nullptr));
+}
+
+TEST(HoverRequest, ParamsThatDoNotFitAreInvalid) {
+  Session s;
+  s.client.request(1, "textDocument/hover", {{"textDocument", {{"uri", kUri}}}});
+  auto answer = s.client.response(1);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ((*answer)["error"]["code"], -32602);
+}
+
+} // namespace
