@@ -2,6 +2,7 @@
 
 #include "lsp/typed_methods.hpp"
 #include "server/capabilities.hpp"
+#include "server/completion_handlers.hpp"
 
 namespace server {
 
@@ -24,6 +25,10 @@ lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
                         [backend](DidChangeWatchedFilesParams p) {
                           return backend->did_change_watched_files(std::move(p));
                         });
+
+  // Completion.
+  lsp::add_request(t, "textDocument/completion", decode_completion,
+                   [backend](CompletionParams p) { return completion(backend, std::move(p)); });
 
   // Last: what `initialize` announces is what the table routes by now.
   auto capabilities = std::make_shared<const nlohmann::json>(capabilities_of(t));
