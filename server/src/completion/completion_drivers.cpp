@@ -10,9 +10,7 @@ using yaml_parser::Node;
 namespace {
 
 KeyPath extended(const KeyPath& path, std::string_view segment) {
-  KeyPath out;
-  out.reserve(path.size() + 1);
-  out = path;
+  KeyPath out(path);
   out.push_back(segment);
   return out;
 }
