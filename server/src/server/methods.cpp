@@ -2,6 +2,7 @@
 
 #include "lsp/typed_methods.hpp"
 #include "server/capabilities.hpp"
+#include "server/completion_handlers.hpp"
 #include "server/decorator_handlers.hpp"
 #include "server/formatting_handlers.hpp"
 #include "server/hover_handlers.hpp"
@@ -53,6 +54,9 @@ lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
   // Hover.
   lsp::add_request(t, "textDocument/hover", decode_hover,
                    [backend](HoverParams p) { return hover(backend, std::move(p)); });
+  // Completion.
+  lsp::add_request(t, "textDocument/completion", decode_completion,
+                   [backend](CompletionParams p) { return completion(backend, std::move(p)); });
 
   // Last: what `initialize` announces is what the table routes by now.
   auto capabilities = std::make_shared<const nlohmann::json>(capabilities_of(t));

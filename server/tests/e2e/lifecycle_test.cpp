@@ -32,7 +32,8 @@ TEST(Lifecycle, InitializeAnswersExactlyTheCapabilities) {
       "documentFormattingProvider": true,
       "documentRangeFormattingProvider": true,
       "documentOnTypeFormattingProvider": {"firstTriggerCharacter": "\n"},
-      "hoverProvider": true}})");
+      "hoverProvider": true,
+      "completionProvider": {"resolveProvider": false}}})");
   EXPECT_EQ(answer["result"], want);
   EXPECT_EQ(answer["id"], 0);
 }

@@ -1,0 +1,91 @@
+// Where the cursor stands in the loaded YAML: on a key, on a value, where a new key of some
+// mapping would go, in or beside a sequence item, or nowhere useful. A pure function of the
+// documents and a byte offset; every span test is done on byte offsets.
+//
+// The span test is half-open (start <= offset < end), with one exception made for completion:
+// an offset at the end of a non-empty scalar counts as on that scalar, because that is where an
+// editor asks while a word is being typed (`kind: Dep|`, `- na|`); a collection whose last
+// content is such a scalar (or an empty value) holds that offset as well, since block
+// collections at the end of the text end exactly where their last scalar ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "yaml_parser/node.hpp"
+#include "yaml_parser/pos.hpp"
+
+namespace completion {
+
+/// A key path: one key text per mapping entry entered from the root, "[]" per sequence item.
+/// The texts are views into the documents (or the literal "[]"), valid as long as they are.
+using KeyPath = std::vector<std::string_view>;
+
+/// The path segment of a sequence item.
+inline constexpr std::string_view kItemSegment = "[]";
+
+/// The request offset with what the walks compare against, computed once.
+struct Cursor {
+  const yaml_parser::LineIndex* index = nullptr;
+  std::uint32_t offset = 0;
+  std::uint32_t line = 1;       ///< 1-based, as `LineIndex::line_column`
+  std::size_t column = 0;       ///< in Unicode scalar values, as `LineIndex::line_column`
+  std::uint32_t line_begin = 0; ///< offset where the cursor's line starts
+  std::uint32_t line_end = 0;   ///< offset of its line break, or the text's end
+
+  Cursor(const yaml_parser::LineIndex& index, std::uint32_t offset);
+
+  /// Whether `offset` lies on the cursor's line (in the sense of `line_column`).
+  bool on_line(std::uint32_t offset) const;
+  /// Whether `offset` lies on a line before / after the cursor's.
+  bool before_line(std::uint32_t offset) const { return offset < line_begin; }
+  bool after_line(std::uint32_t offset) const { return offset > line_end && !on_line(offset); }
+  std::size_t column_of(std::uint32_t offset) const { return index->line_column(offset).second; }
+};
+
+/// The half-open span test with the end-of-scalar exception described above.
+bool holds(const yaml_parser::Node& node, std::uint32_t offset);
+
+struct CursorLocation {
+  enum class Kind : std::uint8_t {
+    OnKey,           ///< key, path of the mapping (without this key), mapping
+    OnValue,         ///< key, path of the mapping holding the key
+    NewKeyInMapping, ///< path leading to the mapping (ending with its own key), mapping
+    InSequenceItem,  ///< path of the sequence (without "[]"), sequence, item
+    InSequence,      ///< path leading to the sequence, sequence
+    NoLocation,
+  };
+  Kind kind = Kind::NoLocation;
+  std::string_view key;
+  KeyPath path;
+  const yaml_parser::Node::Mapping* mapping = nullptr;
+  const yaml_parser::Node::Sequence* sequence = nullptr;
+  const yaml_parser::Node* item = nullptr;
+};
+
+namespace cursor_location {
+
+/// Classifies `offset` against the documents of one text (all sharing `index`).
+CursorLocation locate_cursor(std::span<const yaml_parser::Document> documents,
+                             const yaml_parser::LineIndex& index, std::uint32_t offset);
+
+/// One node, recursively; `path` is scratch that the call extends and restores.
+CursorLocation locate_in_node(const yaml_parser::Node& node, const Cursor& cursor, KeyPath& path);
+
+/// The innermost mapping under `node` whose keys start at or left of the cursor's column and
+/// whose lines cover the cursor's line; appends the keys descended through to `path`.
+const yaml_parser::Node::Mapping* deepest_mapping_at_column(const yaml_parser::Node& node,
+                                                            const Cursor& cursor, KeyPath& path);
+
+/// Whether some content of the node starts on the cursor's line.
+bool node_has_content_on_line(const yaml_parser::Node& node, const Cursor& cursor);
+
+/// Whether some content of any document starts on the cursor's line.
+bool cursor_line_has_mapping_content(std::span<const yaml_parser::Document> documents,
+                                     const Cursor& cursor);
+
+} // namespace cursor_location
+} // namespace completion

@@ -1,0 +1,108 @@
+#include "completion/document_candidates.hpp"
+
+#include <string>
+
+#include "completion/limits.hpp"
+
+namespace completion {
+
+using yaml_parser::Node;
+
+namespace navigation {
+
+KeySet present_keys(const Node::Mapping& mapping, const Cursor& cursor) {
+  KeySet out;
+  for (const auto& [key, value] : mapping.entries)
+    if (const auto* s = key.get<Node::Scalar>(); s != nullptr && !cursor.on_line(s->loc.start))
+      out.insert(s->value.view());
+  return out;
+}
+
+KeySet collect_sequence_sibling_keys(const Node::Sequence& sequence) {
+  KeySet out;
+  for (const auto& item : sequence.items)
+    if (const auto* m = item.get<Node::Mapping>())
+      for (const auto& [key, value] : m->entries)
+        if (const auto* s = key.get<Node::Scalar>())
+          out.insert(s->value.view());
+  return out;
+}
+
+std::vector<std::string_view> collect_sibling_keys_ast(const Node::Mapping& mapping) {
+  std::vector<std::string_view> out;
+  for (const auto& [key, value] : mapping.entries)
+    if (const auto* s = key.get<Node::Scalar>())
+      out.push_back(s->value.view());
+  return out;
+}
+
+const yaml_parser::Document* document_at_cursor(std::span<const yaml_parser::Document> documents,
+                                                const Cursor& cursor) {
+  for (const auto& document : documents) {
+    const auto span = document.root.loc();
+    if (!cursor.after_line(span.start) && !cursor.before_line(span.end))
+      return &document;
+  }
+  return documents.empty() ? nullptr : &documents.front();
+}
+
+} // namespace navigation
+
+namespace completion_items {
+
+CompletionItems merge_completions(CompletionItems first, CompletionItems second) {
+  CompletionItems out;
+  std::unordered_set<std::string> taken;
+  for (auto* list : {&second, &first}) {
+    for (auto& item : *list) {
+      if (out.size() >= limits::max_items)
+        return out;
+      if (taken.insert(item.label).second)
+        out.push_back(std::move(item));
+    }
+  }
+  return out;
+}
+
+void collect_values_in_node(const Node& node, std::string_view key, const Cursor& cursor,
+                            std::unordered_set<std::string_view>& seen, CompletionItems& items) {
+  if (items.size() >= limits::max_items)
+    return;
+  if (const auto* m = node.get<Node::Mapping>()) {
+    for (const auto& [k, value] : m->entries) {
+      const auto* key_scalar = k.get<Node::Scalar>();
+      const auto* value_scalar = value.get<Node::Scalar>();
+      if (key_scalar != nullptr && key_scalar->value == key && value_scalar != nullptr &&
+          !value_scalar->value.empty() && !cursor.on_line(key_scalar->loc.start) &&
+          seen.insert(value_scalar->value.view()).second) {
+        items.push_back(make_item(value_scalar->value.str(), CompletionItemKind::Value));
+        if (items.size() >= limits::max_items)
+          return;
+      }
+      collect_values_in_node(value, key, cursor, seen, items);
+    }
+  } else if (const auto* s = node.get<Node::Sequence>()) {
+    for (const auto& item : s->items)
+      collect_values_in_node(item, key, cursor, seen, items);
+  }
+}
+
+CompletionItems collect_values_for_key_ast(std::span<const yaml_parser::Document> documents,
+                                           const Cursor& cursor, std::string_view key) {
+  std::unordered_set<std::string_view> seen;
+  CompletionItems items;
+  for (const auto& document : documents)
+    collect_values_in_node(document.root, key, cursor, seen, items);
+  return items;
+}
+
+CompletionItems keys_to_items(std::span<const std::string_view> keys) {
+  CompletionItems items;
+  items.reserve(keys.size());
+  for (const auto key : keys)
+    items.push_back(make_item(std::string(key), CompletionItemKind::Field));
+  return items;
+}
+
+} // namespace completion_items
+} // namespace completion

@@ -1,0 +1,30 @@
+// Display texts of schema items: shortened labels and descriptions, and the label of an enum
+// value.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/value.hpp"
+
+namespace completion::formatting {
+
+/// A text of more than `max_chars` Unicode scalar values becomes its first `max_chars` - 1 of
+/// them followed by "…"; a shorter or equal one comes back unchanged.
+std::string shorten(std::string_view text, std::size_t max_chars);
+
+/// `shorten` with the enum-label limit (50).
+std::string truncate_enum_label(std::string_view text);
+/// `shorten` with the description limit (200).
+std::string truncate_description(std::string_view text);
+
+/// What an enum value is offered as: null, true, false, a number as the JSON writer prints it,
+/// a string's own text (no quotes, nothing escaped); none for arrays and objects.
+std::optional<std::string> json_value_to_yaml_label(const json::Value& value);
+
+/// `text` made literal inside a snippet: "$", "}" and "\" get a backslash.
+std::string escape_snippet(std::string_view text);
+
+} // namespace completion::formatting

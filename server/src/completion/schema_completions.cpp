@@ -1,0 +1,265 @@
+#include "completion/schema_completions.hpp"
+
+#include <array>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+
+#include "completion/cursor_location.hpp"
+#include "completion/formatting.hpp"
+#include "completion/limits.hpp"
+
+namespace completion::schema_completions {
+
+using schema::JsonSchema;
+
+namespace {
+
+// The three combinator lists in the order every walk takes them.
+std::array<const schema::SchemaList*, 3> branch_lists(const JsonSchema& s) {
+  return {s.all_of ? &*s.all_of : nullptr, s.any_of ? &*s.any_of : nullptr,
+          s.one_of ? &*s.one_of : nullptr};
+}
+
+const JsonSchema* resolve(const JsonSchema& schema, std::span<const std::string_view> path,
+                          std::size_t& visits) {
+  const JsonSchema* current = &schema;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (++visits > limits::max_schema_visits)
+      return nullptr;
+    const auto segment = path[i];
+    if (segment == kItemSegment) {
+      current = current->items.get();
+      if (current == nullptr)
+        return nullptr;
+      continue;
+    }
+    if (current->properties && !current->properties->empty()) {
+      auto it = current->properties->find(std::string(segment));
+      if (it != current->properties->end() && it->second != nullptr) {
+        current = it->second.get();
+        continue;
+      }
+    }
+    std::size_t tries = 0;
+    for (const auto* list : branch_lists(*current)) {
+      if (list == nullptr)
+        continue;
+      for (const auto& branch : *list) {
+        if (branch == nullptr)
+          continue;
+        ++tries;
+        const auto* found = resolve(*branch, path.subspan(i), visits);
+        if (found != nullptr || tries == limits::max_branch_tries)
+          return found;
+      }
+    }
+    return nullptr;
+  }
+  return current;
+}
+
+bool has_properties(const JsonSchema& schema, std::unordered_set<const JsonSchema*>& seen) {
+  if (schema.properties && !schema.properties->empty())
+    return true;
+  // A record shared by several branches answers the same everywhere: look at it once.
+  if (!seen.insert(&schema).second)
+    return false;
+  for (const auto* list : branch_lists(schema))
+    if (list != nullptr)
+      for (const auto& branch : *list)
+        if (branch != nullptr && has_properties(*branch, seen))
+          return true;
+  return false;
+}
+
+void collect_keys(const JsonSchema& schema, KeySet& names, std::size_t depth,
+                  std::unordered_map<const JsonSchema*, std::size_t>& shallowest) {
+  if (depth >= limits::max_branch_depth)
+    return;
+  // A record already walked at this depth or above added everything it can add from here.
+  auto [it, fresh] = shallowest.try_emplace(&schema, depth);
+  if (!fresh) {
+    if (it->second <= depth)
+      return;
+    it->second = depth;
+  }
+  if (schema.properties)
+    for (const auto& [name, sub] : *schema.properties)
+      names.insert(name);
+  for (const auto* list : branch_lists(schema))
+    if (list != nullptr)
+      for (const auto& branch : *list)
+        if (branch != nullptr)
+          collect_keys(*branch, names, depth + 1, shallowest);
+}
+
+CompletionItem property_item(const std::string& name, const JsonSchema* sub) {
+  CompletionItem item = make_item(name, CompletionItemKind::Field);
+  if (sub == nullptr)
+    return item;
+  item.detail = type_text(*sub);
+  if (sub->description)
+    item.documentation = formatting::truncate_description(*sub->description);
+  if (sub->deprecated.value_or(false)) {
+    item.deprecated = true;
+    item.sort_text = "~" + name;
+  }
+  return item;
+}
+
+void collect_properties(const JsonSchema& schema, const KeySet& excluded, CompletionItems& items,
+                        std::size_t depth, std::size_t& visits) {
+  if (depth >= limits::max_branch_depth || ++visits > limits::max_schema_visits)
+    return;
+  if (schema.properties) {
+    for (const auto& [name, sub] : *schema.properties) {
+      if (excluded.contains(name))
+        continue;
+      if (items.size() >= limits::max_items)
+        return;
+      items.push_back(property_item(name, sub.get()));
+    }
+  }
+  std::size_t calls = 0;
+  for (const auto* list : branch_lists(schema)) {
+    if (list == nullptr)
+      continue;
+    for (const auto& branch : *list) {
+      if (branch == nullptr)
+        continue;
+      if (calls++ == limits::max_branch_tries)
+        return;
+      collect_properties(*branch, excluded, items, depth + 1, visits);
+    }
+  }
+}
+
+} // namespace
+
+const JsonSchema* resolve_schema_path(const JsonSchema& schema,
+                                      std::span<const std::string_view> path) {
+  std::size_t visits = 0;
+  return resolve(schema, path, visits);
+}
+
+bool schema_has_properties(const JsonSchema& schema) {
+  std::unordered_set<const JsonSchema*> seen;
+  return has_properties(schema, seen);
+}
+
+void collect_schema_properties_keys_inner(const JsonSchema& schema, KeySet& names,
+                                          std::size_t depth) {
+  std::unordered_map<const JsonSchema*, std::size_t> shallowest;
+  collect_keys(schema, names, depth, shallowest);
+}
+
+void collect_schema_properties(const JsonSchema& schema, const KeySet& excluded,
+                               CompletionItems& items, std::size_t depth) {
+  std::size_t visits = 0;
+  collect_properties(schema, excluded, items, depth, visits);
+}
+
+CompletionItems schema_key_completions(const JsonSchema& schema, const KeySet& excluded) {
+  CompletionItems items;
+  collect_schema_properties(schema, excluded, items, 0);
+  if (!schema.required)
+    return items;
+  // Each missing name once: a name listed twice would insert a duplicate key.
+  KeySet names;
+  for (const auto& name : *schema.required)
+    if (!excluded.contains(name))
+      names.insert(name);
+  if (names.keys().size() < 2)
+    return items;
+  std::string text;
+  std::size_t number = 0;
+  for (const auto name : names.keys()) {
+    if (number != 0)
+      text += '\n';
+    std::optional<std::string_view> placeholder;
+    if (schema.properties) {
+      auto it = schema.properties->find(std::string(name));
+      if (it != schema.properties->end() && it->second != nullptr)
+        placeholder = snippet_default(*it->second);
+    }
+    text += formatting::escape_snippet(name);
+    text += ": ${";
+    text += std::to_string(++number);
+    text += ':';
+    text += formatting::escape_snippet(placeholder.value_or(""));
+    text += '}';
+  }
+  CompletionItem snippet = make_item("(all required)", CompletionItemKind::Snippet);
+  snippet.detail = std::to_string(number) + " required properties";
+  snippet.sort_text.emplace(1, '!');
+  snippet.insert_text = std::move(text);
+  snippet.insert_text_format = InsertTextFormat::Snippet;
+  items.push_back(std::move(snippet));
+  return items;
+}
+
+CompletionItems schema_value_completions(const JsonSchema& schema) {
+  CompletionItems items;
+  if (schema.enum_values) {
+    if (!schema.enum_values->is_array())
+      return items;
+    const auto detail = type_text(schema);
+    for (const auto& value : *schema.enum_values) {
+      auto label = formatting::json_value_to_yaml_label(value);
+      if (!label)
+        continue;
+      CompletionItem item =
+          make_item(formatting::truncate_enum_label(*label), CompletionItemKind::Value);
+      item.detail = detail;
+      items.push_back(std::move(item));
+    }
+    return items;
+  }
+  const auto* single = schema.schema_type
+                           ? std::get_if<schema::SchemaType::Single>(&schema.schema_type->value)
+                           : nullptr;
+  if (single != nullptr && single->name == "boolean") {
+    items.push_back(make_item("true", CompletionItemKind::Value));
+    items.push_back(make_item("false", CompletionItemKind::Value));
+  }
+  return items;
+}
+
+std::optional<std::string_view> snippet_default(const JsonSchema& schema) {
+  if (!schema.schema_type)
+    return std::nullopt;
+  const auto* single = std::get_if<schema::SchemaType::Single>(&schema.schema_type->value);
+  if (single == nullptr)
+    return std::nullopt;
+  const auto& name = single->name;
+  if (name == "array")
+    return "[]";
+  if (name == "boolean")
+    return "false";
+  if (name == "string")
+    return "\"\"";
+  if (name == "number" || name == "integer")
+    return "0";
+  if (name == "object")
+    return "{}";
+  return std::nullopt;
+}
+
+std::optional<std::string> type_text(const JsonSchema& schema) {
+  if (!schema.schema_type)
+    return std::nullopt;
+  if (const auto* single = std::get_if<schema::SchemaType::Single>(&schema.schema_type->value))
+    return single->name;
+  const auto& names = std::get<schema::SchemaType::Multiple>(schema.schema_type->value).names;
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i != 0)
+      out += " | ";
+    out += names[i];
+  }
+  return out;
+}
+
+} // namespace completion::schema_completions

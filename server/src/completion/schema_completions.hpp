@@ -1,0 +1,54 @@
+// What the associated JSON Schema offers at a key path: the sub-schema that applies there, its
+// property names (through allOf, anyOf and oneOf, under the branch budgets), one snippet that
+// inserts every missing required property, and the values of an enum or the two booleans.
+// Reads the compiled records only; no state, nothing fails.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "completion/item.hpp"
+#include "completion/key_set.hpp"
+#include "schema/model.hpp"
+
+namespace completion::schema_completions {
+
+/// The sub-schema that applies at `path`, or nullptr. A segment is looked up in `properties`
+/// first; only when that fails are the branches tried (allOf, anyOf, oneOf in order), at most 20
+/// per level: the first that resolves the rest of the path answers, and the 20th answers
+/// whatever it finds. "[]" takes `items` and never searches branches.
+const schema::JsonSchema* resolve_schema_path(const schema::JsonSchema& schema,
+                                              std::span<const std::string_view> path);
+
+/// Whether the schema or any branch at any depth has a non-empty `properties` map.
+bool schema_has_properties(const schema::JsonSchema& schema);
+
+/// The property items of `schema` not named in `excluded`, then the "(all required)" snippet
+/// when more than one required name of the schema itself is missing. At most 100 property
+/// items, so at most 101 items.
+CompletionItems schema_key_completions(const schema::JsonSchema& schema, const KeySet& excluded);
+
+/// Appends property items of the schema and its branches (20 levels, 20 branch visits per
+/// level) until `items` holds 100. Names are not de-duplicated across branches.
+void collect_schema_properties(const schema::JsonSchema& schema, const KeySet& excluded,
+                               CompletionItems& items, std::size_t depth);
+
+/// Adds every property name of the schema and of its branches (depth below 20) to `names`.
+/// The names are views into the schema.
+void collect_schema_properties_keys_inner(const schema::JsonSchema& schema, KeySet& names,
+                                          std::size_t depth);
+
+/// The enum values as items (arrays and objects skipped), else "true" and "false" for the
+/// single type boolean, else nothing.
+CompletionItems schema_value_completions(const schema::JsonSchema& schema);
+
+/// The placeholder text of a required property in the snippet, by its single type name.
+std::optional<std::string_view> snippet_default(const schema::JsonSchema& schema);
+
+/// The type name, or the names joined with " | "; none without a type.
+std::optional<std::string> type_text(const schema::JsonSchema& schema);
+
+} // namespace completion::schema_completions

@@ -1,0 +1,64 @@
+#include "server/completion_handlers.hpp"
+
+#include "completion/complete.hpp"
+#include "lsp_types/position.hpp"
+
+namespace server {
+
+using nlohmann::json;
+
+lsp::Decoded<CompletionParams> decode_completion(json params) {
+  const auto* doc =
+      params.is_object() && params.contains("textDocument") ? &params["textDocument"] : nullptr;
+  if (doc == nullptr || !doc->is_object() || !doc->contains("uri"))
+    return lsp::DecodeError{"missing field `textDocument.uri`"};
+  auto uri = normalize_uri((*doc)["uri"]);
+  if (!uri)
+    return uri.error();
+  if (!params.contains("position"))
+    return lsp::DecodeError{"missing field `position`"};
+  auto position = lsp_types::position_from_json(params["position"]);
+  if (!position)
+    return lsp::DecodeError{"invalid type for `position`, expected a Position"};
+  return CompletionParams{std::move(uri).value(), *position};
+}
+
+json to_json(const completion::CompletionItem& item) {
+  json out = json::object();
+  out["label"] = item.label;
+  out["kind"] = static_cast<int>(item.kind);
+  if (item.detail)
+    out["detail"] = *item.detail;
+  if (item.documentation)
+    out["documentation"] = json{{"kind", "markdown"}, {"value", *item.documentation}};
+  if (item.deprecated)
+    out["tags"] = json::array({1});
+  if (item.sort_text)
+    out["sortText"] = *item.sort_text;
+  if (item.insert_text)
+    out["insertText"] = *item.insert_text;
+  if (item.insert_text_format)
+    out["insertTextFormat"] = static_cast<int>(*item.insert_text_format);
+  return out;
+}
+
+asio::awaitable<json> completion(std::shared_ptr<Backend> backend, CompletionParams params) {
+  if (!backend->settings().effective_completion())
+    co_return nullptr;
+  const auto snapshot = backend->snapshot(params.uri);
+  if (!snapshot)
+    co_return nullptr;
+  const auto association = backend->document_schema(params.uri);
+  const schema::SchemaPtr schema = association ? association->schema : nullptr;
+  const auto& index = snapshot->line_index();
+  const auto items = completion::complete_at(
+      snapshot->documents(), index, lsp_types::offset_of(index, params.position), schema.get());
+  if (items.empty())
+    co_return nullptr;
+  json out = json::array();
+  for (const auto& item : items)
+    out.push_back(to_json(item));
+  co_return out;
+}
+
+} // namespace server

@@ -1,0 +1,37 @@
+// The "textDocument/completion" request: gate, stored snapshot, associated schema, then
+// `completion::complete_at`; the items as a plain array of CompletionItem, null when there are
+// none.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <asio/awaitable.hpp>
+#include <nlohmann/json.hpp>
+
+#include "completion/item.hpp"
+#include "lsp/typed_methods.hpp"
+#include "lsp_types/basic.hpp"
+#include "server/backend.hpp"
+
+namespace server {
+
+struct CompletionParams {
+  std::string uri; ///< normalized
+  lsp_types::Position position;
+};
+
+/// Reads textDocument.uri and position; the completion context and the progress tokens are
+/// not read.
+lsp::Decoded<CompletionParams> decode_completion(nlohmann::json params);
+
+/// Null when the `completion` setting is false, the document is not open or nothing applies;
+/// otherwise the items. Without a cached schema (no association, or its download has not
+/// finished or failed) only the document's own candidates are offered; nothing is fetched.
+asio::awaitable<nlohmann::json> completion(std::shared_ptr<Backend> backend,
+                                           CompletionParams params);
+
+/// One item as the protocol's CompletionItem (absent fields left out).
+nlohmann::json to_json(const completion::CompletionItem& item);
+
+} // namespace server
