@@ -6,6 +6,7 @@
 #include "server/decorator_handlers.hpp"
 #include "server/formatting_handlers.hpp"
 #include "server/hover_handlers.hpp"
+#include "server/navigation_handlers.hpp"
 #include "server/on_type_handlers.hpp"
 
 namespace server {
@@ -57,6 +58,20 @@ lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
   // Completion.
   lsp::add_request(t, "textDocument/completion", decode_completion,
                    [backend](CompletionParams p) { return completion(backend, std::move(p)); });
+  // Anchor navigation and rename, and the document outline.
+  lsp::add_request(
+      t, "textDocument/definition", decode_anchor_position,
+      [backend](AnchorPositionParams p) { return goto_definition(backend, std::move(p)); });
+  lsp::add_request(t, "textDocument/references", decode_references,
+                   [backend](ReferencesParams p) { return references(backend, std::move(p)); });
+  lsp::add_request(
+      t, "textDocument/prepareRename", decode_anchor_position,
+      [backend](AnchorPositionParams p) { return prepare_rename(backend, std::move(p)); });
+  lsp::add_request(t, "textDocument/rename", decode_rename,
+                   [backend](RenameParams p) { return rename(backend, std::move(p)); });
+  lsp::add_request(
+      t, "textDocument/documentSymbol", decode_document_symbol,
+      [backend](DocumentSymbolParams p) { return document_symbol(backend, std::move(p)); });
 
   // Last: what `initialize` announces is what the table routes by now.
   auto capabilities = std::make_shared<const nlohmann::json>(capabilities_of(t));

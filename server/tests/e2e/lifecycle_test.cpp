@@ -33,7 +33,11 @@ TEST(Lifecycle, InitializeAnswersExactlyTheCapabilities) {
       "documentRangeFormattingProvider": true,
       "documentOnTypeFormattingProvider": {"firstTriggerCharacter": "\n"},
       "hoverProvider": true,
-      "completionProvider": {"resolveProvider": false}}})");
+      "completionProvider": {"resolveProvider": false},
+      "definitionProvider": true,
+      "referencesProvider": true,
+      "renameProvider": {"prepareProvider": true},
+      "documentSymbolProvider": true}})");
   EXPECT_EQ(answer["result"], want);
   EXPECT_EQ(answer["id"], 0);
 }

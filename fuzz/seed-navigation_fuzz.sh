@@ -1,0 +1,4 @@
+#!/usr/bin/env bash
+# Seeds the navigation fuzz corpus with the inputs of the public YAML test suite, as for the
+# lexer.
+exec "$(dirname "$0")/seed-lexer_fuzz.sh" "$@"

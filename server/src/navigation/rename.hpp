@@ -1,0 +1,48 @@
+// Renaming an anchor renames it everywhere its document uses it: every anchor of that name and
+// every alias of it, in the document that holds the cursor only.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lsp_types/basic.hpp"
+#include "yaml_parser/node.hpp"
+
+namespace navigation::rename {
+
+struct TextEdit {
+  lsp_types::Range range;
+  std::string new_text;
+  friend bool operator==(const TextEdit&, const TextEdit&) = default;
+};
+
+/// The protocol's WorkspaceEdit in its `changes` form: document URI -> edits.
+struct WorkspaceEdit {
+  std::map<std::string, std::vector<TextEdit>> changes;
+};
+
+/// Longest new name accepted, in bytes.
+inline constexpr std::size_t kMaxNameBytes = 256;
+
+/// Whether `name` may replace an anchor's name: 1 to `kMaxNameBytes` bytes of ASCII letters,
+/// digits, "_", "-" and ".". A subset of what YAML allows in an anchor (no blanks, no flow
+/// indicators, nothing that could end the name early), so the renamed text reads the same.
+bool is_valid_anchor_name(std::string_view name);
+
+/// The range of the anchor or alias under the cursor, sigil included; none on neither.
+std::optional<lsp_types::Range> prepare_rename(std::span<const yaml_parser::Document> documents,
+                                               lsp_types::Position position);
+
+/// The edits that rename the anchor or alias under the cursor to `new_name`: every anchor of its
+/// name first, then every alias, each in document order. None for a name that
+/// `is_valid_anchor_name` refuses or a cursor on neither.
+std::optional<WorkspaceEdit> rename(std::span<const yaml_parser::Document> documents,
+                                    std::string_view uri, lsp_types::Position position,
+                                    std::string_view new_name);
+
+} // namespace navigation::rename

@@ -1,0 +1,205 @@
+#include "server/navigation_handlers.hpp"
+
+#include <algorithm>
+#include <span>
+
+#include "navigation/references.hpp"
+#include "navigation/rename.hpp"
+
+namespace server {
+
+namespace {
+
+using nlohmann::json;
+
+lsp::DecodeError missing(const char* field) {
+  return lsp::DecodeError{std::string("missing field `") + field + "`"};
+}
+
+lsp::DecodeError wrong_type(const char* field, const char* expected) {
+  return lsp::DecodeError{std::string("invalid type for `") + field + "`, expected " + expected};
+}
+
+const json* member(const json& object, const char* key) {
+  if (!object.is_object())
+    return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+yaml_parser::Expected<std::string, lsp::DecodeError> document_uri(const json& params) {
+  const json* document = member(params, "textDocument");
+  if (!document)
+    return missing("textDocument");
+  const json* uri = member(*document, "uri");
+  if (!uri)
+    return missing("uri");
+  return normalize_uri(*uri);
+}
+
+yaml_parser::Expected<lsp_types::Position, lsp::DecodeError> request_position(const json& params) {
+  const json* position = member(params, "position");
+  if (!position)
+    return missing("position");
+  auto decoded = lsp_types::position_from_json(*position);
+  if (!decoded)
+    return wrong_type("position", "a Position");
+  return *decoded;
+}
+
+// The loaded documents of an open text; none for a document that is not open. A text that did
+// not load, or holds no document, gives an empty list.
+struct Loaded {
+  document_store::SharedSnapshot snapshot;
+  std::span<const yaml_parser::Document> documents() const { return snapshot->documents(); }
+};
+
+std::optional<Loaded> loaded_documents(Backend& backend, const std::string& uri) {
+  auto snapshot = backend.snapshot(uri);
+  if (!snapshot)
+    return std::nullopt;
+  return Loaded{std::move(snapshot)};
+}
+
+json symbol_to_json(const analysis::symbols::DocumentSymbol& symbol) {
+  json out = {{"name", symbol.name},
+              {"kind", static_cast<int>(symbol.kind)},
+              {"range", lsp_types::to_json(symbol.range)},
+              {"selectionRange", lsp_types::to_json(symbol.selection_range)}};
+  if (symbol.detail)
+    out["detail"] = *symbol.detail;
+  if (!symbol.children.empty())
+    out["children"] = symbols_to_json(symbol.children);
+  return out;
+}
+
+} // namespace
+
+json symbols_to_json(const std::vector<analysis::symbols::DocumentSymbol>& symbols) {
+  json out = json::array();
+  for (const auto& symbol : symbols)
+    out.push_back(symbol_to_json(symbol));
+  return out;
+}
+
+lsp::Decoded<AnchorPositionParams> decode_anchor_position(json params) {
+  auto uri = document_uri(params);
+  if (!uri)
+    return uri.error();
+  auto position = request_position(params);
+  if (!position)
+    return position.error();
+  return AnchorPositionParams{std::move(uri).value(), *position};
+}
+
+lsp::Decoded<ReferencesParams> decode_references(json params) {
+  auto uri = document_uri(params);
+  if (!uri)
+    return uri.error();
+  auto position = request_position(params);
+  if (!position)
+    return position.error();
+  const json* context = member(params, "context");
+  if (!context)
+    return missing("context");
+  const json* include = member(*context, "includeDeclaration");
+  if (!include)
+    return missing("includeDeclaration");
+  if (!include->is_boolean())
+    return wrong_type("includeDeclaration", "a boolean");
+  return ReferencesParams{std::move(uri).value(), *position, include->get<bool>()};
+}
+
+lsp::Decoded<RenameParams> decode_rename(json params) {
+  auto uri = document_uri(params);
+  if (!uri)
+    return uri.error();
+  auto position = request_position(params);
+  if (!position)
+    return position.error();
+  const json* new_name = member(params, "newName");
+  if (!new_name)
+    return missing("newName");
+  if (!new_name->is_string())
+    return wrong_type("newName", "a string");
+  return RenameParams{std::move(uri).value(), *position, new_name->get<std::string>()};
+}
+
+lsp::Decoded<DocumentSymbolParams> decode_document_symbol(json params) {
+  auto uri = document_uri(params);
+  if (!uri)
+    return uri.error();
+  return DocumentSymbolParams{std::move(uri).value()};
+}
+
+asio::awaitable<json> goto_definition(std::shared_ptr<Backend> backend,
+                                      AnchorPositionParams params) {
+  auto loaded = loaded_documents(*backend, params.uri);
+  if (!loaded)
+    co_return nullptr;
+  auto location =
+      navigation::references::goto_definition(loaded->documents(), params.uri, params.position);
+  if (!location)
+    co_return nullptr;
+  co_return lsp_types::to_json(*location);
+}
+
+asio::awaitable<json> references(std::shared_ptr<Backend> backend, ReferencesParams params) {
+  auto loaded = loaded_documents(*backend, params.uri);
+  if (!loaded)
+    co_return nullptr;
+  auto locations = navigation::references::find_references(
+      loaded->documents(), params.uri, params.position, params.include_declaration);
+  if (locations.empty())
+    co_return nullptr;
+  json out = json::array();
+  for (const auto& location : locations)
+    out.push_back(lsp_types::to_json(location));
+  co_return out;
+}
+
+asio::awaitable<json> prepare_rename(std::shared_ptr<Backend> backend,
+                                     AnchorPositionParams params) {
+  auto loaded = loaded_documents(*backend, params.uri);
+  if (!loaded)
+    co_return nullptr;
+  auto range = navigation::rename::prepare_rename(loaded->documents(), params.position);
+  if (!range)
+    co_return nullptr;
+  co_return lsp_types::to_json(*range);
+}
+
+asio::awaitable<json> rename(std::shared_ptr<Backend> backend, RenameParams params) {
+  auto loaded = loaded_documents(*backend, params.uri);
+  if (!loaded)
+    co_return nullptr;
+  auto edit =
+      navigation::rename::rename(loaded->documents(), params.uri, params.position, params.new_name);
+  if (!edit)
+    co_return nullptr;
+  json changes = json::object();
+  for (const auto& [uri, edits] : edit->changes) {
+    json list = json::array();
+    for (const auto& e : edits)
+      list.push_back({{"range", lsp_types::to_json(e.range)}, {"newText", e.new_text}});
+    changes[uri] = std::move(list);
+  }
+  co_return json{{"changes", std::move(changes)}};
+}
+
+asio::awaitable<json> document_symbol(std::shared_ptr<Backend> backend,
+                                      DocumentSymbolParams params) {
+  auto loaded = loaded_documents(*backend, params.uri);
+  if (!loaded)
+    co_return nullptr;
+  auto symbols = analysis::symbols::document_symbols(loaded->documents());
+  // Only the top level is cut; children stay whole.
+  const std::uint64_t limit = backend->settings().effective_max_items_computed();
+  if (symbols.size() > limit)
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(limit), symbols.end());
+  if (symbols.empty())
+    co_return nullptr;
+  co_return symbols_to_json(symbols);
+}
+
+} // namespace server

@@ -1,0 +1,65 @@
+// The handlers of anchor navigation (definition, references, prepare rename, rename) and of the
+// document outline: each decodes its params, takes the stored snapshot, calls its query outside
+// every lock and turns the answer into the protocol's JSON. Nothing to answer is null.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <asio/awaitable.hpp>
+#include <nlohmann/json.hpp>
+
+#include "analysis/symbols/symbols.hpp"
+#include "lsp/typed_methods.hpp"
+#include "lsp_types/basic.hpp"
+#include "server/backend.hpp"
+
+namespace server {
+
+/// textDocument/definition and textDocument/prepareRename.
+struct AnchorPositionParams {
+  std::string uri;
+  lsp_types::Position position;
+};
+
+struct ReferencesParams {
+  std::string uri;
+  lsp_types::Position position;
+  bool include_declaration = false; ///< context.includeDeclaration
+};
+
+struct RenameParams {
+  std::string uri;
+  lsp_types::Position position;
+  std::string new_name;
+};
+
+struct DocumentSymbolParams {
+  std::string uri;
+};
+
+lsp::Decoded<AnchorPositionParams> decode_anchor_position(nlohmann::json params);
+lsp::Decoded<ReferencesParams> decode_references(nlohmann::json params);
+lsp::Decoded<RenameParams> decode_rename(nlohmann::json params);
+lsp::Decoded<DocumentSymbolParams> decode_document_symbol(nlohmann::json params);
+
+/// One Location (never an array), or null.
+asio::awaitable<nlohmann::json> goto_definition(std::shared_ptr<Backend> backend,
+                                                AnchorPositionParams params);
+/// An array of Location, or null when empty.
+asio::awaitable<nlohmann::json> references(std::shared_ptr<Backend> backend,
+                                           ReferencesParams params);
+/// A bare Range, or null.
+asio::awaitable<nlohmann::json> prepare_rename(std::shared_ptr<Backend> backend,
+                                               AnchorPositionParams params);
+/// A WorkspaceEdit with its `changes` map, or null.
+asio::awaitable<nlohmann::json> rename(std::shared_ptr<Backend> backend, RenameParams params);
+/// Hierarchical DocumentSymbols, the top level cut to `maxItemsComputed`; null when empty.
+asio::awaitable<nlohmann::json> document_symbol(std::shared_ptr<Backend> backend,
+                                                DocumentSymbolParams params);
+
+/// The JSON forms of the answers (also read by the tests).
+nlohmann::json symbols_to_json(const std::vector<analysis::symbols::DocumentSymbol>& symbols);
+
+} // namespace server

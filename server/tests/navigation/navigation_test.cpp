@@ -1,0 +1,244 @@
+// Anchor navigation over annotated inputs: "^" is the cursor, "[[ ]]" the ranges the answer must
+// hold, in its order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "annotated.hpp"
+#include "navigation/references.hpp"
+#include "navigation/rename.hpp"
+#include "query_checks.hpp"
+#include "yaml_parser/loader.hpp"
+
+namespace {
+
+namespace refs = navigation::references;
+namespace ren = navigation::rename;
+using lsp_types::Location;
+using lsp_types::Range;
+using test_support::annotate;
+
+constexpr const char* kUri = "file:///w/a.yaml";
+
+std::vector<yaml_parser::Document> load(const std::string& text) {
+  auto loaded = yaml_parser::loader::load(text);
+  EXPECT_TRUE(loaded) << text;
+  return loaded ? std::move(*loaded) : std::vector<yaml_parser::Document>{};
+}
+
+std::vector<Range> ranges_of(const std::vector<Location>& locations) {
+  std::vector<Range> out;
+  for (const auto& l : locations) {
+    EXPECT_EQ(l.uri, kUri);
+    out.push_back(l.range);
+  }
+  return out;
+}
+
+// Expected: the one marked range, or no definition when the text marks none.
+TEST(GotoDefinition, FromAnAliasToTheFirstAnchorOfItsNameInItsDocument) {
+  const char* cases[] = {
+      "a: [[&base]] 1\nb: *ba^se\n",
+      "a: &ba^se 1\nb: *base\n",               // on the anchor itself: nothing
+      "a: [[&x]] 1\nb: &x 2\nc: *^x\n",        // defined again: the first one
+      "a: [[&x]] 1\nb: *^x\nc: &x 2\nd: *x\n", // alias before the second definition
+      "a: *^x\nb: [[&x]] 1\n",                 // alias before its anchor
+      "a: *^nope\n",                           // no anchor of that name
+      "a: &x 1\nb: *x^\n",                     // the end of the alias is outside it
+      "a: &x 1\nb: ^ *x\n",                    // before the alias
+      "a: &x 1\n---\nb: [[&x]] 2\nc: *^x\n",   // anchors are per document
+      "a: [[&x]] 1\nc: *^x\n---\nb: &x 2\n",
+      "base: [[&b]] {x: 1}\nuse: *^b\n", // anchors on collections
+      "- &s [1, 2]\n- *s^\n",
+      "- [[&s]] [1, 2]\n- ^*s\n",
+      "\xc3\xa9\xc3\xa9: [[&x]] 1\n\xc3\xbc: *^x\n", // columns in characters
+      "m: [[&m]]\n  k: v\nuse: *^m\n",               // an anchor alone on its line
+      "{a: [[&f]] 1, b: *^f}\n",
+      "? [[&k]] key\n: v\nw: *^k\n",
+  };
+  for (const char* c : cases) {
+    auto a = annotate(c);
+    auto docs = load(a.text);
+    auto location = refs::goto_definition(docs, kUri, *a.cursor);
+    if (a.ranges.empty()) {
+      EXPECT_FALSE(location) << c;
+      continue;
+    }
+    ASSERT_TRUE(location) << c;
+    EXPECT_EQ(location->uri, kUri);
+    EXPECT_EQ(location->range, a.ranges.front()) << c;
+  }
+}
+
+TEST(FindReferences, ListsTheAliasesLedByTheFirstAnchorWhenAsked) {
+  struct Case {
+    const char* text;
+    bool include_declaration;
+  };
+  const Case cases[] = {
+      {"a: [[&x]] 1\nb: [[*x]]\nc: [[*^x]]\n", true},
+      {"a: &^x 1\nb: [[*x]]\nc: [[*x]]\n", false},
+      {"a: [[&^x]] 1\nb: [[*x]]\nc: [[*x]]\n", true},
+      {"a: [[*^y]]\nb: [[*y]]\n", true}, // no anchor: the aliases alone
+      {"a: [[&x]] 1\nb: &x 2\nc: [[*^x]]\nd: *y\n", true},
+      {"a: &x 1\nb: *x\n---\nc: [[&x]] 2\nd: [[*^x]]\n", true},
+      {"a: &x 1\nb: *x\n^c: 3\n", true}, // on neither
+      {"a: &x 1\nb: *x^\n", true},
+      {"a: &x {p: [[*x]], q: [[*^x]]}\n", false},
+  };
+  for (const auto& c : cases) {
+    auto a = annotate(c.text);
+    auto docs = load(a.text);
+    EXPECT_EQ(ranges_of(refs::find_references(docs, kUri, *a.cursor, c.include_declaration)),
+              a.ranges)
+        << c.text;
+  }
+}
+
+TEST(FindReferences, TheDeclarationComesFirstAlsoAfterItsAliases) {
+  auto a = annotate("a: [[*x]]\nb: [[*^x]]\nc: [[&x]] 1\n");
+  auto docs = load(a.text);
+  EXPECT_EQ(ranges_of(refs::find_references(docs, kUri, *a.cursor, true)),
+            (std::vector<Range>{a.ranges[2], a.ranges[0], a.ranges[1]}));
+}
+
+TEST(PrepareRename, AnswersTheWholeOccurrenceUnderTheCursor) {
+  const char* cases[] = {
+      "a: [[&x^y]] 1\nb: *xy\n",
+      "a: &xy 1\nb: [[^*xy]]\n",
+      "a: &xy 1\nb: *xy^\n",
+      "a: &xy 1^\n",
+      "^a: &xy 1\n",
+      "a: [[*u^ndefined]]\n",
+  };
+  for (const char* c : cases) {
+    auto a = annotate(c);
+    auto docs = load(a.text);
+    auto range = ren::prepare_rename(docs, *a.cursor);
+    if (a.ranges.empty()) {
+      EXPECT_FALSE(range) << c;
+    } else {
+      EXPECT_EQ(range, a.ranges.front()) << c;
+    }
+  }
+}
+
+// Expected: the edits over the marked ranges, in their order, each "&" or "*" as the range
+// began, followed by the new name.
+TEST(Rename, RenamesEveryAnchorAndAliasOfTheNameInTheDocumentAnchorsFirst) {
+  const char* cases[] = {
+      "a: [[&x]] 1\nb: [[*x]]\nc: [[*^x]]\n",
+      "a: [[&^x]] 1\nb: [[*x]]\n",
+      "a: [[&x]] 1\nb: [[&x]] 2\nc: [[*^x]]\n", // every definition of the name
+      "a: &x 1\nb: *x\n---\nc: [[&x]] 2\nd: [[*^x]]\n",
+      "a: [[*^u]]\nb: [[*u]]\n",
+      "a: &x 1\n^b: *x\n", // on neither
+  };
+  for (const char* c : cases) {
+    auto a = annotate(c);
+    auto docs = load(a.text);
+    auto edit = ren::rename(docs, kUri, *a.cursor, "n-1.b_2");
+    if (a.ranges.empty()) {
+      EXPECT_FALSE(edit) << c;
+      continue;
+    }
+    ASSERT_TRUE(edit) << c;
+    ASSERT_EQ(edit->changes.size(), 1u);
+    ASSERT_EQ(edit->changes.begin()->first, kUri);
+    std::vector<ren::TextEdit> expected;
+    for (std::size_t i = 0; i < a.ranges.size(); ++i)
+      expected.push_back(
+          ren::TextEdit{a.ranges[i], std::string(1, a.text[a.spans[i].start]) + "n-1.b_2"});
+    EXPECT_EQ(edit->changes.begin()->second, expected) << c;
+  }
+}
+
+TEST(Rename, EditsApplyToAnAliasBeforeItsAnchor) {
+  auto a = annotate("a: *^x\nb: &x 1\n");
+  auto docs = load(a.text);
+  auto edit = ren::rename(docs, kUri, *a.cursor, "y");
+  ASSERT_TRUE(edit);
+  std::string error;
+  const yaml_parser::LineIndex index(a.text);
+  EXPECT_EQ(test_support::apply_edits(index, a.text, edit->changes.begin()->second, error),
+            "a: *y\nb: &y 1\n");
+  EXPECT_EQ(error, "");
+}
+
+TEST(Rename, TheNewNameMustBeAnAnchorName) {
+  struct Case {
+    std::string name;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"a", true},
+      {"Az09_-.", true},
+      {std::string(ren::kMaxNameBytes, 'a'), true},
+      {std::string(ren::kMaxNameBytes + 1, 'a'), false},
+      {"", false},
+      {"a b", false},
+      {"a\tb", false},
+      {"a\n", false},
+      {"caf\xc3\xa9", false},
+      {"a,b", false},
+      {"[a", false},
+      {"a]", false},
+      {"{a", false},
+      {"a}", false},
+      {"*a", false},
+      {"&a", false},
+      {"a:b", false},
+      {"a#b", false},
+  };
+  auto a = annotate("a: &x 1\nb: *^x\n");
+  auto docs = load(a.text);
+  for (const auto& c : cases) {
+    EXPECT_EQ(ren::is_valid_anchor_name(c.name), c.accepted) << c.name;
+    EXPECT_EQ(ren::rename(docs, kUri, *a.cursor, c.name).has_value(), c.accepted) << c.name;
+  }
+}
+
+TEST(Navigation, NoDocumentsAnswerNothing) {
+  const std::vector<yaml_parser::Document> none;
+  const lsp_types::Position p{0, 0};
+  EXPECT_FALSE(refs::goto_definition(none, kUri, p));
+  EXPECT_TRUE(refs::find_references(none, kUri, p, true).empty());
+  EXPECT_FALSE(ren::prepare_rename(none, p));
+  EXPECT_FALSE(ren::rename(none, kUri, p, "a"));
+}
+
+// Every query at every position of every valid input of the YAML test suite keeps the rules of
+// `check_navigation`; renaming the anchors and aliases there leaves texts that still load.
+TEST(Navigation, EveryAnswerOverTheYamlTestSuiteKeepsTheRules) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(KAVEX_TESTDATA_DIR) / "yaml-test-suite";
+  if (!fs::is_directory(root))
+    GTEST_SKIP() << "the YAML test suite is missing at " << root;
+  std::size_t texts = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.path().filename() != "in.yaml" || fs::exists(entry.path().parent_path() / "error"))
+      continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto loaded = yaml_parser::loader::load(text);
+    if (!loaded || loaded->empty())
+      continue;
+    ++texts;
+    const auto& index = loaded->front().line_index();
+    for (std::uint32_t offset = 0; offset <= text.size(); ++offset) {
+      auto problem =
+          test_support::check_navigation(*loaded, text, lsp_types::position_at(index, offset));
+      if (!problem.empty()) {
+        ADD_FAILURE() << entry.path() << " at byte " << offset << ": " << problem;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(texts, 100u);
+}
+
+} // namespace
