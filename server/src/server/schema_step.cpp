@@ -80,6 +80,15 @@ lsp_types::Diagnostic load_failure(const document_store::Snapshot& snapshot,
 
 // Puts `pending` on a waiting list. An older run of the same document leaves it: only the newest
 // can still publish, so a dead host does not gather one waiting snapshot per edit.
+// Forgets failures older than the pause once there are many, so a session that meets many
+// failing URLs keeps only the recent ones.
+template <class Failed>
+void forget_old_failures(Failed& failed, std::chrono::steady_clock::time_point now,
+                         std::chrono::seconds pause) {
+  if (failed.size() > 64)
+    std::erase_if(failed, [&](const auto& entry) { return now - entry.second.at >= pause; });
+}
+
 template <class Run>
 void join(std::vector<std::shared_ptr<Run>>& waiting, const std::shared_ptr<Run>& pending) {
   std::erase_if(waiting, [&](const auto& other) {
@@ -143,6 +152,7 @@ Backend::schema_step(const SchemaRunPtr& pending) {
       return Diagnostics{load_failure(snapshot, reason)};
     bool log = false;
     downloads_.run([&](Downloads& d) {
+      forget_old_failures(d.failed, now, failed_download_pause);
       auto [it, added] = d.failed.try_emplace(key, FailedDownload{now, reason, false});
       if (!added && now - it->second.at >= failed_download_pause)
         it->second = FailedDownload{now, reason, false};
@@ -227,6 +237,7 @@ asio::awaitable<void> Backend::download_schema(std::string normalized,
       waiting = std::move(it->second);
       d.schemas.erase(it);
     }
+    forget_old_failures(d.failed, now, failed_download_pause);
     if (!outcome.loaded)
       d.failed.insert_or_assign(normalized, FailedDownload{now, std::move(outcome.failure), false});
   });
