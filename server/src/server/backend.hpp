@@ -77,7 +77,8 @@ public:
   /// document without association or an unusable lock.
   std::optional<std::string> get_document_schema(std::string_view uri);
   /// The stored snapshot of a document URI text; null for no URL, a document that is not open or
-  /// an unusable lock. Queries work on it without any lock: it never changes.
+  /// an unusable lock. Queries work on it without any lock: it never changes. A change whose run
+  /// has not come yet is parsed and stored here first, so a query sees every change before it.
   document_store::SharedSnapshot snapshot(std::string_view uri);
   /// The schema associated with a document URI text: the normalized URL and the compiled schema
   /// when the cache holds it (null while its download has not finished or after it failed).
