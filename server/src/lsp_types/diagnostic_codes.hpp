@@ -66,4 +66,8 @@ inline constexpr std::string_view schema_contains = "schemaContains";
 // Schema validation stopped: the document's work budget ran out.
 inline constexpr std::string_view schema_work_limit = "schemaWorkLimit";
 
+// The schema a "$schema=" comment names could not be had (refused URL, failed download or
+// compilation).
+inline constexpr std::string_view schema_load_failed = "schemaLoadFailed";
+
 } // namespace lsp_types::codes

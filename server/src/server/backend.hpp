@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -56,6 +57,9 @@ public:
 
   /// Computes, stores and publishes the diagnostics of one snapshot: a plain function of the
   /// snapshot per step (syntax, lint, schema, suppression), with the settings copied out once.
+  /// Starts a new run for the snapshot's URI, which makes every earlier run of it stale. When
+  /// the schema must first be downloaded, the syntax and lint diagnostics are published at once
+  /// and the run goes on after the download, outside the job (see `schema_step`).
   asio::awaitable<void> run_diagnostics(document_store::SharedSnapshot snapshot);
 
   /// A snapshot of `text` for `uri` with columns in the unit agreed with the client.
@@ -73,7 +77,8 @@ public:
   /// document without association or an unusable lock.
   std::optional<std::string> get_document_schema(std::string_view uri);
   /// The stored snapshot of a document URI text; null for no URL, a document that is not open or
-  /// an unusable lock. Queries work on it without any lock: it never changes.
+  /// an unusable lock. Queries work on it without any lock: it never changes. A change whose run
+  /// has not come yet is parsed and stored here first, so a query sees every change before it.
   document_store::SharedSnapshot snapshot(std::string_view uri);
   /// The schema associated with a document URI text: the normalized URL and the compiled schema
   /// when the cache holds it (null while its download has not finished or after it failed).
@@ -83,24 +88,72 @@ public:
     schema::SchemaPtr schema;
   };
   std::optional<DocumentSchema> document_schema(std::string_view uri);
+  /// How much work the runs did so far: texts parsed into snapshots and texts linted. Runs that
+  /// a newer text made stale stop early, which these counts show (tests and benchmarks).
+  struct WorkCounts {
+    std::uint64_t texts_parsed = 0;
+    std::uint64_t texts_linted = 0;
+  };
+  WorkCounts work_counts() const;
   /// The column unit positions are exchanged in (scalar values until a client offers UTF-16 or
   /// says nothing at `initialize`).
   yaml_parser::ColumnUnit column_unit();
 
 private:
-  /// The schema diagnostics of `snapshot`: chooses the schema (fetching the catalog when only it
-  /// can still match), records the association, takes the compiled schema from the cache or
-  /// downloads it, and validates. A refused URL or a failed download adds nothing, says nothing.
-  asio::awaitable<std::vector<lsp_types::Diagnostic>>
-  schema_diagnostics(const document_store::Snapshot& snapshot, const Settings& settings,
-                     YamlVersion version);
-  /// The stored catalog, or a fresh download of it (stored on success). A failed download sends
-  /// the Warning log message and yields null; nothing is remembered, so the next call tries again.
-  asio::awaitable<SharedCatalog> get_or_fetch_schemastore_catalog(std::optional<std::string> proxy);
-  /// The compiled schema at a normalized URL: from the cache, or downloaded on the blocking pool
-  /// with a snapshot of the cache. Null when the download or compilation failed.
-  asio::awaitable<schema::SchemaPtr> load_schema(std::string normalized,
-                                                 std::optional<std::string> proxy);
+  /// A run past its syntax and lint steps, kept while it waits for the catalog or a download.
+  struct SchemaRun {
+    document_store::SharedSnapshot snapshot;
+    std::uint64_t run = 0;
+    Settings settings;
+    YamlVersion version = YamlVersion::V1_2;
+    /// The syntax and lint diagnostics, unsuppressed (already published, suppressed).
+    std::vector<lsp_types::Diagnostic> diagnostics;
+    /// Set when the run joins a waiting list: a run waits for each download at most once.
+    bool waited_for_catalog = false;
+    bool waited_for_schema = false;
+  };
+  using SchemaRunPtr = std::shared_ptr<SchemaRun>;
+
+  /// Runs the steps of run number `run` over `snapshot`, stopping as soon as it is stale.
+  asio::awaitable<void> diagnose(document_store::SharedSnapshot snapshot, std::uint64_t run);
+  /// Lets the protocol thread read and start what has arrived, then says whether `run` is still
+  /// the newest for `uri`: how a run notices between its steps that a newer text came.
+  asio::awaitable<bool> still_newest(const std::string& uri, std::uint64_t run);
+
+  /// The schema step as far as it goes without waiting: chooses the schema, records the
+  /// association, and validates against the cached schema. Gives the schema diagnostics, or
+  /// none when `run` was put on the waiting list of the catalog or of its schema's download
+  /// (started here when none is in flight); the run goes on in `resume` when that ends. A
+  /// refused URL or a failed download gives one Warning on the "$schema=" comment's line when
+  /// the comment chose the schema, else one log message per URL and failure.
+  std::optional<std::vector<lsp_types::Diagnostic>> schema_step(const SchemaRunPtr& run);
+  /// Goes on with a run whose download ended: unless it is stale, finishes the schema step and
+  /// publishes again.
+  void resume(const SchemaRunPtr& run);
+  /// Suppression, store and publish of a run's list, when the run is still the newest.
+  void finish(const std::string& uri, std::uint64_t run, const document_store::Snapshot& snapshot,
+              std::vector<lsp_types::Diagnostic> diagnostics);
+  /// One download of a schema and of the catalog at a time: detached tasks on the io_context,
+  /// each resuming every run that waits for it when it ends.
+  asio::awaitable<void> download_schema(std::string normalized, std::optional<std::string> proxy);
+  asio::awaitable<void> download_catalog(std::optional<std::string> proxy);
+  /// Sends one "window/logMessage" of type Warning.
+  void log_warning(std::string message);
+
+  /// The text of the newest `didChange` of a URI until a run or a query needs its snapshot:
+  /// a text that a newer one replaces first is never parsed.
+  struct PendingChange {
+    std::uint64_t run = 0;
+    std::optional<std::int64_t> version;
+    std::string text;
+    /// Built on first need, by the run or by a query that came in between.
+    document_store::SharedSnapshot built;
+  };
+  /// Builds and stores the snapshot of the URI's pending change, if it has one not built yet;
+  /// gives the built snapshot (null without a pending change).
+  document_store::SharedSnapshot apply_pending_change(const std::string& uri);
+  /// Applies every pending change (before a run over all open documents).
+  void apply_pending_changes();
 
   /// Starts a run for `uri`: its number, later compared by `is_latest_run`. Numbers come from one
   /// counter for all URIs, so a run from before a close never matches a run after a reopen.
@@ -118,8 +171,12 @@ private:
   Guarded<std::unordered_map<std::string, std::vector<lsp_types::Diagnostic>>>
       published_diagnostics_;
   Guarded<Settings> settings_;
+  /// Why the settings of `initialize` were refused, sent once the client can hear it.
+  Guarded<std::optional<std::string>> startup_warning_;
   /// Set once by `initialize`, read by every snapshot build: a plain atomic, not a lock.
   std::atomic<yaml_parser::ColumnUnit> column_unit_{yaml_parser::ColumnUnit::ScalarValues};
+  std::atomic<std::uint64_t> texts_parsed_{0};
+  std::atomic<std::uint64_t> texts_linted_{0};
   /// Document URI -> normalized URL of its schema; an entry goes when its document closes.
   Guarded<std::unordered_map<std::string, std::string>> document_schemas_;
   /// Only grows: entries are added once and never replaced.
@@ -134,6 +191,26 @@ private:
     std::unordered_map<std::string, std::uint64_t> newest;
   };
   Guarded<Runs> runs_;
+  Guarded<std::unordered_map<std::string, PendingChange>> pending_changes_;
+
+  /// A download that failed is not tried again for this long (a settings change forgets it).
+  static constexpr std::chrono::seconds failed_download_pause{30};
+  struct FailedDownload {
+    std::chrono::steady_clock::time_point at;
+    /// The download error's message.
+    std::string reason;
+    /// Whether the log message for this failure was sent.
+    bool logged = false;
+  };
+  /// Downloads in flight with the runs waiting for each, and recent failures. Keys are
+  /// normalized URLs (or the URL as written, for one the policy refused).
+  struct Downloads {
+    std::unordered_map<std::string, std::vector<SchemaRunPtr>> schemas;
+    std::optional<std::vector<SchemaRunPtr>> catalog;
+    std::unordered_map<std::string, FailedDownload> failed;
+    std::optional<std::chrono::steady_clock::time_point> catalog_failed_at;
+  };
+  Guarded<Downloads> downloads_;
 };
 
 } // namespace server

@@ -39,6 +39,11 @@ asio::awaitable<nlohmann::json> Backend::initialize(InitializeParams params,
     auto read = settings_from_json(*params.initialization_options);
     if (read)
       chosen = std::move(read.value());
+    else
+      // Nothing reaches the client before `initialized`: the warning waits for it.
+      startup_warning_.run([&](std::optional<std::string>& w) {
+        w = "Settings not applied, the defaults stay: " + read.error().message;
+      });
   }
   settings_.run([&](Settings& s) { s = std::move(chosen); });
 
@@ -57,6 +62,13 @@ asio::awaitable<nlohmann::json> Backend::initialize(InitializeParams params,
 }
 
 asio::awaitable<void> Backend::initialized() {
+  auto warning = startup_warning_.with([](std::optional<std::string>& w) {
+    auto taken = std::move(w);
+    w.reset();
+    return taken;
+  });
+  if (warning && *warning)
+    log_warning(std::move(**warning));
   asio::co_spawn(runtime_.io(), register_watchers(client_), asio::detached);
   co_return;
 }

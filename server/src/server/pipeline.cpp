@@ -1,8 +1,14 @@
 // One diagnostics run for one snapshot: syntax, the server's own checks, the schema step
 // (schema_step.cpp), suppression, store, publish. Each step appends to one list, so the
-// published order is the step order. (Awaitables are made before they are awaited: g++ 12
-// mishandles temporaries inside a co_await operand.)
+// published order is the step order. Between the steps a run lets newer input in and stops when
+// a newer run of its document has begun: behind a fast typist only the newest text is worked on.
+// (Awaitables are made before they are awaited: g++ 12 mishandles temporaries inside a co_await
+// operand.)
 #include "server/backend.hpp"
+
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/use_awaitable.hpp>
 
 #include "lint/lint.hpp"
 #include "lsp_types/diagnostic_text.hpp"
@@ -62,33 +68,81 @@ void Backend::publish(const std::string& uri,
                                  publish_params(uri, diagnostics));
 }
 
+asio::awaitable<bool> Backend::still_newest(const std::string& uri, std::uint64_t run) {
+  // A post to the io_context's queue: input read meanwhile is decoded and its jobs start (a
+  // newer text of this document begins its run there) before this run goes on.
+  co_await asio::post(runtime_.io(), asio::use_awaitable);
+  co_return is_latest_run(uri, run);
+}
+
 asio::awaitable<void> Backend::run_diagnostics(document_store::SharedSnapshot snapshot) {
+  const auto run = begin_run(snapshot->uri());
+  auto steps = diagnose(std::move(snapshot), run);
+  co_await std::move(steps);
+}
+
+asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
+                                        std::uint64_t run) {
   const std::string& uri = snapshot->uri();
-  const auto run = begin_run(uri);
   const Settings current = settings();
-
-  std::vector<lsp_types::Diagnostic> diagnostics;
-  if (current.effective_validate()) {
-    diagnostics = snapshot->syntax_diagnostics();
-    const YamlVersion version = yaml_version_for(snapshot->modelines().yaml_version, current);
-    lsp_types::append_diagnostics(diagnostics,
-                                  lint::lint(*snapshot, lint_options(*snapshot, current, version)));
-
-    // The schema step runs also for a text that failed to load: its "$schema=" comment still
-    // sets or removes the association, and the schema is still fetched, with nothing to
-    // validate.
-    auto schema_step = schema_diagnostics(*snapshot, current, version);
-    auto schema_found = co_await std::move(schema_step);
-    lsp_types::append_diagnostics(diagnostics, std::move(schema_found));
-
-    const auto& suppression = snapshot->suppression();
-    std::erase_if(diagnostics, [&](const lsp_types::Diagnostic& d) {
-      return suppression.is_suppressed(d.range.start.line, d.code_text());
-    });
+  if (!current.effective_validate()) {
+    finish(uri, run, *snapshot, {});
+    co_return;
   }
 
-  if (!is_latest_run(uri, run))
+  auto checked = still_newest(uri, run);
+  if (!co_await std::move(checked))
     co_return;
+  auto pending = std::make_shared<SchemaRun>();
+  pending->diagnostics = snapshot->syntax_diagnostics();
+  pending->version = yaml_version_for(snapshot->modelines().yaml_version, current);
+  texts_linted_.fetch_add(1, std::memory_order_relaxed);
+  lsp_types::append_diagnostics(
+      pending->diagnostics,
+      lint::lint(*snapshot, lint_options(*snapshot, current, pending->version)));
+
+  checked = still_newest(uri, run);
+  if (!co_await std::move(checked))
+    co_return;
+  pending->snapshot = snapshot;
+  pending->run = run;
+  pending->settings = current;
+  // The schema step runs also for a text that failed to load: its "$schema=" comment still
+  // sets or removes the association, and the schema is still fetched, with nothing to
+  // validate.
+  auto schema_found = schema_step(pending);
+  if (schema_found) {
+    std::vector<lsp_types::Diagnostic> all = std::move(pending->diagnostics);
+    lsp_types::append_diagnostics(all, std::move(*schema_found));
+    finish(uri, run, *snapshot, std::move(all));
+    co_return;
+  }
+  // The run waits for a download outside this job: what it has is published now, and again
+  // with the schema diagnostics once the download ends.
+  finish(uri, run, *snapshot, pending->diagnostics);
+}
+
+void Backend::resume(const SchemaRunPtr& pending) {
+  if (!is_latest_run(pending->snapshot->uri(), pending->run))
+    return;
+  auto schema_found = schema_step(pending);
+  // Nothing new to say: what was published when the run started waiting stands.
+  if (!schema_found || schema_found->empty())
+    return;
+  std::vector<lsp_types::Diagnostic> all = pending->diagnostics;
+  lsp_types::append_diagnostics(all, std::move(*schema_found));
+  finish(pending->snapshot->uri(), pending->run, *pending->snapshot, std::move(all));
+}
+
+void Backend::finish(const std::string& uri, std::uint64_t run,
+                     const document_store::Snapshot& snapshot,
+                     std::vector<lsp_types::Diagnostic> diagnostics) {
+  const auto& suppression = snapshot.suppression();
+  std::erase_if(diagnostics, [&](const lsp_types::Diagnostic& d) {
+    return suppression.is_suppressed(d.range.start.line, d.code_text());
+  });
+  if (!is_latest_run(uri, run))
+    return;
   // The message is written before the list moves into the store: no copy of the list is made.
   auto message = publish_params(uri, diagnostics);
   published_diagnostics_.run([&](auto& map) { map.insert_or_assign(uri, std::move(diagnostics)); });

@@ -10,16 +10,20 @@ DownloadOutcome run_download_job(const std::string& url, const std::optional<std
   // The context owns the map while the fetch runs; it is taken back out on every path below.
   schema::ParseContext context{std::move(lent), {}, proxy};
   std::optional<schema::CachedSchema> loaded;
+  std::string failure;
   try {
     auto result = fetch(url, proxy, &context);
     if (result)
       loaded = std::move(*result);
+    else
+      failure = result.error().fmt();
   } catch (...) {
     // A throw mid-fetch may have left a half-built entry only in the fetch's own locals; the
     // map itself holds whole entries, so it still goes back.
     loaded.reset();
+    failure = "out of memory";
   }
-  return DownloadOutcome{std::move(context.cache), std::move(loaded)};
+  return DownloadOutcome{std::move(context.cache), std::move(loaded), std::move(failure)};
 }
 
 void merge_new_entries(schema::SchemaCache& shared, schema::SchemaCache&& returned) {

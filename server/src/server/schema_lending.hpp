@@ -24,8 +24,10 @@ struct DownloadOutcome {
   /// The snapshot it was lent, plus the documents its references pulled in.
   schema::SchemaCache lent;
   /// The downloaded and compiled schema; nothing when the download, the compilation or the job
-  /// itself failed (download failures are silent, so why does not matter here).
+  /// itself failed.
   std::optional<schema::CachedSchema> loaded;
+  /// Without `loaded`: why, as the user reads it (the download error's message).
+  std::string failure;
 };
 
 /// The body of one download job: fetches `url` through `fetch` with a context built from the

@@ -1,14 +1,23 @@
 // The schema step of a diagnostics run: which schema applies (a plain function of the snapshot),
 // getting it compiled (from the cache or a download on the blocking pool) and validating the
 // documents against it (a plain function too). Every lock is held for one map operation;
-// downloads run with none held. (Awaitables are made before they are awaited: g++ 12
-// mishandles temporaries inside a co_await operand.)
+// downloads run with none held. A URL is downloaded once at a time, by a detached task that
+// every run needing it waits for on a list (not in a job slot), and a failure is remembered for
+// a while, so a dead host costs one request per pause, not one per edit. (Awaitables are made
+// before they are awaited: g++ 12 mishandles temporaries inside a co_await operand.)
 #include "server/backend.hpp"
 
 #include <exception>
 #include <utility>
 
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
 #include <nlohmann/json.hpp>
+
+#include "lsp_types/diagnostic_codes.hpp"
+#include "lsp_types/position.hpp"
+#include "schema/association/modeline.hpp"
 
 #include "schema/association/choose_schema.hpp"
 #include "schema/url_policy.hpp"
@@ -48,55 +57,161 @@ schema::association::ChoiceSettings choice_settings(const Settings& settings) {
   return out;
 }
 
+// The Warning of a schema that a "$schema=" comment names but that could not be had, on the
+// comment's line (the first of the first ten lines that carries the value the snapshot read).
+lsp_types::Diagnostic load_failure(const document_store::Snapshot& snapshot,
+                                   const std::string& reason) {
+  const auto& index = snapshot.line_index();
+  const auto& url = snapshot.modelines().schema_url;
+  std::uint32_t line = 0;
+  for (std::uint32_t i = 0; i < std::min<std::uint32_t>(index.line_count(), 10); ++i) {
+    const auto start = index.line_start(i);
+    if (schema::association::extract_schema_url(
+            snapshot.text().substr(start, index.line_end(i) - start)) == url) {
+      line = i;
+      break;
+    }
+  }
+  return lsp_types::make_diagnostic(
+      lsp_types::range_of(index, {index.line_start(line), index.line_end(line)}),
+      lsp_types::DiagnosticSeverity::Warning, std::string(lsp_types::codes::schema_load_failed),
+      "Schema could not be loaded: " + reason);
+}
+
+// Puts `pending` on a waiting list. An older run of the same document leaves it: only the newest
+// can still publish, so a dead host does not gather one waiting snapshot per edit.
+// Forgets failures older than the pause once there are many, so a session that meets many
+// failing URLs keeps only the recent ones.
+template <class Failed>
+void forget_old_failures(Failed& failed, std::chrono::steady_clock::time_point now,
+                         std::chrono::seconds pause) {
+  if (failed.size() > 64)
+    std::erase_if(failed, [&](const auto& entry) { return now - entry.second.at >= pause; });
+}
+
+template <class Run>
+void join(std::vector<std::shared_ptr<Run>>& waiting, const std::shared_ptr<Run>& pending) {
+  std::erase_if(waiting, [&](const auto& other) {
+    return other->snapshot->uri() == pending->snapshot->uri() && other->run < pending->run;
+  });
+  waiting.push_back(pending);
+}
+
 } // namespace
 
-asio::awaitable<std::vector<lsp_types::Diagnostic>>
-Backend::schema_diagnostics(const document_store::Snapshot& snapshot, const Settings& settings,
-                            YamlVersion version) {
+std::optional<std::vector<lsp_types::Diagnostic>>
+Backend::schema_step(const SchemaRunPtr& pending) {
   using Kind = schema::association::SchemaChoice::Kind;
+  using Diagnostics = std::vector<lsp_types::Diagnostic>;
+  const document_store::Snapshot& snapshot = *pending->snapshot;
+  const Settings& settings = pending->settings;
   const auto choices = choice_settings(settings);
+  const auto now = std::chrono::steady_clock::now();
+
   auto choice = schema::association::choose_schema(snapshot, choices, nullptr);
   if (choice.kind == Kind::NeedsCatalog) {
-    auto fetch = get_or_fetch_schemastore_catalog(settings.http_proxy);
-    SharedCatalog catalog = co_await std::move(fetch);
-    if (!catalog)
-      co_return std::vector<lsp_types::Diagnostic>{};
+    auto stored = schemastore_catalog_.with([](SharedCatalog& c) { return c; });
+    SharedCatalog catalog = stored ? std::move(*stored) : nullptr;
+    if (!catalog) {
+      // Wait for the catalog unless its download failed a moment ago (or this run waited for
+      // it already): then only the catalog could have matched, and it is not there.
+      bool wait = false;
+      bool start = false;
+      downloads_.run([&](Downloads& d) {
+        if (pending->waited_for_catalog ||
+            (d.catalog_failed_at && now - *d.catalog_failed_at < failed_download_pause))
+          return;
+        wait = true;
+        start = !d.catalog;
+        if (start)
+          d.catalog.emplace();
+        join(*d.catalog, pending);
+        pending->waited_for_catalog = true;
+      });
+      if (start)
+        asio::co_spawn(runtime_.io(), download_catalog(settings.http_proxy), asio::detached);
+      if (wait)
+        return std::nullopt;
+      return Diagnostics{};
+    }
     choice = schema::association::choose_schema(snapshot, choices, catalog.get());
   }
   if (choice.kind == Kind::Off) {
     document_schemas_.run([&](auto& map) { map.erase(snapshot.uri()); });
-    co_return std::vector<lsp_types::Diagnostic>{};
+    return Diagnostics{};
   }
   if (choice.kind != Kind::Url)
-    co_return std::vector<lsp_types::Diagnostic>{};
+    return Diagnostics{};
+
+  // Only a "$schema=" comment can name a schema while switching schemas off is not what it says:
+  // then it chose this URL alone.
+  const bool from_comment = snapshot.modelines().schema_url.has_value();
+  // Why the schema is not there: a Warning on the comment, or the log message once per failure.
+  auto failed = [&](const std::string& key, const std::string& reason) {
+    if (from_comment)
+      return Diagnostics{load_failure(snapshot, reason)};
+    bool log = false;
+    downloads_.run([&](Downloads& d) {
+      forget_old_failures(d.failed, now, failed_download_pause);
+      auto [it, added] = d.failed.try_emplace(key, FailedDownload{now, reason, false});
+      if (!added && now - it->second.at >= failed_download_pause)
+        it->second = FailedDownload{now, reason, false};
+      log = !it->second.logged;
+      it->second.logged = true;
+    });
+    if (log)
+      log_warning("Schema " + choice.url + " could not be loaded: " + reason);
+    return Diagnostics{};
+  };
 
   // A URL the policy refuses changes nothing, not even the association.
   auto checked = schema::validate_and_normalize_url(choice.url);
   if (!checked)
-    co_return std::vector<lsp_types::Diagnostic>{};
+    return failed(choice.url, checked.error().fmt());
+  const std::string& normalized = *checked;
   // The association is recorded before the download, so it stays when the download fails.
-  document_schemas_.run([&](auto& map) { map.insert_or_assign(snapshot.uri(), *checked); });
+  document_schemas_.run([&](auto& map) { map.insert_or_assign(snapshot.uri(), normalized); });
 
-  auto load = load_schema(std::move(*checked), settings.http_proxy);
-  schema::SchemaPtr schema = co_await std::move(load);
-  if (!schema)
-    co_return std::vector<lsp_types::Diagnostic>{};
+  // The cache: sharing the immutable compiled schema is the copy.
+  auto hit = schema_cache_.with([&](schema::SchemaCache& cache) -> schema::SchemaPtr {
+    const auto* entry = cache.find(normalized);
+    return entry ? entry->schema : nullptr;
+  });
+  if (hit && *hit) {
+    const schema_validation::ValidationOptions options{settings.effective_format_validation(),
+                                                       pending->version == YamlVersion::V1_2};
+    return schema_validation::validate(snapshot, **hit, options);
+  }
 
-  const schema_validation::ValidationOptions options{settings.effective_format_validation(),
-                                                     version == YamlVersion::V1_2};
-  co_return schema_validation::validate(snapshot, *schema, options);
+  // A recent failure stands for the download; otherwise join the one in flight or start it.
+  std::optional<std::string> recent_failure;
+  bool joined = false;
+  bool start = false;
+  downloads_.run([&](Downloads& d) {
+    if (auto it = d.failed.find(normalized);
+        it != d.failed.end() && now - it->second.at < failed_download_pause) {
+      recent_failure = it->second.reason;
+      return;
+    }
+    if (pending->waited_for_schema)
+      return;
+    auto [it, added] = d.schemas.try_emplace(normalized);
+    start = added;
+    join(it->second, pending);
+    pending->waited_for_schema = true;
+    joined = true;
+  });
+  if (recent_failure)
+    return failed(normalized, *recent_failure);
+  if (!joined)
+    return Diagnostics{}; // waited once and the cache still lacks it, or an unusable lock
+  if (start)
+    asio::co_spawn(runtime_.io(), download_schema(normalized, settings.http_proxy), asio::detached);
+  return std::nullopt;
 }
 
-asio::awaitable<schema::SchemaPtr> Backend::load_schema(std::string normalized,
-                                                        std::optional<std::string> proxy) {
-  // The cache: sharing the immutable compiled schema is the copy.
-  if (auto hit = schema_cache_.with([&](schema::SchemaCache& cache) -> schema::SchemaPtr {
-        const auto* entry = cache.find(normalized);
-        return entry ? entry->schema : nullptr;
-      });
-      hit && *hit)
-    co_return std::move(*hit);
-
+asio::awaitable<void> Backend::download_schema(std::string normalized,
+                                               std::optional<std::string> proxy) {
   // Download on the blocking pool with a snapshot of the cache: the shared cache stays whole for
   // every other run and query meanwhile.
   auto lent_copy = schema_cache_.with([](schema::SchemaCache& cache) { return cache; });
@@ -110,35 +225,53 @@ asio::awaitable<schema::SchemaPtr> Backend::load_schema(std::string normalized,
   // Merge back what the references pulled in, whatever the outcome.
   schema_cache_.run(
       [&](schema::SchemaCache& cache) { merge_new_entries(cache, std::move(outcome.lent)); });
-  // A failed download is silent; the next run tries again.
-  if (!outcome.loaded)
-    co_return nullptr;
-  schema_cache_.run([&](schema::SchemaCache& cache) {
-    cache.insert(normalized, outcome.loaded->raw, outcome.loaded->schema);
+  if (outcome.loaded) {
+    schema_cache_.run([&](schema::SchemaCache& cache) {
+      cache.insert(normalized, outcome.loaded->raw, outcome.loaded->schema);
+    });
+  }
+  std::vector<SchemaRunPtr> waiting;
+  const auto now = std::chrono::steady_clock::now();
+  downloads_.run([&](Downloads& d) {
+    if (auto it = d.schemas.find(normalized); it != d.schemas.end()) {
+      waiting = std::move(it->second);
+      d.schemas.erase(it);
+    }
+    forget_old_failures(d.failed, now, failed_download_pause);
+    if (!outcome.loaded)
+      d.failed.insert_or_assign(normalized, FailedDownload{now, std::move(outcome.failure), false});
   });
-  co_return outcome.loaded->schema;
+  for (const auto& pending : waiting)
+    resume(pending);
 }
 
-asio::awaitable<SharedCatalog>
-Backend::get_or_fetch_schemastore_catalog(std::optional<std::string> proxy) {
-  if (auto stored = schemastore_catalog_.with([](SharedCatalog& c) { return c; });
-      stored && *stored)
-    co_return *stored;
-
+asio::awaitable<void> Backend::download_catalog(std::optional<std::string> proxy) {
   auto job = runtime_.run_blocking([proxy = std::move(proxy)] { return fetch_catalog_job(proxy); });
   CatalogOutcome outcome = co_await std::move(job);
 
   if (outcome) {
     // Another run may have stored one meanwhile; the newer download replaces it.
     schemastore_catalog_.run([&](SharedCatalog& c) { c = *outcome; });
-    co_return std::move(*outcome);
+  } else {
+    // Sent before the waiting runs publish: notifications leave in the order they are sent.
+    log_warning("SchemaStore catalog fetch failed: " + outcome.error());
   }
-  // Sent before this run publishes: notifications leave in the order they are sent.
-  client_.send_notification(
-      "window/logMessage",
-      nlohmann::json{{"type", 2},
-                     {"message", "SchemaStore catalog fetch failed: " + outcome.error()}});
-  co_return nullptr;
+  std::vector<SchemaRunPtr> waiting;
+  const auto now = std::chrono::steady_clock::now();
+  downloads_.run([&](Downloads& d) {
+    if (d.catalog)
+      waiting = std::move(*d.catalog);
+    d.catalog.reset();
+    if (!outcome)
+      d.catalog_failed_at = now;
+  });
+  for (const auto& pending : waiting)
+    resume(pending);
+}
+
+void Backend::log_warning(std::string message) {
+  client_.send_notification("window/logMessage",
+                            nlohmann::json{{"type", 2}, {"message", std::move(message)}});
 }
 
 } // namespace server

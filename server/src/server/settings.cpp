@@ -53,13 +53,13 @@ const std::array<Key, settings_key_count> keys{{
 }};
 
 // The error text names the key and what it takes, never the offending value: the value may be
-// megabytes of JSON, and nobody reads the text anyway.
+// megabytes of JSON, and the text goes into a log message.
 std::optional<SettingsError> type_error(std::string_view key, std::string_view expected) {
   std::string message = "invalid type for \"";
   message.append(key);
   message.append("\": expected ");
   message.append(expected);
-  return SettingsError{std::move(message)};
+  return SettingsError{std::move(message), std::string(key)};
 }
 
 struct Converter {
@@ -178,7 +178,8 @@ SettingsResult settings_from_json(const nlohmann::json& value) {
   if (value.is_array()) {
     if (value.size() > keys.size()) {
       return SettingsError{"invalid length " + std::to_string(value.size()) +
-                           ", expected struct Settings with at most 24 elements"};
+                               ", expected struct Settings with at most 24 elements",
+                           {}};
     }
     for (std::size_t i = 0; i < value.size(); ++i) {
       if (auto error = convert(settings, keys[i], value[i])) {
@@ -187,8 +188,8 @@ SettingsResult settings_from_json(const nlohmann::json& value) {
     }
     return settings;
   }
-  return SettingsError{std::string("invalid type: ") + value.type_name() +
-                       ", expected struct Settings"};
+  return SettingsError{
+      std::string("invalid type: ") + value.type_name() + ", expected struct Settings", {}};
 }
 
 YamlVersion yaml_version_for(const std::optional<std::string>& modeline, const Settings& settings) {

@@ -93,10 +93,12 @@ struct Settings {
 /// Number of keys of the record, and so the longest accepted array form.
 inline constexpr std::size_t settings_key_count = 24;
 
-/// Why a JSON value is no `Settings` record. The text is for tests and debugging only; no caller
-/// shows, logs or sends it.
+/// Why a JSON value is no `Settings` record. The text goes to the user as a log message.
 struct SettingsError {
+  /// Names the key and what it takes, or the shape of the whole value.
   std::string message;
+  /// The key whose value was wrong; empty when the whole value had the wrong shape.
+  std::string key;
   friend bool operator==(const SettingsError&, const SettingsError&) = default;
 };
 

@@ -8,6 +8,7 @@
 
 #include "http_test_server.hpp"
 #include "lsp_test_client.hpp"
+#include "publications.hpp"
 
 namespace {
 
@@ -43,7 +44,8 @@ void check(const Case& c, bool offer_utf32, const std::string& schema_proxy) {
 
   const std::string uri = "file:///w/positions.yaml";
   client.notify("textDocument/didOpen", e2e::did_open(uri, c.text));
-  auto params = client.diagnostics(uri);
+  // The schema's diagnostics come with a second publication, once the schema is downloaded.
+  auto params = e2e::diagnostics_where(client, uri, e2e::has_code(c.code));
   ASSERT_TRUE(params) << c.name;
   auto d = first_with_code(*params, c.code);
   ASSERT_TRUE(d.is_object()) << c.name << ": " << params->dump();

@@ -9,6 +9,7 @@
 
 #include "http_test_server.hpp"
 #include "lsp_test_client.hpp"
+#include "publications.hpp"
 
 namespace {
 
@@ -35,16 +36,12 @@ struct Session {
                  .with_content_type("text/plain; charset=utf-8"));
     client.handshake(json{{"httpProxy", http.origin()}});
   }
-  // The codes published for `text` opened as `uri`.
-  std::vector<std::string> codes(const std::string& uri, const std::string& text) {
+  // Opens `text` as `uri` and expects the codes `expected` to be published (a run that
+  // downloads its schema publishes before and after the download).
+  void expect_codes(const std::string& uri, const std::string& text,
+                    const std::vector<std::string>& expected) {
     client.notify("textDocument/didOpen", e2e::did_open(uri, text));
-    auto params = client.diagnostics(uri);
-    std::vector<std::string> out;
-    if (!params)
-      return {"<no publishDiagnostics>"};
-    for (const auto& d : (*params)["diagnostics"])
-      out.push_back(d.value("code", ""));
-    return out;
+    EXPECT_EQ(e2e::codes_until(client, uri, expected), expected) << uri;
   }
   TestClient client{KAVEX_YAML_BINARY};
   HttpTestServer http;
@@ -57,11 +54,11 @@ std::string with_schema(const std::string& url, const std::string& body) {
 TEST(RemoteReferences, ALocalTargetResolvesItsRemoteReferenceOnce) {
   Session s;
   const std::string a = "http://schemas.test/a.json";
-  EXPECT_EQ(s.codes("file:///w/1.yaml", with_schema(a, "tz: null\n")), std::vector<std::string>{});
-  EXPECT_EQ(s.codes("file:///w/2.yaml", with_schema(a, "tz: Europe/Paris\n")),
-            std::vector<std::string>{});
-  EXPECT_EQ(s.codes("file:///w/3.yaml", with_schema(a, "tz: 5\n")),
-            std::vector<std::string>{"schemaType"});
+  s.expect_codes("file:///w/1.yaml", with_schema(a, "tz: null\n"), std::vector<std::string>{});
+  s.expect_codes("file:///w/2.yaml", with_schema(a, "tz: Europe/Paris\n"),
+                 std::vector<std::string>{});
+  s.expect_codes("file:///w/3.yaml", with_schema(a, "tz: 5\n"),
+                 std::vector<std::string>{"schemaType"});
   EXPECT_EQ(s.http.count(a), 1u);
   EXPECT_EQ(s.http.count("http://schemas.test/other.json"), 1u);
 }
@@ -69,9 +66,9 @@ TEST(RemoteReferences, ALocalTargetResolvesItsRemoteReferenceOnce) {
 TEST(RemoteReferences, AChainThroughADocumentInBetweenIsFollowed) {
   Session s;
   const std::string chain = "http://schemas.test/chain.json";
-  EXPECT_EQ(s.codes("file:///w/1.yaml", with_schema(chain, "tz: 5\n")),
-            std::vector<std::string>{"schemaType"});
-  EXPECT_EQ(s.codes("file:///w/2.yaml", with_schema(chain, "tz: x\n")), std::vector<std::string>{});
+  s.expect_codes("file:///w/1.yaml", with_schema(chain, "tz: 5\n"),
+                 std::vector<std::string>{"schemaType"});
+  s.expect_codes("file:///w/2.yaml", with_schema(chain, "tz: x\n"), std::vector<std::string>{});
   EXPECT_EQ(s.http.count(chain), 1u);
   EXPECT_EQ(s.http.count("http://schemas.test/mid.json"), 1u);
   EXPECT_EQ(s.http.count("http://schemas.test/other.json"), 1u);
@@ -80,8 +77,8 @@ TEST(RemoteReferences, AChainThroughADocumentInBetweenIsFollowed) {
 TEST(RemoteReferences, ASchemaServedAsPlainTextIsUsed) {
   Session s;
   const std::string plain = "http://schemas.test/plain.json";
-  EXPECT_EQ(s.codes("file:///w/1.yaml", with_schema(plain, "count: x\n")),
-            std::vector<std::string>{"schemaType"});
+  s.expect_codes("file:///w/1.yaml", with_schema(plain, "count: x\n"),
+                 std::vector<std::string>{"schemaType"});
   EXPECT_EQ(s.http.count(plain), 1u);
 }
 

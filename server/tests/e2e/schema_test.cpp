@@ -1,6 +1,7 @@
 // The schema step over the real process: which schema a document gets ("$schema=" comment,
 // `schemas` globs, Kubernetes resources, the catalog), downloads through the cache, the catalog's
-// log message and the job slots that stalled downloads hold. Every download goes to the loopback
+// log messages, and downloads that stall, which hold back neither a document's other diagnostics
+// nor a job slot. Every download goes to the loopback
 // server as `httpProxy`: schema URLs use reserved names, and https targets (the catalog, the
 // Kubernetes repository) end in a refused CONNECT there, so nothing leaves the machine.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "http_test_server.hpp"
 #include "lsp_test_client.hpp"
+#include "publications.hpp"
 
 namespace {
 
@@ -67,6 +69,8 @@ TEST(Schema, AModelineSchemaIsDownloadedOnceAndValidatesEveryRun) {
   const std::string text = "# yaml-language-server: $schema=http://schemas.test/service.json\n"
                            "port: eighty\n";
   s.client.notify("textDocument/didOpen", e2e::did_open(kUri, text));
+  // Syntax and lint at once (nothing here), the schema's once it is downloaded.
+  EXPECT_EQ(messages(s.client.diagnostics(kUri)), std::vector<std::string>{});
   auto first = s.client.diagnostics(kUri);
   EXPECT_EQ(messages(first), kServiceDiagnostics);
   // Exact ranges and the source of a schema diagnostic.
@@ -89,6 +93,9 @@ TEST(Schema, SchemaDiagnosticsFollowTheLintOnesAndObeySuppression) {
                            "name: {a: 1}\n";
   s.client.notify("textDocument/didOpen", e2e::did_open(kUri, head + "port: eighty\n"));
   auto got = messages(s.client.diagnostics(kUri));
+  ASSERT_EQ(got.size(), 1u); // before the download
+  EXPECT_EQ(got[0].rfind("flowMap: ", 0), 0u) << got[0];
+  got = messages(s.client.diagnostics(kUri));
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].rfind("flowMap: ", 0), 0u) << got[0];
   EXPECT_EQ(got[1], kServiceDiagnostics[1]);
@@ -118,6 +125,9 @@ TEST(Schema, SettingsGlobsMatchTheUriPathAsWritten) {
   s.http.set("http://schemas.test/service.json", json_answer(kServiceSchema));
   for (const auto& row : rows) {
     s.client.notify("textDocument/didOpen", e2e::did_open(row.uri, "port: eighty\n"));
+    if (&row == &rows[0]) { // the download: a publication before it
+      EXPECT_EQ(messages(s.client.diagnostics(row.uri)), std::vector<std::string>{});
+    }
     auto got = messages(s.client.diagnostics(row.uri));
     EXPECT_EQ(got, row.validated ? kServiceDiagnostics : std::vector<std::string>{}) << row.uri;
   }
@@ -131,28 +141,44 @@ TEST(Schema, AKubernetesResourceAsksForItsSchemaAndKeepsItsOtherDiagnostics) {
   auto got = messages(s.client.diagnostics(kUri));
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].rfind("flowMap: ", 0), 0u) << got[0];
-  // https through the proxy: a CONNECT to the repository's host, refused by the loopback server.
+  // https through the proxy: a CONNECT to the repository's host, refused by the loopback server,
+  // and said once in the log (the association did not come from the document's own comment).
+  auto log =
+      s.client.wait_for([](const json& m) { return m.value("method", "") == "window/logMessage"; });
+  ASSERT_TRUE(log);
+  EXPECT_EQ((*log)["params"]["type"], 2);
+  const std::string text_of_log = (*log)["params"]["message"];
+  EXPECT_EQ(text_of_log.rfind("Schema https://raw.githubusercontent.com/", 0), 0u) << text_of_log;
+  EXPECT_NE(text_of_log.find(" could not be loaded: Fetch failed: "), std::string::npos)
+      << text_of_log;
   EXPECT_EQ(count_connects(s.http, "raw.githubusercontent.com:443"), 1u);
-  // A failed download is not remembered: the next run asks again.
+  // A failed download is remembered for a while: the next run neither asks again nor logs.
   s.client.notify("textDocument/didChange", e2e::did_change(kUri, {text}));
-  s.client.diagnostics(kUri);
-  EXPECT_EQ(count_connects(s.http, "raw.githubusercontent.com:443"), 2u);
+  EXPECT_EQ(messages(s.client.diagnostics(kUri)), got);
+  EXPECT_EQ(count_connects(s.http, "raw.githubusercontent.com:443"), 1u);
+  for (const auto& m : s.client.pending())
+    EXPECT_NE(m.value("method", ""), "window/logMessage") << m.dump();
 }
 
 TEST(Schema, TheModelineDecidesAloneEvenWhenItSwitchesSchemasOffOrIsRefused) {
   // Each text also matches the `schemas` glob and is a Kubernetes resource: neither is tried.
-  const char* rows[] = {
-      "# yaml-language-server: $schema=none\n",
-      "# yaml-language-server: $schema=NoNe\n",
-      "# yaml-language-server: $schema=./service.json\n",
-      "# yaml-language-server: $schema=http://localhost/service.json\n",
+  // A refused URL is said on the comment's line.
+  const std::pair<const char*, std::vector<std::string>> rows[] = {
+      {"# yaml-language-server: $schema=none\n", {}},
+      {"# yaml-language-server: $schema=NoNe\n", {}},
+      {"# yaml-language-server: $schema=./service.json\n",
+       {"schemaLoadFailed: Schema could not be loaded: URL not permitted: invalid URL: relative "
+        "URL without a base"}},
+      {"# yaml-language-server: $schema=http://localhost/service.json\n",
+       {"schemaLoadFailed: Schema could not be loaded: URL not permitted: host 'localhost' is "
+        "not permitted"}},
   };
-  for (const char* modeline : rows) {
+  for (const auto& [modeline, expected] : rows) {
     Session s(json{{"schemas", {{"http://schemas.test/service.json", "**/*.yaml"}}}});
     s.http.set("http://schemas.test/service.json", json_answer(kServiceSchema));
     s.client.notify("textDocument/didOpen",
                     e2e::did_open(kUri, std::string(modeline) + "apiVersion: v1\nkind: Pod\n"));
-    EXPECT_EQ(messages(s.client.diagnostics(kUri)), std::vector<std::string>{}) << modeline;
+    EXPECT_EQ(messages(s.client.diagnostics(kUri)), expected) << modeline;
     EXPECT_TRUE(s.http.requests().empty()) << modeline;
   }
 }
@@ -167,6 +193,7 @@ TEST(Schema, RemoteReferencesResolveOnceThroughTheCache) {
                   e2e::did_open(kUri,
                                 "# yaml-language-server: $schema=http://schemas.test/service.json\n"
                                 "port: eighty\n"));
+  EXPECT_EQ(messages(s.client.diagnostics(kUri)), std::vector<std::string>{}); // downloading
   EXPECT_EQ(messages(s.client.diagnostics(kUri)), std::vector<std::string>{kServiceDiagnostics[1]});
   // The referenced document went into the cache with the first load: a document using it as its
   // own schema needs no download.
@@ -182,45 +209,55 @@ TEST(Schema, RemoteReferencesResolveOnceThroughTheCache) {
   EXPECT_EQ(s.http.count("http://schemas.test/defs.json"), 1u);
 }
 
-TEST(Schema, AFailedDownloadIsSilentAndTriedAgainNextRun) {
+// The failure is said on the comment's line; the URL is not asked again until the pause ends or
+// the settings change.
+TEST(Schema, AFailedDownloadIsSaidAndNotAskedAgainForAWhile) {
   Session s;
   const std::string text = "# yaml-language-server: $schema=http://schemas.test/missing.json\n"
                            "port: eighty\n";
+  const std::vector<std::string> failed = {
+      "schemaLoadFailed: Schema could not be loaded: Fetch failed: HTTP status 404"};
   s.client.notify("textDocument/didOpen", e2e::did_open(kUri, text));
   EXPECT_EQ(messages(s.client.diagnostics(kUri)), std::vector<std::string>{});
+  auto published = s.client.diagnostics(kUri);
+  EXPECT_EQ(messages(published), failed);
+  ASSERT_TRUE(published && (*published)["diagnostics"].size() == 1);
+  EXPECT_EQ((*published)["diagnostics"][0]["severity"], 2);
+  EXPECT_EQ((*published)["diagnostics"][0]["range"],
+            json::parse(R"({"start":{"line":0,"character":0},"end":{"line":0,"character":64}})"));
+
+  s.client.notify("textDocument/didChange", e2e::did_change(kUri, {text}));
+  EXPECT_EQ(messages(s.client.diagnostics(kUri)), failed); // at once, from memory
+  EXPECT_EQ(s.http.count("http://schemas.test/missing.json"), 1u);
+
+  s.client.notify("workspace/didChangeConfiguration",
+                  json{{"settings", {{"httpProxy", s.http.origin()}}}});
   s.client.notify("textDocument/didChange", e2e::did_change(kUri, {text}));
   EXPECT_EQ(messages(s.client.diagnostics(kUri)), std::vector<std::string>{});
+  EXPECT_EQ(messages(s.client.diagnostics(kUri)), failed);
   EXPECT_EQ(s.http.count("http://schemas.test/missing.json"), 2u);
   for (const auto& m : s.client.pending())
     EXPECT_NE(m.value("method", ""), "window/logMessage") << m.dump();
 }
 
-TEST(Schema, AnUnreachableCatalogIsReportedBeforeEachPublication) {
+// Reported once per failure, not once per run: the next run within the pause neither asks
+// again nor logs.
+TEST(Schema, AnUnreachableCatalogIsReportedOnceAndNotAskedAgainForAWhile) {
   Session s(json{{"schemaStore", true}});
-  for (int run = 0; run < 2; ++run) {
-    if (run == 0)
-      s.client.notify("textDocument/didOpen", e2e::did_open(kUri, "a: 1\n"));
-    else
-      s.client.notify("textDocument/didChange", e2e::did_change(kUri, {"a: 2\n"}));
-    // In arrival order: the warning, then the publication.
-    std::optional<json> log;
-    std::optional<json> published;
-    while (!published) {
-      auto m = s.client.next();
-      ASSERT_TRUE(m) << "run " << run;
-      auto method = m->value("method", "");
-      if (method == "window/logMessage")
-        log = m;
-      else if (method == "textDocument/publishDiagnostics")
-        published = m;
-    }
-    ASSERT_TRUE(log) << "no log message before the publication, run " << run;
-    EXPECT_EQ((*log)["params"]["type"], 2);
-    const std::string text = (*log)["params"]["message"];
-    EXPECT_EQ(text.rfind("SchemaStore catalog fetch failed: Fetch failed: ", 0), 0u) << text;
-    EXPECT_EQ((*published)["params"]["diagnostics"], json::array());
-  }
-  EXPECT_EQ(count_connects(s.http, "www.schemastore.org:443"), 2u);
+  s.client.notify("textDocument/didOpen", e2e::did_open(kUri, "a: 1\n"));
+  auto log =
+      s.client.wait_for([](const json& m) { return m.value("method", "") == "window/logMessage"; });
+  ASSERT_TRUE(log);
+  EXPECT_EQ((*log)["params"]["type"], 2);
+  const std::string text = (*log)["params"]["message"];
+  EXPECT_EQ(text.rfind("SchemaStore catalog fetch failed: Fetch failed: ", 0), 0u) << text;
+  EXPECT_EQ(messages(s.client.diagnostics(kUri)), std::vector<std::string>{});
+
+  s.client.notify("textDocument/didChange", e2e::did_change(kUri, {"a: 2\n"}));
+  EXPECT_EQ(messages(s.client.diagnostics(kUri)), std::vector<std::string>{});
+  EXPECT_EQ(count_connects(s.http, "www.schemastore.org:443"), 1u);
+  for (const auto& m : s.client.pending())
+    EXPECT_NE(m.value("method", ""), "window/logMessage") << m.dump();
 }
 
 TEST(Schema, WithTheCatalogOffNothingIsAskedForAnOrdinaryDocument) {
@@ -230,73 +267,35 @@ TEST(Schema, WithTheCatalogOffNothingIsAskedForAnOrdinaryDocument) {
   EXPECT_TRUE(s.http.requests().empty());
 }
 
-// Four documents whose schema downloads stall hold the four job slots.
-void open_four_stalled(Session& s) {
+// Four documents whose schema downloads stall: each publishes its syntax and lint diagnostics at
+// once, and none keeps a job slot, so a request after them is answered while they wait.
+TEST(Schema, StalledDownloadsHoldNoJobSlot) {
+  Session s;
   s.http.set("http://schemas.test/stall.json", http_test::CannedAnswer{}.stalled());
   for (int i = 0; i < 4; ++i)
     s.client.notify("textDocument/didOpen",
                     e2e::did_open("file:///work/stalled" + std::to_string(i) + ".yaml",
                                   "# yaml-language-server: $schema=http://schemas.test/stall.json\n"
-                                  "a: 1\n"));
-  // Every download has reached the loopback server (the blocking pool may run fewer at once).
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (s.http.count("http://schemas.test/stall.json") < 1 &&
+                                  "a: [\n"));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(
+        e2e::codes_of(s.client.diagnostics("file:///work/stalled" + std::to_string(i) + ".yaml")),
+        std::vector<std::string>{"yamlSyntax"});
+  s.client.request(5, "shutdown");
+  auto answer = s.client.response(5);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ((*answer)["result"], nullptr);
+  // One download for all four, once it has reached the loopback server.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (s.http.count("http://schemas.test/stall.json") == 0 &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
-
-TEST(Schema, ARequestBehindFourStalledDownloadsIsAnsweredOnceOneEnds) {
-  Session s;
-  open_four_stalled(s);
-  s.client.request(5, "shutdown");
-  // Read after it and refused at once (the server is shutting down), with no job slot: its
-  // answer marks a point at which the shutdown has been read but, every slot taken, not
-  // answered.
-  s.client.request(6, "shutdown");
-  bool answered_early = false;
-  for (;;) {
-    auto m = s.client.next();
-    ASSERT_TRUE(m) << "no answer to the request read after the shutdown";
-    if (m->contains("method"))
-      continue;
-    if (m->value("id", -1) == 5)
-      answered_early = true;
-    if (m->value("id", -1) == 6) {
-      EXPECT_EQ((*m)["error"]["message"], "Invalid request");
-      break;
-    }
-  }
-  EXPECT_FALSE(answered_early) << "answered while every job slot was taken";
-  // Stopping the loopback server ends the stalled downloads (they fail, silently); a run
-  // publishes before its job ends, so a stalled document's diagnostics come before the answer.
   s.http.stop();
-  bool stalled_run_ended = false;
-  for (;;) {
-    auto m = s.client.next();
-    ASSERT_TRUE(m) << "no answer to the shutdown";
-    if (m->value("method", "") == "textDocument/publishDiagnostics" &&
-        (*m)["params"]["uri"].get<std::string>().rfind("file:///work/stalled", 0) == 0)
-      stalled_run_ended = true;
-    if (!m->contains("method") && m->value("id", -1) == 5) {
-      EXPECT_EQ((*m)["result"], nullptr);
-      break;
-    }
-  }
-  EXPECT_TRUE(stalled_run_ended) << "answered before any stalled run ended";
-}
-
-TEST(Schema, CancellingARequestBehindStalledDownloadsAnswersAtOnce) {
-  Session s;
-  open_four_stalled(s);
-  s.client.request(5, "shutdown");
-  s.client.notify("$/cancelRequest", json{{"id", 5}});
-  auto answer = s.client.wait_for(
-      [](const json& m) { return !m.contains("method") && m.value("id", -1) == 5; },
-      std::chrono::seconds(2));
-  ASSERT_TRUE(answer);
-  EXPECT_EQ((*answer)["error"]["code"], -32800);
-  EXPECT_EQ((*answer)["error"]["message"], "Canceled");
-  s.http.stop();
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(
+        e2e::codes_of(s.client.diagnostics("file:///work/stalled" + std::to_string(i) + ".yaml")),
+        (std::vector<std::string>{"yamlSyntax", "schemaLoadFailed"}));
+  EXPECT_EQ(s.http.count("http://schemas.test/stall.json"), 1u);
 }
 
 } // namespace

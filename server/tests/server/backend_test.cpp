@@ -189,4 +189,73 @@ TEST_F(BackendTest, ValidateOffStoresAnEmptyListWithoutParsing) {
   EXPECT_TRUE(backend.get_diagnostics("file:///w/b.yaml")->empty());
 }
 
+// A burst of changes, all read before the first is worked on: only the newest text is parsed and
+// linted; the opened text, parsed already, stops before its lint.
+TEST_F(BackendTest, ARunThatANewerTextSupersedesStopsBeforeParsingOrLinting) {
+  const std::string uri = "file:///w/burst.yaml";
+  configure(json{{"schemaStore", false}});
+  const auto before = backend.work_counts();
+  asio::co_spawn(io, backend.did_open(server::DidOpenParams{uri, "a: [\n", 0}), asio::detached);
+  for (std::int64_t version = 1; version <= 5; ++version) {
+    std::string text =
+        "a" + std::to_string(version) + ": &unused" + std::to_string(version) + " 1\n";
+    asio::co_spawn(io, backend.did_change(server::DidChangeParams{uri, std::move(text), version}),
+                   asio::detached);
+  }
+  io.restart();
+  io.run();
+
+  const auto after = backend.work_counts();
+  EXPECT_EQ(after.texts_parsed - before.texts_parsed, 2u); // the opened text and version 5
+  EXPECT_EQ(after.texts_linted - before.texts_linted, 1u); // version 5 only
+  ASSERT_TRUE(backend.snapshot(uri));
+  EXPECT_EQ(backend.snapshot(uri)->version(), 5);
+  auto stored = backend.get_diagnostics(uri);
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->size(), 1u);
+  EXPECT_NE((*stored)[0].message.find("unused5"), std::string::npos) << (*stored)[0].message;
+}
+
+// A query read after a change sees that change's text although its run has not come yet; the
+// newer change after the query still makes that run stale.
+TEST_F(BackendTest, AQueryBetweenChangesSeesTheTextBeforeIt) {
+  const std::string uri = "file:///w/query.yaml";
+  configure(json{{"schemaStore", false}});
+  run(backend.did_open(server::DidOpenParams{uri, "a: 0\n", 0}));
+  const auto before = backend.work_counts();
+
+  std::optional<std::int64_t> seen;
+  asio::co_spawn(io, backend.did_change(server::DidChangeParams{uri, std::string("a: 1\n"), 1}),
+                 asio::detached);
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        auto snapshot = backend.snapshot(uri);
+        if (snapshot)
+          seen = snapshot->version();
+        co_return;
+      },
+      asio::detached);
+  asio::co_spawn(io, backend.did_change(server::DidChangeParams{uri, std::string("a: 2\n"), 2}),
+                 asio::detached);
+  io.restart();
+  io.run();
+
+  EXPECT_EQ(seen, 1);
+  const auto after = backend.work_counts();
+  EXPECT_EQ(after.texts_parsed - before.texts_parsed, 2u); // version 1 for the query, version 2
+  EXPECT_EQ(after.texts_linted - before.texts_linted, 1u);
+  EXPECT_EQ(backend.snapshot(uri)->version(), 2);
+}
+
+// A refused settings record keeps the old one and says why, naming the key.
+TEST(SettingsError, NamesTheKeyWhoseValueWasWrong) {
+  auto read = server::settings_from_json(json{{"hover", true}, {"customTags", "!a"}});
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().key, "customTags");
+  read = server::settings_from_json(json(3));
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().key, "");
+}
+
 } // namespace

@@ -81,17 +81,18 @@ TEST_F(SchemaStepTest, TheAssociationIsSetReplacedKeptAndRemovedAsTheTextSays) {
   EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
   EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaRequired", "schemaType"}));
 
-  // A refused URL and a text without any source leave it as it was.
+  // A refused URL and a text without any source leave it as it was; the refusal is said on the
+  // comment's line.
   run(diagnose(uri, modeline("./other.json") + "port: x\n"));
   EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
-  EXPECT_TRUE(codes(uri).empty());
+  EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaLoadFailed"}));
   run(diagnose(uri, "port: x\n"));
   EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
 
-  // A failed download still records the association, silently.
+  // A failed download still records the association.
   run(diagnose(uri, modeline("http://schemas.test/missing.json") + "port: x\n"));
   EXPECT_EQ(backend.get_document_schema(uri), "http://schemas.test/missing.json");
-  EXPECT_TRUE(codes(uri).empty());
+  EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaLoadFailed"}));
 
   // "none" in any case removes it.
   run(diagnose(uri, modeline("nONe") + "port: x\n"));
@@ -158,7 +159,9 @@ TEST_F(SchemaStepTest, ACachedSchemaStaysUsableWhileAnotherDownloadStalls) {
     io.run_for(std::chrono::milliseconds(5));
   EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaRequired", "schemaType"}));
   EXPECT_EQ(http.count(kServiceUrl), 1u); // taken from the cache, not downloaded again
-  EXPECT_FALSE(backend.get_diagnostics("file:///w/stalled.yaml")); // still waiting
+  // Its download still waits, but not its syntax and lint diagnostics (none here).
+  EXPECT_EQ(backend.get_diagnostics("file:///w/stalled.yaml"),
+            std::vector<lsp_types::Diagnostic>{});
 }
 
 // --- the download job and the merge --------------------------------------------------------
