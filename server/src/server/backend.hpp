@@ -111,6 +111,10 @@ private:
     /// Set when the run joins a waiting list: a run waits for each download at most once.
     bool waited_for_catalog = false;
     bool waited_for_schema = false;
+    /// Set when the documents were validated against a schema: what the run found then is
+    /// published even when it adds no diagnostic, since hover and completion now have the
+    /// schema (and the editor learns that it is in).
+    bool validated = false;
   };
   using SchemaRunPtr = std::shared_ptr<SchemaRun>;
 

@@ -126,8 +126,8 @@ void Backend::resume(const SchemaRunPtr& pending) {
   if (!is_latest_run(pending->snapshot->uri(), pending->run))
     return;
   auto schema_found = schema_step(pending);
-  // Nothing new to say: what was published when the run started waiting stands.
-  if (!schema_found || schema_found->empty())
+  // Nothing new to say (no schema came of the wait): what was published stands.
+  if (!schema_found || (schema_found->empty() && !pending->validated))
     return;
   std::vector<lsp_types::Diagnostic> all = pending->diagnostics;
   lsp_types::append_diagnostics(all, std::move(*schema_found));

@@ -180,6 +180,7 @@ Backend::schema_step(const SchemaRunPtr& pending) {
   if (hit && *hit) {
     const schema_validation::ValidationOptions options{settings.effective_format_validation(),
                                                        pending->version == YamlVersion::V1_2};
+    pending->validated = true;
     return schema_validation::validate(snapshot, **hit, options);
   }
 

@@ -68,7 +68,9 @@ TEST(Completion, SchemaPropertiesOnABlankLineAndTheEnumOfAValue) {
   s.http.set(kSchemaUrl, json_answer(kDeploymentSchema));
   s.client.notify("textDocument/didOpen",
                   e2e::did_open(kUri, kModeline + "apiVersion: apps/v1\n\n"));
-  s.client.diagnostics(kUri); // the schema is cached once the first run has published
+  // The first publication comes before the download ends, the second once the schema is in.
+  s.client.diagnostics(kUri);
+  s.client.diagnostics(kUri);
 
   const json items = completion_at(s.client, 1, kUri, 2, 0);
   EXPECT_EQ(sorted_labels(items),

@@ -122,7 +122,9 @@ TEST(Decorators, CodeLensNamesTheSchema) {
   const std::string titled = "# yaml-language-server: $schema=http://schemas.test/titled.json\n"
                              "a: 1\n";
   s.client.notify("textDocument/didOpen", e2e::did_open(kUri, titled));
-  ASSERT_TRUE(s.client.diagnostics(kUri)); // the schema step has run and cached the schema
+  // Published once at once and again when the schema download has ended.
+  ASSERT_TRUE(s.client.diagnostics(kUri));
+  ASSERT_TRUE(s.client.diagnostics(kUri));
   const json lenses = answer(s.client, 1, "textDocument/codeLens", document(kUri));
   EXPECT_EQ(lenses, json::parse(R"([{"range": {"start": {"line": 0, "character": 0},
                                                 "end": {"line": 0, "character": 0}},

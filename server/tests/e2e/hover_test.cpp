@@ -63,10 +63,14 @@ struct Session {
     EXPECT_TRUE(answer) << "no answer to hover " << id;
     return answer ? (*answer)["result"] : json("<no answer>");
   }
-  // Opens `text` and waits for its diagnostics: by then its schema is downloaded and cached.
-  void open(const std::string& uri, const std::string& text) {
+  // Opens `text` and waits for its diagnostics: the first publication comes before the schema
+  // download ends, the second once the schema is cached.
+  void open(const std::string& uri, const std::string& text, bool downloads = false) {
     client.notify("textDocument/didOpen", e2e::did_open(uri, text));
     EXPECT_TRUE(client.diagnostics(uri));
+    if (downloads) {
+      EXPECT_TRUE(client.diagnostics(uri));
+    }
   }
   TestClient client{KAVEX_YAML_BINARY};
   HttpTestServer http;
@@ -79,7 +83,7 @@ json markdown(const std::string& value) {
 
 TEST(HoverRequest, ASchemaPropertyShowsItsDescriptionTypeDefaultAndExamples) {
   Session s;
-  s.open(kUri, kText);
+  s.open(kUri, kText, true);
   EXPECT_EQ(s.hover(kUri, 3, 6),
             markdown("**Path:** `size`\n\n**Type:** scalar\n\n**Value:** `5`\n\n\n**Description:** "
                      "The size\n\n**Schema type:** integer\n\n**Default:** 3\n\n**Examples:**\n- "
@@ -108,7 +112,7 @@ TEST(HoverRequest, WithoutASchemaTheTextHasNoSchemaSection) {
 TEST(HoverRequest, AnswersNullWhenSwitchedOffNotOpenOrNotLoaded) {
   {
     Session s(json{{"hover", false}});
-    s.open(kUri, kText);
+    s.open(kUri, kText, true);
     EXPECT_EQ(s.hover(kUri, 3, 6), json(nullptr));
     // Switched back on by a configuration change.
     s.client.notify("workspace/didChangeConfiguration", {{"settings", json::object()}});
