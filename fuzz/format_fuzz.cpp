@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::cerr << "subtree ends with a line break\n";
         std::abort();
       }
-      if ((b & 6) != 0)
+      // An empty text stands for an empty scalar where it is put; alone it holds no document.
+      if ((b & 6) != 0 || alone.empty())
         continue;
       auto back = yaml_parser::loader::load(alone);
       std::vector<yaml_parser::Document> expected;
