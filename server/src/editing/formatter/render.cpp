@@ -130,10 +130,12 @@ const yaml_parser::NodeMeta* meta_of(const Node& n) {
 class Builder {
 public:
   /// `src` is the text the nodes were loaded from. An empty text lays a node out on its own:
-  /// no comments, no blank lines, written tags in their resolved form.
+  /// no comments, no blank lines, written tags in their resolved form; `detached` says the
+  /// result loses its final line breaks.
   Builder(std::string_view src, const std::vector<SourceComment>& comments,
-          const YamlFormatOptions& options)
-      : src_(src), comments_(comments), options_(options), width_(effective_indent(options)) {
+          const YamlFormatOptions& options, bool detached = false)
+      : src_(src), comments_(comments), options_(options), width_(effective_indent(options)),
+        detached_(detached) {
     line_starts_.push_back(0);
     for (std::size_t i = 0; i < src.size(); ++i) {
       if (src[i] == '\r' && i + 1 < src.size() && src[i + 1] == '\n')
@@ -327,7 +329,17 @@ private:
   }
   bool is_block_scalar(const Node& n) const {
     const auto* s = n.get<Node::Scalar>();
-    return s != nullptr && s->style.is_block();
+    if (s == nullptr || !s->style.is_block())
+      return false;
+    // A node laid out alone ends without its final line breaks; a value that only keep
+    // chomping holds is written double-quoted there, where no line break can be lost.
+    if (detached_) {
+      const std::string_view v = s->value.view();
+      const bool keeps = v.ends_with("\n\n") ||
+                         (!v.empty() && v.find_first_not_of('\n') == std::string_view::npos);
+      return !keeps;
+    }
+    return true;
   }
   /// The tag as the source wrote it (so %TAG handles, "!" and "!!" forms read back alike).
   std::string_view written_tag(const Node& n) const {
@@ -501,6 +513,7 @@ private:
   const std::vector<SourceComment>& comments_;
   const YamlFormatOptions& options_;
   std::size_t width_;
+  bool detached_; ///< a node laid out alone, without its source
   std::vector<std::uint32_t> line_starts_;
   std::size_t next_ = 0;              ///< the first comment not yet written
   std::uint32_t last_end_ = 0;        ///< end of the last source item written
@@ -1149,7 +1162,7 @@ namespace editing::formatter {
 
 std::string render_node(const yaml_parser::Node& node, const YamlFormatOptions& options) {
   const std::vector<SourceComment> no_comments;
-  Builder builder({}, no_comments, options);
+  Builder builder({}, no_comments, options, true);
   const pretty_printer::PrinterOptions printer{options.print_width, effective_indent(options),
                                                false};
   std::string printed = pretty_printer::printer::format(builder.top_level(node), printer);
