@@ -51,7 +51,7 @@ std::string format_yaml(std::string_view text, const YamlFormatOptions& options)
 
 std::string format_subtree(const yaml_parser::Node& node, const YamlFormatOptions& options,
                            unsigned column) {
-  std::string printed = render_node(node, options);
+  std::string printed = render_node(node, options, column > 0);
   while (!printed.empty() && printed.back() == '\n')
     printed.pop_back();
   if (column == 0)

@@ -341,6 +341,13 @@ private:
     }
     return true;
   }
+  /// A block scalar whose first non-empty line starts with white space: its header needs an
+  /// indentation indicator.
+  static bool needs_indicator(const Node& n) {
+    const std::string_view v = n.get<Node::Scalar>()->value.view();
+    const std::size_t first = v.find_first_not_of('\n');
+    return first != std::string_view::npos && (v[first] == ' ' || v[first] == '\t');
+  }
   /// The tag as the source wrote it (so %TAG handles, "!" and "!!" forms read back alike).
   std::string_view written_tag(const Node& n) const {
     const auto* m = meta_of(n);
@@ -464,6 +471,10 @@ private:
         parts.push_back(hard_line());
       }
       parts.push_back(block_collection(n, limit));
+    } else if (is_block_scalar(n) && shifted_root_ && needs_indicator(n)) {
+      // An indentation indicator counts from the parent's indentation, which a node placed
+      // alone at some column does not know: the value is written double-quoted.
+      parts.push_back(scalar(n, Place{}));
     } else if (is_block_scalar(n)) {
       parts.push_back(block_scalar(n));
     } else {
@@ -514,6 +525,12 @@ private:
   const YamlFormatOptions& options_;
   std::size_t width_;
   bool detached_; ///< a node laid out alone, without its source
+
+public:
+  /// The node laid out alone will stand at a column above 0 of its line.
+  bool shifted_root_ = false;
+
+private:
   std::vector<std::uint32_t> line_starts_;
   std::size_t next_ = 0;              ///< the first comment not yet written
   std::uint32_t last_end_ = 0;        ///< end of the last source item written
@@ -1160,9 +1177,11 @@ std::string render_documents(std::string_view text,
 
 namespace editing::formatter {
 
-std::string render_node(const yaml_parser::Node& node, const YamlFormatOptions& options) {
+std::string render_node(const yaml_parser::Node& node, const YamlFormatOptions& options,
+                        bool shifted) {
   const std::vector<SourceComment> no_comments;
   Builder builder({}, no_comments, options, true);
+  builder.shifted_root_ = shifted;
   const pretty_printer::PrinterOptions printer{options.print_width, effective_indent(options),
                                                false};
   std::string printed = pretty_printer::printer::format(builder.top_level(node), printer);

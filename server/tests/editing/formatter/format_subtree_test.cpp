@@ -88,6 +88,9 @@ TEST(FormatSubtree, NodeAloneShiftedByItsColumn) {
        2,
        none,
        "a: \"x\\n\\n\""},
+      // "|2" counts from the parent's indentation, which the node alone does not know.
+      {"indentation indicator at column 0", "k: |2\n   x\n", {"k"}, 0, none, "|2\n   x"},
+      {"indentation indicator at a column", "k: |2\n   x\n", {"k"}, 3, none, "\" x\\n\""},
       {"clip chomping stays a block", "k: |\n  x\n", {"k"}, 0, none, "|\n  x"},
       {"empty lines also get the column",
        "k: |\n  a\n\n  b\n",
