@@ -912,6 +912,12 @@ Doc Builder::entry(const Node& key, const Node& value, std::uint32_t limit) {
                       (!prints_nothing(key) && key.is<Node::Scalar>() &&
                        key.get<Node::Scalar>()->value.view().empty() &&
                        key.get<Node::Scalar>()->style.kind == yaml_parser::ScalarStyle::Plain);
+  if (spaced && !key.is<Node::Alias>()) {
+    // "!!str : v" after an entry whose value is empty reads the properties into that value: a
+    // key of properties alone is written as an explicit "? " key.
+    Doc value_doc = value_part(text(":"), value, end_of(key), limit);
+    return cat(text("? "), std::move(kd), hard_line(), std::move(value_doc));
+  }
   std::uint32_t key_end = prints_nothing(key) ? last_end_ : end_of(key);
   return value_part(cat(std::move(kd), text(spaced ? " :" : ":")), value, key_end, limit);
 }
