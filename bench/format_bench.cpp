@@ -2,6 +2,10 @@
 // loading, layout, printing and the three checks of the result (a second load, the comment
 // comparison and a second layout). The comment-heavy input measures comment placement.
 #include "editing/formatter/format_yaml.hpp"
+#include "editing/formatter/render.hpp"
+#include "editing/formatter/same_data.hpp"
+#include "editing/formatter/source_comments.hpp"
+#include "yaml_parser/loader.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -54,3 +58,32 @@ void BM_FormatFlowDocument1MiB(benchmark::State& state) {
 BENCHMARK(BM_FormatFlowDocument1MiB)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The parts of one `format_yaml` call on the manifest, each alone: where the time goes.
+void BM_FormatManifestParts(benchmark::State& state) {
+  using namespace editing::formatter;
+  static const std::string text = bench_inputs::kubernetes_manifests(1 << 20);
+  const YamlFormatOptions options;
+  auto docs = *yaml_parser::loader::load(text);
+  const auto comments = scan_comments(text, docs);
+  const std::string out = render_documents(text, docs, comments, options);
+  auto again = *yaml_parser::loader::load(out);
+  for (auto _ : state) {
+    switch (state.range(0)) {
+    case 0: // load
+      benchmark::DoNotOptimize(yaml_parser::loader::load(text));
+      break;
+    case 1: // comments and layout
+      benchmark::DoNotOptimize(render_documents(text, docs, scan_comments(text, docs), options));
+      break;
+    case 2: // same data
+      benchmark::DoNotOptimize(same_data(docs, again));
+      break;
+    case 3: // the comment multisets
+      benchmark::DoNotOptimize(comment_multiset(text, comments) ==
+                               comment_multiset(out, scan_comments(out, again)));
+      break;
+    }
+  }
+}
+BENCHMARK(BM_FormatManifestParts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

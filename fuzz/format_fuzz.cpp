@@ -1,13 +1,16 @@
 // The YAML formatter on random texts with random options: whatever it returns must load to the
 // same data as the input, keep every comment and format to itself (a text that does not load
-// must come back unchanged). The first two bytes choose the options.
+// must come back unchanged); every document's root formatted alone must load to its data. The
+// first two bytes choose the options.
 #include "corpus_support.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2 || size > 64 * 1024)
@@ -33,6 +36,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!why.empty()) {
     std::cerr << "guarantee broken: " << why << "\n";
     std::abort();
+  }
+  // Each document's root laid out alone must load back to the same data (aliases inside a
+  // root refer to anchors inside it).
+  if (auto docs = yaml_parser::loader::load(text)) {
+    for (const auto& doc : *docs) {
+      const std::string alone =
+          editing::formatter::format_subtree(doc.root, options, static_cast<unsigned>(b & 6));
+      if (!alone.empty() && (alone.back() == '\n' || alone.back() == '\r')) {
+        std::cerr << "subtree ends with a line break\n";
+        std::abort();
+      }
+      // An empty text stands for an empty scalar where it is put; alone it holds no document.
+      if ((b & 6) != 0 || alone.empty())
+        continue;
+      auto back = yaml_parser::loader::load(alone);
+      std::vector<yaml_parser::Document> expected;
+      expected.push_back(doc);
+      if (!back || !editing::formatter::same_data(expected, *back)) {
+        std::cerr << "subtree does not load to its data:\n" << alone << "\n";
+        std::abort();
+      }
+    }
   }
   return 0;
 }

@@ -49,6 +49,11 @@ namespace printer {
 
 std::string format(const Doc& doc, const PrinterOptions& options) {
   std::string out;
+  format_to(doc, options, out);
+  return out;
+}
+
+void format_to(const Doc& doc, const PrinterOptions& options, std::string& out) {
   std::size_t column = 0;
   std::vector<Work> stack;
   stack.reserve(64);
@@ -97,7 +102,6 @@ std::string format(const Doc& doc, const PrinterOptions& options) {
           {w.mode == PrintMode::Flat ? f->flat.get() : f->broken.get(), w.level, w.mode});
     }
   }
-  return out;
 }
 
 } // namespace printer

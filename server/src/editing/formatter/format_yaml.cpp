@@ -6,6 +6,8 @@
 
 #include "yaml_parser/loader.hpp"
 
+#include <memory>
+
 namespace editing::formatter {
 std::string format_yaml(std::string_view text, const YamlFormatOptions& options) {
   auto loaded = yaml_parser::loader::load(text);
@@ -28,21 +30,28 @@ std::string format_yaml(std::string_view text, const YamlFormatOptions& options)
   if (out == text)
     return out;
 
-  // The three guarantees; any failure gives the text back as it was.
-  auto reloaded = yaml_parser::loader::load(out);
-  if (!reloaded || !same_data(docs, *reloaded))
+  // The three guarantees; any failure gives the text back as it was. The output is loaded
+  // where it lies (no copy of it for the line index) and taken back once the check is over.
+  auto shared = std::make_shared<std::string>(std::move(out));
+  const std::string_view view = *shared;
+  bool kept = false;
+  {
+    auto reloaded = yaml_parser::Loader{}.load(
+        std::make_shared<const yaml_parser::LineIndex>(std::shared_ptr<const std::string>(shared)));
+    if (reloaded && same_data(docs, *reloaded)) {
+      const auto out_comments = scan_comments(view, *reloaded);
+      kept = comment_multiset(text, comments) == comment_multiset(view, out_comments) &&
+             render_documents(view, *reloaded, out_comments, options) == view;
+    }
+  }
+  if (!kept)
     return std::string(text);
-  const auto out_comments = scan_comments(out, *reloaded);
-  if (comment_multiset(text, comments) != comment_multiset(out, out_comments))
-    return std::string(text);
-  if (render_documents(out, *reloaded, out_comments, options) != out)
-    return std::string(text);
-  return out;
+  return std::move(*shared);
 }
 
 std::string format_subtree(const yaml_parser::Node& node, const YamlFormatOptions& options,
                            unsigned column) {
-  std::string printed = render_node(node, options);
+  std::string printed = render_node(node, options, column > 0);
   while (!printed.empty() && printed.back() == '\n')
     printed.pop_back();
   if (column == 0)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <type_traits>
 
 namespace editing::formatter {
 namespace {
@@ -62,13 +63,61 @@ Doc concat(std::vector<Doc> docs) {
   return pretty_printer::ir::concat(std::move(parts));
 }
 
+/// Joins parts as `append_flat` does, without a list while they merge into one part (most
+/// lines of a block collection are one text: no allocation beyond it).
+class Joiner {
+public:
+  void add(Doc&& d) {
+    if (many_) {
+      append_flat(parts_, std::move(d));
+      return;
+    }
+    if (auto* c = d.get<Doc::Concat>()) {
+      for (auto& p : c->parts)
+        add(std::move(p));
+      return;
+    }
+    if (auto* t = d.get<Doc::Text>()) {
+      if (t->text.empty())
+        return;
+      if (one_) {
+        if (auto* back = single_.get<Doc::Text>();
+            back != nullptr && back->text.back() != kBlankMark && t->text.front() != kBlankMark) {
+          back->text += t->text;
+          return;
+        }
+      }
+    }
+    if (!one_) {
+      single_ = std::move(d);
+      one_ = true;
+      return;
+    }
+    many_ = true;
+    parts_.reserve(4);
+    parts_.push_back(std::move(single_));
+    parts_.push_back(std::move(d));
+  }
+  Doc take() {
+    if (many_)
+      return pretty_printer::ir::concat(std::move(parts_));
+    if (one_)
+      return std::move(single_);
+    return pretty_printer::ir::concat({});
+  }
+
+private:
+  Doc single_;
+  std::vector<Doc> parts_;
+  bool one_ = false;
+  bool many_ = false;
+};
+
 template <class... Docs> Doc cat(Docs&&... docs) {
-  std::vector<Doc> parts;
-  parts.reserve(sizeof...(docs));
-  (append_flat(parts, Doc(std::forward<Docs>(docs))), ...);
-  if (parts.size() == 1)
-    return std::move(parts[0]);
-  return pretty_printer::ir::concat(std::move(parts));
+  static_assert((std::is_same_v<std::remove_cvref_t<Docs>, Doc> && ...));
+  Joiner joiner;
+  (joiner.add(std::move(docs)), ...);
+  return joiner.take();
 }
 
 std::string spaces(std::size_t n) { return std::string(n, ' '); }
@@ -81,10 +130,12 @@ const yaml_parser::NodeMeta* meta_of(const Node& n) {
 class Builder {
 public:
   /// `src` is the text the nodes were loaded from. An empty text lays a node out on its own:
-  /// no comments, no blank lines, written tags in their resolved form.
+  /// no comments, no blank lines, written tags in their resolved form; `detached` says the
+  /// result loses its final line breaks.
   Builder(std::string_view src, const std::vector<SourceComment>& comments,
-          const YamlFormatOptions& options)
-      : src_(src), comments_(comments), options_(options), width_(effective_indent(options)) {
+          const YamlFormatOptions& options, bool detached = false)
+      : src_(src), comments_(comments), options_(options), width_(effective_indent(options)),
+        detached_(detached) {
     line_starts_.push_back(0);
     for (std::size_t i = 0; i < src.size(); ++i) {
       if (src[i] == '\r' && i + 1 < src.size() && src[i + 1] == '\n')
@@ -206,6 +257,8 @@ private:
       if (s->value.view().empty() && s->style.kind == yaml_parser::ScalarStyle::Plain)
         return props_end(n);
       std::uint32_t e = s->loc.end;
+      if (!s->style.is_block())
+        return e;
       // A block scalar ends after its last non-blank line, unless that line is a content line
       // of white space (then its span's end is the only safe end).
       const std::string_view v = s->value.view();
@@ -230,13 +283,21 @@ private:
       return a->loc.end;
     if (flow_layout_in_source(n))
       return flow_close(n);
-    std::uint32_t e = props_end(n);
+    // A block collection's children follow each other in the source: the last child that
+    // ends anywhere ends last (walking every child would make this a walk of the subtree).
+    const std::uint32_t e = props_end(n);
     if (const auto* m = n.get<Node::Mapping>()) {
-      for (const auto& [k, v] : m->entries)
-        e = std::max({e, end_of(k), end_of(v)});
+      for (std::size_t i = m->entries.size(); i-- > 0;) {
+        const std::uint32_t c = std::max(end_of(m->entries[i].first), end_of(m->entries[i].second));
+        if (c != 0 && c != kUnknown)
+          return std::max(e, c);
+      }
     } else if (const auto* q = n.get<Node::Sequence>()) {
-      for (const auto& item : q->items)
-        e = std::max(e, end_of(item));
+      for (std::size_t i = q->items.size(); i-- > 0;) {
+        const std::uint32_t c = end_of(q->items[i]);
+        if (c != 0 && c != kUnknown)
+          return std::max(e, c);
+      }
     }
     return e;
   }
@@ -268,7 +329,24 @@ private:
   }
   bool is_block_scalar(const Node& n) const {
     const auto* s = n.get<Node::Scalar>();
-    return s != nullptr && s->style.is_block();
+    if (s == nullptr || !s->style.is_block())
+      return false;
+    // A node laid out alone ends without its final line breaks; a value that only keep
+    // chomping holds is written double-quoted there, where no line break can be lost.
+    if (detached_) {
+      const std::string_view v = s->value.view();
+      const bool keeps = v.ends_with("\n\n") ||
+                         (!v.empty() && v.find_first_not_of('\n') == std::string_view::npos);
+      return !keeps;
+    }
+    return true;
+  }
+  /// A block scalar whose first non-empty line starts with white space: its header needs an
+  /// indentation indicator.
+  static bool needs_indicator(const Node& n) {
+    const std::string_view v = n.get<Node::Scalar>()->value.view();
+    const std::size_t first = v.find_first_not_of('\n');
+    return first != std::string_view::npos && (v[first] == ' ' || v[first] == '\t');
   }
   /// The tag as the source wrote it (so %TAG handles, "!" and "!!" forms read back alike).
   std::string_view written_tag(const Node& n) const {
@@ -315,10 +393,14 @@ private:
     }
     return out;
   }
+  bool has_properties(const Node& n) const {
+    const auto* m = meta_of(n);
+    return m != nullptr && (m->anchor || (m->tag_loc && m->tag_loc->end > m->tag_loc->start));
+  }
   bool prints_nothing(const Node& n) const {
     const auto* s = n.get<Node::Scalar>();
     return s != nullptr && s->value.view().empty() &&
-           s->style.kind == yaml_parser::ScalarStyle::Plain && properties(n).empty();
+           s->style.kind == yaml_parser::ScalarStyle::Plain && !has_properties(n);
   }
 
   // --- comments ----------------------------------------------------------------------------
@@ -389,6 +471,10 @@ private:
         parts.push_back(hard_line());
       }
       parts.push_back(block_collection(n, limit));
+    } else if (is_block_scalar(n) && shifted_root_ && needs_indicator(n)) {
+      // An indentation indicator counts from the parent's indentation, which a node placed
+      // alone at some column does not know: the value is written double-quoted.
+      parts.push_back(scalar(n, Place{}));
     } else if (is_block_scalar(n)) {
       parts.push_back(block_scalar(n));
     } else {
@@ -438,6 +524,13 @@ private:
   const std::vector<SourceComment>& comments_;
   const YamlFormatOptions& options_;
   std::size_t width_;
+  bool detached_; ///< a node laid out alone, without its source
+
+public:
+  /// The node laid out alone will stand at a column above 0 of its line.
+  bool shifted_root_ = false;
+
+private:
   std::vector<std::uint32_t> line_starts_;
   std::size_t next_ = 0;              ///< the first comment not yet written
   std::uint32_t last_end_ = 0;        ///< end of the last source item written
@@ -467,30 +560,30 @@ Doc Builder::scalar(const Node& n, Place place) {
   };
   // A plain text may stand for the value when it reads back as the same plain scalar and, with
   // no tag written, resolves to a string as the quoted original did.
-  const bool plain_ok =
-      scalar_render::plain_scans_back(v, place) &&
-      (!tag.empty() || scalar_render::resolves_to_string(v, options_.yaml_version));
+  const bool scans = scalar_render::plain_scans_back(v, place);
+  auto plain_ok = [&] {
+    return scans && (!tag.empty() || scalar_render::resolves_to_string(v, options_.yaml_version));
+  };
   const bool single_for_strings = options_.single_quote && !place.key;
   switch (s.style.kind) {
   case Kind::Plain:
     if (v.empty()) {
       body = "";
     } else if (!tag.empty() || is_str) {
-      if (plain_ok && !(single_for_strings && tag.empty()))
+      if (plain_ok() && !(single_for_strings && tag.empty()))
         body = std::string(v);
       else
         body = quoted(options_.single_quote);
     } else {
       // Resolved to a number, boolean or null by the loader: the same plain text reads back
       // the same; nothing else would.
-      body = scalar_render::plain_scans_back(v, place) || !scalar_render::needs_escapes(v)
-                 ? std::string(v)
-                 : scalar_render::double_quoted(v);
+      body = scans || !scalar_render::needs_escapes(v) ? std::string(v)
+                                                       : scalar_render::double_quoted(v);
     }
     break;
   case Kind::SingleQuoted:
   case Kind::DoubleQuoted:
-    if (!v.empty() && plain_ok && !options_.preserve_quotes)
+    if (!v.empty() && plain_ok() && !options_.preserve_quotes)
       body = single_for_strings ? quoted(true) : std::string(v);
     else
       body = quoted(s.style.kind == Kind::SingleQuoted);
@@ -501,10 +594,12 @@ Doc Builder::scalar(const Node& n, Place place) {
     body = scalar_render::double_quoted(v);
     break;
   }
-  std::string props = properties(n);
-  if (!props.empty() && !body.empty())
-    props += ' ';
   seen(end_of(n));
+  if (!has_properties(n))
+    return text(std::move(body));
+  std::string props = properties(n);
+  if (!body.empty())
+    props += ' ';
   return text(props + body);
 }
 
@@ -817,12 +912,19 @@ Doc Builder::entry(const Node& key, const Node& value, std::uint32_t limit) {
                       (!prints_nothing(key) && key.is<Node::Scalar>() &&
                        key.get<Node::Scalar>()->value.view().empty() &&
                        key.get<Node::Scalar>()->style.kind == yaml_parser::ScalarStyle::Plain);
+  if (spaced && !key.is<Node::Alias>()) {
+    // "!!str : v" after an entry whose value is empty reads the properties into that value: a
+    // key of properties alone is written as an explicit "? " key.
+    Doc value_doc = value_part(text(":"), value, end_of(key), limit);
+    return cat(text("? "), std::move(kd), hard_line(), std::move(value_doc));
+  }
   std::uint32_t key_end = prints_nothing(key) ? last_end_ : end_of(key);
   return value_part(cat(std::move(kd), text(spaced ? " :" : ":")), value, key_end, limit);
 }
 
 Doc Builder::block_mapping(const Node::Mapping& m, std::uint32_t limit) {
   std::vector<Doc> parts;
+  parts.reserve(m.entries.size() * 2);
   std::uint32_t child_column = kUnknown;
   for (std::size_t i = 0; i < m.entries.size(); ++i) {
     const auto& [k, v] = m.entries[i];
@@ -870,6 +972,7 @@ Doc Builder::item(const Node& n, std::uint32_t dash, std::uint32_t limit) {
 
 Doc Builder::block_sequence(const Node::Sequence& s, std::uint32_t limit) {
   std::vector<Doc> parts;
+  parts.reserve(s.items.size() * 2);
   std::uint32_t from = s.loc.start;
   std::uint32_t child_column = kUnknown;
   // A flow sequence written in block layout has no dashes: its items' own starts stand in.
@@ -1001,12 +1104,12 @@ void Builder::stream(const std::vector<yaml_parser::Document>& docs,
     }
     previous_ended = d.explicit_end;
     // Every document part ends with a line break, so the next one starts at column 0.
-    out += pretty_printer::printer::format(concat(std::move(parts)), printer);
+    pretty_printer::printer::format_to(concat(std::move(parts)), printer, out);
     parts.clear();
     directives_from_ = last_end_;
   }
   leading(kUnknown - 1, true, parts);
-  out += pretty_printer::printer::format(concat(std::move(parts)), printer);
+  pretty_printer::printer::format_to(concat(std::move(parts)), printer, out);
 }
 
 } // namespace
@@ -1026,37 +1129,46 @@ std::string render_documents(std::string_view text,
   // a block scalar's whitespace-only lines are content and stay. Then the line ending.
   const std::string_view brk = line_break(options.line_ending);
   std::string out;
-  out.reserve(printed.size() + (brk.size() > 1 ? printed.size() / 16 : 0));
-  std::size_t start = 0;
-  while (start < printed.size()) {
-    const char* hit = static_cast<const char*>(
-        brk.size() == 1 && brk[0] == '\n'
-            ? std::memchr(printed.data() + start, kBlankMark, printed.size() - start)
-            : nullptr);
-    std::size_t stop = printed.size();
-    if (brk.size() == 1 && brk[0] == '\n') {
-      stop = hit != nullptr ? static_cast<std::size_t>(hit - printed.data()) : printed.size();
+  if (brk == "\n") {
+    // In place: the text only shrinks, and a fresh buffer of the whole size would cost a copy
+    // and, for a large text, a page fault per page.
+    char* data = printed.data();
+    std::size_t write = 0;
+    std::size_t read = 0;
+    while (read < printed.size()) {
+      const void* hit = std::memchr(data + read, kBlankMark, printed.size() - read);
+      std::size_t stop = hit != nullptr
+                             ? static_cast<std::size_t>(static_cast<const char*>(hit) - data)
+                             : printed.size();
       std::size_t keep = stop;
       if (hit != nullptr) {
-        while (keep > start && printed[keep - 1] == ' ')
+        while (keep > read && data[keep - 1] == ' ')
           --keep;
       }
-      out.append(printed, start, keep - start);
-      start = hit != nullptr ? stop + 1 : printed.size();
-      continue;
+      if (write != read)
+        std::memmove(data + write, data + read, keep - read);
+      write += keep - read;
+      read = hit != nullptr ? stop + 1 : printed.size();
     }
-    // Other line endings: line by line.
-    std::size_t nl = printed.find('\n', start);
-    const bool last = nl == std::string::npos;
-    if (last)
-      nl = printed.size();
-    std::string_view line(printed.data() + start, nl - start);
-    if (!line.empty() && line.back() == kBlankMark)
-      line = {};
-    out.append(line);
-    if (!last)
-      out.append(brk);
-    start = nl + 1;
+    printed.resize(write);
+    out = std::move(printed);
+  } else {
+    out.reserve(printed.size() + printed.size() / 16);
+    std::size_t start = 0;
+    while (start < printed.size()) {
+      // Line by line, each break replaced.
+      std::size_t nl = printed.find('\n', start);
+      const bool last = nl == std::string::npos;
+      if (last)
+        nl = printed.size();
+      std::string_view line(printed.data() + start, nl - start);
+      if (!line.empty() && line.back() == kBlankMark)
+        line = {};
+      out.append(line);
+      if (!last)
+        out.append(brk);
+      start = nl + 1;
+    }
   }
   const bool ends_with_break =
       out.size() >= brk.size() && out.compare(out.size() - brk.size(), brk.size(), brk) == 0;
@@ -1071,9 +1183,11 @@ std::string render_documents(std::string_view text,
 
 namespace editing::formatter {
 
-std::string render_node(const yaml_parser::Node& node, const YamlFormatOptions& options) {
+std::string render_node(const yaml_parser::Node& node, const YamlFormatOptions& options,
+                        bool shifted) {
   const std::vector<SourceComment> no_comments;
-  Builder builder({}, no_comments, options);
+  Builder builder({}, no_comments, options, true);
+  builder.shifted_root_ = shifted;
   const pretty_printer::PrinterOptions printer{options.print_width, effective_indent(options),
                                                false};
   std::string printed = pretty_printer::printer::format(builder.top_level(node), printer);

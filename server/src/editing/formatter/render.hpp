@@ -22,6 +22,9 @@ std::string render_documents(std::string_view text,
 
 /// One node laid out on its own at level 0, as a document's root would be, with "\n" breaks:
 /// no comments (the node carries none of its source), written tags in their resolved form.
-std::string render_node(const yaml_parser::Node& node, const YamlFormatOptions& options);
+/// `shifted`: the text will stand at a column above 0 (a block scalar there needs no
+/// indentation indicator, else it is written double-quoted).
+std::string render_node(const yaml_parser::Node& node, const YamlFormatOptions& options,
+                        bool shifted);
 
 } // namespace editing::formatter

@@ -5,6 +5,11 @@
 // formatter should not have to hold any of these texts back.
 #include "corpus_support.hpp"
 
+// The benchmarks' input generators; their generated files are read only when the environment
+// names their folder (below), so the folder the benchmark build defines is not needed here.
+#define KAVEX_BENCH_INPUTS_DIR ""
+#include "../../../../bench/inputs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -237,6 +242,36 @@ TEST(FormatterCorpus, GeneratedInputs) {
       continue;
     ++files;
     run("generated #" + std::to_string(i) + "\n" + text, text, outcome);
+  }
+  report(outcome, files);
+}
+
+TEST(FormatterCorpus, BenchmarkInputs) {
+  Outcome outcome;
+  std::size_t files = 0;
+  constexpr std::size_t kBytes = 256 * 1024;
+  const std::pair<const char*, std::string> inputs[] = {
+      {"kubernetes manifests", bench_inputs::kubernetes_manifests(kBytes)},
+      {"flow document", bench_inputs::flow_document(kBytes)},
+      {"comment heavy", bench_inputs::comment_heavy(kBytes)},
+  };
+  for (const auto& [name, text] : inputs) {
+    ++files;
+    run(name, text, outcome);
+  }
+  // The files generate_inputs.py writes (megabytes each) when KAVEX_BENCH_INPUTS names their
+  // folder.
+  if (const char* dir = std::getenv("KAVEX_BENCH_INPUTS")) {
+    for (const char* name :
+         {"kubernetes_manifests.yaml", "flow_document.yaml", "comment_heavy.yaml"}) {
+      std::ifstream in(fs::path(dir) / name, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+      if (text.empty())
+        continue;
+      ++files;
+      run(name, text, outcome);
+    }
   }
   report(outcome, files);
 }

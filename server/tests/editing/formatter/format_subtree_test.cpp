@@ -80,6 +80,18 @@ TEST(FormatSubtree, NodeAloneShiftedByItsColumn) {
        0,
        [](auto& o) { o.insert_final_newline = false; },
        "|\n  x"},
+      // Its final line breaks would be lost with the text's end: the value is written quoted.
+      {"keep chomping at the end", "k: |+\n  x\n\n", {"k"}, 0, none, "\"x\\n\\n\""},
+      {"keep chomping last in a mapping",
+       "m:\n  a: |+\n    x\n\n",
+       {"m"},
+       2,
+       none,
+       "a: \"x\\n\\n\""},
+      // "|2" counts from the parent's indentation, which the node alone does not know.
+      {"indentation indicator at column 0", "k: |2\n   x\n", {"k"}, 0, none, "|2\n   x"},
+      {"indentation indicator at a column", "k: |2\n   x\n", {"k"}, 3, none, "\" x\\n\""},
+      {"clip chomping stays a block", "k: |\n  x\n", {"k"}, 0, none, "|\n  x"},
       {"empty lines also get the column",
        "k: |\n  a\n\n  b\n",
        {"k"},

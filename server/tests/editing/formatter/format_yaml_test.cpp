@@ -131,6 +131,8 @@ TEST(FormatYaml, BlockScalars) {
 
 TEST(FormatYaml, Collections) {
   run({
+      {"key of properties alone after an empty value", "{a, !!str : bar}\n",
+       [](auto& o) { o.enforce_block_style = true; }, "a: \n? !!str\n: bar\n"},
       {"flow mapping", "a: {x: 1, y: 2}\n", none, "a: { x: 1, y: 2 }\n"},
       {"flow mapping without spacing", "a: {x: 1, y: 2}\n",
        [](auto& o) { o.bracket_spacing = false; }, "a: {x: 1, y: 2}\n"},
