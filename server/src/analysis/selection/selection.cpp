@@ -1,5 +1,8 @@
 #include "analysis/selection/selection.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "analysis/common/extent.hpp"
 #include "lsp_types/position.hpp"
 
@@ -119,16 +122,21 @@ std::vector<SelectionRange> selection_ranges(const std::vector<yaml_parser::Docu
   for (const lsp_types::Position& position : positions) {
     const std::uint32_t offset = lsp_types::offset_of(index, position);
     spans.clear();
-    for (const auto& document : documents) {
+    // Roots come in text order and do not overlap: only the last one starting at or before
+    // the offset can hold it.
+    const auto after = std::upper_bound(
+        documents.begin(), documents.end(), offset,
+        [](std::uint32_t o, const yaml_parser::Document& d) { return o < d.root.loc().start; });
+    if (after != documents.begin()) {
+      const yaml_parser::Document& document = *std::prev(after);
       const Span root = common::content_span(document.root, text);
-      if (!holds(root, offset))
-        continue;
-      collect_ancestor_spans(document.root, offset, spans, text);
-      // The root closes the chain, but only around something found inside it: a position
-      // between a root's entries selects nothing.
-      if (!spans.empty())
-        spans.push_back(root);
-      break;
+      if (holds(root, offset)) {
+        collect_ancestor_spans(document.root, offset, spans, text);
+        // The root closes the chain, but only around something found inside it: a position
+        // between a root's entries selects nothing.
+        if (!spans.empty())
+          spans.push_back(root);
+      }
     }
     // Innermost first; keep a range only when it holds the position and the range kept before
     // it, and differs from it. Offsets past a line's end or inside a character map back to a

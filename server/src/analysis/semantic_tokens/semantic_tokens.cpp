@@ -99,21 +99,24 @@ void push_scalar(const Node::Scalar& scalar, std::vector<SpanToken>& tokens,
 
 // Turns sorted byte tokens into protocol tokens: each span is cut at line breaks into one
 // token per line with text (indentation and trailing blanks of a line left out), a token that
-// would overlap the one before starts where that one ended, and empty tokens are dropped.
+// would overlap the one before starts where that one ended, and empty tokens are dropped. Tokens
+// come in text order, so the line is found by walking forward, not by a search per token.
 class Encoder {
 public:
-  explicit Encoder(const yaml_parser::LineIndex& index) : index_(index), text_(index.source()) {}
+  explicit Encoder(const yaml_parser::LineIndex& index)
+      : index_(index), text_(index.source()), breaks_(index.breaks()) {}
 
-  void add(const SpanToken& token, std::vector<RawToken>& out) {
+  template <class Sink> void add(const SpanToken& token, Sink&& sink) {
     std::uint32_t start = std::max(token.span.start, covered_);
     const std::uint32_t end =
         std::min<std::uint32_t>(token.span.end, static_cast<std::uint32_t>(text_.size()));
     if (start >= end)
       return;
-    std::uint32_t line = common::line_of(index_, start);
-    const bool single_line = end <= index_.line_end(line);
-    while (start < end) {
-      std::uint32_t piece_end = std::min(end, index_.line_end(line));
+    covered_ = end;
+    move_to(start);
+    const bool single_line = end <= line_end();
+    for (;;) {
+      std::uint32_t piece_end = std::min(end, line_end());
       std::uint32_t piece_start = start;
       if (!single_line) {
         while (piece_start < piece_end && is_space(text_[piece_start]))
@@ -121,31 +124,66 @@ public:
         while (piece_end > piece_start && is_space(text_[piece_end - 1]))
           --piece_end;
       }
-      if (piece_start < piece_end)
-        emit(line, piece_start, piece_end, token, out);
-      ++line;
-      if (line >= index_.line_count())
+      if (piece_start < piece_end) {
+        const std::uint32_t first = index_.line_character(piece_start).second;
+        const std::uint32_t last = index_.line_character(piece_end).second;
+        if (last > first)
+          sink(RawToken{line_, first, last - first, static_cast<std::uint32_t>(token.type),
+                        token.modifiers});
+      }
+      if (line_ >= breaks_.size())
+        break; // the last line
+      start = breaks_[line_] + 1;
+      if (start >= end)
         break;
-      start = index_.line_start(line);
+      move_to(start);
     }
-    covered_ = std::max(covered_, end);
   }
 
 private:
-  void emit(std::uint32_t line, std::uint32_t start, std::uint32_t end, const SpanToken& token,
-            std::vector<RawToken>& out) {
-    const std::uint32_t first = index_.line_character(start).second;
-    const std::uint32_t last = index_.line_character(end).second;
-    if (last <= first)
-      return;
-    out.push_back(
-        {line, first, last - first, static_cast<std::uint32_t>(token.type), token.modifiers});
+  // The 0-based line of `offset`, which is never before the current line's start.
+  void move_to(std::uint32_t offset) {
+    while (line_ < breaks_.size() && breaks_[line_] < offset)
+      ++line_;
+  }
+  // Where the current line's content ends: its break, or the text's end.
+  std::uint32_t line_end() const {
+    return line_ < breaks_.size() ? breaks_[line_] : static_cast<std::uint32_t>(text_.size());
   }
 
   const yaml_parser::LineIndex& index_;
   std::string_view text_;
+  const std::vector<std::uint32_t>& breaks_;
+  std::uint32_t line_ = 0;
   std::uint32_t covered_ = 0; ///< end of the text the tokens so far took
 };
+
+/// The largest token buffer kept on a thread between requests (about a 64 MiB text's tokens).
+constexpr std::size_t max_kept_span_bytes = std::size_t{64} << 20;
+
+// The byte tokens of the documents and the comments, sorted by position. The buffer is kept per
+// thread: a large text's token list is not faulted in afresh on every request.
+const std::vector<SpanToken>&
+sorted_span_tokens(const std::vector<yaml_parser::Document>& documents,
+                   const yaml_parser::LineIndex& index) {
+  thread_local std::vector<SpanToken> spans;
+  // A buffer grown by an unusually large text is not kept for all later requests.
+  if (spans.capacity() * sizeof(SpanToken) > max_kept_span_bytes)
+    std::vector<SpanToken>().swap(spans);
+  spans.clear();
+  for (const auto& document : documents)
+    collect_node_tokens(document.root, spans, index);
+  for (const Span comment : common::comment_spans(index.source()))
+    push(spans, comment, TokenType::Comment);
+  // Position order, ties in the order found; byte order is (line, column) order. The walk is
+  // mostly in order already (anchors and tags of collections and comments are not).
+  const auto by_start = [](const SpanToken& a, const SpanToken& b) {
+    return a.span.start < b.span.start;
+  };
+  if (!std::is_sorted(spans.begin(), spans.end(), by_start))
+    std::stable_sort(spans.begin(), spans.end(), by_start);
+  return spans;
+}
 
 } // namespace
 
@@ -190,36 +228,30 @@ void collect_node_tokens(const Node& node, std::vector<SpanToken>& tokens,
 
 std::vector<RawToken> raw_tokens(const std::vector<yaml_parser::Document>& documents,
                                  const yaml_parser::LineIndex& index) {
-  std::vector<SpanToken> spans;
-  for (const auto& document : documents)
-    collect_node_tokens(document.root, spans, index);
-  for (const Span comment : common::comment_spans(index.source()))
-    push(spans, comment, TokenType::Comment);
-  // Position order, ties in the order found; byte order is (line, column) order.
-  std::stable_sort(spans.begin(), spans.end(), [](const SpanToken& a, const SpanToken& b) {
-    return a.span.start < b.span.start;
-  });
+  const std::vector<SpanToken>& spans = sorted_span_tokens(documents, index);
   std::vector<RawToken> tokens;
   tokens.reserve(spans.size());
   Encoder encoder(index);
   for (const SpanToken& token : spans)
-    encoder.add(token, tokens);
+    encoder.add(token, [&](const RawToken& t) { tokens.push_back(t); });
   return tokens;
 }
 
 std::vector<std::uint32_t> semantic_tokens(const std::vector<yaml_parser::Document>& documents,
                                            const yaml_parser::LineIndex& index) {
-  const std::vector<RawToken> tokens = raw_tokens(documents, index);
+  const std::vector<SpanToken>& spans = sorted_span_tokens(documents, index);
   std::vector<std::uint32_t> data;
-  data.reserve(tokens.size() * 5);
+  data.reserve(spans.size() * 5);
+  Encoder encoder(index);
   RawToken previous;
-  for (const RawToken& t : tokens) {
-    data.push_back(t.line - previous.line);
-    data.push_back(t.line == previous.line ? t.start - previous.start : t.start);
-    data.push_back(t.length);
-    data.push_back(t.type);
-    data.push_back(t.modifiers);
-    previous = t;
+  for (const SpanToken& token : spans) {
+    encoder.add(token, [&](const RawToken& t) {
+      const std::uint32_t encoded[5] = {
+          t.line - previous.line, t.line == previous.line ? t.start - previous.start : t.start,
+          t.length, t.type, t.modifiers};
+      data.insert(data.end(), std::begin(encoded), std::end(encoded));
+      previous = t;
+    });
   }
   return data;
 }
