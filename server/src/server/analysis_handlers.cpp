@@ -48,11 +48,18 @@ json to_json(const analysis::selection::SelectionRange& selection) {
 
 } // namespace
 
-lsp::Decoded<TextDocumentParams> decode_text_document_params(json params) {
+lsp::Decoded<FoldingRangeParams> decode_folding_range(json params) {
   auto uri = text_document_uri(params);
   if (!uri)
     return uri.error();
-  return TextDocumentParams{std::move(*uri)};
+  return FoldingRangeParams{std::move(*uri)};
+}
+
+lsp::Decoded<SemanticTokensParams> decode_semantic_tokens(json params) {
+  auto uri = text_document_uri(params);
+  if (!uri)
+    return uri.error();
+  return SemanticTokensParams{std::move(*uri)};
 }
 
 lsp::Decoded<SelectionRangeParams> decode_selection_range(json params) {
@@ -75,7 +82,7 @@ lsp::Decoded<SelectionRangeParams> decode_selection_range(json params) {
   return out;
 }
 
-asio::awaitable<json> folding_range(std::shared_ptr<Backend> backend, TextDocumentParams params) {
+asio::awaitable<json> folding_range(std::shared_ptr<Backend> backend, FoldingRangeParams params) {
   const document_store::SharedSnapshot snapshot = backend->snapshot(params.uri);
   if (!snapshot)
     co_return nullptr;
@@ -109,7 +116,7 @@ asio::awaitable<json> selection_range(std::shared_ptr<Backend> backend,
 }
 
 asio::awaitable<json> semantic_tokens_full(std::shared_ptr<Backend> backend,
-                                           TextDocumentParams params) {
+                                           SemanticTokensParams params) {
   const document_store::SharedSnapshot snapshot = backend->snapshot(params.uri);
   if (!snapshot)
     co_return nullptr;

@@ -18,8 +18,12 @@
 
 namespace server {
 
-/// Params of the requests that read only the document URI.
-struct TextDocumentParams {
+/// The requests' params, as the protocol names them; each reads only what its handler uses.
+struct FoldingRangeParams {
+  std::string uri; ///< normalized
+};
+
+struct SemanticTokensParams {
   std::string uri; ///< normalized
 };
 
@@ -28,14 +32,15 @@ struct SelectionRangeParams {
   std::vector<lsp_types::Position> positions; ///< in request order; may be empty
 };
 
-lsp::Decoded<TextDocumentParams> decode_text_document_params(nlohmann::json params);
+lsp::Decoded<FoldingRangeParams> decode_folding_range(nlohmann::json params);
+lsp::Decoded<SemanticTokensParams> decode_semantic_tokens(nlohmann::json params);
 /// "positions" must be a list of positions (0-based line and character in the agreed unit).
 lsp::Decoded<SelectionRangeParams> decode_selection_range(nlohmann::json params);
 
 /// FoldingRange[] cut to the first `maxItemsComputed` folds; null for a document that is not
 /// open and for no folds.
 asio::awaitable<nlohmann::json> folding_range(std::shared_ptr<Backend> backend,
-                                              TextDocumentParams params);
+                                              FoldingRangeParams params);
 
 /// SelectionRange[], one per requested position in request order; null for a document that is
 /// not open or holds no loaded document, and for a request without positions.
@@ -45,6 +50,6 @@ asio::awaitable<nlohmann::json> selection_range(std::shared_ptr<Backend> backend
 /// SemanticTokens with "data" only; null for a document that is not open and for no tokens. A
 /// text that did not load still gets its comment tokens.
 asio::awaitable<nlohmann::json> semantic_tokens_full(std::shared_ptr<Backend> backend,
-                                                     TextDocumentParams params);
+                                                     SemanticTokensParams params);
 
 } // namespace server

@@ -28,14 +28,14 @@ lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
 
   // Folding, selection ranges and semantic tokens.
   lsp::add_request(
-      t, "textDocument/foldingRange", decode_text_document_params,
-      [backend](TextDocumentParams p) { return folding_range(backend, std::move(p)); });
+      t, "textDocument/foldingRange", decode_folding_range,
+      [backend](FoldingRangeParams p) { return folding_range(backend, std::move(p)); });
   lsp::add_request(
       t, "textDocument/selectionRange", decode_selection_range,
       [backend](SelectionRangeParams p) { return selection_range(backend, std::move(p)); });
   lsp::add_request(
-      t, "textDocument/semanticTokens/full", decode_text_document_params,
-      [backend](TextDocumentParams p) { return semantic_tokens_full(backend, std::move(p)); });
+      t, "textDocument/semanticTokens/full", decode_semantic_tokens,
+      [backend](SemanticTokensParams p) { return semantic_tokens_full(backend, std::move(p)); });
 
   // Last: what `initialize` announces is what the table routes by now.
   auto capabilities = std::make_shared<const nlohmann::json>(capabilities_of(t));
