@@ -92,4 +92,12 @@ TEST(Analysis, ColumnsInTheUnitTheClientAgreedOn) {
             json::parse("[0,0,3,0,0, 0,5,1,1,0]"));
 }
 
+TEST(Analysis, AZeroLimitAnswersNoFolds) {
+  TestClient c(KAVEX_YAML_BINARY);
+  c.handshake({{"maxItemsComputed", 0}});
+  c.notify("textDocument/didOpen", e2e::did_open(kUri, "a:\n  b: 1\n"));
+  ASSERT_TRUE(c.diagnostics(kUri));
+  EXPECT_EQ(answer(c, 1, "textDocument/foldingRange", text_document()), nullptr);
+}
+
 } // namespace
