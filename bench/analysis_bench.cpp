@@ -10,6 +10,7 @@
 #include "inputs.hpp"
 #include "yaml_parser/loader.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,17 @@ void tokens(benchmark::State& state, const LoadedText& text) {
       static_cast<std::int64_t>(state.iterations() * text.index->source().size()));
 }
 
+// A minified document: the whole 1 MiB on one line, where a column counted from the line's
+// start for every token would read the line once per token.
+const LoadedText& one_line() {
+  static const LoadedText loaded([] {
+    std::string text = bench_inputs::flow_document(1 << 20);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+  }());
+  return loaded;
+}
+
 void BM_FoldingRangesManifest1MiB(benchmark::State& state) { folding(state, manifest()); }
 BENCHMARK(BM_FoldingRangesManifest1MiB)->Unit(benchmark::kMillisecond);
 
@@ -78,6 +90,9 @@ BENCHMARK(BM_SemanticTokensManifest1MiB)->Unit(benchmark::kMillisecond);
 
 void BM_SemanticTokensCommentHeavy1MiB(benchmark::State& state) { tokens(state, comment_heavy()); }
 BENCHMARK(BM_SemanticTokensCommentHeavy1MiB)->Unit(benchmark::kMillisecond);
+
+void BM_SemanticTokensOneLine1MiB(benchmark::State& state) { tokens(state, one_line()); }
+BENCHMARK(BM_SemanticTokensOneLine1MiB)->Unit(benchmark::kMillisecond);
 
 // One request of 100 positions spread over the manifest (the last lines are the deepest walk).
 void BM_SelectionRangesManifest1MiB(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "analysis/common/extent.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace analysis::common {
 
@@ -32,9 +33,15 @@ std::uint32_t quoted_end(std::string_view text, yaml_parser::Span span, char quo
 std::uint32_t plain_end(std::string_view text, yaml_parser::Span span) {
   const std::uint32_t end =
       std::min<std::uint32_t>(span.end, static_cast<std::uint32_t>(text.size()));
-  for (std::uint32_t i = span.start + 1; i < end; ++i)
-    if (text[i] == '#' && is_blank_or_break(text[i - 1]))
+  for (std::uint32_t i = span.start + 1; i < end; ++i) {
+    // Most scalars hold no "#" at all: let memchr find the candidates.
+    const void* hash = std::memchr(text.data() + i, '#', end - i);
+    if (hash == nullptr)
+      break;
+    i = static_cast<std::uint32_t>(static_cast<const char*>(hash) - text.data());
+    if (is_blank_or_break(text[i - 1]))
       return trimmed_end(text, {span.start, i});
+  }
   return trimmed_end(text, {span.start, end});
 }
 

@@ -29,8 +29,10 @@ public:
     // The fold goes in before the children's (the order the answer is cut in); its end line is
     // known once they are walked. A fold that stays on one line is dropped at the end.
     const std::size_t slot = folds_.size();
+    const std::uint32_t start_line = line_from(cursor_, span.start);
+    cursor_ = start_line; // nodes come in text order: the next one starts here or later
     if (fold_self)
-      folds_.push_back({common::line_of(index_, span.start), 0, std::nullopt});
+      folds_.push_back({start_line, 0, std::nullopt});
     std::uint32_t end = span.start;
     const auto take = [&](const Node& child) {
       std::uint32_t child_end = walk(child, true);
@@ -51,7 +53,7 @@ public:
       end = common::trimmed_end(text_, span);
     end = std::clamp(end, span.start, std::max(span.start, span.end));
     if (fold_self)
-      folds_[slot].end_line = last_line(span.start, end);
+      folds_[slot].end_line = line_from(start_line, end > span.start ? end - 1 : span.start);
     return end;
   }
 
@@ -61,9 +63,28 @@ public:
   }
 
 private:
+  /// The 0-based line of `offset`, searched from `from` on (the line of an offset at or before
+  /// it): a gallop, so a nearby line costs a few steps, not a search of the whole table.
+  std::uint32_t line_from(std::uint32_t from, std::uint32_t offset) const {
+    const auto& breaks = index_.breaks();
+    const auto count = static_cast<std::uint32_t>(breaks.size());
+    if (from > count || (from > 0 && breaks[from - 1] >= offset))
+      return common::line_of(index_, offset); // not at or before the offset after all
+    std::uint32_t low = from;
+    std::uint32_t step = 1;
+    while (low + step <= count && breaks[low + step - 1] < offset) {
+      low += step;
+      step *= 2;
+    }
+    const std::uint32_t high = std::min(count, low + step);
+    return static_cast<std::uint32_t>(
+        std::lower_bound(breaks.begin() + low, breaks.begin() + high, offset) - breaks.begin());
+  }
+
   std::vector<FoldingRange>& folds_;
   const yaml_parser::LineIndex& index_;
   std::string_view text_;
+  std::uint32_t cursor_ = 0; ///< the line the last node walked starts on
 };
 
 void drop_single_lines(std::vector<FoldingRange>& folds, std::size_t from) {

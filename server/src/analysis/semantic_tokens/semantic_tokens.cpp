@@ -125,8 +125,8 @@ public:
           --piece_end;
       }
       if (piece_start < piece_end) {
-        const std::uint32_t first = index_.line_character(piece_start).second;
-        const std::uint32_t last = index_.line_character(piece_end).second;
+        const std::uint32_t first = column(piece_start);
+        const std::uint32_t last = column(piece_end);
         if (last > first)
           sink(RawToken{line_, first, last - first, static_cast<std::uint32_t>(token.type),
                         token.modifiers});
@@ -143,8 +143,24 @@ public:
 private:
   // The 0-based line of `offset`, which is never before the current line's start.
   void move_to(std::uint32_t offset) {
+    const std::uint32_t before = line_;
     while (line_ < breaks_.size() && breaks_[line_] < offset)
       ++line_;
+    if (line_ != before) {
+      column_offset_ = index_.line_start(line_);
+      column_ = 0;
+    }
+  }
+  // The column of `offset` on the current line, counted on from the last one asked for: offsets
+  // come in order, so a long line (a minified document) is read once, not once per token.
+  std::uint32_t column(std::uint32_t offset) {
+    if (offset < column_offset_) {
+      column_offset_ = index_.line_start(line_);
+      column_ = 0;
+    }
+    column_ += index_.width(column_offset_, offset);
+    column_offset_ = offset;
+    return column_;
   }
   // Where the current line's content ends: its break, or the text's end.
   std::uint32_t line_end() const {
@@ -155,7 +171,9 @@ private:
   std::string_view text_;
   const std::vector<std::uint32_t>& breaks_;
   std::uint32_t line_ = 0;
-  std::uint32_t covered_ = 0; ///< end of the text the tokens so far took
+  std::uint32_t column_offset_ = 0; ///< an offset on the current line ...
+  std::uint32_t column_ = 0;        ///< ... and its column
+  std::uint32_t covered_ = 0;       ///< end of the text the tokens so far took
 };
 
 /// The largest token buffer kept on a thread between requests (about a 64 MiB text's tokens).
