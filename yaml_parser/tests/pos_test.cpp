@@ -143,9 +143,17 @@ TEST(LineIndex, EditorColumnsInBothUnitsMatchAPlainCount) {
     EXPECT_EQ(utf16.line_character(offset), (std::pair<std::uint32_t, std::uint32_t>{1, units}));
     EXPECT_EQ(scalar.offset_at(1, scalars), offset);
     EXPECT_EQ(utf16.offset_at(1, units), offset);
+    // The width from the line's start is the column.
+    EXPECT_EQ(scalar.width(3, offset), scalars);
+    EXPECT_EQ(utf16.width(3, offset), units);
     scalars += 1;
     units += byte >= 0xF0 ? 2 : 1;
   }
+  // Between two characters, and nothing for an inverted or out-of-text pair.
+  EXPECT_EQ(utf16.width(3 + 2, 3 + 11), 4u); // "é€😀" after "ab": 1 + 1 + 2 units
+  EXPECT_EQ(scalar.width(3 + 2, 3 + 11), 3u);
+  EXPECT_EQ(utf16.width(5, 4), 0u);
+  EXPECT_EQ(utf16.width(0, static_cast<std::uint32_t>(text.size()) + 1), 0u);
   EXPECT_EQ(utf16.line_start(2), text.size() - 1);
   EXPECT_EQ(utf16.line_end(0), 1u);
   EXPECT_EQ(utf16.line_count(), 3u);

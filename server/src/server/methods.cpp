@@ -1,6 +1,7 @@
 #include "server/methods.hpp"
 
 #include "lsp/typed_methods.hpp"
+#include "server/analysis_handlers.hpp"
 #include "server/capabilities.hpp"
 #include "server/completion_handlers.hpp"
 #include "server/decorator_handlers.hpp"
@@ -72,6 +73,16 @@ lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
   lsp::add_request(
       t, "textDocument/documentSymbol", decode_document_symbol,
       [backend](DocumentSymbolParams p) { return document_symbol(backend, std::move(p)); });
+  // Folding, selection ranges and semantic tokens.
+  lsp::add_request(
+      t, "textDocument/foldingRange", decode_folding_range,
+      [backend](FoldingRangeParams p) { return folding_range(backend, std::move(p)); });
+  lsp::add_request(
+      t, "textDocument/selectionRange", decode_selection_range,
+      [backend](SelectionRangeParams p) { return selection_range(backend, std::move(p)); });
+  lsp::add_request(
+      t, "textDocument/semanticTokens/full", decode_semantic_tokens,
+      [backend](SemanticTokensParams p) { return semantic_tokens_full(backend, std::move(p)); });
 
   // Last: what `initialize` announces is what the table routes by now.
   auto capabilities = std::make_shared<const nlohmann::json>(capabilities_of(t));

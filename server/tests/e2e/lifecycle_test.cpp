@@ -37,7 +37,13 @@ TEST(Lifecycle, InitializeAnswersExactlyTheCapabilities) {
       "definitionProvider": true,
       "referencesProvider": true,
       "renameProvider": {"prepareProvider": true},
-      "documentSymbolProvider": true}})");
+      "documentSymbolProvider": true,
+      "foldingRangeProvider": true,
+      "selectionRangeProvider": true,
+      "semanticTokensProvider": {"full": true, "legend": {
+        "tokenTypes": ["property", "string", "number", "keyword", "variable", "type", "comment",
+                       "operator"],
+        "tokenModifiers": ["declaration"]}}})");
   EXPECT_EQ(answer["result"], want);
   EXPECT_EQ(answer["id"], 0);
 }

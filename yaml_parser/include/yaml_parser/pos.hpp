@@ -61,6 +61,11 @@ public:
   /// break); a column inside a character (the second half of a UTF-16 pair) gives the character's
   /// start. O(log lines + line).
   std::uint32_t offset_at(std::uint32_t line, std::uint32_t character) const;
+  /// The columns, in `column_unit()`, that the text from byte `from` to byte `to` takes: both on
+  /// one line and on character boundaries, `from` <= `to` <= the text's size (else 0). With a
+  /// column known at `from`, the column at `to` without going back to the line's start, so a
+  /// reader walking a long line forward pays O(to - from), not O(line), per step.
+  std::uint32_t width(std::uint32_t from, std::uint32_t to) const;
   /// Byte offset where 0-based `line` starts (the text's size past the last line).
   std::uint32_t line_start(std::uint32_t line) const;
   /// Byte offset where the content of 0-based `line` ends (its break, or the text's end).

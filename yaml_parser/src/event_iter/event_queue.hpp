@@ -6,6 +6,7 @@
 #pragma once
 
 #include "yaml_parser/event.hpp"
+#include "yaml_parser/events.hpp"
 
 #include <cstddef>
 #include <type_traits>
@@ -17,8 +18,6 @@ namespace yaml_parser {
 /// The largest queue buffer, in bytes, that a finished queue keeps for the next one on its
 /// thread (a 4 MiB flow document needs 72 MiB); a larger one is freed.
 inline constexpr std::size_t max_kept_queue_bytes = std::size_t{128} << 20;
-
-using EventItem = std::pair<Event, Span>;
 
 /// First-in first-out queue of events with random access to the waiting ones (the flow handler
 /// inserts collection starts in front of events it queued earlier). Indices and iterators count

@@ -54,9 +54,6 @@ struct PendingTag {
   MaybeOwnedText tag; ///< the resolved tag
 };
 
-/// One item of the event stream: an event with its span, or the error that ends the stream.
-using EventResult = std::variant<EventItem, Error>;
-
 class EventIter {
 public:
   /// Borrows `text` for the iterator's whole life; reads nothing yet.

@@ -168,6 +168,16 @@ std::pair<std::uint32_t, std::uint32_t> LineIndex::line_character(std::uint32_t 
   return {at.line - 1, static_cast<std::uint32_t>(units)};
 }
 
+std::uint32_t LineIndex::width(std::uint32_t from, std::uint32_t to) const {
+  if (from > to || to > source_->size())
+    return 0;
+  const std::string_view segment = std::string_view(*source_).substr(from, to - from);
+  std::size_t units = pos::count_chars(segment);
+  if (unit_ == ColumnUnit::Utf16CodeUnits)
+    units += count_four_byte_leads(segment);
+  return static_cast<std::uint32_t>(units);
+}
+
 std::uint32_t LineIndex::offset_at(std::uint32_t line, std::uint32_t character) const {
   const std::string_view text = *source_;
   if (line > breaks_.size())

@@ -1,0 +1,161 @@
+#include "analysis/selection/selection.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+#include "analysis/common/extent.hpp"
+#include "lsp_types/position.hpp"
+
+namespace analysis::selection {
+
+namespace {
+
+using yaml_parser::Node;
+using yaml_parser::Span;
+
+// A span with content holds the offsets from its start to its end, both included: a cursor
+// right after a key (on its ":") still selects the key.
+bool holds(Span span, std::uint32_t offset) {
+  return span.start < span.end && span.start <= offset && offset <= span.end;
+}
+
+// Where two neighbours touch (one ends where the next starts) the one that starts at the offset
+// wins: the cursor stands before its first character.
+bool holds_strictly(Span span, std::uint32_t offset) {
+  return span.start <= offset && offset < span.end;
+}
+
+bool contains(const lsp_types::Range& range, const lsp_types::Position& position) {
+  return range.start <= position && position <= range.end;
+}
+
+bool contains(const lsp_types::Range& outer, const lsp_types::Range& inner) {
+  return outer.start <= inner.start && inner.end <= outer.end;
+}
+
+struct Entry {
+  const Node* key;
+  const Node* value;
+  Span span;
+};
+
+// Steps into the child at `offset` (given with its content span) and appends what lies inside
+// it, then its own span.
+void descend(const Node& child, Span child_span, std::uint32_t offset, std::vector<Span>& spans,
+             std::string_view text) {
+  collect_ancestor_spans(child, offset, spans, text);
+  if (!child.is<Node::Scalar>() && !child.is<Node::Alias>())
+    spans.push_back(child_span);
+}
+
+} // namespace
+
+void collect_ancestor_spans(const Node& node, std::uint32_t offset, std::vector<Span>& spans,
+                            std::string_view text) {
+  if (node.is<Node::Scalar>() || node.is<Node::Alias>()) {
+    const Span span = common::content_span(node, text);
+    if (holds(span, offset))
+      spans.push_back(span);
+    return;
+  }
+  if (const auto* mapping = node.get<Node::Mapping>()) {
+    const Entry* chosen = nullptr;
+    Entry touching{};
+    bool has_touching = false;
+    Entry current{};
+    for (const auto& [key, value] : mapping->entries) {
+      // An empty value ends the entry at its ":", not where its zero-width span sits.
+      const std::uint32_t start = node.loc().start;
+      const Span entry{key.loc().start, std::max(common::child_content_end(key, start, text),
+                                                 common::child_content_end(value, start, text))};
+      current = {&key, &value, entry};
+      if (holds_strictly(entry, offset)) {
+        chosen = &current;
+        break;
+      }
+      if (!has_touching && holds(entry, offset)) {
+        touching = current;
+        has_touching = true;
+      }
+      if (entry.start > offset)
+        break; // entries come in text order
+    }
+    if (!chosen && has_touching)
+      chosen = &touching;
+    if (!chosen)
+      return;
+    const Span key_span = common::content_span(*chosen->key, text);
+    const Span value_span = common::content_span(*chosen->value, text);
+    if (holds_strictly(key_span, offset) ||
+        (holds(key_span, offset) && !holds_strictly(value_span, offset)))
+      descend(*chosen->key, key_span, offset, spans, text);
+    else if (holds(value_span, offset))
+      descend(*chosen->value, value_span, offset, spans, text);
+    spans.push_back(chosen->span);
+    return;
+  }
+  if (const auto* sequence = node.get<Node::Sequence>()) {
+    const Node* touching = nullptr;
+    for (const Node& item : sequence->items) {
+      const Span span = common::content_span(item, text);
+      if (holds_strictly(span, offset)) {
+        touching = &item;
+        break;
+      }
+      if (!touching && holds(span, offset))
+        touching = &item;
+      if (span.start > offset)
+        break;
+    }
+    if (touching)
+      descend(*touching, common::content_span(*touching, text), offset, spans, text);
+  }
+}
+
+std::vector<SelectionRange> selection_ranges(const std::vector<yaml_parser::Document>& documents,
+                                             const yaml_parser::LineIndex& index,
+                                             const std::vector<lsp_types::Position>& positions) {
+  const std::string_view text = index.source();
+  std::vector<SelectionRange> answers;
+  answers.reserve(positions.size());
+  std::vector<Span> spans;
+  for (const lsp_types::Position& position : positions) {
+    const std::uint32_t offset = lsp_types::offset_of(index, position);
+    spans.clear();
+    // Roots come in text order and do not overlap: only the last one starting at or before
+    // the offset can hold it.
+    const auto after = std::upper_bound(
+        documents.begin(), documents.end(), offset,
+        [](std::uint32_t o, const yaml_parser::Document& d) { return o < d.root.loc().start; });
+    if (after != documents.begin()) {
+      const yaml_parser::Document& document = *std::prev(after);
+      const Span root = common::content_span(document.root, text);
+      if (holds(root, offset)) {
+        collect_ancestor_spans(document.root, offset, spans, text);
+        // The root closes the chain, but only around something found inside it: a position
+        // between a root's entries selects nothing.
+        if (!spans.empty())
+          spans.push_back(root);
+      }
+    }
+    // Innermost first; keep a range only when it holds the position and the range kept before
+    // it, and differs from it. Offsets past a line's end or inside a character map back to a
+    // nearby offset, so the editor-position test is what makes the chain sound.
+    SelectionRange answer;
+    for (const Span span : spans) {
+      const lsp_types::Range range = lsp_types::range_of(index, span);
+      if (!contains(range, position))
+        continue;
+      if (!answer.ranges.empty() &&
+          (range == answer.ranges.back() || !contains(range, answer.ranges.back())))
+        continue;
+      answer.ranges.push_back(range);
+    }
+    if (answer.ranges.empty())
+      answer.ranges.push_back({position, position});
+    answers.push_back(std::move(answer));
+  }
+  return answers;
+}
+
+} // namespace analysis::selection

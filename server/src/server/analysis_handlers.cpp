@@ -1,0 +1,130 @@
+#include "server/analysis_handlers.hpp"
+
+#include <algorithm>
+
+#include "analysis/folding/folding.hpp"
+#include "analysis/selection/selection.hpp"
+#include "analysis/semantic_tokens/semantic_tokens.hpp"
+#include "server/params.hpp"
+
+namespace server {
+
+namespace {
+
+using nlohmann::json;
+
+const json* member(const json& object, const char* key) {
+  if (!object.is_object())
+    return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+yaml_parser::Expected<std::string, lsp::DecodeError> text_document_uri(const json& params) {
+  const json* document = member(params, "textDocument");
+  if (!document)
+    return lsp::DecodeError{"missing field `textDocument`"};
+  const json* uri = member(*document, "uri");
+  if (!uri)
+    return lsp::DecodeError{"missing field `uri`"};
+  return normalize_uri(*uri);
+}
+
+const char* kind_name(analysis::folding::FoldingRangeKind kind) {
+  return kind == analysis::folding::FoldingRangeKind::Comment ? "comment" : "region";
+}
+
+// The chain as nested SelectionRange objects: the innermost holds its parent, and so on out.
+json to_json(const analysis::selection::SelectionRange& selection) {
+  json out;
+  for (auto it = selection.ranges.rbegin(); it != selection.ranges.rend(); ++it) {
+    json element = {{"range", lsp_types::to_json(*it)}};
+    if (!out.is_null())
+      element["parent"] = std::move(out);
+    out = std::move(element);
+  }
+  return out;
+}
+
+} // namespace
+
+lsp::Decoded<FoldingRangeParams> decode_folding_range(json params) {
+  auto uri = text_document_uri(params);
+  if (!uri)
+    return uri.error();
+  return FoldingRangeParams{std::move(*uri)};
+}
+
+lsp::Decoded<SemanticTokensParams> decode_semantic_tokens(json params) {
+  auto uri = text_document_uri(params);
+  if (!uri)
+    return uri.error();
+  return SemanticTokensParams{std::move(*uri)};
+}
+
+lsp::Decoded<SelectionRangeParams> decode_selection_range(json params) {
+  auto uri = text_document_uri(params);
+  if (!uri)
+    return uri.error();
+  const json* positions = member(params, "positions");
+  if (!positions)
+    return lsp::DecodeError{"missing field `positions`"};
+  if (!positions->is_array())
+    return lsp::DecodeError{"invalid type for `positions`, expected a sequence"};
+  SelectionRangeParams out{std::move(*uri), {}};
+  out.positions.reserve(positions->size());
+  for (const json& position : *positions) {
+    auto read = lsp_types::position_from_json(position);
+    if (!read)
+      return lsp::DecodeError{"invalid type for `positions`, expected a list of positions"};
+    out.positions.push_back(*read);
+  }
+  return out;
+}
+
+asio::awaitable<json> folding_range(std::shared_ptr<Backend> backend, FoldingRangeParams params) {
+  const document_store::SharedSnapshot snapshot = backend->snapshot(params.uri);
+  if (!snapshot)
+    co_return nullptr;
+  auto folds = analysis::folding::folding_ranges(snapshot->documents(), snapshot->line_index());
+  const std::uint64_t limit = backend->settings().effective_max_items_computed();
+  if (folds.size() > limit)
+    folds.resize(static_cast<std::size_t>(limit));
+  if (folds.empty())
+    co_return nullptr;
+  json out = json::array();
+  for (const auto& fold : folds) {
+    json item = {{"startLine", fold.start_line}, {"endLine", fold.end_line}};
+    if (fold.kind)
+      item["kind"] = kind_name(*fold.kind);
+    out.push_back(std::move(item));
+  }
+  co_return out;
+}
+
+asio::awaitable<json> selection_range(std::shared_ptr<Backend> backend,
+                                      SelectionRangeParams params) {
+  const document_store::SharedSnapshot snapshot = backend->snapshot(params.uri);
+  if (!snapshot || snapshot->documents().empty() || params.positions.empty())
+    co_return nullptr;
+  const auto answers = analysis::selection::selection_ranges(
+      snapshot->documents(), snapshot->line_index(), params.positions);
+  json out = json::array();
+  for (const auto& answer : answers)
+    out.push_back(to_json(answer));
+  co_return out;
+}
+
+asio::awaitable<json> semantic_tokens_full(std::shared_ptr<Backend> backend,
+                                           SemanticTokensParams params) {
+  const document_store::SharedSnapshot snapshot = backend->snapshot(params.uri);
+  if (!snapshot)
+    co_return nullptr;
+  auto data =
+      analysis::semantic_tokens::semantic_tokens(snapshot->documents(), snapshot->line_index());
+  if (data.empty())
+    co_return nullptr;
+  co_return json{{"data", std::move(data)}};
+}
+
+} // namespace server
