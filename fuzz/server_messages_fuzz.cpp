@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     break;
   default:
     if (auto d = server::decode_initialize(params); d)
-      w.run(w.backend.initialize(*std::move(d)));
+      w.run(w.backend.initialize(*std::move(d), nlohmann::json::object()));
     break;
   }
   return 0;
