@@ -166,4 +166,104 @@ BENCHMARK(BM_ReplayEdits1MiB)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The same replay with the defaults at 10 and 50 MiB: the time of an edit and the peak resident
+// set should grow with the text, no faster. Fewer edits, as each one parses the whole text.
+void BM_ReplayEditsLarge(benchmark::State& state) {
+  const std::string uri = "file:///bench/manifests.yaml";
+  const std::size_t mib = static_cast<std::size_t>(state.range(0));
+  const std::string text = bench_inputs::kubernetes_manifests(mib << 20);
+  const int edits = mib >= 50 ? 5 : 20;
+  for (auto _ : state) {
+    e2e::TestClient client(KAVEX_YAML_BINARY);
+    client.handshake();
+    client.notify("textDocument/didOpen", e2e::did_open(uri, text));
+    const auto opened = client.wait_for(
+        [](const nlohmann::json& m) {
+          return m.value("method", "") == "textDocument/publishDiagnostics";
+        },
+        std::chrono::seconds(120));
+    if (!opened) {
+      state.SkipWithError("no diagnostics after didOpen");
+      return;
+    }
+    std::vector<double> ms;
+    for (int edit = 0; edit < edits; ++edit) {
+      std::string edited = text;
+      auto at = edited.find("replicas: ", (edited.size() / edits) * edit);
+      if (at != std::string::npos)
+        edited.replace(at + 10, 1, std::to_string(edit % 10));
+      auto start = std::chrono::steady_clock::now();
+      client.notify("textDocument/didChange", e2e::did_change(uri, {edited}));
+      bool published = false;
+      while (auto body = client.next_body(std::chrono::seconds(60)))
+        if (body->find("\"textDocument/publishDiagnostics\"") != std::string::npos) {
+          published = true;
+          break;
+        }
+      if (!published) {
+        state.SkipWithError("no diagnostics after didChange");
+        return;
+      }
+      ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[(ms.size() * 95) / 100];
+    state.counters["ms_per_MiB"] = ms[ms.size() / 2] / static_cast<double>(mib);
+    const double rss = peak_rss_bytes(client.pid());
+    state.counters["peak_rss_MiB"] = rss / (1024.0 * 1024.0);
+    state.counters["peak_rss_per_text"] = rss / static_cast<double>(text.size());
+    client.close_input();
+    client.wait_exit(std::chrono::seconds(60));
+  }
+}
+BENCHMARK(BM_ReplayEditsLarge)
+    ->ArgName("MiB")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// 200,000 aliases without an anchor, each one lint diagnostic: all on one line, or one per line.
+// The time from didOpen to the published diagnostics must not depend much on the layout (the
+// positions of diagnostics on one long line once took seconds).
+void BM_AliasDiagnostics(benchmark::State& state) {
+  const std::string uri = "file:///bench/aliases.yaml";
+  const bool one_line = state.range(0) == 1;
+  std::string text = one_line ? "x: [" : "x:\n";
+  for (int i = 0; i < 200000; ++i)
+    text += one_line ? "*a, " : "- *a\n";
+  if (one_line)
+    text += "]\n";
+  for (auto _ : state) {
+    e2e::TestClient client(KAVEX_YAML_BINARY);
+    client.handshake();
+    auto start = std::chrono::steady_clock::now();
+    client.notify("textDocument/didOpen", e2e::did_open(uri, text));
+    bool published = false;
+    while (auto body = client.next_body(std::chrono::seconds(600)))
+      if (body->find("\"textDocument/publishDiagnostics\"") != std::string::npos) {
+        published = true;
+        break;
+      }
+    if (!published) {
+      state.SkipWithError("no diagnostics after didOpen");
+      return;
+    }
+    state.counters["publish_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    client.close_input();
+    client.wait_exit(std::chrono::seconds(60));
+  }
+}
+BENCHMARK(BM_AliasDiagnostics)
+    ->ArgName("one_line")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace

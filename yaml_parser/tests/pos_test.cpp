@@ -159,4 +159,98 @@ TEST(LineIndex, EditorColumnsInBothUnitsMatchAPlainCount) {
   EXPECT_EQ(utf16.line_count(), 3u);
 }
 
+// Columns of long lines come from checkpoints every `checkpoint_bytes` bytes of the text (or, in
+// an all-ASCII text, from byte distances): for every offset and every column of such lines, both
+// units, the index must agree with a plain count from the line's start. The lines cross several
+// checkpoints, start at every alignment against them (so checkpoints fall inside characters of
+// each width), and hold four-byte characters, lone continuation bytes and cut sequences.
+// A plain count over one line: `units[i]` columns before byte start + i.
+struct LineCount {
+  LineCount(std::string_view text, std::uint32_t line_start, std::uint32_t line_end, bool utf16)
+      : text(text), start(line_start), end(line_end) {
+    units.push_back(0);
+    for (std::uint32_t i = start; i < end; ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      units.push_back(units.back() + ((byte & 0xC0) != 0x80) + (utf16 && byte >= 0xF0));
+    }
+  }
+  bool boundary(std::uint32_t i) const {
+    return i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  }
+  std::uint32_t column(std::uint32_t offset) const {
+    return boundary(offset) ? units[offset - start] : 0;
+  }
+  // The last position of [start, end] on a character boundary (or the end) whose count is at
+  // most `character`.
+  std::uint32_t offset_at(std::uint32_t character) const {
+    std::uint32_t best = start;
+    for (std::uint32_t x = start; x <= end && units[x - start] <= character; ++x)
+      if (x == end || boundary(x))
+        best = x;
+    return best;
+  }
+  std::string_view text;
+  std::uint32_t start;
+  std::uint32_t end;
+  std::vector<std::uint32_t> units;
+};
+
+TEST(LineIndex, LongLinesMatchAPlainCountAcrossCheckpoints) {
+  const std::uint32_t k = LineIndex::checkpoint_bytes;
+  const std::vector<std::pair<const char*, std::string>> pieces = {
+      {"mixed widths", "ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"astral only", "\xF0\x9F\x98\x80\xF0\x90\x8D\x88"},
+      {"invalid bytes", "a\x80\xFF\xF0\x9F"
+                        "b\xC3"},
+      {"ascii", "abcdefg"},
+  };
+  for (const auto& [name, piece] : pieces) {
+    for (std::size_t shift = 0; shift < 5; ++shift) {
+      std::string line;
+      while (line.size() < 3 * k + 40)
+        line += piece;
+      // Two long lines, the second after a CR LF, each starting off a checkpoint by `shift`.
+      const std::string text = std::string(shift, 'x') + line + "\r\n" + line + "\n" + piece;
+      for (const auto unit :
+           {yaml_parser::ColumnUnit::ScalarValues, yaml_parser::ColumnUnit::Utf16CodeUnits}) {
+        const LineIndex index(text, unit);
+        for (std::uint32_t line_no = 0; line_no < index.line_count(); ++line_no) {
+          const std::uint32_t start = index.line_start(line_no);
+          const std::uint32_t end = index.line_end(line_no);
+          const LineCount ref(text, start, end, unit == yaml_parser::ColumnUnit::Utf16CodeUnits);
+          for (std::uint32_t offset = start; offset <= end; ++offset) {
+            const std::uint32_t expected = ref.column(offset);
+            ASSERT_EQ(index.line_character(offset),
+                      (std::pair<std::uint32_t, std::uint32_t>{line_no, expected}))
+                << name << " shift " << shift << " offset " << offset;
+            if (unit == yaml_parser::ColumnUnit::ScalarValues) {
+              ASSERT_EQ(index.line_column(offset).second, expected)
+                  << name << " shift " << shift << " offset " << offset;
+            }
+          }
+          const std::uint32_t total = ref.units.back();
+          for (std::uint32_t character = 0; character <= total + 2; ++character) {
+            ASSERT_EQ(index.offset_at(line_no, character), ref.offset_at(character))
+                << name << " shift " << shift << " line " << line_no << " character " << character;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(LineIndex, ColumnsNearTheLimitsOfTheUnits) {
+  // A column far past the line's end, and the largest one, stay on the line.
+  const std::string ascii(3000, 'a');
+  const LineIndex plain(ascii + "\nb");
+  EXPECT_EQ(plain.offset_at(0, 0xFFFFFFFFu), 3000u);
+  EXPECT_EQ(plain.offset_at(1, 0xFFFFFFFFu), 3002u);
+  EXPECT_EQ(plain.line_character(2999), (std::pair<std::uint32_t, std::uint32_t>{0, 2999}));
+  const std::string wide = ascii + "\xC3\xA9";
+  const LineIndex mixed(wide + "\nb");
+  EXPECT_EQ(mixed.offset_at(0, 0xFFFFFFFFu), 3002u);
+  EXPECT_EQ(mixed.offset_at(0, 3000), 3000u);
+  EXPECT_EQ(mixed.line_character(3002), (std::pair<std::uint32_t, std::uint32_t>{0, 3001}));
+}
+
 } // namespace

@@ -14,7 +14,8 @@ namespace {
 // and "-0" has to become a float, which needs to see the event before it becomes a value.
 class TreeBuilder {
 public:
-  TreeBuilder(Value& root, std::size_t max_depth) : root_(root), max_depth_(max_depth) {}
+  TreeBuilder(Value& root, std::size_t max_depth, std::span<DecodedString> decoded)
+      : root_(root), max_depth_(max_depth), decoded_(decoded) {}
 
   bool null() { return put(Value(nullptr)); }
   bool boolean(bool v) { return put(Value(v)); }
@@ -30,13 +31,13 @@ public:
   bool number_float(Value::number_float_t v, const Value::string_t& /*text*/) {
     return put(Value(v));
   }
-  bool string(Value::string_t& v) { return put(Value(std::move(v))); }
+  bool string(Value::string_t& v) { return put(Value(std::move(take_decoded(v)))); }
   bool binary(Value::binary_t& v) { return put(Value::binary(std::move(v))); }
 
   bool start_object(std::size_t /*elements*/) { return open(Value::object()); }
   bool key(Value::string_t& k) {
     // operator[] on an existing key hands back its slot: the later duplicate overwrites it.
-    member_slot_ = &(*open_.back()->get_ptr<Value::object_t*>())[std::move(k)];
+    member_slot_ = &(*open_.back()->get_ptr<Value::object_t*>())[std::move(take_decoded(k))];
     return true;
   }
   bool end_object() {
@@ -85,6 +86,16 @@ public:
   }
 
 private:
+  // The string token just read, or the caller's value for it when it decoded that one itself.
+  Value::string_t& take_decoded(Value::string_t& read) {
+    const std::size_t token = tokens_++;
+    if (decoded_.empty() || decoded_.front().token != token)
+      return read;
+    Value::string_t& value = decoded_.front().value;
+    decoded_ = decoded_.subspan(1);
+    return value;
+  }
+
   // The slot the next value goes into, or nothing when it would lie too deep.
   Value* next_slot() {
     if (open_.size() > max_depth_) {
@@ -126,6 +137,8 @@ private:
 
   Value& root_;
   std::size_t max_depth_;
+  std::span<DecodedString> decoded_;
+  std::size_t tokens_ = 0;
   std::vector<Value*> open_;
   Value* member_slot_ = nullptr;
   bool too_deep_ = false;
@@ -149,8 +162,12 @@ std::string nul_message(std::string_view text, std::size_t nul) {
 } // namespace
 
 ParseResult parse(std::string_view text, std::size_t max_depth) {
+  return parse(text, max_depth, {});
+}
+
+ParseResult parse(std::string_view text, std::size_t max_depth, std::span<DecodedString> decoded) {
   Value root;
-  TreeBuilder builder(root, max_depth);
+  TreeBuilder builder(root, max_depth, decoded);
   bool ok = false;
   try {
     ok = Value::sax_parse(text.data(), text.data() + text.size(), &builder);

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,18 @@ using ParseResult = yaml_parser::Expected<Value, ParseError>;
 /// holding a number is accepted and 51 deep is not. Never throws except std::bad_alloc.
 /// Iterative: stack use does not grow with the nesting of the text. O(size of text).
 ParseResult parse(std::string_view text, std::size_t max_depth = limits::default_max_depth);
+
+/// A string of the text that the caller has already read (a long one, read faster than the JSON
+/// library reads strings): `token` is its place among all string tokens of the text, keys and
+/// values alike, counted from 0 in text order.
+struct DecodedString {
+  std::size_t token = 0;
+  std::string value;
+};
+
+/// `parse`, except that the string tokens named in `decoded` (sorted by `token`) take their
+/// value from there, moved out, whatever the text holds in their place (usually ""). Lets a
+/// caller cut long strings out of the text instead of having them read again.
+ParseResult parse(std::string_view text, std::size_t max_depth, std::span<DecodedString> decoded);
 
 } // namespace json

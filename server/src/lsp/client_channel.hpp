@@ -54,8 +54,10 @@ struct ClientChannel {
 
   asio::io_context& io;
   bool closed = false;
-  std::function<void(std::string)> write; // the server's output
-  std::function<bool()> may_send;         // true in the states initialized and shut down
+  /// The server's output: a message text and its supersede key (empty for most messages; a
+  /// message with a key replaces an unsent one with the same key).
+  std::function<void(std::string text, std::string key)> write;
+  std::function<bool()> may_send; // true in the states initialized and shut down
   std::int64_t next_id = 0;
   std::map<std::int64_t, std::shared_ptr<Pending>> pending;
 };

@@ -10,8 +10,6 @@
 namespace lsp {
 namespace {
 
-constexpr std::size_t reserve_bound = std::size_t{16} << 20;
-
 constexpr std::string_view content_length_name = "content-length";
 
 // Whether a header name is "Content-Length" in any letter case. The name is lower-cased into a
@@ -118,10 +116,11 @@ std::optional<FrameError> FrameDecoder::feed(std::string_view bytes,
       return fail(FrameError::missing_content_length);
     body_length_ = *content_length_;
     content_length_.reset();
-    // Reserving the announced size spares the repeated copying of a growing buffer for large
-    // documents; beyond a bound the buffer grows as bytes really arrive, so a peer announcing
-    // a huge body and sending nothing holds little memory.
-    body_.reserve(std::min(body_length_, reserve_bound));
+    // The whole announced size at once, so a large body is never copied to a bigger buffer as
+    // it grows. Reserving only takes address space: a page is touched when bytes are written to
+    // it, so a peer that announces a huge body (at most the limit) and sends nothing still holds
+    // little memory.
+    body_.reserve(body_length_);
     phase_ = Phase::body;
     if (body_length_ == 0) {
       frames.emplace_back();

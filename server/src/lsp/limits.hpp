@@ -26,4 +26,15 @@ inline constexpr std::size_t max_jobs_in_progress = 4;
 /// Jobs waiting to start. While the queue holds this many, no input is read.
 inline constexpr std::size_t max_queued_jobs = 100;
 
+/// Bytes of outgoing messages handed to a paced writer and not yet written (1 MiB). Beyond it the
+/// messages wait in the server, where an unsent "textDocument/publishDiagnostics" for a URI gives
+/// way to a newer one. A single larger message is handed over when nothing else is in flight.
+inline constexpr std::size_t output_window_bytes = std::size_t{1} << 20;
+
+/// Bytes of outgoing messages waiting in the server (16 MiB). While more wait, no input is read:
+/// nothing new is started that could add answers, so a client that reads slowly holds the
+/// server's memory to what the jobs already admitted produce. Nothing is dropped for it; only
+/// stale diagnostics are ever replaced.
+inline constexpr std::size_t max_waiting_output_bytes = std::size_t{16} << 20;
+
 } // namespace lsp::limits

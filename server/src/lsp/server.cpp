@@ -11,10 +11,12 @@
 #include <asio/post.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,10 +52,67 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   std::deque<std::shared_ptr<Job>> queue;
   std::vector<std::shared_ptr<Job>> running;
 
-  void write(std::string text) {
-    if (sink)
+  // --- output --------------------------------------------------------------------------------
+
+  // A message waiting for a paced writer; `sequence` numbers them in order of writing.
+  struct Outgoing {
+    std::string text;
+    std::string key; // supersede key; empty for messages that are never replaced
+    std::uint64_t sequence;
+  };
+  bool paced = false;
+  std::deque<Outgoing> outbox;
+  std::uint64_t next_sequence = 0;
+  std::unordered_map<std::string, std::uint64_t> waiting_by_key; // key -> sequence in outbox
+  std::size_t waiting_bytes = 0;                                 // text bytes in outbox
+  std::size_t in_flight_bytes = 0; // handed to the sink, not yet reported written
+
+  void write(std::string text, std::string key = std::string()) {
+    if (!sink)
+      return;
+    if (!paced) {
       sink(std::move(text));
+      return;
+    }
+    if (!key.empty()) {
+      auto found = waiting_by_key.find(key);
+      if (found != waiting_by_key.end()) {
+        // The newer message takes the stale one's place; the old text is freed now.
+        Outgoing& stale = outbox[static_cast<std::size_t>(found->second - outbox.front().sequence)];
+        waiting_bytes = waiting_bytes - stale.text.size() + text.size();
+        stale.text = std::move(text);
+        flush_output(false); // a smaller text at the front may fit the window now
+        return;
+      }
+      waiting_by_key.emplace(key, next_sequence);
+    }
+    waiting_bytes += text.size();
+    outbox.push_back(Outgoing{std::move(text), std::move(key), next_sequence++});
+    flush_output(false);
   }
+
+  // Hands waiting messages to the sink while the window allows (or all of them, at the end).
+  void flush_output(bool all) {
+    while (!outbox.empty()) {
+      const std::size_t size = outbox.front().text.size();
+      if (!all && in_flight_bytes > 0 && in_flight_bytes + size > limits::output_window_bytes)
+        break;
+      Outgoing next = std::move(outbox.front());
+      outbox.pop_front();
+      if (!next.key.empty())
+        waiting_by_key.erase(next.key);
+      waiting_bytes -= size;
+      in_flight_bytes += size;
+      sink(std::move(next.text));
+    }
+  }
+
+  void on_written(std::size_t bytes) {
+    in_flight_bytes -= std::min(bytes, in_flight_bytes);
+    flush_output(done);
+    maybe_read(); // reading may have paused for the output
+  }
+
   void answer(const std::optional<RequestId>& id, const ResponseError& error) {
     write(jsonrpc::error_text(id, error));
   }
@@ -66,6 +125,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     if (state == ProtocolState::initializing || state == ProtocolState::exited)
       return;
     if (queue.size() >= limits::max_queued_jobs)
+      return;
+    if (waiting_bytes > limits::max_waiting_output_bytes)
       return;
     reading = true;
     source.request_next([self = shared_from_this()](InputItem item) {
@@ -331,6 +392,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
       return;
     done = true;
     channel->close();
+    flush_output(true); // the writer writes what is left before the process ends
     if (on_done)
       on_done();
   }
@@ -338,7 +400,9 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
 
 Server::Server(asio::io_context& io, FrameSource& source, MessageSink sink)
     : impl_(std::make_shared<Impl>(io, source, std::move(sink))) {
-  impl_->channel->write = [impl = impl_.get()](std::string text) { impl->write(std::move(text)); };
+  impl_->channel->write = [impl = impl_.get()](std::string text, std::string key) {
+    impl->write(std::move(text), std::move(key));
+  };
   impl_->channel->may_send = [impl = impl_.get()] {
     return impl->state == ProtocolState::initialized || impl->state == ProtocolState::shut_down;
   };
@@ -359,8 +423,20 @@ void Server::start(MethodTable methods, std::function<void()> on_done) {
   asio::post(impl_->io, [impl = impl_] { impl->pump(); });
 }
 
+void Server::pace_output() { impl_->paced = true; }
+
+std::function<void(std::size_t)> Server::written_callback() const {
+  return [weak = std::weak_ptr<Impl>(impl_), io = &impl_->io](std::size_t bytes) {
+    asio::post(*io, [weak, bytes] {
+      if (auto impl = weak.lock())
+        impl->on_written(bytes);
+    });
+  };
+}
+
 ProtocolState Server::state() const { return impl_->state; }
 std::size_t Server::jobs_in_progress() const { return impl_->running.size(); }
 std::size_t Server::jobs_queued() const { return impl_->queue.size(); }
+std::size_t Server::output_waiting() const { return impl_->outbox.size(); }
 
 } // namespace lsp

@@ -36,9 +36,23 @@ public:
   /// is left in progress or queued. Call once.
   void start(MethodTable methods, std::function<void()> on_done);
 
+  /// Paces the output for a writer that can fall behind (a client that reads slowly): at most
+  /// limits::output_window_bytes of message text are handed to the sink and not yet reported
+  /// through `written_callback`; the rest waits in the server. There an unsent
+  /// "textDocument/publishDiagnostics" for a URI is replaced by a newer one for the same URI
+  /// (in its place in the order), and while more than limits::max_waiting_output_bytes wait, no
+  /// input is read. Responses and other messages are never dropped or reordered. Without this
+  /// call every message goes to the sink at once. Call before `start`.
+  void pace_output();
+  /// Reports that `bytes` of message text handed to the sink have been written (or lost to a
+  /// broken output). Safe to call from any thread while the io_context exists.
+  std::function<void(std::size_t bytes)> written_callback() const;
+
   ProtocolState state() const;
   std::size_t jobs_in_progress() const;
   std::size_t jobs_queued() const;
+  /// Messages waiting in the server for a paced writer to catch up.
+  std::size_t output_waiting() const;
 
   struct Impl;
 

@@ -15,6 +15,7 @@
 #include <deque>
 #include <exception>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sys/uio.h>
@@ -122,12 +123,19 @@ private:
   std::shared_ptr<Shared> shared_;
 };
 
-// Writes frames to stdout on its own thread, in the order they were handed over. After a write
-// error (the client went away) everything further is dropped.
+// Writes frames to stdout on its own thread, in the order they were handed over, and reports
+// each body written, so the server paces what it hands over to what the client reads. After a
+// write error (the client went away) everything further is dropped (and reported as written).
 class StdoutWriter {
 public:
   StdoutWriter() : thread_([this] { run(); }) {}
   ~StdoutWriter() { finish(); }
+
+  /// Called on the writer thread after each body; set before the first push.
+  void on_written(std::function<void(std::size_t)> report) {
+    std::lock_guard lock(mutex_);
+    report_ = std::move(report);
+  }
 
   void push(std::string text) {
     std::lock_guard lock(mutex_);
@@ -151,16 +159,22 @@ private:
     bool broken = false;
     for (;;) {
       std::deque<std::string> batch;
+      std::function<void(std::size_t)> report;
       {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty())
           return;
         batch.swap(queue_);
+        report = report_;
       }
-      for (const std::string& body : batch) {
+      for (std::string& body : batch) {
         if (!broken)
           broken = !write_frame(body);
+        const std::size_t size = body.size();
+        std::string().swap(body); // a large answer's memory goes back as soon as it is out
+        if (report)
+          report(size);
       }
     }
   }
@@ -193,6 +207,7 @@ private:
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::string> queue_;
+  std::function<void(std::size_t)> report_;
   bool stopping_ = false;
   std::thread thread_;
 };
@@ -218,6 +233,8 @@ int serve_stdio(const MethodsFactory& make_methods) {
   }
   {
     Server server(*io, *source, [&writer](std::string text) { writer->push(std::move(text)); });
+    server.pace_output();
+    writer->on_written(server.written_callback());
     MethodTable methods = make_methods(server.client(), Runtime(*io, *pool));
     // Input arrives from another thread, so the io_context must not run out of work while it
     // waits; serving's end stops it.

@@ -7,7 +7,8 @@
 namespace lsp_types {
 
 nlohmann::json to_json(const Position& position) {
-  return {{"line", position.line}, {"character", position.character}};
+  return {{"line", protocol_number(position.line)},
+          {"character", protocol_number(position.character)}};
 }
 
 nlohmann::json to_json(const Range& range) {

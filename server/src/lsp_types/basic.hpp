@@ -10,6 +10,14 @@
 
 namespace lsp_types {
 
+/// The largest line or character the protocol allows (its uinteger, 2^31 - 1). Positions are
+/// written clamped to it: some clients refuse a whole message with a larger number, and a
+/// position read from a client may carry one.
+inline constexpr std::uint32_t max_protocol_number = 0x7FFFFFFF;
+inline constexpr std::uint32_t protocol_number(std::uint32_t v) {
+  return v < max_protocol_number ? v : max_protocol_number;
+}
+
 struct Position {
   std::uint32_t line = 0;
   std::uint32_t character = 0;

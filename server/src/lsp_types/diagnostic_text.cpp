@@ -22,9 +22,9 @@ void append_signed(std::string& out, std::int64_t value) {
 
 void append_position(std::string& out, const Position& p) {
   out += "{\"character\":";
-  append_number(out, p.character);
+  append_number(out, protocol_number(p.character));
   out += ",\"line\":";
-  append_number(out, p.line);
+  append_number(out, protocol_number(p.line));
   out += '}';
 }
 

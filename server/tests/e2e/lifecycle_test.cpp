@@ -43,7 +43,8 @@ TEST(Lifecycle, InitializeAnswersExactlyTheCapabilities) {
       "semanticTokensProvider": {"full": true, "legend": {
         "tokenTypes": ["property", "string", "number", "keyword", "variable", "type", "comment",
                        "operator"],
-        "tokenModifiers": ["declaration"]}}})");
+        "tokenModifiers": ["declaration"]}},
+      "codeActionProvider": true}})");
   EXPECT_EQ(answer["result"], want);
   EXPECT_EQ(answer["id"], 0);
 }

@@ -142,6 +142,19 @@ protected:
           client.send_notification("echo/note", json(text));
           co_return;
         });
+    // Diagnostics for params.uri padded to params.size bytes, in the text form the backend
+    // uses; params.log adds a log message after them.
+    lsp::add_notification(
+        t, "publish", [](const json& params) -> lsp::Decoded<json> { return params; },
+        [client](json params) -> asio::awaitable<void> {
+          std::string text = "{\"diagnostics\":[\"" + params.value("tag", std::string()) +
+                             std::string(params.value("size", std::size_t{0}), '.') +
+                             "\"],\"uri\":" + json(params.value("uri", "")).dump() + "}";
+          client.send_notification_text("textDocument/publishDiagnostics", std::move(text));
+          if (params.contains("log"))
+            client.send_notification("window/logMessage", params["log"]);
+          co_return;
+        });
     lsp::add_notification(t, "noteThrows", [&r]() -> asio::awaitable<void> {
       r.notes.push_back("before throw");
       throw std::runtime_error("boom");
@@ -548,6 +561,118 @@ TEST_F(ServerTest, EmptyInputWritesNothing) {
   run();
   EXPECT_TRUE(done);
   EXPECT_TRUE(written.empty());
+}
+
+// A client that reads slowly: with the output paced and nothing reported written, messages wait
+// in the server. There a newer publishDiagnostics replaces the unsent one for its URI (in its
+// place), answers and other notifications all stay in order, and reading pauses once the waiting
+// output passes its bound, resuming as the writer catches up. No timing: the writer is this test.
+class PacedServerTest : public ServerTest {
+protected:
+  PacedServerTest() { server.pace_output(); }
+
+  void publish(const std::string& uri, const std::string& tag, std::size_t size = 0,
+               json log = nullptr) {
+    json params{{"uri", uri}, {"tag", tag}, {"size", size}};
+    if (!log.is_null())
+      params["log"] = std::move(log);
+    notify("publish", std::move(params));
+  }
+  // Reports everything handed over so far as written, until nothing more comes.
+  std::vector<json> drain() {
+    std::vector<json> out;
+    std::size_t seen = 0;
+    while (seen < written.size()) {
+      for (; seen < written.size(); ++seen)
+        report(written[seen].size());
+      run();
+    }
+    for (auto& text : written)
+      out.push_back(json::parse(text));
+    written.clear();
+    return out;
+  }
+  static std::string tag_of(const json& m) {
+    if (m.value("method", "") != "textDocument/publishDiagnostics")
+      return m.dump();
+    return m["params"]["uri"].get<std::string>() + " " +
+           m["params"]["diagnostics"][0].get<std::string>().substr(0, 2);
+  }
+
+  std::function<void(std::size_t)> report = server.written_callback();
+};
+
+TEST_F(PacedServerTest, UnsentDiagnosticsGiveWayToNewerOnesAndNothingElseIsDropped) {
+  EXPECT_EQ(lsp::limits::output_window_bytes, std::size_t{1} << 20);
+  start();
+  initialize(); // its answer is handed over and never reported written: the client is stuck
+  // Fills the window, so what follows has to wait.
+  publish("file:///big.yaml", "b1", lsp::limits::output_window_bytes);
+  for (int i = 0; i < 10; ++i)
+    publish("file:///a.yaml", "a" + std::to_string(i), 0, i == 3 ? json("log 3") : json());
+  request(1, "echo", json{{"x", 1}});
+  publish("file:///b.yaml", "b1");
+  publish("file:///b.yaml", "b2");
+  publish("file:///big.yaml", "b2", lsp::limits::output_window_bytes);
+  request(2, "echo", json{{"x", 2}});
+  run();
+  ASSERT_EQ(written.size(), 0u);
+  // big (b2 in b1's place), a (a9 in a0's place), the log, 1, b (b2 in b1's place), 2.
+  EXPECT_EQ(server.output_waiting(), 6u);
+
+  report(lsp::limits::output_window_bytes + 100);
+  run();
+  std::vector<std::string> tags;
+  for (const auto& m : drain())
+    tags.push_back(tag_of(m));
+  const json log{{"jsonrpc", "2.0"}, {"method", "window/logMessage"}, {"params", "log 3"}};
+  EXPECT_EQ(tags, (std::vector<std::string>{"file:///big.yaml b2", "file:///a.yaml a9", log.dump(),
+                                            result(1, json{{"x", 1}}).dump(), "file:///b.yaml b2",
+                                            result(2, json{{"x", 2}}).dump()}));
+  EXPECT_EQ(server.output_waiting(), 0u);
+}
+
+TEST_F(PacedServerTest, WaitingOutputPausesReadingUntilTheWriterCatchesUp) {
+  EXPECT_EQ(lsp::limits::max_waiting_output_bytes, std::size_t{16} << 20);
+  start();
+  initialize();
+  publish("file:///stuck.yaml", "s1", lsp::limits::output_window_bytes);
+  // Twenty different documents, 2 MiB each: more than the bound waits after the eighth, and
+  // reading stops a few messages later (a job publishes after its message was read).
+  for (int i = 0; i < 20; ++i)
+    publish("file:///doc" + std::to_string(i) + ".yaml", "d" + std::to_string(i), 2u << 20);
+  request(1, "echo", json{{"x", 1}});
+  run();
+  EXPECT_FALSE(source.asking());
+  EXPECT_GE(source.unread(), 1u); // the request was not read
+  EXPECT_EQ(server.jobs_queued(), 0u);
+  const std::size_t waiting = server.output_waiting();
+  EXPECT_GE(waiting, 8u);
+  EXPECT_LT(waiting, 20u);
+
+  // The writer catches up: everything comes out, the request is read and answered.
+  report(written.front().size());
+  run();
+  const auto out = drain();
+  ASSERT_EQ(out.size(), 22u); // s1, twenty documents, the answer to 1
+  EXPECT_EQ(out.back(), result(1, json{{"x", 1}}));
+  EXPECT_TRUE(source.asking());
+}
+
+TEST_F(PacedServerTest, EndOfServingHandsOverEverythingWaiting) {
+  start();
+  initialize();
+  publish("file:///a.yaml", "a1", lsp::limits::output_window_bytes);
+  publish("file:///b.yaml", "b1");
+  request(1, "echo", json{{"x", 1}});
+  run();
+  EXPECT_EQ(written.size(), 0u);
+  source.push(lsp::EndOfInput{});
+  run();
+  EXPECT_TRUE(done);
+  // The writer writes it all before the process ends, whether or not it reported progress.
+  ASSERT_EQ(written.size(), 3u);
+  EXPECT_EQ(json::parse(written.back()), result(1, json{{"x", 1}}));
 }
 
 } // namespace

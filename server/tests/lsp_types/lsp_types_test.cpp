@@ -13,10 +13,9 @@ namespace {
 using namespace lsp_types;
 
 TEST(Diagnostic, OwnDiagnosticHasExactlyTheConventionalMembers) {
-  auto d = make_diagnostic(Range{{0, 2}, {0, 4294967295u}}, DiagnosticSeverity::Error, "yamlSyntax",
-                           "bad");
+  auto d = make_diagnostic(Range{{0, 2}, {0, 9}}, DiagnosticSeverity::Error, "yamlSyntax", "bad");
   EXPECT_EQ(to_json(d).dump(),
-            R"({"code":"yamlSyntax","message":"bad","range":{"end":{"character":4294967295,)"
+            R"({"code":"yamlSyntax","message":"bad","range":{"end":{"character":9,)"
             R"("line":0},"start":{"character":2,"line":0}},"severity":1,"source":"kavex-yaml"})");
   d.tags = std::vector{DiagnosticTag::Unnecessary};
   EXPECT_EQ(to_json(d)["tags"], nlohmann::json::parse("[1]"));
@@ -111,6 +110,22 @@ TEST(DiagnosticText, EqualsTheTreeForm) {
   list.pop_back();
   EXPECT_EQ(nlohmann::json::parse(diagnostics_json_text(list)), to_json(list));
   EXPECT_EQ(diagnostics_json_text({}), "[]");
+}
+
+// The protocol's numbers end at 2^31 - 1; a larger line or character (a client's own position
+// sent back, a saturated end) is written as that, in both the tree and the text form.
+TEST(DiagnosticText, NumbersStayWithinTheProtocolsRange) {
+  using namespace lsp_types;
+  const auto d = make_diagnostic(Range{{4294967295u, 2147483648u}, {2147483647u, 4294967295u}},
+                                 DiagnosticSeverity::Error, "yamlSyntax", "far");
+  const auto tree = to_json(std::vector{d});
+  EXPECT_EQ(nlohmann::json::parse(diagnostics_json_text({d})), tree);
+  const auto& range = tree[0]["range"];
+  for (const auto* end : {"start", "end"}) {
+    EXPECT_EQ(range[end]["line"], 2147483647u) << end;
+    EXPECT_EQ(range[end]["character"], 2147483647u) << end;
+  }
+  EXPECT_EQ(to_json(Position{7, 2147483646u})["character"], 2147483646u);
 }
 
 } // namespace

@@ -46,7 +46,9 @@ public:
                      ColumnUnit unit = ColumnUnit::ScalarValues);
 
   /// (1-based line, 0-based column in characters) of a byte offset. Never fails: an offset inside
-  /// a character, at the LF of a CR LF pair or past the end gives column 0. O(log lines + line).
+  /// a character, at the LF of a CR LF pair or past the end gives column 0. O(log lines): a text
+  /// without non-ASCII bytes needs no count at all, any other counts at most two checkpoint
+  /// blocks, however long the line.
   std::pair<std::uint32_t, std::size_t> line_column(std::uint32_t offset) const;
   /// Whether the two offsets lie on one line (the lines of `line_column` are equal), found by
   /// reading the text between them up to its first line break: O(that distance), cheaper than
@@ -54,12 +56,14 @@ public:
   bool same_line(std::uint32_t a, std::uint32_t b) const;
 
   /// (0-based line, 0-based column counted in `column_unit()`) of a byte offset: what an editor
-  /// calls a position. Never fails, like `line_column`. O(log lines + line).
+  /// calls a position. Never fails, like `line_column`. O(log lines), like `line_column`.
   std::pair<std::uint32_t, std::uint32_t> line_character(std::uint32_t offset) const;
   /// The byte offset of an editor position (0-based line, column in `column_unit()`). A line past
   /// the last gives the text's end; a column past the line's end gives the line's end (before its
   /// break); a column inside a character (the second half of a UTF-16 pair) gives the character's
-  /// start. O(log lines + line).
+  /// start. O(log lines) for a text without non-ASCII bytes, else O(log line + one checkpoint
+  /// block). Bytes that are not UTF-8 count as `pos::count_chars` counts them: a stray
+  /// continuation byte counts nothing, so no position falls on it.
   std::uint32_t offset_at(std::uint32_t line, std::uint32_t character) const;
   /// The columns, in `column_unit()`, that the text from byte `from` to byte `to` takes: both on
   /// one line and on character boundaries, `from` <= `to` <= the text's size (else 0). With a
@@ -75,6 +79,9 @@ public:
 
   ColumnUnit column_unit() const { return unit_; }
   const std::vector<std::uint32_t>& breaks() const { return breaks_; }
+  /// Spacing of the column checkpoints kept for a text with non-ASCII bytes: a column is counted
+  /// from the nearest checkpoint, never from the start of a long line.
+  static constexpr std::uint32_t checkpoint_bytes = 512;
   std::string_view source() const { return *source_; }
   /// The text itself, for holders that want to keep it alive without the index.
   const std::shared_ptr<const std::string>& shared_source() const { return source_; }
@@ -89,7 +96,22 @@ private:
     bool has_column;
   };
   Located locate(std::uint32_t offset) const;
+  void build_checkpoints();
+  /// Columns in bytes [start, end) of the text, both on the text: scalar values, plus one more
+  /// per four-byte character when `utf16`.
+  std::uint64_t units_between(std::uint32_t start, std::uint32_t end, bool utf16) const;
+  /// Columns in bytes [0, offset) through the checkpoint at or below `offset`.
+  std::uint64_t units_before(std::uint32_t offset, bool utf16) const;
+  /// Columns from `line_start` to `offset` (a character boundary on that line).
+  std::uint32_t columns(std::uint32_t line_start, std::uint32_t offset, bool utf16) const;
 
+  /// Counts of the text's first `k * checkpoint_bytes` bytes, for every k up to the text's size.
+  /// Empty for an all-ASCII text, whose columns are byte distances.
+  struct Checkpoint {
+    std::uint32_t scalars;   ///< bytes that are not UTF-8 continuation bytes
+    std::uint32_t four_byte; ///< leads of four-byte sequences (UTF-16 pairs)
+  };
+  std::vector<Checkpoint> checkpoints_;
   std::vector<std::uint32_t> breaks_;
   std::shared_ptr<const std::string> source_;
   ColumnUnit unit_;

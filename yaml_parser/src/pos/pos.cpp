@@ -21,10 +21,46 @@ std::uint64_t bytes_equal(std::uint64_t w, unsigned char c) {
 // The lowest mark is the first byte in the text only when words load little-endian.
 static_assert(std::endian::native == std::endian::little);
 
-std::uint64_t break_marks(const char* at) {
+std::uint64_t load_word(const char* at) {
   std::uint64_t w;
   std::memcpy(&w, at, 8);
-  return bytes_equal(w, '\n') | bytes_equal(w, '\r');
+  return w;
+}
+
+std::uint64_t break_marks(std::uint64_t w) { return bytes_equal(w, '\n') | bytes_equal(w, '\r'); }
+
+/// Columns of the eight bytes of `w`: bytes that are not continuation bytes, plus one more for
+/// each four-byte lead when `utf16`. The marks are summed by one multiplication: a popcount
+/// instruction is not in the baseline instruction set, and its library fallback is slow.
+std::uint64_t word_units(std::uint64_t w, bool utf16) {
+  const std::uint64_t cont = ((w >> 7) & ~(w >> 6)) & kLowBits; // bit 7 set, bit 6 clear
+  std::uint64_t units = 8 - ((cont * kLowBits) >> 56);
+  if (utf16) {
+    // A byte is >= 0xF0 exactly when its high nibble is all ones.
+    const std::uint64_t four = w & (w << 1) & (w << 2) & (w << 3) & kHighBits;
+    units += ((four >> 7) * kLowBits) >> 56;
+  }
+  return units;
+}
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Bytes 0xF0 and above: the leads of four-byte sequences. Eight bytes at a time, like
+// `count_chars`, so a UTF-16 client's positions cost no more than a UTF-32 client's.
+std::size_t count_four_byte_leads(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t n = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes + i, 8);
+    // A byte is >= 0xF0 exactly when its high nibble is all ones.
+    const std::uint64_t x = w & (w << 1) & (w << 2) & (w << 3) & kHighBits;
+    n += static_cast<std::size_t>(((x >> 7) * kLowBits) >> 56);
+  }
+  for (; i < text.size(); ++i)
+    n += bytes[i] >= 0xF0;
+  return n;
 }
 
 } // namespace
@@ -46,11 +82,20 @@ void LineIndex::build_breaks() {
   // such texts), then record them.
   std::size_t estimate = 0;
   std::size_t i = 0;
-  for (; i + 8 <= size; i += 8)
-    estimate += ((break_marks(bytes + i) >> 7) * kLowBits) >> 56;
-  for (; i < size; ++i)
+  // The same pass notes whether any byte is non-ASCII: only then are checkpoints needed.
+  std::uint64_t high = 0;
+  for (; i + 8 <= size; i += 8) {
+    const std::uint64_t w = load_word(bytes + i);
+    high |= w;
+    estimate += ((break_marks(w) >> 7) * kLowBits) >> 56;
+  }
+  for (; i < size; ++i) {
+    high |= static_cast<unsigned char>(bytes[i]);
     estimate += bytes[i] == '\n' || bytes[i] == '\r';
+  }
   breaks_.reserve(estimate);
+  if ((high & kHighBits) != 0)
+    build_checkpoints();
 
   std::size_t skip_lf = static_cast<std::size_t>(-1); // the LF of a CR LF pair: not a break
   const auto record = [&](std::size_t at) {
@@ -62,12 +107,54 @@ void LineIndex::build_breaks() {
   };
   i = 0;
   for (; i + 8 <= size; i += 8) {
-    for (std::uint64_t marks = break_marks(bytes + i); marks != 0; marks &= marks - 1)
+    for (std::uint64_t marks = break_marks(load_word(bytes + i)); marks != 0; marks &= marks - 1)
       record(i + static_cast<std::size_t>(__builtin_ctzll(marks)) / 8);
   }
   for (; i < size; ++i)
     if (bytes[i] == '\n' || bytes[i] == '\r')
       record(i);
+}
+
+void LineIndex::build_checkpoints() {
+  const std::string_view text = *source_;
+  checkpoints_.reserve(text.size() / checkpoint_bytes + 1);
+  Checkpoint at{0, 0};
+  checkpoints_.push_back(at);
+  for (std::size_t block = checkpoint_bytes; block <= text.size(); block += checkpoint_bytes) {
+    const std::string_view bytes = text.substr(block - checkpoint_bytes, checkpoint_bytes);
+    at.scalars += static_cast<std::uint32_t>(pos::count_chars(bytes));
+    at.four_byte += static_cast<std::uint32_t>(count_four_byte_leads(bytes));
+    checkpoints_.push_back(at);
+  }
+}
+
+std::uint64_t LineIndex::units_between(std::uint32_t start, std::uint32_t end, bool utf16) const {
+  const char* const bytes = source_->data();
+  std::uint64_t units = 0;
+  std::uint32_t i = start;
+  for (; i + 8 <= end; i += 8)
+    units += word_units(load_word(bytes + i), utf16);
+  for (; i < end; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    units += !is_continuation(byte) + (utf16 && byte >= 0xF0);
+  }
+  return units;
+}
+
+std::uint64_t LineIndex::units_before(std::uint32_t offset, bool utf16) const {
+  const std::size_t k = offset / checkpoint_bytes;
+  const Checkpoint& at = checkpoints_[k];
+  const auto block = static_cast<std::uint32_t>(k * checkpoint_bytes);
+  return at.scalars + (utf16 ? at.four_byte : 0) + units_between(block, offset, utf16);
+}
+
+std::uint32_t LineIndex::columns(std::uint32_t line_start, std::uint32_t offset, bool utf16) const {
+  if (checkpoints_.empty())
+    return offset - line_start; // all ASCII: one column per byte
+  // Near the line's start a direct count is cheaper than two checkpoint counts.
+  if (offset - line_start <= 2 * checkpoint_bytes)
+    return static_cast<std::uint32_t>(units_between(line_start, offset, utf16));
+  return static_cast<std::uint32_t>(units_before(offset, utf16) - units_before(line_start, utf16));
 }
 
 bool LineIndex::same_line(std::uint32_t a, std::uint32_t b) const {
@@ -108,7 +195,7 @@ std::pair<std::uint32_t, std::size_t> LineIndex::line_column(std::uint32_t offse
   const Located at = locate(offset);
   if (!at.has_column)
     return {at.line, 0};
-  return {at.line, pos::count_chars(source_->substr(at.line_start, offset - at.line_start))};
+  return {at.line, columns(at.line_start, offset, false)};
 }
 
 std::uint32_t LineIndex::line_start(std::uint32_t line) const {
@@ -126,46 +213,11 @@ std::uint32_t LineIndex::line_end(std::uint32_t line) const {
   return line < breaks_.size() ? breaks_[line] : static_cast<std::uint32_t>(source_->size());
 }
 
-namespace {
-
-// Columns a character of `lead` byte counts in `unit`: UTF-16 needs a pair above U+FFFF, whose
-// UTF-8 form is the only one of four bytes.
-std::uint32_t units_of(unsigned char lead, ColumnUnit unit) {
-  return unit == ColumnUnit::Utf16CodeUnits && lead >= 0xF0 ? 2 : 1;
-}
-
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Bytes 0xF0 and above: the leads of four-byte sequences. Eight bytes at a time, like
-// `count_chars`, so a UTF-16 client's positions cost no more than a UTF-32 client's.
-std::size_t count_four_byte_leads(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t n = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes + i, 8);
-    // A byte is >= 0xF0 exactly when its high nibble is all ones.
-    const std::uint64_t x = w & (w << 1) & (w << 2) & (w << 3) & kHighBits;
-    n += static_cast<std::size_t>(((x >> 7) * kLowBits) >> 56);
-  }
-  for (; i < text.size(); ++i)
-    n += bytes[i] >= 0xF0;
-  return n;
-}
-
-} // namespace
-
 std::pair<std::uint32_t, std::uint32_t> LineIndex::line_character(std::uint32_t offset) const {
   const Located at = locate(offset);
   if (!at.has_column)
     return {at.line - 1, 0};
-  const std::string_view segment =
-      std::string_view(*source_).substr(at.line_start, offset - at.line_start);
-  std::size_t units = pos::count_chars(segment);
-  if (unit_ == ColumnUnit::Utf16CodeUnits)
-    units += count_four_byte_leads(segment); // each such character is a UTF-16 pair
-  return {at.line - 1, static_cast<std::uint32_t>(units)};
+  return {at.line - 1, columns(at.line_start, offset, unit_ == ColumnUnit::Utf16CodeUnits)};
 }
 
 std::uint32_t LineIndex::width(std::uint32_t from, std::uint32_t to) const {
@@ -182,18 +234,57 @@ std::uint32_t LineIndex::offset_at(std::uint32_t line, std::uint32_t character) 
   const std::string_view text = *source_;
   if (line > breaks_.size())
     return static_cast<std::uint32_t>(text.size());
+  const std::uint32_t start = line_start(line);
   const std::uint32_t end = line_end(line);
-  std::uint32_t i = line_start(line);
-  std::uint32_t units = 0;
-  while (i < end) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const std::uint32_t width = units_of(byte, unit_);
-    if (units + width > character)
+  if (checkpoints_.empty()) // all ASCII: one column per byte
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{start} + character, end));
+  const bool utf16 = unit_ == ColumnUnit::Utf16CodeUnits;
+  // Columns are counted from the text's start below, so the wanted one is shifted likewise: the
+  // walk ends at the last character boundary whose count does not exceed `target`.
+  std::uint32_t i = start;
+  std::uint64_t units = 0;
+  std::uint64_t target = character;
+  if (end - start > 2 * checkpoint_bytes) {
+    units = units_before(start, utf16);
+    target += units;
+    // The last checkpoint inside the line at or below the target; the walk starts there.
+    const std::size_t first = start / checkpoint_bytes + 1;
+    const std::size_t last = end / checkpoint_bytes + 1; // one past
+    const auto count_at = [&](std::size_t k) {
+      return checkpoints_[k].scalars + (utf16 ? std::uint64_t{checkpoints_[k].four_byte} : 0);
+    };
+    std::size_t low = first;
+    std::size_t high = last;
+    while (low < high) {
+      const std::size_t mid = low + (high - low) / 2;
+      if (count_at(mid) <= target) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    if (low > first) {
+      i = static_cast<std::uint32_t>((low - 1) * checkpoint_bytes);
+      units = count_at(low - 1);
+    }
+  }
+  // Whole words while every character in them fits, then byte by byte.
+  const char* const bytes = text.data();
+  for (; i + 8 <= end; i += 8) {
+    const std::uint64_t w = word_units(load_word(bytes + i), utf16);
+    if (units + w > target)
+      break;
+    units += w;
+  }
+  for (; i < end; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (is_continuation(byte))
+      continue; // part of a character already counted, or a stray byte that counts nothing
+    const std::uint64_t width = utf16 && byte >= 0xF0 ? 2 : 1;
+    if (units + width > target)
       break;
     units += width;
-    ++i;
-    while (i < end && is_continuation(static_cast<unsigned char>(text[i])))
-      ++i;
   }
   return i;
 }
