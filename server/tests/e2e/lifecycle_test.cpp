@@ -24,7 +24,12 @@ TEST(Lifecycle, InitializeAnswersExactlyTheCapabilities) {
   auto answer = c.handshake();
   // Only what the server routes is announced; no position encoding for a client that offers
   // none (so positions count UTF-16 code units, the protocol's default).
-  const json want = json::parse(R"({"capabilities": {"textDocumentSync": 1}})");
+  const json want = json::parse(R"({"capabilities": {
+      "codeActionProvider": true,
+      "documentFormattingProvider": true,
+      "documentOnTypeFormattingProvider": {"firstTriggerCharacter": "\n"},
+      "documentRangeFormattingProvider": true,
+      "textDocumentSync": 1}})");
   EXPECT_EQ(answer["result"], want);
   EXPECT_EQ(answer["id"], 0);
 }
