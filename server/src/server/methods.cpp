@@ -3,8 +3,8 @@
 #include "lsp/typed_methods.hpp"
 #include "server/capabilities.hpp"
 #include "server/code_action_handlers.hpp"
-#include "server/on_type_handlers.hpp"
 #include "server/formatting_handlers.hpp"
+#include "server/on_type_handlers.hpp"
 
 namespace server {
 

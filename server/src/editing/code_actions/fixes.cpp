@@ -50,10 +50,10 @@ std::vector<CodeAction> flow_to_block_action(const Context& context,
   support::walk(context.documents(), [&](const Node& node, const Place& place) {
     const auto* as_mapping = node.get<Node::Mapping>();
     const auto* as_sequence = node.get<Node::Sequence>();
-    const bool flow = mapping ? as_mapping != nullptr &&
-                                    as_mapping->style == yaml_parser::CollectionStyle::Flow
-                              : as_sequence != nullptr &&
-                                    as_sequence->style == yaml_parser::CollectionStyle::Flow;
+    const bool flow =
+        mapping
+            ? as_mapping != nullptr && as_mapping->style == yaml_parser::CollectionStyle::Flow
+            : as_sequence != nullptr && as_sequence->style == yaml_parser::CollectionStyle::Flow;
     if (!flow)
       return false;
     lsp_types::Range range = lsp_types::range_of(context.index(), node.loc());
@@ -96,8 +96,8 @@ std::vector<CodeAction> flow_to_block_action(const Context& context,
     const std::uint32_t column = own_line_column(context, where);
     new_text = "\n" + spaces(column) + formatter::format_subtree(copy, context.options(), column);
   } else {
-    new_text = formatter::format_subtree(copy, context.options(),
-                                         support::byte_column(index, span.start));
+    new_text =
+        formatter::format_subtree(copy, context.options(), support::byte_column(index, span.start));
   }
   if (support::blank(new_text))
     return {};
@@ -149,9 +149,9 @@ std::vector<CodeAction> bool_actions(const Context& context,
                                      const lsp_types::Diagnostic& diagnostic, bool with_quote) {
   if (!diagnostic.code)
     return {};
-  const Node* target = find_scalar(context, diagnostic,
-                                   strict_code(diagnostic, lsp_types::codes::yaml11_boolean),
-                                   scalar_helpers::is_yaml11_bool);
+  const Node* target =
+      find_scalar(context, diagnostic, strict_code(diagnostic, lsp_types::codes::yaml11_boolean),
+                  scalar_helpers::is_yaml11_bool);
   if (target == nullptr)
     return {};
   const std::string_view value = target->get<Node::Scalar>()->value.view();
@@ -162,15 +162,15 @@ std::vector<CodeAction> bool_actions(const Context& context,
     if (auto action = support::replace_scalar(
             context, *target,
             support::rewritten(*target, value, yaml_parser::ScalarStyle::DoubleQuoted,
-                      yaml_parser::schema::kStrTag),
+                               yaml_parser::schema::kStrTag),
             "Quote value", &diagnostic, quoted))
       out.push_back(std::move(*action));
   }
-  if (auto action = support::replace_scalar(context, *target,
-                                   support::rewritten(*target, scalar_helpers::yaml11_bool_canonical(value),
-                                             yaml_parser::ScalarStyle::Plain,
-                                             yaml_parser::schema::kBoolTag),
-                                   "Convert to boolean", &diagnostic, context.options()))
+  if (auto action = support::replace_scalar(
+          context, *target,
+          support::rewritten(*target, scalar_helpers::yaml11_bool_canonical(value),
+                             yaml_parser::ScalarStyle::Plain, yaml_parser::schema::kBoolTag),
+          "Convert to boolean", &diagnostic, context.options()))
     out.push_back(std::move(*action));
   return out;
 }
@@ -211,25 +211,27 @@ std::vector<CodeAction> yaml11_octal_actions(const Context& context,
                                              const lsp_types::Diagnostic& diagnostic) {
   if (!diagnostic.code)
     return {};
-  const Node* target = find_scalar(context, diagnostic,
-                                   strict_code(diagnostic, lsp_types::codes::yaml11_octal),
-                                   scalar_helpers::is_yaml11_octal);
+  const Node* target =
+      find_scalar(context, diagnostic, strict_code(diagnostic, lsp_types::codes::yaml11_octal),
+                  scalar_helpers::is_yaml11_octal);
   if (target == nullptr)
     return {};
   const std::string_view value = target->get<Node::Scalar>()->value.view();
   std::vector<CodeAction> out;
   YamlFormatOptions quoted = context.options();
   quoted.preserve_quotes = true;
-  if (auto action = support::replace_scalar(context, *target,
-                                   support::rewritten(*target, value, yaml_parser::ScalarStyle::DoubleQuoted,
-                                             yaml_parser::schema::kStrTag),
-                                   "Quote as string", &diagnostic, quoted))
+  if (auto action = support::replace_scalar(
+          context, *target,
+          support::rewritten(*target, value, yaml_parser::ScalarStyle::DoubleQuoted,
+                             yaml_parser::schema::kStrTag),
+          "Quote as string", &diagnostic, quoted))
     out.push_back(std::move(*action));
   const std::string octal = "0o" + std::string(value.substr(1));
-  if (auto action = support::replace_scalar(context, *target,
-                                   support::rewritten(*target, octal, yaml_parser::ScalarStyle::Plain,
-                                             yaml_parser::schema::kIntTag),
-                                   "Convert to YAML 1.2 octal", &diagnostic, context.options()))
+  if (auto action = support::replace_scalar(
+          context, *target,
+          support::rewritten(*target, octal, yaml_parser::ScalarStyle::Plain,
+                             yaml_parser::schema::kIntTag),
+          "Convert to YAML 1.2 octal", &diagnostic, context.options()))
     out.push_back(std::move(*action));
   return out;
 }
@@ -258,8 +260,8 @@ std::vector<CodeAction> delete_unused_anchor(const Context& context,
   if (anchor.end > text.size() || anchor.start >= anchor.end || text[anchor.start] != '&')
     return {};
   // "&name" and one space after it: the line break and anything on later lines stay.
-  const std::uint32_t end = anchor.end < text.size() && text[anchor.end] == ' ' ? anchor.end + 1
-                                                                                 : anchor.end;
+  const std::uint32_t end =
+      anchor.end < text.size() && text[anchor.end] == ' ' ? anchor.end + 1 : anchor.end;
   support::Expectation expect;
   expect.target = found;
   expect.change = [](Node& node) {
@@ -267,8 +269,8 @@ std::vector<CodeAction> delete_unused_anchor(const Context& context,
     meta->anchor.reset();
     meta->anchor_loc.reset();
   };
-  auto action = support::checked_action(context, "Delete unused anchor", kind_quickfix,
-                                        &diagnostic, anchor.start, end, "", expect);
+  auto action = support::checked_action(context, "Delete unused anchor", kind_quickfix, &diagnostic,
+                                        anchor.start, end, "", expect);
   if (!action)
     return {};
   return {std::move(*action)};

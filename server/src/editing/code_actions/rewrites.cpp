@@ -135,15 +135,13 @@ std::optional<CodeAction> tab_to_spaces(const Context& context, std::uint32_t li
   std::vector<yaml_parser::Span> scalars;
   support::walk(context.documents(), [&](const Node& node, const Place&) {
     const auto span = node.loc();
-    if ((node.is<Node::Scalar>() || node.is<Node::Alias>()) && span.end > start &&
-        span.start < end)
+    if ((node.is<Node::Scalar>() || node.is<Node::Alias>()) && span.end > start && span.start < end)
       scalars.push_back(span);
     return false;
   });
   for (std::uint32_t i = start; i < end; ++i) {
-    const bool inside = std::any_of(scalars.begin(), scalars.end(), [i](yaml_parser::Span s) {
-      return s.start <= i && i < s.end;
-    });
+    const bool inside = std::any_of(scalars.begin(), scalars.end(),
+                                    [i](yaml_parser::Span s) { return s.start <= i && i < s.end; });
     if (text[i] == '\t' && !inside)
       new_text += "  ";
     else
@@ -236,17 +234,19 @@ std::optional<CodeAction> block_to_flow(const Context& context, std::uint32_t li
   const std::uint32_t end = content_end(*value, text);
   if (end <= start)
     return std::nullopt;
-  // Flow style holds no comments: a block with comments is left as it is.
+  // Flow style holds no comments: a block with comments (up to the end of its last line) is
+  // left as it is.
+  const std::uint32_t last_line_end = index.line_end(support::line_of(index, end));
   for (const auto& comment : context.comments())
-    if (comment.start >= start && comment.start < end)
+    if (comment.start >= start && comment.start < last_line_end)
       return std::nullopt;
 
   Node copy = *value;
   flip_to_flow(copy);
   const auto step = static_cast<std::uint32_t>(formatter::effective_indent(context.options()));
   std::string new_text =
-      " " + formatter::format_subtree(
-                copy, context.options(), support::byte_column(index, key->loc().start) + step);
+      " " + formatter::format_subtree(copy, context.options(),
+                                      support::byte_column(index, key->loc().start) + step);
   if (support::blank(new_text))
     return std::nullopt;
   return support::checked_action(context, "Convert block to flow style", kind_rewrite, nullptr,
@@ -264,14 +264,13 @@ std::vector<CodeAction> string_to_block_scalar(const Context& context, std::uint
   support::walk(context.documents(), [&](const Node& node, const Place& place) {
     const auto* scalar = node.get<Node::Scalar>();
     if (scalar == nullptr || place.in_flow ||
-        (place.kind != Place::Value && place.kind != Place::Item) ||
-        scalar->style.is_block() || support::line_of(index, scalar->loc.start) != line ||
+        (place.kind != Place::Value && place.kind != Place::Item) || scalar->style.is_block() ||
+        support::line_of(index, scalar->loc.start) != line ||
         yaml_parser::pos::count_chars(scalar->value.view()) < 40)
       return false;
     found = &node;
-    column = place.kind == Place::Value
-                 ? support::byte_column(index, place.key->loc().start)
-                 : support::byte_column(index, place.parent->loc().start);
+    column = place.kind == Place::Value ? support::byte_column(index, place.key->loc().start)
+                                        : support::byte_column(index, place.parent->loc().start);
     return true;
   });
   if (found == nullptr)

@@ -182,8 +182,8 @@ std::optional<CodeAction> replace_scalar(const Context& context, const Node& tar
                                          const lsp_types::Diagnostic* diagnostic,
                                          const YamlFormatOptions& options) {
   const yaml_parser::Span span = target.loc();
-  std::string new_text = formatter::format_subtree(
-      replacement, options, byte_column(context.index(), span.start));
+  std::string new_text =
+      formatter::format_subtree(replacement, options, byte_column(context.index(), span.start));
   if (blank(new_text))
     return std::nullopt;
   const auto* wanted = replacement.get<Node::Scalar>();
@@ -194,9 +194,8 @@ std::optional<CodeAction> replace_scalar(const Context& context, const Node& tar
     s.value = wanted->value;
     s.tag = wanted->tag;
   };
-  return checked_action(context, std::move(title),
-                                 kind_quickfix, diagnostic,
-                                 span.start, span.end, std::move(new_text), expect);
+  return checked_action(context, std::move(title), kind_quickfix, diagnostic, span.start, span.end,
+                        std::move(new_text), expect);
 }
 
 } // namespace editing::code_actions::support
