@@ -139,9 +139,14 @@ std::optional<CodeAction> tab_to_spaces(const Context& context, std::uint32_t li
       scalars.push_back(span);
     return false;
   });
+  // Scalars never overlap: sorted by start, one sweep along the line finds the one around a byte.
+  std::sort(scalars.begin(), scalars.end(),
+            [](yaml_parser::Span a, yaml_parser::Span b) { return a.start < b.start; });
+  std::size_t next = 0;
   for (std::uint32_t i = start; i < end; ++i) {
-    const bool inside = std::any_of(scalars.begin(), scalars.end(),
-                                    [i](yaml_parser::Span s) { return s.start <= i && i < s.end; });
+    while (next < scalars.size() && scalars[next].end <= i)
+      ++next;
+    const bool inside = next < scalars.size() && scalars[next].start <= i;
     if (text[i] == '\t' && !inside)
       new_text += "  ";
     else

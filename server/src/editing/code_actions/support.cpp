@@ -138,7 +138,8 @@ std::optional<CodeAction> checked_action(const Context& context, std::string tit
                                          std::uint32_t start, std::uint32_t end,
                                          std::string new_text, const Expectation& expect) {
   const std::string_view text = context.text();
-  if (start > end || end > text.size())
+  // An edit that changes nothing is no action.
+  if (start > end || end > text.size() || text.substr(start, end - start) == new_text)
     return std::nullopt;
   std::string edited;
   edited.reserve(text.size() - (end - start) + new_text.size());

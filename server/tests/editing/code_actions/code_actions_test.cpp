@@ -297,6 +297,14 @@ TEST(CodeActions, RewritesAtTheCursor) {
       {"^d: \"  " + long40 + "\"\n",
        "Convert to block scalar (literal) [refactor.rewrite]\nd: |2-\n    " + long40 + "\n----\n"},
       {"^d: \"\\t" + long40 + "\"\n", ""},
+      {"^d: \"" + long40 + " \"\n",
+       "Convert to block scalar (literal) [refactor.rewrite]\nd: |-\n  " + long40 + " \n----\n"},
+      // Line breaks in the value: lines of the literal, an empty line between folded ones.
+      {"^d: \"" + long40 + "\\nnext\"\n",
+       "Convert to block scalar (literal) [refactor.rewrite]\nd: |-\n  " + long40 +
+           "\n  next\n----\n"
+           "Convert to block scalar (folded) [refactor.rewrite]\nd: >-\n  " +
+           long40 + "\n\n  next\n----\n"},
       {"^d: \"" + long40 + "\\n\"\n", ""},
       {"^d: \"" + long40 + "\\u0001\"\n", ""},
       // A comment after the value would end up inside the block scalar.
