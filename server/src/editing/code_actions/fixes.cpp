@@ -89,8 +89,10 @@ std::vector<CodeAction> flow_to_block_action(const Context& context,
   const auto props = properties_end(*found);
   const bool after_key = !before.empty() && before.back() == ':' && where.kind == Place::Value;
   const bool after_props = props && *props == line_start + before.size();
+  // A root collection after "---" starts on the next line, at the left margin.
+  const bool after_marker = where.kind == Place::Root && !before.empty();
   std::string new_text;
-  if (after_key || after_props) {
+  if (after_key || after_props || after_marker) {
     // A block collection cannot start after "key:" or a property on the same line: it goes on
     // the next lines, one step inside its key or its "-".
     const std::uint32_t column = own_line_column(context, where);

@@ -111,6 +111,8 @@ TEST(CodeActions, FixesLintDiagnostics) {
       {"- !!seq [1, 2]\n", 0,
        "Convert flow sequence to block style [refactor.rewrite] (flowSeq)\n"
        "- !!seq \n  - 1\n  - 2\n----\n"},
+      {"--- {a: 1}\n", 0,
+       "Convert flow mapping to block style [refactor.rewrite] (flowMap)\n--- \na: 1\n----\n"},
       // Inside a flow collection or as a key no block content can stand: only the outer one.
       {"key: [{a: 1}]\n", 0,
        "Convert flow sequence to block style [refactor.rewrite] (flowSeq)\n"
