@@ -3,6 +3,7 @@
 #include "lsp/typed_methods.hpp"
 #include "server/analysis_handlers.hpp"
 #include "server/capabilities.hpp"
+#include "server/code_action_handlers.hpp"
 #include "server/completion_handlers.hpp"
 #include "server/decorator_handlers.hpp"
 #include "server/formatting_handlers.hpp"
@@ -83,6 +84,10 @@ lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
   lsp::add_request(
       t, "textDocument/semanticTokens/full", decode_semantic_tokens,
       [backend](SemanticTokensParams p) { return semantic_tokens_full(backend, std::move(p)); });
+
+  // Code actions: quick fixes for the published diagnostics and rewrites at the cursor.
+  lsp::add_request(t, "textDocument/codeAction", decode_code_action,
+                   [backend](CodeActionParams p) { return code_action(backend, std::move(p)); });
 
   // Last: what `initialize` announces is what the table routes by now.
   auto capabilities = std::make_shared<const nlohmann::json>(capabilities_of(t));
