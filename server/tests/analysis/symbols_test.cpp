@@ -26,14 +26,24 @@ std::vector<yaml_parser::Document> load(const std::string& text) {
   return loaded ? std::move(*loaded) : std::vector<yaml_parser::Document>{};
 }
 
+// An outline with the documents it views, read as its top-level symbols.
+struct Outlined {
+  std::vector<yaml_parser::Document> docs;
+  analysis::symbols::Outline outline;
+  std::size_t size() const { return outline.size(); }
+  bool empty() const { return outline.empty(); }
+  const DocumentSymbol& operator[](std::size_t i) const { return outline[i]; }
+  const DocumentSymbol& front() const { return outline[0]; }
+};
+
 // The symbols of `text`, checked against the rules every answer keeps.
-std::vector<DocumentSymbol> symbols_of(const std::string& text) {
-  auto docs = load(text);
-  auto symbols = document_symbols(docs);
-  if (!docs.empty()) {
-    EXPECT_EQ(test_support::check_symbols(symbols, docs.front().line_index()), "") << text;
+Outlined symbols_of(const std::string& text) {
+  Outlined out{load(text), {}};
+  out.outline = document_symbols(out.docs);
+  if (!out.docs.empty()) {
+    EXPECT_EQ(test_support::check_symbols(out.outline, out.docs.front().line_index()), "") << text;
   }
-  return symbols;
+  return out;
 }
 
 TEST(DocumentSymbols, OneEntryGivesKindDetailRangeAndSelection) {
