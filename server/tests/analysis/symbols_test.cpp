@@ -234,6 +234,33 @@ TEST(DocumentSymbols, ChildrenNestUnderTheirEntries) {
   EXPECT_EQ(item.children[0].selection_range, a.ranges[7]);
 }
 
+// The outline views its own store (labels, counts, "Document N") and its documents; moving it,
+// or cutting its top level, keeps every view and every child.
+TEST(DocumentSymbols, AnOutlineMovedOrCutKeepsItsSymbols) {
+  auto docs = load("a:\n  - x: 1\n  - y: 2\n---\nb: [1]\n---\nc: 3\n");
+  analysis::symbols::Outline first = document_symbols(docs);
+  analysis::symbols::Outline moved = std::move(first);
+  EXPECT_TRUE(first.empty()); // NOLINT: the moved-from outline is read on purpose
+  analysis::symbols::Outline assigned;
+  assigned = std::move(moved);
+  EXPECT_TRUE(moved.empty()); // NOLINT
+  ASSERT_EQ(assigned.size(), 3u);
+  EXPECT_EQ(assigned[0].name, "Document 1");
+  const auto& a = assigned[0].children[0];
+  EXPECT_EQ(a.name, "a");
+  EXPECT_EQ(a.detail, "2 items");
+  ASSERT_EQ(a.children.size(), 2u);
+  EXPECT_EQ(a.children[1].name, "[1]");
+  EXPECT_EQ(a.children[1].children[0].name, "y");
+  EXPECT_EQ(test_support::check_symbols(assigned, docs.front().line_index()), "");
+
+  assigned.truncate(1);
+  ASSERT_EQ(assigned.size(), 1u);
+  EXPECT_EQ(assigned.top().size(), 1u);
+  EXPECT_EQ(assigned[0].children[0].children.size(), 2u);
+  EXPECT_EQ(assigned.total(), 11u); // the cut symbols stay stored, unreachable
+}
+
 // Every valid input of the YAML test suite gives an outline that keeps the rules.
 TEST(DocumentSymbols, EveryOutlineOverTheYamlTestSuiteKeepsTheRules) {
   namespace fs = std::filesystem;

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lsp_types/basic.hpp"
@@ -50,8 +51,15 @@ struct DocumentSymbol {
 class Outline {
 public:
   Outline() = default;
-  Outline(Outline&&) noexcept = default;
-  Outline& operator=(Outline&&) noexcept = default;
+  Outline(Outline&& other) noexcept
+      : symbols_(std::move(other.symbols_)), top_(std::exchange(other.top_, 0)),
+        texts_(std::move(other.texts_)) {}
+  Outline& operator=(Outline&& other) noexcept {
+    symbols_ = std::move(other.symbols_);
+    top_ = std::exchange(other.top_, 0);
+    texts_ = std::move(other.texts_);
+    return *this;
+  }
   Outline(const Outline&) = delete;
   Outline& operator=(const Outline&) = delete;
 
