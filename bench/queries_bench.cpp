@@ -24,19 +24,12 @@ const std::vector<yaml_parser::Document>& manifest_documents() {
   return documents;
 }
 
-std::size_t count(const std::vector<analysis::symbols::DocumentSymbol>& symbols) {
-  std::size_t n = symbols.size();
-  for (const auto& s : symbols)
-    n += count(s.children);
-  return n;
-}
-
 void BM_DocumentSymbolsManifest1MiB(benchmark::State& state) {
   const auto& documents = manifest_documents();
   std::size_t symbols = 0;
   for (auto _ : state) {
     auto out = analysis::symbols::document_symbols(documents);
-    symbols = count(out);
+    symbols = out.total();
     benchmark::DoNotOptimize(out);
   }
   state.counters["documents"] = static_cast<double>(documents.size());
@@ -47,11 +40,27 @@ BENCHMARK(BM_DocumentSymbolsManifest1MiB)->Unit(benchmark::kMillisecond);
 void BM_DocumentSymbolsJsonManifest1MiB(benchmark::State& state) {
   const auto& documents = manifest_documents();
   for (auto _ : state) {
-    auto json = server::symbols_to_json(analysis::symbols::document_symbols(documents));
+    auto symbols = analysis::symbols::document_symbols(documents);
+    auto json = server::symbols_to_json(symbols.top());
     benchmark::DoNotOptimize(json);
   }
 }
 BENCHMARK(BM_DocumentSymbolsJsonManifest1MiB)->Unit(benchmark::kMillisecond);
+
+// The answer as it leaves the server: the outline, its JSON and the text written for the client.
+void BM_DocumentSymbolsAnswerTextManifest1MiB(benchmark::State& state) {
+  const auto& documents = manifest_documents();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto symbols = analysis::symbols::document_symbols(documents);
+    auto text = server::symbols_to_json(symbols.top())
+                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_DocumentSymbolsAnswerTextManifest1MiB)->Unit(benchmark::kMillisecond);
 
 // References of an alias in the last document: the search walks to it through every root.
 void BM_FindReferencesLastDocumentManifest1MiB(benchmark::State& state) {

@@ -61,24 +61,52 @@ std::optional<Loaded> loaded_documents(Backend& backend, const std::string& uri)
   return Loaded{std::move(snapshot)};
 }
 
+// The answer's objects are built in place: each member goes straight into its object's map in
+// key order (so every insertion lands at the end), with no initializer lists and no temporary
+// copies. Tens of thousands of symbols make this the larger part of the answer's cost.
+json::object_t& make_object(json& value) {
+  value = json(json::value_t::object);
+  return *value.get_ptr<json::object_t*>();
+}
+
+json position_json(const lsp_types::Position& position) {
+  json out;
+  auto& object = make_object(out);
+  object.emplace_hint(object.end(), "character", position.character);
+  object.emplace_hint(object.end(), "line", position.line);
+  return out;
+}
+
+json range_json(const lsp_types::Range& range) {
+  json out;
+  auto& object = make_object(out);
+  object.emplace_hint(object.end(), "end", position_json(range.end));
+  object.emplace_hint(object.end(), "start", position_json(range.start));
+  return out;
+}
+
 json symbol_to_json(const analysis::symbols::DocumentSymbol& symbol) {
-  json out = {{"name", symbol.name},
-              {"kind", static_cast<int>(symbol.kind)},
-              {"range", lsp_types::to_json(symbol.range)},
-              {"selectionRange", lsp_types::to_json(symbol.selection_range)}};
-  if (symbol.detail)
-    out["detail"] = *symbol.detail;
+  json out;
+  auto& object = make_object(out);
   if (!symbol.children.empty())
-    out["children"] = symbols_to_json(symbol.children);
+    object.emplace_hint(object.end(), "children", symbols_to_json(symbol.children));
+  if (symbol.detail)
+    object.emplace_hint(object.end(), "detail", *symbol.detail);
+  object.emplace_hint(object.end(), "kind", static_cast<int>(symbol.kind));
+  object.emplace_hint(object.end(), "name", symbol.name);
+  object.emplace_hint(object.end(), "range", range_json(symbol.range));
+  object.emplace_hint(object.end(), "selectionRange", range_json(symbol.selection_range));
   return out;
 }
 
 } // namespace
 
-json symbols_to_json(const std::vector<analysis::symbols::DocumentSymbol>& symbols) {
-  json out = json::array();
+json symbols_to_json(std::span<const analysis::symbols::DocumentSymbol> symbols) {
+  json out(json::value_t::array);
+  auto& array = *out.get_ptr<json::array_t*>();
+  array.reserve(symbols.size());
   for (const auto& symbol : symbols)
-    out.push_back(symbol_to_json(symbol));
+    array.push_back(symbol_to_json(symbol));
   return out;
 }
 
@@ -192,14 +220,16 @@ asio::awaitable<json> document_symbol(std::shared_ptr<Backend> backend,
   auto loaded = loaded_documents(*backend, params.uri);
   if (!loaded)
     co_return nullptr;
+  // The outline views the snapshot's documents, which `loaded` keeps alive until the answer is
+  // built.
   auto symbols = analysis::symbols::document_symbols(loaded->documents());
   // Only the top level is cut; children stay whole.
   const std::uint64_t limit = backend->settings().effective_max_items_computed();
   if (symbols.size() > limit)
-    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(limit), symbols.end());
+    symbols.truncate(static_cast<std::size_t>(limit));
   if (symbols.empty())
     co_return nullptr;
-  co_return symbols_to_json(symbols);
+  co_return symbols_to_json(symbols.top());
 }
 
 } // namespace server

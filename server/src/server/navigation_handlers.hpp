@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,6 @@ asio::awaitable<nlohmann::json> document_symbol(std::shared_ptr<Backend> backend
                                                 DocumentSymbolParams params);
 
 /// The JSON forms of the answers (also read by the tests).
-nlohmann::json symbols_to_json(const std::vector<analysis::symbols::DocumentSymbol>& symbols);
+nlohmann::json symbols_to_json(std::span<const analysis::symbols::DocumentSymbol> symbols);
 
 } // namespace server

@@ -26,14 +26,24 @@ std::vector<yaml_parser::Document> load(const std::string& text) {
   return loaded ? std::move(*loaded) : std::vector<yaml_parser::Document>{};
 }
 
+// An outline with the documents it views, read as its top-level symbols.
+struct Outlined {
+  std::vector<yaml_parser::Document> docs;
+  analysis::symbols::Outline outline;
+  std::size_t size() const { return outline.size(); }
+  bool empty() const { return outline.empty(); }
+  const DocumentSymbol& operator[](std::size_t i) const { return outline[i]; }
+  const DocumentSymbol& front() const { return outline[0]; }
+};
+
 // The symbols of `text`, checked against the rules every answer keeps.
-std::vector<DocumentSymbol> symbols_of(const std::string& text) {
-  auto docs = load(text);
-  auto symbols = document_symbols(docs);
-  if (!docs.empty()) {
-    EXPECT_EQ(test_support::check_symbols(symbols, docs.front().line_index()), "") << text;
+Outlined symbols_of(const std::string& text) {
+  Outlined out{load(text), {}};
+  out.outline = document_symbols(out.docs);
+  if (!out.docs.empty()) {
+    EXPECT_EQ(test_support::check_symbols(out.outline, out.docs.front().line_index()), "") << text;
   }
-  return symbols;
+  return out;
 }
 
 TEST(DocumentSymbols, OneEntryGivesKindDetailRangeAndSelection) {
@@ -222,6 +232,33 @@ TEST(DocumentSymbols, ChildrenNestUnderTheirEntries) {
   ASSERT_EQ(item.children.size(), 1u);
   EXPECT_EQ(item.children[0].range, a.ranges[6]);
   EXPECT_EQ(item.children[0].selection_range, a.ranges[7]);
+}
+
+// The outline views its own store (labels, counts, "Document N") and its documents; moving it,
+// or cutting its top level, keeps every view and every child.
+TEST(DocumentSymbols, AnOutlineMovedOrCutKeepsItsSymbols) {
+  auto docs = load("a:\n  - x: 1\n  - y: 2\n---\nb: [1]\n---\nc: 3\n");
+  analysis::symbols::Outline first = document_symbols(docs);
+  analysis::symbols::Outline moved = std::move(first);
+  EXPECT_TRUE(first.empty()); // NOLINT: the moved-from outline is read on purpose
+  analysis::symbols::Outline assigned;
+  assigned = std::move(moved);
+  EXPECT_TRUE(moved.empty()); // NOLINT
+  ASSERT_EQ(assigned.size(), 3u);
+  EXPECT_EQ(assigned[0].name, "Document 1");
+  const auto& a = assigned[0].children[0];
+  EXPECT_EQ(a.name, "a");
+  EXPECT_EQ(a.detail, "2 items");
+  ASSERT_EQ(a.children.size(), 2u);
+  EXPECT_EQ(a.children[1].name, "[1]");
+  EXPECT_EQ(a.children[1].children[0].name, "y");
+  EXPECT_EQ(test_support::check_symbols(assigned, docs.front().line_index()), "");
+
+  assigned.truncate(1);
+  ASSERT_EQ(assigned.size(), 1u);
+  EXPECT_EQ(assigned.top().size(), 1u);
+  EXPECT_EQ(assigned[0].children[0].children.size(), 2u);
+  EXPECT_EQ(assigned.total(), 11u); // the cut symbols stay stored, unreachable
 }
 
 // Every valid input of the YAML test suite gives an outline that keeps the rules.

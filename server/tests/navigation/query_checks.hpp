@@ -41,11 +41,11 @@ inline std::string check_range(const yaml_parser::LineIndex& index, const lsp_ty
   return {};
 }
 
-inline std::string check_symbols(const std::vector<analysis::symbols::DocumentSymbol>& symbols,
+inline std::string check_symbols(std::span<const analysis::symbols::DocumentSymbol> symbols,
                                  const yaml_parser::LineIndex& index,
                                  const lsp_types::Range* parent = nullptr) {
   for (const auto& s : symbols) {
-    const std::string where = "symbol \"" + s.name + "\" " + describe(s.range);
+    const std::string where = "symbol \"" + std::string(s.name) + "\" " + describe(s.range);
     if (std::all_of(s.name.begin(), s.name.end(),
                     [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }))
       return where + ": name empty or blank";

@@ -1,6 +1,8 @@
 #include "analysis/symbols/symbols.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 #include "lsp_types/position.hpp"
 #include "yaml_parser/debug_text.hpp"
@@ -37,25 +39,6 @@ void finish(DocumentSymbol& symbol, const Range& own) {
   symbol.selection_range = clamp_into(symbol.selection_range, symbol.range);
 }
 
-std::string count_text(std::size_t n, const char* one, const char* many) {
-  return n == 1 ? std::string("1 ") + one : std::to_string(n) + " " + many;
-}
-
-std::string entry_name(const Node& key) {
-  if (const auto* scalar = key.get<Node::Scalar>())
-    return visible_name(scalar->value.view());
-  // A collection or an alias as key: named by its debug text, which is never empty.
-  return yaml_parser::debug_text(key);
-}
-
-std::vector<DocumentSymbol> mapping_symbols(const Node::Mapping& mapping, const LineIndex& index) {
-  std::vector<DocumentSymbol> out;
-  out.reserve(mapping.entries.size());
-  for (const auto& [key, value] : mapping.entries)
-    out.push_back(make_symbol(entry_name(key), key, value, index));
-  return out;
-}
-
 // Bytes of the UTF-8 character whose first byte is `lead`.
 std::uint32_t char_bytes(unsigned char lead) {
   if (lead < 0xC0)
@@ -69,25 +52,340 @@ std::uint32_t char_bytes(unsigned char lead) {
 
 const char* item_label_keys[] = {"id", "key", "name"};
 
-} // namespace
-
-std::string visible_name(std::string_view text) {
-  const bool blank = std::all_of(text.begin(), text.end(), [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-  });
-  return blank ? yaml_parser::debug_quoted(text) : std::string(text);
+bool is_blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
-std::string shorten_detail(std::string_view value) {
+// Bytes of `value` that its detail keeps, or npos when it is kept whole.
+std::size_t detail_cut(std::string_view value) {
   std::size_t chars = 0;
   for (std::size_t i = 0; i < value.size(); ++i) {
     if ((static_cast<unsigned char>(value[i]) & 0xC0) == 0x80)
       continue; // inside a character
     if (chars == kDetailChars)
-      return std::string(value.substr(0, i)) + "\u2026";
+      return i;
     ++chars;
   }
-  return std::string(value);
+  return std::string_view::npos;
+}
+
+// The number of symbols an outline of each shape holds, counted before it is built so that its
+// storage is taken once and never moves.
+std::size_t count_mapping(const Node::Mapping& mapping);
+
+std::size_t count_items(const Node::Sequence& sequence) {
+  std::size_t n = sequence.items.size();
+  for (const Node& item : sequence.items)
+    if (const auto* mapping = item.get<Node::Mapping>())
+      n += count_mapping(*mapping);
+  return n;
+}
+
+std::size_t count_value(const Node& value) {
+  if (const auto* mapping = value.get<Node::Mapping>())
+    return count_mapping(*mapping);
+  if (const auto* sequence = value.get<Node::Sequence>())
+    return count_items(*sequence);
+  return 0;
+}
+
+std::size_t count_mapping(const Node::Mapping& mapping) {
+  std::size_t n = mapping.entries.size();
+  for (const auto& entry : mapping.entries)
+    n += count_value(entry.second);
+  return n;
+}
+
+std::size_t count_root(const Node& node) {
+  if (node.is<Node::Scalar>())
+    return 1;
+  return count_value(node);
+}
+
+// Positions of offsets that come mostly in text order, as `LineIndex::line_character` gives them:
+// the line of the previous offset (or the next line) is tried before a search, and a column on
+// the same line is counted on from the previous one. Whatever is unusual (an offset inside a
+// character or a CR LF pair, past the text) is left to the index itself.
+class PositionCursor {
+public:
+  Position at(const LineIndex& index, std::uint32_t offset) {
+    if (&index != index_)
+      reset(index);
+    const std::vector<std::uint32_t>& breaks = index.breaks();
+    if (!holds(breaks, line_, offset)) {
+      if (holds(breaks, line_ + 1, offset))
+        ++line_;
+      else
+        line_ = static_cast<std::uint32_t>(std::lower_bound(breaks.begin(), breaks.end(), offset) -
+                                           breaks.begin());
+      line_start_ = 0;
+      if (line_ > 0) {
+        const std::uint32_t b = breaks[line_ - 1];
+        const bool crlf = text_[b] == '\r' && b + 1 < text_.size() && text_[b + 1] == '\n';
+        line_start_ = b + (crlf ? 2 : 1);
+      }
+      last_offset_ = line_start_;
+      last_units_ = 0;
+    }
+    if (offset < line_start_ || offset > text_.size() || !boundary(line_start_) ||
+        !boundary(offset))
+      return lsp_types::position_at(index, offset);
+    std::uint32_t from = line_start_;
+    std::size_t units = 0;
+    if (offset >= last_offset_) {
+      from = last_offset_;
+      units = last_units_;
+    }
+    const std::string_view segment = text_.substr(from, offset - from);
+    units += yaml_parser::pos::count_chars(segment);
+    if (utf16_)
+      units += four_byte_leads(segment); // each such character is a UTF-16 pair
+    last_offset_ = offset;
+    last_units_ = units;
+    return Position{line_, static_cast<std::uint32_t>(units)};
+  }
+
+private:
+  void reset(const LineIndex& index) {
+    index_ = &index;
+    text_ = index.source();
+    utf16_ = index.column_unit() == yaml_parser::ColumnUnit::Utf16CodeUnits;
+    line_ = 0;
+    line_start_ = 0;
+    last_offset_ = 0;
+    last_units_ = 0;
+  }
+  // Whether the 0-based `line` holds `offset`: exactly `line` breaks lie before it.
+  static bool holds(const std::vector<std::uint32_t>& breaks, std::uint32_t line,
+                    std::uint32_t offset) {
+    return line <= breaks.size() && (line == 0 || breaks[line - 1] < offset) &&
+           (line == breaks.size() || offset <= breaks[line]);
+  }
+  bool boundary(std::size_t i) const {
+    return i >= text_.size() || (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80;
+  }
+  static std::size_t four_byte_leads(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; }));
+  }
+
+  const LineIndex* index_ = nullptr;
+  std::string_view text_;
+  bool utf16_ = false;
+  std::uint32_t line_ = 0;
+  std::uint32_t line_start_ = 0;
+  std::uint32_t last_offset_ = 0;
+  std::size_t last_units_ = 0;
+};
+
+} // namespace
+
+// Fills an outline's storage, which is reserved up front for the exact number of symbols: a
+// block of children is taken at the end and filled in place, so every span handed out stays
+// valid.
+class OutlineBuilder {
+public:
+  OutlineBuilder(Outline& out, std::size_t symbols) : out_(out) { out_.symbols_.reserve(symbols); }
+
+  std::span<DocumentSymbol> take(std::size_t n) {
+    const std::size_t at = out_.symbols_.size();
+    // Never beyond the reservation: a reallocation would move symbols already pointed at.
+    n = std::min(n, out_.symbols_.capacity() - at);
+    out_.symbols_.resize(at + n);
+    return std::span<DocumentSymbol>(out_.symbols_.data() + at, n);
+  }
+  std::span<DocumentSymbol> take_top(std::size_t n) {
+    auto block = take(n);
+    out_.top_ = block.size();
+    return block;
+  }
+
+  // `text` followed by `more`, copied together into the outline's own store.
+  std::string_view keep(std::string_view text, std::string_view more = {}) {
+    const std::size_t size = text.size() + more.size();
+    if (size > left_) {
+      const std::size_t block = std::max(kTextBlock, size);
+      out_.texts_.push_back(std::make_unique_for_overwrite<char[]>(block));
+      at_ = out_.texts_.back().get();
+      left_ = block;
+    }
+    if (!text.empty())
+      std::memcpy(at_, text.data(), text.size());
+    if (!more.empty())
+      std::memcpy(at_ + text.size(), more.data(), more.size());
+    std::string_view kept(at_, size);
+    at_ += size;
+    left_ -= size;
+    return kept;
+  }
+
+  std::string_view visible(std::string_view text) {
+    return is_blank(text) ? keep(yaml_parser::debug_quoted(text)) : text;
+  }
+
+  std::string_view entry_name(const Node& key) {
+    if (const auto* scalar = key.get<Node::Scalar>())
+      return visible(scalar->value.view());
+    // A collection or an alias as key: named by its debug text, which is never empty.
+    return keep(yaml_parser::debug_text(key));
+  }
+
+  std::string_view count_text(std::size_t n, std::string_view one, std::string_view many) {
+    if (n == 1)
+      return one;
+    char buffer[32];
+    char* end = std::to_chars(buffer, buffer + 20, n).ptr;
+    *end++ = ' ';
+    end = std::copy(many.begin(), many.end(), end);
+    return keep(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+  }
+
+  std::string_view detail_of(std::string_view value) {
+    const std::size_t cut = detail_cut(value);
+    if (cut == std::string_view::npos)
+      return value;
+    return keep(value.substr(0, cut), "\u2026");
+  }
+
+  void fill_mapping(const Node::Mapping& mapping, std::span<DocumentSymbol> block,
+                    const LineIndex& index) {
+    std::size_t i = 0;
+    for (const auto& [key, value] : mapping.entries) {
+      if (i == block.size())
+        break;
+      fill_entry(block[i++], entry_name(key), key, value, index);
+    }
+  }
+
+  std::span<const DocumentSymbol> mapping_children(const Node::Mapping& mapping,
+                                                   const LineIndex& index) {
+    if (mapping.entries.empty())
+      return {};
+    auto block = take(mapping.entries.size());
+    fill_mapping(mapping, block, index);
+    return block;
+  }
+
+  std::span<const DocumentSymbol> sequence_children(std::span<const Node> items,
+                                                    const LineIndex& index) {
+    if (items.empty())
+      return {};
+    auto block = take(items.size());
+    fill_items(items, block, index);
+    return block;
+  }
+
+  void fill_entry(DocumentSymbol& symbol, std::string_view name, const Node& key, const Node& value,
+                  const LineIndex& index) {
+    symbol.name = name;
+    symbol.kind = node_symbol_kind(value);
+    if (const auto* mapping = value.get<Node::Mapping>()) {
+      symbol.detail = count_text(mapping->entries.size(), "1 key", "keys");
+      symbol.children = mapping_children(*mapping, index);
+    } else if (const auto* sequence = value.get<Node::Sequence>()) {
+      symbol.detail = count_text(sequence->items.size(), "1 item", "items");
+      symbol.children = sequence_children(
+          std::span<const Node>(sequence->items.begin(), sequence->items.size()), index);
+    } else if (const auto* scalar = value.get<Node::Scalar>()) {
+      symbol.detail = detail_of(scalar->value.view());
+    }
+    const Span k = key.loc();
+    const Span v = value.loc();
+    // The key's start and end are most often the entry's own: looked up once.
+    const Position key_start = cursor_.at(index, k.start);
+    const Position key_end = cursor_.at(index, k.end);
+    symbol.selection_range = Range{key_start, key_end};
+    const Position start = v.start < k.start ? cursor_.at(index, v.start) : key_start;
+    const Position end = v.end > k.end ? cursor_.at(index, v.end) : key_end;
+    finish(symbol, Range{start, end});
+  }
+
+  void fill_items(std::span<const Node> items, std::span<DocumentSymbol> block,
+                  const LineIndex& index) {
+    const std::string_view source = index.source();
+    for (std::size_t i = 0; i < items.size() && i < block.size(); ++i) {
+      const Node& item = items[i];
+      DocumentSymbol& symbol = block[i];
+      char buffer[32];
+      buffer[0] = '[';
+      char* end = std::to_chars(buffer + 1, buffer + 21, i).ptr;
+      *end++ = ']';
+      const std::string_view label =
+          keep(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+      const auto* mapping = item.get<Node::Mapping>();
+      const Node::Scalar* label_value = nullptr;
+      if (mapping != nullptr && !mapping->entries.empty()) {
+        const auto& [key, value] = *mapping->entries.begin();
+        const auto* key_scalar = key.get<Node::Scalar>();
+        if (key_scalar != nullptr &&
+            std::any_of(std::begin(item_label_keys), std::end(item_label_keys),
+                        [&](const char* k) { return key_scalar->value == k; }))
+          label_value = value.get<Node::Scalar>();
+      }
+      if (label_value != nullptr) {
+        symbol.name = visible(label_value->value.view());
+        symbol.detail = label;
+      } else {
+        symbol.name = label;
+      }
+      symbol.kind = node_symbol_kind(item);
+      if (mapping != nullptr)
+        symbol.children = mapping_children(*mapping, index);
+      // The selection is the item's first character; an item still empty while it is typed (a
+      // bare "-") has none, and the clamp in `finish` keeps the selection inside it.
+      const Span span = item.loc();
+      std::uint32_t first_end = span.start;
+      if (span.start < source.size())
+        first_end += char_bytes(static_cast<unsigned char>(source[span.start]));
+      const Position start = cursor_.at(index, span.start);
+      symbol.selection_range = Range{start, cursor_.at(index, std::min(first_end, span.end))};
+      finish(symbol, Range{start, cursor_.at(index, span.end)});
+    }
+  }
+
+  // The symbols of a root node into `block` (as many as `count_root` counts at its top level).
+  std::span<const DocumentSymbol> root_symbols(const Node& node, const LineIndex& index, bool top) {
+    if (const auto* mapping = node.get<Node::Mapping>()) {
+      auto block = top ? take_top(mapping->entries.size()) : take(mapping->entries.size());
+      fill_mapping(*mapping, block, index);
+      return block;
+    }
+    if (const auto* sequence = node.get<Node::Sequence>()) {
+      auto block = top ? take_top(sequence->items.size()) : take(sequence->items.size());
+      fill_items(std::span<const Node>(sequence->items.begin(), sequence->items.size()), block,
+                 index);
+      return block;
+    }
+    const auto* scalar = node.get<Node::Scalar>();
+    if (scalar == nullptr)
+      return {};
+    auto block = top ? take_top(1) : take(1);
+    DocumentSymbol& symbol = block[0];
+    symbol.name = visible(scalar->value.view());
+    symbol.kind = node_symbol_kind(node);
+    symbol.range = Range{cursor_.at(index, scalar->loc.start), cursor_.at(index, scalar->loc.end)};
+    symbol.selection_range = symbol.range;
+    return block;
+  }
+
+private:
+  static constexpr std::size_t kTextBlock = 16 * 1024;
+  Outline& out_;
+  PositionCursor cursor_;
+  char* at_ = nullptr;
+  std::size_t left_ = 0;
+};
+
+std::string visible_name(std::string_view text) {
+  return is_blank(text) ? yaml_parser::debug_quoted(text) : std::string(text);
+}
+
+std::string shorten_detail(std::string_view value) {
+  const std::size_t cut = detail_cut(value);
+  if (cut == std::string_view::npos)
+    return std::string(value);
+  return std::string(value.substr(0, cut)) + "\u2026";
 }
 
 SymbolKind node_symbol_kind(const Node& node) {
@@ -108,108 +406,56 @@ SymbolKind node_symbol_kind(const Node& node) {
   return SymbolKind::String;
 }
 
-DocumentSymbol make_symbol(std::string name, const Node& key, const Node& value,
-                           const LineIndex& index) {
-  DocumentSymbol symbol;
-  symbol.name = std::move(name);
-  symbol.kind = node_symbol_kind(value);
-  if (const auto* mapping = value.get<Node::Mapping>()) {
-    symbol.detail = count_text(mapping->entries.size(), "key", "keys");
-    symbol.children = mapping_symbols(*mapping, index);
-  } else if (const auto* sequence = value.get<Node::Sequence>()) {
-    symbol.detail = count_text(sequence->items.size(), "item", "items");
-    symbol.children = make_sequence_children(
-        std::span<const Node>(sequence->items.begin(), sequence->items.size()), index);
-  } else if (const auto* scalar = value.get<Node::Scalar>()) {
-    symbol.detail = shorten_detail(scalar->value.view());
-  }
-  const Span k = key.loc();
-  const Span v = value.loc();
-  symbol.selection_range = lsp_types::range_of(index, k);
-  finish(symbol,
-         lsp_types::range_of(index, Span{std::min(k.start, v.start), std::max(k.end, v.end)}));
-  return symbol;
-}
-
-std::vector<DocumentSymbol> make_sequence_children(std::span<const Node> items,
-                                                   const LineIndex& index) {
-  std::vector<DocumentSymbol> out;
-  out.reserve(items.size());
-  const std::string_view source = index.source();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const Node& item = items[i];
-    DocumentSymbol symbol;
-    std::string label = "[" + std::to_string(i) + "]";
-    const auto* mapping = item.get<Node::Mapping>();
-    const Node::Scalar* label_value = nullptr;
-    if (mapping != nullptr && !mapping->entries.empty()) {
-      const auto& [key, value] = *mapping->entries.begin();
-      const auto* key_scalar = key.get<Node::Scalar>();
-      if (key_scalar != nullptr &&
-          std::any_of(std::begin(item_label_keys), std::end(item_label_keys),
-                      [&](const char* k) { return key_scalar->value == k; }))
-        label_value = value.get<Node::Scalar>();
-    }
-    if (label_value != nullptr) {
-      symbol.name = visible_name(label_value->value.view());
-      symbol.detail = std::move(label);
-    } else {
-      symbol.name = std::move(label);
-    }
-    symbol.kind = node_symbol_kind(item);
-    if (mapping != nullptr)
-      symbol.children = mapping_symbols(*mapping, index);
-    // The selection is the item's first character; an item still empty while it is typed (a
-    // bare "-") has none, and the clamp in `finish` keeps the selection inside it.
-    const Span span = item.loc();
-    std::uint32_t first_end = span.start;
-    if (span.start < source.size())
-      first_end += char_bytes(static_cast<unsigned char>(source[span.start]));
-    symbol.selection_range =
-        lsp_types::range_of(index, Span{span.start, std::min(first_end, span.end)});
-    finish(symbol, lsp_types::range_of(index, span));
-    out.push_back(std::move(symbol));
-  }
+Outline make_symbol(std::string_view name, const Node& key, const Node& value,
+                    const LineIndex& index) {
+  Outline out;
+  OutlineBuilder builder(out, 1 + count_value(value));
+  auto block = builder.take_top(1);
+  builder.fill_entry(block[0], builder.keep(name), key, value, index);
   return out;
 }
 
-std::vector<DocumentSymbol> yaml_to_symbols(const Node& node, const LineIndex& index) {
-  if (const auto* mapping = node.get<Node::Mapping>())
-    return mapping_symbols(*mapping, index);
-  if (const auto* sequence = node.get<Node::Sequence>())
-    return make_sequence_children(
-        std::span<const Node>(sequence->items.begin(), sequence->items.size()), index);
-  const auto* scalar = node.get<Node::Scalar>();
-  if (scalar == nullptr)
-    return {};
-  DocumentSymbol symbol;
-  symbol.name = visible_name(scalar->value.view());
-  symbol.kind = node_symbol_kind(node);
-  symbol.range = lsp_types::range_of(index, scalar->loc);
-  symbol.selection_range = symbol.range;
-  std::vector<DocumentSymbol> out;
-  out.push_back(std::move(symbol));
+Outline make_sequence_children(std::span<const Node> items, const LineIndex& index) {
+  std::size_t symbols = items.size();
+  for (const Node& item : items)
+    if (const auto* mapping = item.get<Node::Mapping>())
+      symbols += count_mapping(*mapping);
+  Outline out;
+  OutlineBuilder builder(out, symbols);
+  builder.fill_items(items, builder.take_top(items.size()), index);
   return out;
 }
 
-std::vector<DocumentSymbol> document_symbols(std::span<const yaml_parser::Document> documents) {
+Outline yaml_to_symbols(const Node& node, const LineIndex& index) {
+  Outline out;
+  OutlineBuilder builder(out, count_root(node));
+  builder.root_symbols(node, index, true);
+  return out;
+}
+
+Outline document_symbols(std::span<const yaml_parser::Document> documents) {
   if (documents.empty())
     return {};
   if (documents.size() == 1)
     return yaml_to_symbols(documents.front().root, documents.front().line_index());
-  std::vector<DocumentSymbol> out;
-  out.reserve(documents.size());
-  for (std::size_t i = 0; i < documents.size(); ++i) {
+  std::size_t symbols = documents.size();
+  for (const yaml_parser::Document& document : documents)
+    symbols += count_root(document.root);
+  Outline out;
+  OutlineBuilder builder(out, symbols);
+  auto block = builder.take_top(documents.size());
+  for (std::size_t i = 0; i < block.size(); ++i) {
     const yaml_parser::Document& document = documents[i];
     const LineIndex& index = document.line_index();
-    DocumentSymbol symbol;
-    symbol.name = "Document " + std::to_string(i + 1);
+    DocumentSymbol& symbol = block[i];
+    char buffer[32] = "Document ";
+    char* end = std::to_chars(buffer + 9, buffer + 29, i + 1).ptr;
+    symbol.name = builder.keep(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
     symbol.kind = SymbolKind::Namespace;
-    symbol.children = yaml_to_symbols(document.root, index);
+    symbol.children = builder.root_symbols(document.root, index, false);
     const Range root = lsp_types::range_of(index, document.root.loc());
     symbol.selection_range = Range{root.start, root.start};
     finish(symbol, root);
-    out.push_back(std::move(symbol));
   }
   return out;
 }

@@ -4,12 +4,15 @@
 // blank, its selection range lies inside its range, and its children lie inside it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lsp_types/basic.hpp"
@@ -29,35 +32,78 @@ enum class SymbolKind : std::uint8_t {
   Null = 21,
 };
 
+/// One symbol of an outline. Its texts are views into the documents it was made from or into
+/// the outline's own store, and its children lie in the same outline's storage: a symbol is
+/// read while its `Outline` and the documents live, and never outlives them.
 struct DocumentSymbol {
-  std::string name;
-  std::optional<std::string> detail;
+  std::string_view name;
+  std::optional<std::string_view> detail;
   SymbolKind kind = SymbolKind::String;
   lsp_types::Range range;
   lsp_types::Range selection_range;
-  std::vector<DocumentSymbol> children; ///< empty: none (written as absent)
+  std::span<const DocumentSymbol> children; ///< empty: none (written as absent)
+};
+
+/// The symbols of an outline in one contiguous block, every symbol's children side by side in
+/// it, plus the few names and details that had to be made (labels, counts, cut values). Reads as
+/// the list of its top-level symbols. Moving keeps every view valid; copying would not, so an
+/// outline is move-only.
+class Outline {
+public:
+  Outline() = default;
+  Outline(Outline&& other) noexcept
+      : symbols_(std::move(other.symbols_)), top_(std::exchange(other.top_, 0)),
+        texts_(std::move(other.texts_)) {}
+  Outline& operator=(Outline&& other) noexcept {
+    symbols_ = std::move(other.symbols_);
+    top_ = std::exchange(other.top_, 0);
+    texts_ = std::move(other.texts_);
+    return *this;
+  }
+  Outline(const Outline&) = delete;
+  Outline& operator=(const Outline&) = delete;
+
+  std::span<const DocumentSymbol> top() const {
+    return std::span<const DocumentSymbol>(symbols_.data(), top_);
+  }
+  std::size_t size() const { return top_; }
+  bool empty() const { return top_ == 0; }
+  const DocumentSymbol& operator[](std::size_t i) const { return symbols_[i]; }
+  const DocumentSymbol* begin() const { return symbols_.data(); }
+  const DocumentSymbol* end() const { return symbols_.data() + top_; }
+  /// Every symbol, at all levels.
+  std::size_t total() const { return symbols_.size(); }
+  /// Keeps the first `n` top-level symbols (their children stay whole).
+  void truncate(std::size_t n) { top_ = std::min(top_, n); }
+
+private:
+  friend class OutlineBuilder;
+  std::vector<DocumentSymbol> symbols_; ///< the top level first
+  std::size_t top_ = 0;
+  std::vector<std::unique_ptr<char[]>> texts_; ///< blocks that never move once made
 };
 
 /// Characters (Unicode scalar values) a scalar's detail keeps before "…" is appended.
 inline constexpr std::size_t kDetailChars = 60;
 
 /// The outline of the documents of one text: the symbols of the one document's root, or for
-/// several documents one "Document N" namespace per document holding its root's symbols.
-std::vector<DocumentSymbol> document_symbols(std::span<const yaml_parser::Document> documents);
+/// several documents one "Document N" namespace per document holding its root's symbols. The
+/// outline views the documents: they must outlive it unchanged.
+Outline document_symbols(std::span<const yaml_parser::Document> documents);
 
 /// The symbols of a root node: one per entry of a mapping, one per item of a sequence, one for
 /// a scalar, none for an alias.
-std::vector<DocumentSymbol> yaml_to_symbols(const yaml_parser::Node& node,
-                                            const yaml_parser::LineIndex& index);
+Outline yaml_to_symbols(const yaml_parser::Node& node, const yaml_parser::LineIndex& index);
 
-/// The symbol of one mapping entry, named `name`, with the children of its value.
-DocumentSymbol make_symbol(std::string name, const yaml_parser::Node& key,
-                           const yaml_parser::Node& value, const yaml_parser::LineIndex& index);
+/// The symbol of one mapping entry, named `name`, with the children of its value: an outline
+/// whose top level is that one symbol.
+Outline make_symbol(std::string_view name, const yaml_parser::Node& key,
+                    const yaml_parser::Node& value, const yaml_parser::LineIndex& index);
 
 /// One symbol per sequence item, named by its index ("[0]") or by the value of a first key
 /// "id", "key" or "name".
-std::vector<DocumentSymbol> make_sequence_children(std::span<const yaml_parser::Node> items,
-                                                   const yaml_parser::LineIndex& index);
+Outline make_sequence_children(std::span<const yaml_parser::Node> items,
+                               const yaml_parser::LineIndex& index);
 
 /// The symbol kind of a node: collections by shape, scalars by their resolved tag.
 SymbolKind node_symbol_kind(const yaml_parser::Node& node);
