@@ -1,11 +1,44 @@
 #include "navigation/rename.hpp"
 
+#include <algorithm>
+
 #include "lsp_types/position.hpp"
 #include "navigation/references.hpp"
+#include "yaml_parser/loader.hpp"
 
 namespace navigation::rename {
 
 namespace refs = navigation::references;
+
+namespace {
+
+struct Cut {
+  yaml_parser::Span span;
+  const std::string* with;
+};
+
+// Whether the text with every occurrence replaced still loads to as many documents. A name can
+// stand where the loader read the old one by a rule of its own (an alias that ends in ":" before
+// a line break), so the renamed text is read again rather than trusted.
+bool still_loads(std::string_view text, std::vector<Cut> cuts, std::size_t documents) {
+  std::sort(cuts.begin(), cuts.end(),
+            [](const Cut& a, const Cut& b) { return a.span.start < b.span.start; });
+  std::string renamed;
+  renamed.reserve(text.size() + cuts.size() * 16);
+  std::uint32_t at = 0;
+  for (const Cut& cut : cuts) {
+    if (cut.span.start < at || cut.span.end > text.size())
+      return false;
+    renamed.append(text.substr(at, cut.span.start - at));
+    renamed += *cut.with;
+    at = cut.span.end;
+  }
+  renamed.append(text.substr(at));
+  auto reloaded = yaml_parser::loader::load(renamed);
+  return reloaded && reloaded->size() == documents;
+}
+
+} // namespace
 
 bool is_valid_anchor_name(std::string_view name) {
   if (name.empty() || name.size() > kMaxNameBytes)
@@ -43,14 +76,21 @@ std::optional<WorkspaceEdit> rename(std::span<const yaml_parser::Document> docum
     return std::nullopt;
   const std::string_view name = target->occurrence.name;
   std::vector<TextEdit> edits;
+  std::vector<Cut> cuts;
   const std::string anchor_text = "&" + std::string(new_name);
   const std::string alias_text = "*" + std::string(new_name);
   for (const refs::Occurrence& anchor : located->occurrences.anchors)
-    if (anchor.name == name)
+    if (anchor.name == name) {
       edits.push_back(TextEdit{lsp_types::range_of(*located->index, anchor.span), anchor_text});
+      cuts.push_back(Cut{anchor.span, &anchor_text});
+    }
   for (const refs::Occurrence& alias : located->occurrences.aliases)
-    if (alias.name == name)
+    if (alias.name == name) {
       edits.push_back(TextEdit{lsp_types::range_of(*located->index, alias.span), alias_text});
+      cuts.push_back(Cut{alias.span, &alias_text});
+    }
+  if (!still_loads(located->index->source(), std::move(cuts), documents.size()))
+    return std::nullopt;
   WorkspaceEdit out;
   out.changes.emplace(std::string(uri), std::move(edits));
   return out;

@@ -40,7 +40,8 @@ std::optional<lsp_types::Range> prepare_rename(std::span<const yaml_parser::Docu
 
 /// The edits that rename the anchor or alias under the cursor to `new_name`: every anchor of its
 /// name first, then every alias, each in document order. None for a name that
-/// `is_valid_anchor_name` refuses or a cursor on neither.
+/// `is_valid_anchor_name` refuses, a cursor on neither, or edits after which the text would no
+/// longer load (it is read again to make sure).
 std::optional<WorkspaceEdit> rename(std::span<const yaml_parser::Document> documents,
                                     std::string_view uri, lsp_types::Position position,
                                     std::string_view new_name);

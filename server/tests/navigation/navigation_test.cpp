@@ -202,6 +202,17 @@ TEST(Rename, TheNewNameMustBeAnAnchorName) {
   }
 }
 
+// Found by fuzzing: the alias ":0:0:" ends in ":" before a line break, which the loader reads as
+// part of the name only there; under a new name the lines read differently and no longer load.
+// Rename answers null rather than edits that break the text.
+TEST(Rename, RefusesWhenTheRenamedTextWouldNotLoad) {
+  auto a = annotate(": :0A\r *^:0:0:\r :0:\r *:0");
+  auto docs = load(a.text);
+  ASSERT_FALSE(docs.empty());
+  EXPECT_TRUE(ren::prepare_rename(docs, *a.cursor));
+  EXPECT_FALSE(ren::rename(docs, kUri, *a.cursor, "renamed"));
+}
+
 TEST(Navigation, NoDocumentsAnswerNothing) {
   const std::vector<yaml_parser::Document> none;
   const lsp_types::Position p{0, 0};

@@ -126,8 +126,9 @@ inline std::string check_navigation(std::span<const yaml_parser::Document> docum
     if (ren::rename(documents, "file:///t.yaml", position, refused))
       return "rename accepted a refused name";
   auto edit = ren::rename(documents, "file:///t.yaml", position, "renamed.x-1");
-  if (edit.has_value() != prepared.has_value())
-    return "rename and prepare rename disagree";
+  // Rename may still refuse where prepare rename answered: when the renamed text would not load.
+  if (edit && !prepared)
+    return "rename answered where prepare rename did not";
   if (!edit)
     return {};
   const auto& edits = edit->changes.begin()->second;
