@@ -185,4 +185,53 @@ TEST(Formatting, EditorConfigLineEnding) {
   fs::remove_all(folder, ignored);
 }
 
+// Nested `.editorconfig` files: the closer one adds to the one above, a `[*.yml]` section reaches
+// only `.yml` files, a changed file is read again after its watched-file notification, and
+// `formatRespectEditorconfig` false leaves them all out.
+TEST(Formatting, EditorConfigFromNestedFoldersWatchedAndSwitchedOff) {
+  std::string pattern = (fs::temp_directory_path() / "kavex-e2e-editorconfig-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  fs::create_directories(root / "sub");
+  std::ofstream(root / ".editorconfig", std::ios::binary)
+      << "root = true\n[*]\nmax_line_length = 20\n[*.yml]\nend_of_line = crlf\n";
+  std::ofstream(root / "sub" / ".editorconfig", std::ios::binary)
+      << "[*]\ninsert_final_newline = false\n";
+  const std::string yaml_uri = "file://" + (root / "sub" / "doc.yaml").string();
+  const std::string yml_uri = "file://" + (root / "sub" / "doc.yml").string();
+  // 25 bytes in flow style: broken under width 20, kept on one line under 80.
+  const std::string text = "k: [aaaa, bbbb, cccc, dd]\n";
+
+  TestClient c(KAVEX_YAML_BINARY);
+  c.handshake();
+  c.notify("textDocument/didOpen", e2e::did_open(yaml_uri, text));
+  c.notify("textDocument/didOpen", e2e::did_open(yml_uri, text));
+  auto formatted = [&](int id, const std::string& uri) {
+    c.request(id, "textDocument/formatting", formatting_params(uri));
+    const json result = result_of(c, id);
+    return result.is_array() ? result[0]["newText"].get<std::string>() : std::string("<null>");
+  };
+  const std::string broken = "k: [\n    aaaa,\n    bbbb,\n    cccc,\n    dd\n  ]";
+  EXPECT_EQ(formatted(1, yaml_uri), broken);
+  std::string crlf = broken;
+  for (std::size_t at = crlf.find('\n'); at != std::string::npos; at = crlf.find('\n', at + 2))
+    crlf.replace(at, 1, "\r\n");
+  EXPECT_EQ(formatted(2, yml_uri), crlf);
+
+  // The width goes; the server reads the files again once told that one changed.
+  std::ofstream(root / ".editorconfig", std::ios::binary | std::ios::trunc)
+      << "root = true\n[*]\nmax_line_length = 80\n";
+  c.notify("workspace/didChangeWatchedFiles",
+           {{"changes", {{{"uri", "file://" + (root / ".editorconfig").string()}, {"type", 2}}}}});
+  EXPECT_EQ(formatted(3, yaml_uri), "k: [aaaa, bbbb, cccc, dd]");
+
+  json settings = TestClient::offline_options();
+  settings["formatRespectEditorconfig"] = false;
+  c.notify("workspace/didChangeConfiguration", {{"settings", settings}});
+  EXPECT_EQ(formatted(4, yaml_uri), "<null>"); // the final newline is back, nothing to change
+
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+
 } // namespace
