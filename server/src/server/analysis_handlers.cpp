@@ -13,23 +13,6 @@ namespace {
 
 using nlohmann::json;
 
-const json* member(const json& object, const char* key) {
-  if (!object.is_object())
-    return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
-yaml_parser::Expected<std::string, lsp::DecodeError> text_document_uri(const json& params) {
-  const json* document = member(params, "textDocument");
-  if (!document)
-    return lsp::DecodeError{"missing field `textDocument`"};
-  const json* uri = member(*document, "uri");
-  if (!uri)
-    return lsp::DecodeError{"missing field `uri`"};
-  return normalize_uri(*uri);
-}
-
 const char* kind_name(analysis::folding::FoldingRangeKind kind) {
   return kind == analysis::folding::FoldingRangeKind::Comment ? "comment" : "region";
 }

@@ -27,10 +27,7 @@ json to_json(const editing::code_actions::CodeAction& action) {
 lsp::Decoded<CodeActionParams> decode_code_action(json params) {
   if (!params.is_object())
     return yaml_parser::unexpected(lsp::DecodeError{"params must be an object"});
-  auto document = params.find("textDocument");
-  if (document == params.end() || !document->is_object() || !document->contains("uri"))
-    return yaml_parser::unexpected(lsp::DecodeError{"missing field `textDocument.uri`"});
-  auto uri = normalize_uri((*document)["uri"]);
+  auto uri = text_document_uri(params);
   if (!uri)
     return yaml_parser::unexpected(uri.error());
   auto range = params.find("range");

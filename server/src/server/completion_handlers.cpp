@@ -8,18 +8,12 @@ namespace server {
 using nlohmann::json;
 
 lsp::Decoded<CompletionParams> decode_completion(json params) {
-  const auto* doc =
-      params.is_object() && params.contains("textDocument") ? &params["textDocument"] : nullptr;
-  if (doc == nullptr || !doc->is_object() || !doc->contains("uri"))
-    return lsp::DecodeError{"missing field `textDocument.uri`"};
-  auto uri = normalize_uri((*doc)["uri"]);
+  auto uri = text_document_uri(params);
   if (!uri)
     return uri.error();
-  if (!params.contains("position"))
-    return lsp::DecodeError{"missing field `position`"};
-  auto position = lsp_types::position_from_json(params["position"]);
+  auto position = request_position(params);
   if (!position)
-    return lsp::DecodeError{"invalid type for `position`, expected a Position"};
+    return position.error();
   return CompletionParams{std::move(uri).value(), *position};
 }
 

@@ -17,17 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-const json* member(const json& object, const char* key) {
-  if (!object.is_object())
-    return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
-lsp::DecodeError missing(const char* field) {
-  return lsp::DecodeError{std::string("missing field `") + field + "`"};
-}
-
 /// A JSON number as a float without an out-of-range conversion: magnitudes past the float range
 /// become infinities (the presentations then treat them like any other infinity).
 float to_float(double value) {

@@ -7,26 +7,13 @@
 #include "server/backend.hpp"
 #include "server/format_options.hpp"
 
+#include "server/params.hpp"
+
 namespace server {
 
 namespace {
 
 using nlohmann::json;
-
-lsp::DecodeError missing(const char* field) {
-  return lsp::DecodeError{std::string("missing field `") + field + "`"};
-}
-
-lsp::DecodeError wrong_type(const char* field, const char* expected) {
-  return lsp::DecodeError{std::string("invalid type for `") + field + "`, expected " + expected};
-}
-
-const json* member(const json& object, const char* key) {
-  if (!object.is_object())
-    return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
 
 /// The document URI and options.tabSize, shared by both requests.
 lsp::Decoded<FormattingParams> uri_and_tab_size(const json& params) {

@@ -7,23 +7,12 @@ namespace server {
 lsp::Decoded<HoverParams> decode_hover(nlohmann::json params) {
   if (!params.is_object())
     return lsp::DecodeError{"invalid type for `params`, expected an object"};
-  auto document = params.find("textDocument");
-  if (document == params.end())
-    return lsp::DecodeError{"missing field `textDocument`"};
-  if (!document->is_object())
-    return lsp::DecodeError{"invalid type for `textDocument`, expected an object"};
-  auto uri_field = document->find("uri");
-  if (uri_field == document->end())
-    return lsp::DecodeError{"missing field `uri`"};
-  auto uri = normalize_uri(*uri_field);
+  auto uri = text_document_uri(params);
   if (!uri)
     return uri.error();
-  auto position_field = params.find("position");
-  if (position_field == params.end())
-    return lsp::DecodeError{"missing field `position`"};
-  auto position = lsp_types::position_from_json(*position_field);
+  auto position = request_position(params);
   if (!position)
-    return lsp::DecodeError{"invalid type for `position`, expected a Position"};
+    return position.error();
   return HoverParams{std::move(uri).value(), *position};
 }
 

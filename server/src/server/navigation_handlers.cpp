@@ -6,46 +6,13 @@
 #include "navigation/references.hpp"
 #include "navigation/rename.hpp"
 
+#include "server/params.hpp"
+
 namespace server {
 
 namespace {
 
 using nlohmann::json;
-
-lsp::DecodeError missing(const char* field) {
-  return lsp::DecodeError{std::string("missing field `") + field + "`"};
-}
-
-lsp::DecodeError wrong_type(const char* field, const char* expected) {
-  return lsp::DecodeError{std::string("invalid type for `") + field + "`, expected " + expected};
-}
-
-const json* member(const json& object, const char* key) {
-  if (!object.is_object())
-    return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
-yaml_parser::Expected<std::string, lsp::DecodeError> document_uri(const json& params) {
-  const json* document = member(params, "textDocument");
-  if (!document)
-    return missing("textDocument");
-  const json* uri = member(*document, "uri");
-  if (!uri)
-    return missing("uri");
-  return normalize_uri(*uri);
-}
-
-yaml_parser::Expected<lsp_types::Position, lsp::DecodeError> request_position(const json& params) {
-  const json* position = member(params, "position");
-  if (!position)
-    return missing("position");
-  auto decoded = lsp_types::position_from_json(*position);
-  if (!decoded)
-    return wrong_type("position", "a Position");
-  return *decoded;
-}
 
 // The loaded documents of an open text; none for a document that is not open. A text that did
 // not load, or holds no document, gives an empty list.
@@ -111,7 +78,7 @@ json symbols_to_json(std::span<const analysis::symbols::DocumentSymbol> symbols)
 }
 
 lsp::Decoded<AnchorPositionParams> decode_anchor_position(json params) {
-  auto uri = document_uri(params);
+  auto uri = text_document_uri(params);
   if (!uri)
     return uri.error();
   auto position = request_position(params);
@@ -121,7 +88,7 @@ lsp::Decoded<AnchorPositionParams> decode_anchor_position(json params) {
 }
 
 lsp::Decoded<ReferencesParams> decode_references(json params) {
-  auto uri = document_uri(params);
+  auto uri = text_document_uri(params);
   if (!uri)
     return uri.error();
   auto position = request_position(params);
@@ -139,7 +106,7 @@ lsp::Decoded<ReferencesParams> decode_references(json params) {
 }
 
 lsp::Decoded<RenameParams> decode_rename(json params) {
-  auto uri = document_uri(params);
+  auto uri = text_document_uri(params);
   if (!uri)
     return uri.error();
   auto position = request_position(params);
@@ -154,7 +121,7 @@ lsp::Decoded<RenameParams> decode_rename(json params) {
 }
 
 lsp::Decoded<DocumentSymbolParams> decode_document_symbol(json params) {
-  auto uri = document_uri(params);
+  auto uri = text_document_uri(params);
   if (!uri)
     return uri.error();
   return DocumentSymbolParams{std::move(uri).value()};

@@ -13,16 +13,12 @@ using nlohmann::json;
 lsp::Decoded<OnTypeFormattingParams> decode_on_type_formatting(json params) {
   if (!params.is_object())
     return yaml_parser::unexpected(lsp::DecodeError{"params must be an object"});
-  auto document = params.find("textDocument");
-  if (document == params.end() || !document->is_object() || !document->contains("uri"))
-    return yaml_parser::unexpected(lsp::DecodeError{"missing field `textDocument.uri`"});
-  auto uri = normalize_uri((*document)["uri"]);
+  auto uri = text_document_uri(params);
   if (!uri)
     return yaml_parser::unexpected(uri.error());
-  auto position = params.find("position");
-  auto where = position == params.end() ? std::nullopt : lsp_types::position_from_json(*position);
+  auto where = request_position(params);
   if (!where)
-    return yaml_parser::unexpected(lsp::DecodeError{"missing or invalid `position`"});
+    return yaml_parser::unexpected(where.error());
   auto ch = params.find("ch");
   if (ch == params.end() || !ch->is_string())
     return yaml_parser::unexpected(lsp::DecodeError{"missing or invalid `ch`"});

@@ -8,6 +8,18 @@ namespace {
 
 using nlohmann::json;
 
+// textDocument.version: the protocol says integer; anything else is treated as absent, as
+// nothing depends on it for correctness.
+std::optional<std::int64_t> text_document_version(const json& params) {
+  const json* doc = member(params, "textDocument");
+  const json* version = doc ? member(*doc, "version") : nullptr;
+  if (!version || !version->is_number_integer())
+    return std::nullopt;
+  return version->get<std::int64_t>();
+}
+
+} // namespace
+
 lsp::DecodeError missing(const char* field) {
   return lsp::DecodeError{std::string("missing field `") + field + "`"};
 }
@@ -23,7 +35,6 @@ const json* member(const json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
-// textDocument.uri of the params, normalized.
 yaml_parser::Expected<std::string, lsp::DecodeError> text_document_uri(const json& params) {
   const json* doc = member(params, "textDocument");
   if (!doc)
@@ -34,17 +45,15 @@ yaml_parser::Expected<std::string, lsp::DecodeError> text_document_uri(const jso
   return normalize_uri(*uri);
 }
 
-// textDocument.version: the protocol says integer; anything else is treated as absent, as
-// nothing depends on it for correctness.
-std::optional<std::int64_t> text_document_version(const json& params) {
-  const json* doc = member(params, "textDocument");
-  const json* version = doc ? member(*doc, "version") : nullptr;
-  if (!version || !version->is_number_integer())
-    return std::nullopt;
-  return version->get<std::int64_t>();
+yaml_parser::Expected<lsp_types::Position, lsp::DecodeError> request_position(const json& params) {
+  const json* position = member(params, "position");
+  if (!position)
+    return missing("position");
+  auto decoded = lsp_types::position_from_json(*position);
+  if (!decoded)
+    return wrong_type("position", "a Position");
+  return *decoded;
 }
-
-} // namespace
 
 yaml_parser::Expected<std::string, lsp::DecodeError> normalize_uri(const json& value) {
   if (!value.is_string())

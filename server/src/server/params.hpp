@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lsp/typed_methods.hpp"
+#include "lsp_types/basic.hpp"
 #include "yaml_parser/expected.hpp"
 
 namespace server {
@@ -59,5 +60,18 @@ lsp::Decoded<DidChangeWatchedFilesParams> decode_did_change_watched_files(nlohma
 
 /// The serialization of a URI text, or a decoder's description of why it is none.
 yaml_parser::Expected<std::string, lsp::DecodeError> normalize_uri(const nlohmann::json& value);
+
+// The pieces every params decoder is made of; each error text names the field.
+
+lsp::DecodeError missing(const char* field);
+lsp::DecodeError wrong_type(const char* field, const char* expected);
+/// The member `key` of an object; null when `object` is no object or has no such member.
+const nlohmann::json* member(const nlohmann::json& object, const char* key);
+/// "textDocument.uri", normalized.
+yaml_parser::Expected<std::string, lsp::DecodeError>
+text_document_uri(const nlohmann::json& params);
+/// "position" as an editor position.
+yaml_parser::Expected<lsp_types::Position, lsp::DecodeError>
+request_position(const nlohmann::json& params);
 
 } // namespace server
