@@ -7,16 +7,6 @@ namespace server {
 
 using nlohmann::json;
 
-lsp::Decoded<CompletionParams> decode_completion(json params) {
-  auto uri = text_document_uri(params);
-  if (!uri)
-    return uri.error();
-  auto position = request_position(params);
-  if (!position)
-    return position.error();
-  return CompletionParams{std::move(uri).value(), *position};
-}
-
 json to_json(const completion::CompletionItem& item) {
   json out = json::object();
   out["label"] = item.label;

@@ -14,16 +14,11 @@
 #include "lsp_types/basic.hpp"
 #include "server/backend.hpp"
 
+#include "server/params.hpp"
+
 namespace server {
 
-struct CompletionParams {
-  std::string uri; ///< normalized
-  lsp_types::Position position;
-};
-
-/// Reads textDocument.uri and position; the completion context and the progress tokens are
-/// not read.
-lsp::Decoded<CompletionParams> decode_completion(nlohmann::json params);
+using CompletionParams = DocumentPositionParams;
 
 /// Null when the `completion` setting is false, the document is not open or nothing applies;
 /// otherwise the items. Without a cached schema (no association, or its download has not

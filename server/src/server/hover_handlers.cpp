@@ -4,18 +4,6 @@
 
 namespace server {
 
-lsp::Decoded<HoverParams> decode_hover(nlohmann::json params) {
-  if (!params.is_object())
-    return lsp::DecodeError{"invalid type for `params`, expected an object"};
-  auto uri = text_document_uri(params);
-  if (!uri)
-    return uri.error();
-  auto position = request_position(params);
-  if (!position)
-    return position.error();
-  return HoverParams{std::move(uri).value(), *position};
-}
-
 asio::awaitable<nlohmann::json> hover(std::shared_ptr<Backend> backend, HoverParams params) {
   if (!backend->settings().effective_hover())
     co_return nullptr;

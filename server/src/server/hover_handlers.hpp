@@ -13,15 +13,11 @@
 #include "lsp_types/basic.hpp"
 #include "server/backend.hpp"
 
+#include "server/params.hpp"
+
 namespace server {
 
-struct HoverParams {
-  std::string uri; ///< textDocument.uri, normalized
-  lsp_types::Position position;
-};
-
-/// textDocument.uri (a URL) and position (line and character, unsigned 32-bit) are required.
-lsp::Decoded<HoverParams> decode_hover(nlohmann::json params);
+using HoverParams = DocumentPositionParams;
 
 /// Null when `hover` is off, the document is not open or holds no loaded document, or no node
 /// is under the position; else {"contents": {"kind": "markdown", "value": ...}} without a range.

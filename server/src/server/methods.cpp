@@ -55,19 +55,19 @@ lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
       t, "textDocument/rangeFormatting", decode_range_formatting,
       [backend](RangeFormattingParams p) { return range_formatting(backend, std::move(p)); });
   // Hover.
-  lsp::add_request(t, "textDocument/hover", decode_hover,
+  lsp::add_request(t, "textDocument/hover", decode_document_position,
                    [backend](HoverParams p) { return hover(backend, std::move(p)); });
   // Completion.
-  lsp::add_request(t, "textDocument/completion", decode_completion,
+  lsp::add_request(t, "textDocument/completion", decode_document_position,
                    [backend](CompletionParams p) { return completion(backend, std::move(p)); });
   // Anchor navigation and rename, and the document outline.
   lsp::add_request(
-      t, "textDocument/definition", decode_anchor_position,
+      t, "textDocument/definition", decode_document_position,
       [backend](AnchorPositionParams p) { return goto_definition(backend, std::move(p)); });
   lsp::add_request(t, "textDocument/references", decode_references,
                    [backend](ReferencesParams p) { return references(backend, std::move(p)); });
   lsp::add_request(
-      t, "textDocument/prepareRename", decode_anchor_position,
+      t, "textDocument/prepareRename", decode_document_position,
       [backend](AnchorPositionParams p) { return prepare_rename(backend, std::move(p)); });
   lsp::add_request(t, "textDocument/rename", decode_rename,
                    [backend](RenameParams p) { return rename(backend, std::move(p)); });

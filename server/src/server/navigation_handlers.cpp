@@ -77,16 +77,6 @@ json symbols_to_json(std::span<const analysis::symbols::DocumentSymbol> symbols)
   return out;
 }
 
-lsp::Decoded<AnchorPositionParams> decode_anchor_position(json params) {
-  auto uri = text_document_uri(params);
-  if (!uri)
-    return uri.error();
-  auto position = request_position(params);
-  if (!position)
-    return position.error();
-  return AnchorPositionParams{std::move(uri).value(), *position};
-}
-
 lsp::Decoded<ReferencesParams> decode_references(json params) {
   auto uri = text_document_uri(params);
   if (!uri)

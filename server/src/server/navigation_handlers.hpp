@@ -16,13 +16,12 @@
 #include "lsp_types/basic.hpp"
 #include "server/backend.hpp"
 
+#include "server/params.hpp"
+
 namespace server {
 
 /// textDocument/definition and textDocument/prepareRename.
-struct AnchorPositionParams {
-  std::string uri;
-  lsp_types::Position position;
-};
+using AnchorPositionParams = DocumentPositionParams;
 
 struct ReferencesParams {
   std::string uri;
@@ -40,7 +39,6 @@ struct DocumentSymbolParams {
   std::string uri;
 };
 
-lsp::Decoded<AnchorPositionParams> decode_anchor_position(nlohmann::json params);
 lsp::Decoded<ReferencesParams> decode_references(nlohmann::json params);
 lsp::Decoded<RenameParams> decode_rename(nlohmann::json params);
 lsp::Decoded<DocumentSymbolParams> decode_document_symbol(nlohmann::json params);

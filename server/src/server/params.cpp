@@ -55,6 +55,16 @@ yaml_parser::Expected<lsp_types::Position, lsp::DecodeError> request_position(co
   return *decoded;
 }
 
+lsp::Decoded<DocumentPositionParams> decode_document_position(json params) {
+  auto uri = text_document_uri(params);
+  if (!uri)
+    return uri.error();
+  auto position = request_position(params);
+  if (!position)
+    return position.error();
+  return DocumentPositionParams{std::move(uri).value(), *position};
+}
+
 yaml_parser::Expected<std::string, lsp::DecodeError> normalize_uri(const json& value) {
   if (!value.is_string())
     return wrong_type("uri", "a string");

@@ -61,6 +61,14 @@ lsp::Decoded<DidChangeWatchedFilesParams> decode_did_change_watched_files(nlohma
 /// The serialization of a URI text, or a decoder's description of why it is none.
 yaml_parser::Expected<std::string, lsp::DecodeError> normalize_uri(const nlohmann::json& value);
 
+/// The params of a request about one position of one document (hover, completion, definition,
+/// prepare rename): "textDocument.uri" normalized and "position".
+struct DocumentPositionParams {
+  std::string uri;
+  lsp_types::Position position;
+};
+lsp::Decoded<DocumentPositionParams> decode_document_position(nlohmann::json params);
+
 // The pieces every params decoder is made of; each error text names the field.
 
 lsp::DecodeError missing(const char* field);

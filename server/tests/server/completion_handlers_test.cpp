@@ -29,7 +29,7 @@ TEST(CompletionHandlers, ItemsCarryOnlyTheFieldsThatAreSet) {
 }
 
 TEST(CompletionHandlers, ParamsNeedADocumentAndAPosition) {
-  auto ok = server::decode_completion(json::parse(R"({"textDocument": {"uri": "file:///a/b.yaml"},
+  auto ok = server::decode_document_position(json::parse(R"({"textDocument": {"uri": "file:///a/b.yaml"},
       "position": {"line": 3, "character": 7}, "context": {"triggerKind": 1}})"));
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->uri, "file:///a/b.yaml");
@@ -41,7 +41,7 @@ TEST(CompletionHandlers, ParamsNeedADocumentAndAPosition) {
                           R"({"textDocument": {"uri": "file:///a.yaml"}, "position": {"line": -1,
                               "character": 0}})",
                           R"([])"})
-    EXPECT_FALSE(server::decode_completion(json::parse(bad))) << bad;
+    EXPECT_FALSE(server::decode_document_position(json::parse(bad))) << bad;
 }
 
 } // namespace
