@@ -92,6 +92,9 @@ TEST(FormatYaml, ScalarQuoting) {
        "a: \"a\\tb\"\nb: \"\\N\\uFEFF\\u2028\\u00A0x\"\nc: 'a\xC2\x85"
        "b'\n",
        none, "a: \"a\\tb\"\nb: \"\\N\\uFEFF\\L\\_x\"\nc: \"a\\Nb\"\n"},
+      {"characters no escape may produce stay as they are",
+       "a:   \"f\x7Fo\"\nb: 'x\xC2\x90y'\nc: \"\xEF\xBF\xBF\"\n", none,
+       "a: \"f\x7Fo\"\nb: \"x\xC2\x90y\"\nc: \"\xEF\xBF\xBF\"\n"},
       {"escape-only characters switch single quotes to double", "a: 'C:\\dir'\n", none,
        "a: \"C:\\\\dir\"\n"},
       {"multi-line plain with an empty line", "a: x\n\n  y\n", none, "a: \"x\\ny\"\n"},
