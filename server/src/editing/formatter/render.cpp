@@ -1051,6 +1051,12 @@ void Builder::stream(const std::vector<yaml_parser::Document>& docs,
     } else if (i + 1 < docs.size()) {
       limit = start_of(docs[i + 1].root);
     }
+    // A document that ends with "..." ends there: the comments after that line belong before
+    // the next document, not at the end of this one's root.
+    if (d.explicit_end) {
+      const std::uint32_t from = marker != kUnknown ? marker + 3 : root_start;
+      limit = std::min(limit, end_after(from == kUnknown ? last_end_ : from));
+    }
     const bool directives = d.version.has_value() || !d.tag_directives.empty();
     if (i > 0 && directives && !previous_ended) {
       parts.push_back(text("..."));

@@ -51,6 +51,8 @@ TEST(FormatYaml, DriverLineEndingsAndDocuments) {
       {"explicit markers kept", "---\na: 1\n...\n", none, "---\na: 1\n...\n"},
       {"later documents get ---", "a: 1\n---\nb: 2\n", none, "a: 1\n---\nb: 2\n"},
       {"document after ... gets ---", "a\n...\nb\n", none, "a\n...\n---\nb\n"},
+      {"comment after ... stays after it", "a: b\n...\n# x\n---\nc: [1]\n...\n# y\n", none,
+       "a: b\n...\n# x\n---\nc: [1]\n...\n# y\n"},
       {"directives written back", "%YAML 1.2\n%TAG !e! tag:example.com,2000:\n---\n!e!x 1\n", none,
        "%YAML 1.2\n%TAG !e! tag:example.com,2000:\n---\n!e!x 1\n"},
       {"directives of a later document get ... first",
