@@ -493,7 +493,20 @@ private:
       return block_mapping(*m, limit);
     return block_sequence(*n.get<Node::Sequence>(), limit);
   }
-  Doc entry(const Node& key, const Node& value, std::uint32_t limit);
+  Doc entry(const Node& key, const Node& value, std::uint32_t limit, bool explicit_key);
+  /// A block collection whose last node, however deep, is an empty scalar with properties.
+  bool ends_in_bare_properties(const Node& n) const {
+    const Node* at = &n;
+    while (nested_block(*at)) {
+      if (const auto* m = at->get<Node::Mapping>())
+        at = &m->entries.back().second;
+      else
+        at = &at->get<Node::Sequence>()->items.back();
+    }
+    return at != &n && !prints_nothing(*at) && has_properties(*at) &&
+           at->get<Node::Scalar>() != nullptr && at->get<Node::Scalar>()->value.view().empty() &&
+           at->get<Node::Scalar>()->style.kind == yaml_parser::ScalarStyle::Plain;
+  }
   Doc value_part(Doc head, const Node& value, std::uint32_t head_end, std::uint32_t limit);
   Doc item(const Node& n, std::uint32_t dash, std::uint32_t limit);
   /// A value written after "key:", "- " or "? " in block context.
@@ -862,7 +875,7 @@ Doc Builder::value_part(Doc head, const Node& value, std::uint32_t head_end, std
   return cat(std::move(head), text(" "), std::move(vd), std::move(trail));
 }
 
-Doc Builder::entry(const Node& key, const Node& value, std::uint32_t limit) {
+Doc Builder::entry(const Node& key, const Node& value, std::uint32_t limit, bool explicit_key) {
   namespace ir = pretty_printer::ir;
   // Comments between the key and its value go before the entry; a block scalar or collection
   // value starts right after the key.
@@ -896,6 +909,11 @@ Doc Builder::entry(const Node& key, const Node& value, std::uint32_t limit) {
     leading(value_start == kUnknown ? limit : value_start, false, mid);
     Doc value_doc = value_part(text(":"), value, last_end_, limit);
     return cat(text("?"), hard_line(), concat(std::move(mid)), std::move(value_doc));
+  }
+  if (explicit_key) {
+    Doc value_doc = value_part(text(":"), value, end_of(key), limit);
+    return cat(text("? "), inline_node(key, Place{}, value_start), hard_line(),
+               std::move(value_doc));
   }
   Doc kd = inline_node(key, Place{false, true}, value_start);
   // Keys too long for an implicit key are written as explicit "? " keys.
@@ -942,7 +960,11 @@ Doc Builder::block_mapping(const Node::Mapping& m, std::uint32_t limit) {
     if (i > 0)
       parts.push_back(hard_line());
     leading(begin == kUnknown ? std::min(next, limit) : begin, i > 0, parts);
-    parts.push_back(entry(k, v, next));
+    // The loader reads properties that start a line after a deeper empty node with properties
+    // as that node's: such a key is written after "? ".
+    const bool explicit_key =
+        i > 0 && has_properties(k) && ends_in_bare_properties(m.entries[i - 1].second);
+    parts.push_back(entry(k, v, next, explicit_key));
   }
   closing(limit, child_column == kUnknown ? 0 : child_column, parts);
   return concat(std::move(parts));
