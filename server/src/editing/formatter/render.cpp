@@ -781,6 +781,14 @@ Doc Builder::flow_collection(const Node& n, std::uint32_t limit) {
       d = inline_node(*k, Place{true, false}, next);
     } else {
       Doc kd = inline_node(*k, Place{true, true}, next);
+      // A collection key laid out over lines would grow with the indentation past the length
+      // the loader takes for a key: it is written on one line.
+      if (is_collection(*k) && !collection_empty(*k)) {
+        std::string one_line = pretty_printer::printer::format(
+            kd, {std::numeric_limits<std::size_t>::max() / 2, width_, false});
+        if (one_line.find('\n') == std::string::npos)
+          kd = text(std::move(one_line));
+      }
       const bool spaced = k->is<Node::Alias>() ||
                           (!prints_nothing(*k) && k->is<Node::Scalar>() &&
                            k->get<Node::Scalar>()->value.view().empty() &&

@@ -148,7 +148,12 @@ TEST(FormatSubtree, RootLoadsBackToItsData) {
     const char* name;
     std::string input;
   };
+  std::string long_key = "[{[";
+  for (int i = 0; i < 60; ++i)
+    long_key += "item_" + std::to_string(i) + ", ";
+  long_key += "z]: a}]\n";
   const Row rows[] = {
+      {"flow collection key too long to lay out over lines", long_key},
       {"DEL, C1 control and U+FFFF in double quotes", "a: \"f\x7Fo\xC2\x90\xEF\xBF\xBF\"\n"},
       {"anchored key after a deeper empty anchored value", "a:\n  k: &n1\n&k1 b: 1\n"},
       {"anchored key after a deeper empty anchored item", "a:\n  - x\n  - &n1\n&k1 b: 1\n"},
