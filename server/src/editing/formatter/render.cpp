@@ -494,8 +494,8 @@ private:
     return block_sequence(*n.get<Node::Sequence>(), limit);
   }
   Doc entry(const Node& key, const Node& value, std::uint32_t limit, bool explicit_key);
-  /// A block collection whose last node, however deep, is an empty scalar with properties.
-  bool ends_in_bare_properties(const Node& n) const {
+  /// A block collection whose last node, however deep, is an empty plain scalar.
+  bool ends_in_empty_scalar(const Node& n) const {
     const Node* at = &n;
     while (nested_block(*at)) {
       if (const auto* m = at->get<Node::Mapping>())
@@ -503,9 +503,9 @@ private:
       else
         at = &at->get<Node::Sequence>()->items.back();
     }
-    return at != &n && !prints_nothing(*at) && has_properties(*at) &&
-           at->get<Node::Scalar>() != nullptr && at->get<Node::Scalar>()->value.view().empty() &&
-           at->get<Node::Scalar>()->style.kind == yaml_parser::ScalarStyle::Plain;
+    const auto* s = at->get<Node::Scalar>();
+    return at != &n && s != nullptr && s->value.view().empty() &&
+           s->style.kind == yaml_parser::ScalarStyle::Plain;
   }
   Doc value_part(Doc head, const Node& value, std::uint32_t head_end, std::uint32_t limit);
   Doc item(const Node& n, std::uint32_t dash, std::uint32_t limit);
@@ -968,10 +968,10 @@ Doc Builder::block_mapping(const Node::Mapping& m, std::uint32_t limit) {
     if (i > 0)
       parts.push_back(hard_line());
     leading(begin == kUnknown ? std::min(next, limit) : begin, i > 0, parts);
-    // The loader reads properties that start a line after a deeper empty node with properties
-    // as that node's: such a key is written after "? ".
+    // The loader reads properties that start a line after a deeper empty node as that node's:
+    // such a key is written after "? ".
     const bool explicit_key =
-        i > 0 && has_properties(k) && ends_in_bare_properties(m.entries[i - 1].second);
+        i > 0 && has_properties(k) && ends_in_empty_scalar(m.entries[i - 1].second);
     parts.push_back(entry(k, v, next, explicit_key));
   }
   closing(limit, child_column == kUnknown ? 0 : child_column, parts);

@@ -157,6 +157,7 @@ TEST(FormatSubtree, RootLoadsBackToItsData) {
       {"DEL, C1 control and U+FFFF in double quotes", "a: \"f\x7Fo\xC2\x90\xEF\xBF\xBF\"\n"},
       {"anchored key after a deeper empty anchored value", "a:\n  k: &n1\n&k1 b: 1\n"},
       {"anchored key after a deeper empty anchored item", "a:\n  - x\n  - &n1\n&k1 b: 1\n"},
+      {"anchored key after a deeper empty item", "a:\n  - x\n  -\n&k1 b: 1\n"},
       {"the fuzzer's input",
        "!!str &k0 \"f\x7Fo\":\n  )!str bac:&&a a: )\n\n? in: a\n   \n : &d d\n"},
   };
