@@ -494,14 +494,19 @@ private:
     return block_sequence(*n.get<Node::Sequence>(), limit);
   }
   Doc entry(const Node& key, const Node& value, std::uint32_t limit, bool explicit_key);
-  /// A block collection whose last node, however deep, is an empty plain scalar.
-  bool ends_in_empty_scalar(const Node& n) const {
+  /// The loader misreads properties that start the line after `n` (a mapping value) when `n`
+  /// is a block collection whose last node, however deep, is an empty plain scalar, or when a
+  /// block sequence on that path stands at its key's column.
+  bool line_start_properties_misread_after(const Node& n) const {
     const Node* at = &n;
     while (nested_block(*at)) {
-      if (const auto* m = at->get<Node::Mapping>())
+      if (const auto* m = at->get<Node::Mapping>()) {
         at = &m->entries.back().second;
-      else
+      } else {
+        if (!options_.indent_sequences)
+          return true;
         at = &at->get<Node::Sequence>()->items.back();
+      }
     }
     const auto* s = at->get<Node::Scalar>();
     return at != &n && s != nullptr && s->value.view().empty() &&
@@ -968,10 +973,10 @@ Doc Builder::block_mapping(const Node::Mapping& m, std::uint32_t limit) {
     if (i > 0)
       parts.push_back(hard_line());
     leading(begin == kUnknown ? std::min(next, limit) : begin, i > 0, parts);
-    // The loader reads properties that start a line after a deeper empty node as that node's:
-    // such a key is written after "? ".
+    // Where the loader would misread properties that start the key's line, the key is written
+    // after "? ".
     const bool explicit_key =
-        i > 0 && has_properties(k) && ends_in_empty_scalar(m.entries[i - 1].second);
+        i > 0 && has_properties(k) && line_start_properties_misread_after(m.entries[i - 1].second);
     parts.push_back(entry(k, v, next, explicit_key));
   }
   closing(limit, child_column == kUnknown ? 0 : child_column, parts);

@@ -158,6 +158,7 @@ TEST(FormatSubtree, RootLoadsBackToItsData) {
       {"anchored key after a deeper empty anchored value", "a:\n  k: &n1\n&k1 b: 1\n"},
       {"anchored key after a deeper empty anchored item", "a:\n  - x\n  - &n1\n&k1 b: 1\n"},
       {"anchored key after a deeper empty item", "a:\n  - x\n  -\n&k1 b: 1\n"},
+      {"anchored key after a sequence", "a:\n  - x\n&k1 b: 1\n"},
       {"the fuzzer's input",
        "!!str &k0 \"f\x7Fo\":\n  )!str bac:&&a a: )\n\n? in: a\n   \n : &d d\n"},
   };
@@ -165,12 +166,15 @@ TEST(FormatSubtree, RootLoadsBackToItsData) {
     auto loaded = yaml_parser::loader::load(row.input);
     ASSERT_TRUE(loaded.has_value()) << row.name;
     ASSERT_EQ(loaded->size(), 1u) << row.name;
-    YamlFormatOptions options;
-    options.indent_width = 4;
-    options.yaml_version = YamlVersion::V1_1;
-    const std::string alone = format_subtree((*loaded)[0].root, options, 0);
-    auto back = yaml_parser::loader::load(alone);
-    EXPECT_TRUE(back.has_value() && same_data(*loaded, *back)) << row.name << "\n" << alone;
+    for (const bool indent_sequences : {true, false}) {
+      YamlFormatOptions options;
+      options.indent_width = 4;
+      options.yaml_version = YamlVersion::V1_1;
+      options.indent_sequences = indent_sequences;
+      const std::string alone = format_subtree((*loaded)[0].root, options, 0);
+      auto back = yaml_parser::loader::load(alone);
+      EXPECT_TRUE(back.has_value() && same_data(*loaded, *back)) << row.name << "\n" << alone;
+    }
   }
 }
 
