@@ -496,16 +496,14 @@ private:
   Doc entry(const Node& key, const Node& value, std::uint32_t limit, bool explicit_key);
   /// The loader misreads properties that start the line after `n` (a mapping value) when `n`
   /// is a block collection whose last node, however deep, is an empty plain scalar, or when a
-  /// block sequence on that path stands at its key's column.
+  /// block sequence ends it.
   bool line_start_properties_misread_after(const Node& n) const {
     const Node* at = &n;
     while (nested_block(*at)) {
       if (const auto* m = at->get<Node::Mapping>()) {
         at = &m->entries.back().second;
       } else {
-        if (!options_.indent_sequences)
-          return true;
-        at = &at->get<Node::Sequence>()->items.back();
+        return true;
       }
     }
     const auto* s = at->get<Node::Scalar>();

@@ -159,6 +159,7 @@ TEST(FormatSubtree, RootLoadsBackToItsData) {
       {"anchored key after a deeper empty anchored item", "a:\n  - x\n  - &n1\n&k1 b: 1\n"},
       {"anchored key after a deeper empty item", "a:\n  - x\n  -\n&k1 b: 1\n"},
       {"anchored key after a sequence", "a:\n  - x\n&k1 b: 1\n"},
+      {"anchored key after a sequence under an empty key", "?\n:\n  - d\n? &a a\n"},
       {"the fuzzer's input",
        "!!str &k0 \"f\x7Fo\":\n  )!str bac:&&a a: )\n\n? in: a\n   \n : &d d\n"},
   };
