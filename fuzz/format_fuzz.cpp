@@ -55,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       expected.push_back(doc);
       if (!back || !editing::formatter::same_data(expected, *back)) {
         std::cerr << "subtree does not load to its data:\n" << alone << "\n";
+        if (!back)
+          std::cerr << back.error().display() << "\n";
         std::abort();
       }
     }

@@ -493,7 +493,23 @@ private:
       return block_mapping(*m, limit);
     return block_sequence(*n.get<Node::Sequence>(), limit);
   }
-  Doc entry(const Node& key, const Node& value, std::uint32_t limit);
+  Doc entry(const Node& key, const Node& value, std::uint32_t limit, bool explicit_key);
+  /// The loader misreads properties that start the line after `n` (a mapping value) when `n`
+  /// is a block collection whose last node, however deep, is an empty plain scalar, or when a
+  /// block sequence ends it.
+  bool line_start_properties_misread_after(const Node& n) const {
+    const Node* at = &n;
+    while (nested_block(*at)) {
+      if (const auto* m = at->get<Node::Mapping>()) {
+        at = &m->entries.back().second;
+      } else {
+        return true;
+      }
+    }
+    const auto* s = at->get<Node::Scalar>();
+    return at != &n && s != nullptr && s->value.view().empty() &&
+           s->style.kind == yaml_parser::ScalarStyle::Plain;
+  }
   Doc value_part(Doc head, const Node& value, std::uint32_t head_end, std::uint32_t limit);
   Doc item(const Node& n, std::uint32_t dash, std::uint32_t limit);
   /// A value written after "key:", "- " or "? " in block context.
@@ -768,6 +784,14 @@ Doc Builder::flow_collection(const Node& n, std::uint32_t limit) {
       d = inline_node(*k, Place{true, false}, next);
     } else {
       Doc kd = inline_node(*k, Place{true, true}, next);
+      // A collection key laid out over lines would grow with the indentation past the length
+      // the loader takes for a key: it is written on one line.
+      if (is_collection(*k) && !collection_empty(*k)) {
+        std::string one_line = pretty_printer::printer::format(
+            kd, {std::numeric_limits<std::size_t>::max() / 2, width_, false});
+        if (one_line.find('\n') == std::string::npos)
+          kd = text(std::move(one_line));
+      }
       const bool spaced = k->is<Node::Alias>() ||
                           (!prints_nothing(*k) && k->is<Node::Scalar>() &&
                            k->get<Node::Scalar>()->value.view().empty() &&
@@ -862,7 +886,7 @@ Doc Builder::value_part(Doc head, const Node& value, std::uint32_t head_end, std
   return cat(std::move(head), text(" "), std::move(vd), std::move(trail));
 }
 
-Doc Builder::entry(const Node& key, const Node& value, std::uint32_t limit) {
+Doc Builder::entry(const Node& key, const Node& value, std::uint32_t limit, bool explicit_key) {
   namespace ir = pretty_printer::ir;
   // Comments between the key and its value go before the entry; a block scalar or collection
   // value starts right after the key.
@@ -896,6 +920,11 @@ Doc Builder::entry(const Node& key, const Node& value, std::uint32_t limit) {
     leading(value_start == kUnknown ? limit : value_start, false, mid);
     Doc value_doc = value_part(text(":"), value, last_end_, limit);
     return cat(text("?"), hard_line(), concat(std::move(mid)), std::move(value_doc));
+  }
+  if (explicit_key) {
+    Doc value_doc = value_part(text(":"), value, end_of(key), limit);
+    return cat(text("? "), inline_node(key, Place{}, value_start), hard_line(),
+               std::move(value_doc));
   }
   Doc kd = inline_node(key, Place{false, true}, value_start);
   // Keys too long for an implicit key are written as explicit "? " keys.
@@ -942,7 +971,11 @@ Doc Builder::block_mapping(const Node::Mapping& m, std::uint32_t limit) {
     if (i > 0)
       parts.push_back(hard_line());
     leading(begin == kUnknown ? std::min(next, limit) : begin, i > 0, parts);
-    parts.push_back(entry(k, v, next));
+    // Where the loader would misread properties that start the key's line, the key is written
+    // after "? ".
+    const bool explicit_key =
+        i > 0 && has_properties(k) && line_start_properties_misread_after(m.entries[i - 1].second);
+    parts.push_back(entry(k, v, next, explicit_key));
   }
   closing(limit, child_column == kUnknown ? 0 : child_column, parts);
   return concat(std::move(parts));
@@ -1050,6 +1083,12 @@ void Builder::stream(const std::vector<yaml_parser::Document>& docs,
       }
     } else if (i + 1 < docs.size()) {
       limit = start_of(docs[i + 1].root);
+    }
+    // A document that ends with "..." ends there: the comments after that line belong before
+    // the next document, not at the end of this one's root.
+    if (d.explicit_end) {
+      const std::uint32_t from = marker != kUnknown ? marker + 3 : root_start;
+      limit = std::min(limit, end_after(from == kUnknown ? last_end_ : from));
     }
     const bool directives = d.version.has_value() || !d.tag_directives.empty();
     if (i > 0 && directives && !previous_ended) {

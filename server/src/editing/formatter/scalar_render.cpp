@@ -245,11 +245,14 @@ std::string double_quoted(std::string_view value) {
       out += "\\P";
       break;
     default:
-      if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) {
+      // A hexadecimal escape may not produce U+007F, U+0080-U+009F, U+FFFE or U+FFFF (the
+      // loader rejects it), while a double-quoted scalar takes them as they are: those are
+      // written raw.
+      if (cp < 0x20) {
         out += "\\x";
         out += hex[(cp >> 4) & 15];
         out += hex[cp & 15];
-      } else if (cp == 0xFEFF || cp == 0xFFFE || cp == 0xFFFF) {
+      } else if (cp == 0xFEFF) {
         out += "\\u";
         for (int shift = 12; shift >= 0; shift -= 4)
           out += hex[(cp >> shift) & 15];

@@ -109,7 +109,7 @@ std::string generated(std::mt19937& rng) {
                            "'y'",
                            "'1_000'",
                            "\"tab\\there\"",
-                           "\"\\x7F\\u0085\\uFEFF\"",
+                           "\"\x7F\\u0085\\uFEFF\"", // raw DEL: no escape may produce it
                            "!!str 123",
                            "! a",
                            "!!binary aGVsbG8=",

@@ -1,6 +1,7 @@
 // One node laid out on its own, the text a code action puts in place of the node's span: no
 // line break at the end, later lines shifted by the node's column, tags that need no directive.
 #include "editing/formatter/format_yaml.hpp"
+#include "editing/formatter/same_data.hpp"
 
 #include "yaml_parser/loader.hpp"
 
@@ -121,6 +122,12 @@ TEST(FormatSubtree, NodeAloneShiftedByItsColumn) {
        "!<tag:example.com,2000:x> 1"},
       {"local tag as written", "k: !thing 1\n", {"k"}, 0, none, "!thing 1"},
       {"anchored mapping", "k: &a\n  x: 1\n", {"k"}, 2, none, "&a\n  x: 1"},
+      {"DEL written as it is (no escape may produce it)",
+       "&k !!str \"f\x7Fo\": x\n",
+       {},
+       0,
+       [](auto& o) { o.indent_width = 4; },
+       "&k !!str \"f\x7Fo\": x"},
   };
   for (const auto& c : cases) {
     auto loaded = yaml_parser::loader::load(c.input);
@@ -131,6 +138,44 @@ TEST(FormatSubtree, NodeAloneShiftedByItsColumn) {
     YamlFormatOptions options;
     c.options(options);
     EXPECT_EQ(format_subtree(*node, options, c.column), c.expected) << c.name;
+  }
+}
+
+// A root written alone loads back to the data it was loaded as: inputs where a naive layout
+// writes text that does not load or loads differently.
+TEST(FormatSubtree, RootLoadsBackToItsData) {
+  struct Row {
+    const char* name;
+    std::string input;
+  };
+  std::string long_key = "[{[";
+  for (int i = 0; i < 60; ++i)
+    long_key += "item_" + std::to_string(i) + ", ";
+  long_key += "z]: a}]\n";
+  const Row rows[] = {
+      {"flow collection key too long to lay out over lines", long_key},
+      {"DEL, C1 control and U+FFFF in double quotes", "a: \"f\x7Fo\xC2\x90\xEF\xBF\xBF\"\n"},
+      {"anchored key after a deeper empty anchored value", "a:\n  k: &n1\n&k1 b: 1\n"},
+      {"anchored key after a deeper empty anchored item", "a:\n  - x\n  - &n1\n&k1 b: 1\n"},
+      {"anchored key after a deeper empty item", "a:\n  - x\n  -\n&k1 b: 1\n"},
+      {"anchored key after a sequence", "a:\n  - x\n&k1 b: 1\n"},
+      {"anchored key after a sequence under an empty key", "?\n:\n  - d\n? &a a\n"},
+      {"the fuzzer's input",
+       "!!str &k0 \"f\x7Fo\":\n  )!str bac:&&a a: )\n\n? in: a\n   \n : &d d\n"},
+  };
+  for (const auto& row : rows) {
+    auto loaded = yaml_parser::loader::load(row.input);
+    ASSERT_TRUE(loaded.has_value()) << row.name;
+    ASSERT_EQ(loaded->size(), 1u) << row.name;
+    for (const bool indent_sequences : {true, false}) {
+      YamlFormatOptions options;
+      options.indent_width = 4;
+      options.yaml_version = YamlVersion::V1_1;
+      options.indent_sequences = indent_sequences;
+      const std::string alone = format_subtree((*loaded)[0].root, options, 0);
+      auto back = yaml_parser::loader::load(alone);
+      EXPECT_TRUE(back.has_value() && same_data(*loaded, *back)) << row.name << "\n" << alone;
+    }
   }
 }
 

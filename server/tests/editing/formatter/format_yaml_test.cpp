@@ -51,6 +51,8 @@ TEST(FormatYaml, DriverLineEndingsAndDocuments) {
       {"explicit markers kept", "---\na: 1\n...\n", none, "---\na: 1\n...\n"},
       {"later documents get ---", "a: 1\n---\nb: 2\n", none, "a: 1\n---\nb: 2\n"},
       {"document after ... gets ---", "a\n...\nb\n", none, "a\n...\n---\nb\n"},
+      {"comment after ... stays after it", "a: b\n...\n# x\n---\nc: [1]\n...\n# y\n", none,
+       "a: b\n...\n# x\n---\nc: [1]\n...\n# y\n"},
       {"directives written back", "%YAML 1.2\n%TAG !e! tag:example.com,2000:\n---\n!e!x 1\n", none,
        "%YAML 1.2\n%TAG !e! tag:example.com,2000:\n---\n!e!x 1\n"},
       {"directives of a later document get ... first",
@@ -92,6 +94,9 @@ TEST(FormatYaml, ScalarQuoting) {
        "a: \"a\\tb\"\nb: \"\\N\\uFEFF\\u2028\\u00A0x\"\nc: 'a\xC2\x85"
        "b'\n",
        none, "a: \"a\\tb\"\nb: \"\\N\\uFEFF\\L\\_x\"\nc: \"a\\Nb\"\n"},
+      {"characters no escape may produce stay as they are",
+       "a:   \"f\x7Fo\"\nb: 'x\xC2\x90y'\nc: \"\xEF\xBF\xBF\"\n", none,
+       "a: \"f\x7Fo\"\nb: \"x\xC2\x90y\"\nc: \"\xEF\xBF\xBF\"\n"},
       {"escape-only characters switch single quotes to double", "a: 'C:\\dir'\n", none,
        "a: \"C:\\\\dir\"\n"},
       {"multi-line plain with an empty line", "a: x\n\n  y\n", none, "a: \"x\\ny\"\n"},

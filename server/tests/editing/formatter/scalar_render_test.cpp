@@ -1,5 +1,5 @@
-// Scalar texts alone: the double-quoted escapes (also for characters the loader never hands
-// over, such as DEL and C1 controls) and the plain-text decision.
+// Scalar texts alone: the double-quoted escapes (C0 controls the loader never hands over
+// included) and the plain-text decision.
 #include "editing/formatter/scalar_render.hpp"
 
 #include <gtest/gtest.h>
@@ -10,10 +10,12 @@ namespace {
 TEST(ScalarRender, DoubleQuotedEscapes) {
   EXPECT_EQ(double_quoted(std::string_view("\0\a\b\t\n\v\f\r\x1b\x01", 10)),
             "\"\\0\\a\\b\\t\\n\\v\\f\\r\\e\\x01\"");
-  EXPECT_EQ(double_quoted("\x7f"), "\"\\x7F\"");
-  EXPECT_EQ(double_quoted("\xc2\x85\xc2\x90\xc2\xa0"), "\"\\N\\x90\\_\"");
+  // No hexadecimal escape may produce DEL, a C1 control, U+FFFE or U+FFFF: written as they are.
+  EXPECT_EQ(double_quoted("\x7f"), "\"\x7f\"");
+  EXPECT_EQ(double_quoted("\xc2\x85\xc2\x90\xc2\xa0"), "\"\\N\xc2\x90\\_\"");
   EXPECT_EQ(double_quoted("\xe2\x80\xa8\xe2\x80\xa9"), "\"\\L\\P\"");
-  EXPECT_EQ(double_quoted("\xef\xbb\xbf\xef\xbf\xbe\xef\xbf\xbf"), "\"\\uFEFF\\uFFFE\\uFFFF\"");
+  EXPECT_EQ(double_quoted("\xef\xbb\xbf\xef\xbf\xbe\xef\xbf\xbf"),
+            "\"\\uFEFF\xef\xbf\xbe\xef\xbf\xbf\"");
   EXPECT_EQ(double_quoted("say \"hi\" \\ \xc3\xa9"), "\"say \\\"hi\\\" \\\\ \xc3\xa9\"");
   EXPECT_EQ(single_quoted("it's"), "'it''s'");
 }
