@@ -48,7 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
       }
       // An empty text stands for an empty scalar where it is put; alone it holds no document.
-      if ((b & 6) != 0 || alone.empty())
+      // A tag made through a %TAG handle may resolve to a text that has no form without its
+      // directive; a node laid out alone cannot write it (the code actions that lay nodes out
+      // alone reload their edits and offer nothing then).
+      if ((b & 6) != 0 || alone.empty() || !doc.tag_directives.empty())
         continue;
       auto back = yaml_parser::loader::load(alone);
       std::vector<yaml_parser::Document> expected;
