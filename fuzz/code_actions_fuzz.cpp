@@ -39,13 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto diagnostics = lint::lint(parsed.documents, lint::LintOptions{});
   // The schema codes fix whatever single candidate sits on their line.
   const std::uint32_t lines = index->line_count();
-  for (auto code : {lsp_types::codes::schema_yaml11_boolean,
-                    lsp_types::codes::schema_yaml11_boolean_type,
-                    lsp_types::codes::schema_yaml11_octal}) {
+  for (auto code :
+       {lsp_types::codes::schema_yaml11_boolean, lsp_types::codes::schema_yaml11_boolean_type,
+        lsp_types::codes::schema_yaml11_octal}) {
     const std::uint32_t line = data[2] % lines;
-    diagnostics.push_back(lsp_types::make_diagnostic({{line, 0}, {line, 1}},
-                                                     lsp_types::DiagnosticSeverity::Warning,
-                                                     std::string(code), "m"));
+    diagnostics.push_back(lsp_types::make_diagnostic(
+        {{line, 0}, {line, 1}}, lsp_types::DiagnosticSeverity::Warning, std::string(code), "m"));
   }
   editing::code_actions::YamlFormatOptions options;
   options.enforce_block_style = (data[3] & 2) != 0;
@@ -57,9 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t line = (data[r % 3] + 7u * r) % (lines + 1);
     const std::uint32_t character = (data[(r + 1) % 3] >> 2) + r;
     const lsp_types::Range range{{line, character}, {line + (data[r % 3] & 3), 0}};
-    const auto actions = editing::code_actions::code_actions(parsed.documents, *index, range,
-                                                             diagnostics, "file:///f.yaml",
-                                                             options);
+    const auto actions = editing::code_actions::code_actions(
+        parsed.documents, *index, range, diagnostics, "file:///f.yaml", options);
     for (const auto& action : actions) {
       if (action.edits.size() != 1 || action.title.empty() || action.kind.empty())
         fail("malformed action", text, action.title);

@@ -29,7 +29,8 @@ TEST(CompletionHandlers, ItemsCarryOnlyTheFieldsThatAreSet) {
 }
 
 TEST(CompletionHandlers, ParamsNeedADocumentAndAPosition) {
-  auto ok = server::decode_document_position(json::parse(R"({"textDocument": {"uri": "file:///a/b.yaml"},
+  auto ok =
+      server::decode_document_position(json::parse(R"({"textDocument": {"uri": "file:///a/b.yaml"},
       "position": {"line": 3, "character": 7}, "context": {"triggerKind": 1}})"));
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->uri, "file:///a/b.yaml");
