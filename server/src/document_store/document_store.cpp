@@ -15,11 +15,17 @@ bool DocumentStore::change(SharedSnapshot snapshot) {
   return true;
 }
 
+void DocumentStore::release(const std::string& uri) {
+  if (auto it = entries_.find(uri); it != entries_.end())
+    it->second = nullptr;
+}
+
 std::vector<SharedSnapshot> DocumentStore::all_documents() const {
   std::vector<SharedSnapshot> out;
   out.reserve(entries_.size());
   for (const auto& [uri, snapshot] : entries_)
-    out.push_back(snapshot);
+    if (snapshot)
+      out.push_back(snapshot);
   return out;
 }
 

@@ -17,7 +17,12 @@ public:
   void open(SharedSnapshot snapshot);
   /// Replaces the snapshot of an open URI; does nothing (and says false) for one not open.
   bool change(SharedSnapshot snapshot);
-  /// The snapshot of every open document, in the map's order.
+  /// Lets go of the snapshot of an open URI whose newer text is about to be parsed (the URI
+  /// stays open, `change` stores the new one): the old tree is freed before the new one is
+  /// built, so a large file never needs the memory of two. Does nothing for a URI not open.
+  void release(const std::string& uri);
+  /// The snapshot of every open document (none for one released and not yet changed), in the
+  /// map's order.
   std::vector<SharedSnapshot> all_documents() const;
 
   /// The snapshot of an open URI; null for one that is not open.

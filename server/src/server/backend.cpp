@@ -75,6 +75,9 @@ document_store::SharedSnapshot Backend::apply_pending_change(const std::string& 
   auto* unbuilt = std::get_if<Unbuilt>(&*taken);
   if (!unbuilt)
     return nullptr;
+  // The stored snapshot is of an older text and no query may see it any more: freeing it first
+  // means the two trees are never alive together, and the new one reuses the old one's memory.
+  documents_.run([&](document_store::DocumentStore& store) { store.release(uri); });
   auto snapshot = make_snapshot(uri, unbuilt->version, std::move(unbuilt->text));
   // A document that is not open stores nothing, but its diagnostics are still published.
   documents_.run([&](document_store::DocumentStore& store) { store.change(snapshot); });

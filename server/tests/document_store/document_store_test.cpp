@@ -1,6 +1,8 @@
 // The store of open documents and the snapshot each of them is kept as.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "document_store/document_store.hpp"
 
 namespace {
@@ -41,6 +43,22 @@ TEST(DocumentStore, ChangeOnlyTouchesOpenDocumentsAndOpenReplaces) {
   EXPECT_EQ(store.all_documents()[0]->text(), "b: 2\n---\nc: 3\n");
   store.remove("file:///x.yaml");
   EXPECT_FALSE(store.find("file:///x.yaml"));
+}
+
+TEST(DocumentStore, ReleaseFreesTheOldSnapshotButKeepsTheUriOpen) {
+  DocumentStore store;
+  store.release("file:///closed.yaml"); // not open: nothing to do
+  EXPECT_EQ(store.size(), 0u);
+  store.open(snap("file:///x.yaml", "a: 1\n"));
+  store.open(snap("file:///y.yaml", "b: 2\n"));
+  std::weak_ptr<const Snapshot> old = store.find("file:///x.yaml");
+  store.release("file:///x.yaml");
+  EXPECT_TRUE(old.expired()); // the store held the only reference
+  EXPECT_FALSE(store.find("file:///x.yaml"));
+  ASSERT_EQ(store.all_documents().size(), 1u); // a released entry is no document to run
+  EXPECT_EQ(store.all_documents()[0]->text(), "b: 2\n");
+  EXPECT_TRUE(store.change(snap("file:///x.yaml", "a: 2\n"))); // still open
+  EXPECT_EQ(store.find("file:///x.yaml")->text(), "a: 2\n");
 }
 
 TEST(Snapshot, HoldsTheTextOnceSharedByItsLineIndexAndDocuments) {
