@@ -1,7 +1,8 @@
 // The document outline of a 1 MiB Kubernetes-style manifest (about a thousand documents): the
-// query alone over the loaded documents, and with the JSON answer the handler builds from it.
+// query alone over the loaded documents, and with the answer's text the handler writes from it.
 // Loading is outside the timing: the server has the documents at hand when the request comes.
 #include "analysis/symbols/symbols.hpp"
+#include "lsp/jsonrpc.hpp"
 #include "navigation/references.hpp"
 #include "server/navigation_handlers.hpp"
 #include "yaml_parser/loader.hpp"
@@ -37,24 +38,15 @@ void BM_DocumentSymbolsManifest1MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentSymbolsManifest1MiB)->Unit(benchmark::kMillisecond);
 
-void BM_DocumentSymbolsJsonManifest1MiB(benchmark::State& state) {
-  const auto& documents = manifest_documents();
-  for (auto _ : state) {
-    auto symbols = analysis::symbols::document_symbols(documents);
-    auto json = server::symbols_to_json(symbols.top());
-    benchmark::DoNotOptimize(json);
-  }
-}
-BENCHMARK(BM_DocumentSymbolsJsonManifest1MiB)->Unit(benchmark::kMillisecond);
-
-// The answer as it leaves the server: the outline, its JSON and the text written for the client.
+// The answer as it leaves the server: the outline and the message text written for the client.
 void BM_DocumentSymbolsAnswerTextManifest1MiB(benchmark::State& state) {
   const auto& documents = manifest_documents();
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto symbols = analysis::symbols::document_symbols(documents);
-    auto text = server::symbols_to_json(symbols.top())
-                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    auto text =
+        lsp::jsonrpc::result_text(lsp::RequestId{std::int64_t{1}},
+                                  lsp::jsonrpc::written_result(server::symbols_json_text(symbols)));
     bytes = text.size();
     benchmark::DoNotOptimize(text);
   }

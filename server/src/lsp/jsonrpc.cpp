@@ -110,7 +110,22 @@ json id_to_json(const RequestId& id) {
   return std::get<std::string>(id);
 }
 
+json written_result(std::string json_text) {
+  return json::binary(json::binary_t::container_type(json_text.begin(), json_text.end()));
+}
+
 std::string result_text(const RequestId& id, json result) {
+  if (result.is_binary()) {
+    // Members in the order the JSON layer writes them, as for any other result.
+    const auto& bytes = result.get_binary();
+    std::string out = "{\"id\":";
+    out += dump_json(id_to_json(id));
+    out += ",\"jsonrpc\":\"2.0\",\"result\":";
+    out.reserve(out.size() + bytes.size() + 1);
+    out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    out += '}';
+    return out;
+  }
   json message = json::object();
   message["jsonrpc"] = "2.0";
   message["id"] = id_to_json(id);

@@ -54,6 +54,12 @@ std::optional<RequestId> read_id(const nlohmann::json& id);
 
 nlohmann::json id_to_json(const RequestId& id);
 
+/// A request's result already written as JSON text, for answers too large to build as a JSON
+/// tree first (the tree costs many times the writing). It travels to `result_text` as a binary
+/// value, a kind no parsed message holds, whose bytes are written unchanged: the caller vouches
+/// that they are one valid JSON value.
+nlohmann::json written_result(std::string json_text);
+
 /// Texts of outgoing messages. `id` absent means null.
 std::string result_text(const RequestId& id, nlohmann::json result);
 std::string error_text(const std::optional<RequestId>& id, const ResponseError& error);

@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "lsp_types/diagnostic.hpp"
+#include "lsp_types/json_writer.hpp"
 
 namespace lsp_types {
-
-/// Appends `text` as a JSON string (quotes, escapes; ill-formed UTF-8 replaced by U+FFFD).
-void append_json_string(std::string& out, std::string_view text);
 
 /// The JSON array of `diagnostics`: the same value `to_json(diagnostics)` gives, as text.
 std::string diagnostics_json_text(const std::vector<Diagnostic>& diagnostics);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "lsp/jsonrpc.hpp"
+#include "lsp_types/json_writer.hpp"
 #include "navigation/references.hpp"
 #include "navigation/rename.hpp"
 
@@ -28,52 +30,45 @@ std::optional<Loaded> loaded_documents(Backend& backend, const std::string& uri)
   return Loaded{std::move(snapshot)};
 }
 
-// The answer's objects are built in place: each member goes straight into its object's map in
-// key order (so every insertion lands at the end), with no initializer lists and no temporary
-// copies. Tens of thousands of symbols make this the larger part of the answer's cost.
-json::object_t& make_object(json& value) {
-  value = json(json::value_t::object);
-  return *value.get_ptr<json::object_t*>();
-}
-
-json position_json(const lsp_types::Position& position) {
-  json out;
-  auto& object = make_object(out);
-  object.emplace_hint(object.end(), "character", position.character);
-  object.emplace_hint(object.end(), "line", position.line);
-  return out;
-}
-
-json range_json(const lsp_types::Range& range) {
-  json out;
-  auto& object = make_object(out);
-  object.emplace_hint(object.end(), "end", position_json(range.end));
-  object.emplace_hint(object.end(), "start", position_json(range.start));
-  return out;
-}
-
-json symbol_to_json(const analysis::symbols::DocumentSymbol& symbol) {
-  json out;
-  auto& object = make_object(out);
-  if (!symbol.children.empty())
-    object.emplace_hint(object.end(), "children", symbols_to_json(symbol.children));
-  if (symbol.detail)
-    object.emplace_hint(object.end(), "detail", *symbol.detail);
-  object.emplace_hint(object.end(), "kind", static_cast<int>(symbol.kind));
-  object.emplace_hint(object.end(), "name", symbol.name);
-  object.emplace_hint(object.end(), "range", range_json(symbol.range));
-  object.emplace_hint(object.end(), "selectionRange", range_json(symbol.selection_range));
-  return out;
+// The outline of a large file holds tens of thousands of symbols: its answer is written as text
+// straight away (members in name order, as the JSON layer writes objects), which costs a small
+// part of building a JSON tree for it first.
+void append_symbols(std::string& out, std::span<const analysis::symbols::DocumentSymbol> symbols) {
+  out += '[';
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    const auto& symbol = symbols[i];
+    if (i > 0)
+      out += ',';
+    out += '{';
+    if (!symbol.children.empty()) {
+      out += "\"children\":";
+      append_symbols(out, symbol.children);
+      out += ',';
+    }
+    if (symbol.detail) {
+      out += "\"detail\":";
+      lsp_types::append_json_string(out, *symbol.detail);
+      out += ',';
+    }
+    out += "\"kind\":";
+    lsp_types::append_number(out, static_cast<std::uint64_t>(symbol.kind));
+    out += ",\"name\":";
+    lsp_types::append_json_string(out, symbol.name);
+    out += ",\"range\":";
+    lsp_types::append_range(out, symbol.range);
+    out += ",\"selectionRange\":";
+    lsp_types::append_range(out, symbol.selection_range);
+    out += '}';
+  }
+  out += ']';
 }
 
 } // namespace
 
-json symbols_to_json(std::span<const analysis::symbols::DocumentSymbol> symbols) {
-  json out(json::value_t::array);
-  auto& array = *out.get_ptr<json::array_t*>();
-  array.reserve(symbols.size());
-  for (const auto& symbol : symbols)
-    array.push_back(symbol_to_json(symbol));
+std::string symbols_json_text(const analysis::symbols::Outline& outline) {
+  std::string out;
+  out.reserve(outline.total() * 160 + 2); // about what one symbol takes
+  append_symbols(out, outline.top());
   return out;
 }
 
@@ -186,7 +181,7 @@ asio::awaitable<json> document_symbol(std::shared_ptr<Backend> backend,
     symbols.truncate(static_cast<std::size_t>(limit));
   if (symbols.empty())
     co_return nullptr;
-  co_return symbols_to_json(symbols.top());
+  co_return lsp::jsonrpc::written_result(symbols_json_text(symbols));
 }
 
 } // namespace server

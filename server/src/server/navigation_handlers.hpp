@@ -58,7 +58,7 @@ asio::awaitable<nlohmann::json> rename(std::shared_ptr<Backend> backend, RenameP
 asio::awaitable<nlohmann::json> document_symbol(std::shared_ptr<Backend> backend,
                                                 DocumentSymbolParams params);
 
-/// The JSON forms of the answers (also read by the tests).
-nlohmann::json symbols_to_json(std::span<const analysis::symbols::DocumentSymbol> symbols);
+/// The JSON text of an outline's answer: the array of its top-level symbols, children nested.
+std::string symbols_json_text(const analysis::symbols::Outline& outline);
 
 } // namespace server

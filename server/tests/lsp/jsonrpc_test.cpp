@@ -112,6 +112,10 @@ TEST(JsonRpc, OutgoingTexts) {
             R"({"id":1,"jsonrpc":"2.0","result":null})");
   EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::string("a")}, json{{"x", 1}}),
             R"({"id":"a","jsonrpc":"2.0","result":{"x":1}})");
+  // A result written ahead as text goes out byte for byte, in the same envelope.
+  EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::int64_t{7}},
+                                 jsonrpc::written_result(R"([{"a":"\u00e9"},2])")),
+            R"({"id":7,"jsonrpc":"2.0","result":[{"a":"\u00e9"},2]})");
   EXPECT_EQ(jsonrpc::error_text(std::nullopt, lsp::parse_error()),
             R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})");
   EXPECT_EQ(jsonrpc::error_text(lsp::RequestId{std::int64_t{5}}, lsp::request_cancelled()),
