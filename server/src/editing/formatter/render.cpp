@@ -357,6 +357,19 @@ private:
       return detached_tag(n);
     return src_.substr(m->tag_loc->start, m->tag_loc->end - m->tag_loc->start);
   }
+  /// Whether `suffix` reads back as itself after "!!" or "!": a shorthand's suffix is
+  /// URI-decoded ("%41" is "A") and may hold no "!" or flow indicator, so only characters that
+  /// mean themselves qualify. Any other tag is written verbatim, where nothing is decoded.
+  static bool shorthand_suffix(std::string_view suffix) {
+    if (suffix.empty())
+      return false;
+    for (char c : suffix) {
+      const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      if (!plain && std::string_view("-;/?:@&=+$_.~*'()").find(c) == std::string_view::npos)
+        return false;
+    }
+    return true;
+  }
   /// A written tag without its source: the resolved tag in a form that needs no directive
   /// ("!!str" for the core tags, a local "!x" as it is, any other as a verbatim "!<...>").
   std::string_view detached_tag(const Node& n) const {
@@ -366,11 +379,10 @@ private:
     std::string& out = tag_scratch_.emplace_back();
     if (tag.empty()) {
       out = "!";
-    } else if (tag.starts_with(core) && tag.size() > core.size() &&
-               tag.find_first_of(",[]{}", core.size()) == std::string_view::npos) {
+    } else if (tag.starts_with(core) && shorthand_suffix(tag.substr(core.size()))) {
       out = "!!";
       out += tag.substr(core.size());
-    } else if (tag.front() == '!' && tag.find_first_of(",[]{} ") == std::string_view::npos) {
+    } else if (tag.front() == '!' && shorthand_suffix(tag.substr(1))) {
       out = tag;
     } else {
       out = "!<";
