@@ -132,8 +132,11 @@ void BM_ReplayEdits1MiB(benchmark::State& state) {
       auto at = edited.find("replicas: ", (edited.size() / 100) * edit);
       if (at != std::string::npos)
         edited.replace(at + 10, 1, std::to_string(edit % 10));
+      // The message is written out before the clock starts: only the server is timed.
+      const std::string frame = e2e::TestClient::notification_frame("textDocument/didChange",
+                                                                    e2e::did_change(uri, {edited}));
       auto start = std::chrono::steady_clock::now();
-      client.notify("textDocument/didChange", e2e::did_change(uri, {edited}));
+      client.send_raw(frame);
       // The publication arrives whole; it is not parsed here, so only the server is timed.
       bool published = false;
       while (auto body = client.next_body())
@@ -192,8 +195,11 @@ void BM_ReplayEditsLarge(benchmark::State& state) {
       auto at = edited.find("replicas: ", (edited.size() / edits) * edit);
       if (at != std::string::npos)
         edited.replace(at + 10, 1, std::to_string(edit % 10));
+      // The message is written out before the clock starts: only the server is timed.
+      const std::string frame = e2e::TestClient::notification_frame("textDocument/didChange",
+                                                                    e2e::did_change(uri, {edited}));
       auto start = std::chrono::steady_clock::now();
-      client.notify("textDocument/didChange", e2e::did_change(uri, {edited}));
+      client.send_raw(frame);
       bool published = false;
       while (auto body = client.next_body(std::chrono::seconds(60)))
         if (body->find("\"textDocument/publishDiagnostics\"") != std::string::npos) {

@@ -1,5 +1,6 @@
 #include "lsp_test_client.hpp"
 
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -81,10 +82,19 @@ void TestClient::send_raw(const std::string& bytes) {
   }
 }
 
-void TestClient::send(const json& message) {
+std::string TestClient::frame(const json& message) {
   std::string body = message.dump();
-  send_raw("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
+
+std::string TestClient::notification_frame(const std::string& method, json params) {
+  json m{{"jsonrpc", "2.0"}, {"method", method}};
+  if (!params.is_null())
+    m["params"] = std::move(params);
+  return frame(m);
+}
+
+void TestClient::send(const json& message) { send_raw(frame(message)); }
 
 void TestClient::request(int id, const std::string& method, json params) {
   json m{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
@@ -94,10 +104,7 @@ void TestClient::request(int id, const std::string& method, json params) {
 }
 
 void TestClient::notify(const std::string& method, json params) {
-  json m{{"jsonrpc", "2.0"}, {"method", method}};
-  if (!params.is_null())
-    m["params"] = std::move(params);
-  send(m);
+  send_raw(notification_frame(method, std::move(params)));
 }
 
 json TestClient::offline_options() {
@@ -140,7 +147,11 @@ std::optional<std::string> TestClient::next_body(std::chrono::milliseconds timeo
       auto at = buffer_.find("Content-Length: ");
       if (at == std::string::npos || at > header_end)
         throw std::runtime_error("frame without Content-Length: " + buffer_.substr(0, 200));
-      std::size_t length = std::stoul(buffer_.substr(at + 16));
+      // Read in place: a copy of the buffer per read would make a large body quadratic.
+      std::size_t length = 0;
+      const char* digits = buffer_.data() + at + 16;
+      if (std::from_chars(digits, buffer_.data() + header_end, length).ec != std::errc())
+        throw std::runtime_error("unreadable Content-Length: " + buffer_.substr(0, 200));
       if (buffer_.size() >= header_end + 4 + length) {
         auto body = buffer_.substr(header_end + 4, length);
         buffer_.erase(0, header_end + 4 + length);

@@ -30,6 +30,11 @@ public:
   /// Writes raw bytes / one framed message to the server's stdin.
   void send_raw(const std::string& bytes);
   void send(const json& message);
+  /// The bytes `send` writes for `message` (header and body), for a benchmark that must not
+  /// time the writing of a large message's JSON.
+  static std::string frame(const json& message);
+  /// The bytes `notify` writes.
+  static std::string notification_frame(const std::string& method, json params);
   void request(int id, const std::string& method, json params = nullptr);
   void notify(const std::string& method, json params = nullptr);
   /// `initialize`, waits for its answer, then `initialized`. Returns the answer. Tests must

@@ -11,10 +11,14 @@
 namespace {
 
 // Every edit loads the whole text again, and touching fresh pages is very expensive on the
-// machines this runs on. Keep freed blocks in the process (no mmap for blocks below 32 MiB, the
-// largest threshold glibc accepts, and no trimming below 512 MiB) so the next parse reuses them.
+// machines this runs on. Keep freed blocks in the process so the next parse reuses them: no
+// block comes from its own mmap (glibc would map, fault in and unmap a large file's text and
+// message bodies anew on every edit), and no trimming below 512 MiB. One arena for every
+// thread: another thread's arena holds at most 64 MiB per heap and, without mmap, could not
+// serve a large message body; the threads besides the protocol's allocate little.
 void keep_freed_memory() {
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
 }
 
