@@ -71,7 +71,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     if (!sink)
       return;
     if (!paced) {
-      sink(std::move(text));
+      sink(std::move(text), MessageKind::other);
       return;
     }
     if (!key.empty()) {
@@ -103,8 +103,19 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
         waiting_by_key.erase(next.key);
       waiting_bytes -= size;
       in_flight_bytes += size;
-      sink(std::move(next.text));
+      sink(std::move(next.text), MessageKind::other);
     }
+  }
+
+  // An answer never waits in the outbox: it goes to the sink at once, marked, and the writer
+  // puts it ahead of the messages it holds. Answers are bounded by the jobs admitted, so the
+  // window needs no say over them.
+  void write_answer(std::string text) {
+    if (!sink)
+      return;
+    if (paced)
+      in_flight_bytes += text.size();
+    sink(std::move(text), MessageKind::answer);
   }
 
   void on_written(std::size_t bytes) {
@@ -114,7 +125,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   }
 
   void answer(const std::optional<RequestId>& id, const ResponseError& error) {
-    write(jsonrpc::error_text(id, error));
+    write_answer(jsonrpc::error_text(id, error));
   }
 
   // --- input -------------------------------------------------------------------------------
@@ -204,7 +215,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     if (!entry) {
       // `shutdown` needs no code of its own: without a handler it still succeeds.
       if (request.method == "shutdown") {
-        write(jsonrpc::result_text(request.id, nullptr));
+        write_answer(jsonrpc::result_text(request.id, nullptr));
       } else {
         answer(request.id, method_not_found());
       }
@@ -364,7 +375,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
       if (error)
         a = yaml_parser::unexpected(internal_error());
       if (a) {
-        write(jsonrpc::result_text(*job->id, std::move(*a)));
+        write_answer(jsonrpc::result_text(*job->id, std::move(*a)));
       } else {
         answer(job->id, a.error());
       }

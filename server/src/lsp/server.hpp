@@ -41,8 +41,9 @@ public:
   /// through `written_callback`; the rest waits in the server. There an unsent
   /// "textDocument/publishDiagnostics" for a URI is replaced by a newer one for the same URI
   /// (in its place in the order), and while more than limits::max_waiting_output_bytes wait, no
-  /// input is read. Responses and other messages are never dropped or reordered. Without this
-  /// call every message goes to the sink at once. Call before `start`.
+  /// input is read. Answers to requests never wait: they go to the sink at once, marked
+  /// `MessageKind::answer`, ahead of the messages that wait. Nothing else is dropped or
+  /// reordered. Without this call every message goes to the sink at once. Call before `start`.
   void pace_output();
   /// Reports that `bytes` of message text handed to the sink have been written (or lost to a
   /// broken output). Safe to call from any thread while the io_context exists.

@@ -26,8 +26,14 @@ public:
   virtual void request_next(std::function<void(InputItem)> deliver) = 0;
 };
 
-/// Receives the JSON text of each outgoing message, in order, on the io_context thread;
-/// framing it is the sink's business.
-using MessageSink = std::function<void(std::string text)>;
+/// What an outgoing message is to a writer that holds messages back: an answer to a request may
+/// pass the other messages it still holds (the protocol orders neither answers against
+/// notifications nor answers among themselves), so a client that reads late gets an answer after
+/// what is already on its way, not after everything that waits.
+enum class MessageKind : bool { other, answer };
+
+/// Receives the JSON text of each outgoing message on the io_context thread, in order except
+/// for answers as above; framing it is the sink's business.
+using MessageSink = std::function<void(std::string text, MessageKind kind)>;
 
 } // namespace lsp

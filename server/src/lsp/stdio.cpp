@@ -123,9 +123,10 @@ private:
   std::shared_ptr<Shared> shared_;
 };
 
-// Writes frames to stdout on its own thread, in the order they were handed over, and reports
-// each body written, so the server paces what it hands over to what the client reads. After a
-// write error (the client went away) everything further is dropped (and reported as written).
+// Writes frames to stdout on its own thread, in the order they were handed over except that an
+// answer goes before the other messages still waiting here, and reports each body written, so
+// the server paces what it hands over to what the client reads. After a write error (the client
+// went away) everything further is dropped (and reported as written).
 class StdoutWriter {
 public:
   StdoutWriter() : thread_([this] { run(); }) {}
@@ -137,9 +138,9 @@ public:
     report_ = std::move(report);
   }
 
-  void push(std::string text) {
+  void push(std::string text, MessageKind kind) {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(text));
+    (kind == MessageKind::answer ? answers_ : queue_).push_back(std::move(text));
     wake_.notify_one();
   }
 
@@ -158,24 +159,25 @@ private:
   void run() {
     bool broken = false;
     for (;;) {
-      std::deque<std::string> batch;
+      // One message at a time, so an answer pushed meanwhile goes next.
+      std::string body;
       std::function<void(std::size_t)> report;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty())
+        wake_.wait(lock, [&] { return stopping_ || !answers_.empty() || !queue_.empty(); });
+        auto& from = !answers_.empty() ? answers_ : queue_;
+        if (from.empty())
           return;
-        batch.swap(queue_);
+        body = std::move(from.front());
+        from.pop_front();
         report = report_;
       }
-      for (std::string& body : batch) {
-        if (!broken)
-          broken = !write_frame(body);
-        const std::size_t size = body.size();
-        std::string().swap(body); // a large answer's memory goes back as soon as it is out
-        if (report)
-          report(size);
-      }
+      if (!broken)
+        broken = !write_frame(body);
+      const std::size_t size = body.size();
+      std::string().swap(body); // a large answer's memory goes back as soon as it is out
+      if (report)
+        report(size);
     }
   }
 
@@ -206,6 +208,7 @@ private:
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::deque<std::string> answers_;
   std::deque<std::string> queue_;
   std::function<void(std::size_t)> report_;
   bool stopping_ = false;
@@ -232,7 +235,9 @@ int serve_stdio(const MethodsFactory& make_methods) {
     return 1;
   }
   {
-    Server server(*io, *source, [&writer](std::string text) { writer->push(std::move(text)); });
+    Server server(*io, *source, [&writer](std::string text, MessageKind kind) {
+      writer->push(std::move(text), kind);
+    });
     server.pace_output();
     writer->on_written(server.written_callback());
     MethodTable methods = make_methods(server.client(), Runtime(*io, *pool));

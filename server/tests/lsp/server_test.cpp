@@ -74,7 +74,9 @@ asio::awaitable<json> sleepy(Recorder& r, asio::io_context& io, int n) {
 class ServerTest : public ::testing::Test {
 protected:
   ServerTest()
-      : source(io), server(io, source, [this](std::string text) { written.push_back(text); }) {}
+      : source(io), server(io, source, [this](std::string text, lsp::MessageKind) {
+          written.push_back(text);
+        }) {}
 
   ~ServerTest() override { pool.join(); }
 
@@ -565,8 +567,9 @@ TEST_F(ServerTest, EmptyInputWritesNothing) {
 
 // A client that reads slowly: with the output paced and nothing reported written, messages wait
 // in the server. There a newer publishDiagnostics replaces the unsent one for its URI (in its
-// place), answers and other notifications all stay in order, and reading pauses once the waiting
-// output passes its bound, resuming as the writer catches up. No timing: the writer is this test.
+// place), other notifications stay in order, answers pass them all, and reading pauses once the
+// waiting output passes its bound, resuming as the writer catches up. No timing: the writer is this
+// test.
 class PacedServerTest : public ServerTest {
 protected:
   PacedServerTest() { server.pace_output(); }
@@ -616,9 +619,12 @@ TEST_F(PacedServerTest, UnsentDiagnosticsGiveWayToNewerOnesAndNothingElseIsDropp
   publish("file:///big.yaml", "b2", lsp::limits::output_window_bytes);
   request(2, "echo", json{{"x", 2}});
   run();
-  ASSERT_EQ(written.size(), 0u);
-  // big (b2 in b1's place), a (a9 in a0's place), the log, 1, b (b2 in b1's place), 2.
-  EXPECT_EQ(server.output_waiting(), 6u);
+  // The answers pass everything that waits; the client gets them after what is in flight.
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(json::parse(written[0]), result(1, json{{"x", 1}}));
+  EXPECT_EQ(json::parse(written[1]), result(2, json{{"x", 2}}));
+  // big (b2 in b1's place), a (a9 in a0's place), the log, b (b2 in b1's place).
+  EXPECT_EQ(server.output_waiting(), 4u);
 
   report(lsp::limits::output_window_bytes + 100);
   run();
@@ -626,9 +632,9 @@ TEST_F(PacedServerTest, UnsentDiagnosticsGiveWayToNewerOnesAndNothingElseIsDropp
   for (const auto& m : drain())
     tags.push_back(tag_of(m));
   const json log{{"jsonrpc", "2.0"}, {"method", "window/logMessage"}, {"params", "log 3"}};
-  EXPECT_EQ(tags, (std::vector<std::string>{"file:///big.yaml b2", "file:///a.yaml a9", log.dump(),
-                                            result(1, json{{"x", 1}}).dump(), "file:///b.yaml b2",
-                                            result(2, json{{"x", 2}}).dump()}));
+  EXPECT_EQ(tags, (std::vector<std::string>{result(1, json{{"x", 1}}).dump(),
+                                            result(2, json{{"x", 2}}).dump(), "file:///big.yaml b2",
+                                            "file:///a.yaml a9", log.dump(), "file:///b.yaml b2"}));
   EXPECT_EQ(server.output_waiting(), 0u);
 }
 
@@ -655,7 +661,9 @@ TEST_F(PacedServerTest, WaitingOutputPausesReadingUntilTheWriterCatchesUp) {
   run();
   const auto out = drain();
   ASSERT_EQ(out.size(), 22u); // s1, twenty documents, the answer to 1
-  EXPECT_EQ(out.back(), result(1, json{{"x", 1}}));
+  EXPECT_EQ(answers_for(out, 1), (std::vector<json>{result(1, json{{"x", 1}})}));
+  // Read once the waiting output fell below its bound, it passed the documents still waiting.
+  EXPECT_NE(out.back(), result(1, json{{"x", 1}}));
   EXPECT_TRUE(source.asking());
 }
 
@@ -666,13 +674,13 @@ TEST_F(PacedServerTest, EndOfServingHandsOverEverythingWaiting) {
   publish("file:///b.yaml", "b1");
   request(1, "echo", json{{"x", 1}});
   run();
-  EXPECT_EQ(written.size(), 0u);
+  ASSERT_EQ(written.size(), 1u); // the answer, which never waits
+  EXPECT_EQ(json::parse(written.back()), result(1, json{{"x", 1}}));
   source.push(lsp::EndOfInput{});
   run();
   EXPECT_TRUE(done);
   // The writer writes it all before the process ends, whether or not it reported progress.
   ASSERT_EQ(written.size(), 3u);
-  EXPECT_EQ(json::parse(written.back()), result(1, json{{"x", 1}}));
 }
 
 } // namespace

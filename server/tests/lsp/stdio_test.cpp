@@ -149,9 +149,12 @@ TEST(Stdio, ExitStopsAtOnceWhileStdinStaysOpen) {
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0],
             (json{{"jsonrpc", "2.0"}, {"id", 1}, {"result", {{"capabilities", json::object()}}}}));
-  EXPECT_EQ(out[1],
-            (json{{"jsonrpc", "2.0"}, {"method", "hello"}, {"params", {{"from", "server"}}}}));
-  EXPECT_EQ(out[2], (json{{"jsonrpc", "2.0"}, {"id", 2}, {"result", nullptr}}));
+  // An answer may pass a notification the writer still holds, so these two come in either order.
+  const json hello{{"jsonrpc", "2.0"}, {"method", "hello"}, {"params", {{"from", "server"}}}};
+  const json shutdown{{"jsonrpc", "2.0"}, {"id", 2}, {"result", nullptr}};
+  EXPECT_TRUE((out[1] == hello && out[2] == shutdown) || (out[1] == shutdown && out[2] == hello))
+      << out[1] << "\n"
+      << out[2];
   finish(c);
 }
 
