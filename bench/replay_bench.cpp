@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,29 @@ nlohmann::json replay_settings(int which, const http_test::HttpTestServer& proxy
   return nlohmann::json::object();
 }
 
+// One typing-like edit of `text` (a value changes somewhere in the file, edit `edit` of
+// `edits`), timed from sending its didChange to receiving its publication, in milliseconds; none
+// when no publication came. The message is written out before the clock starts and the
+// publication is not parsed, so only the server is timed.
+std::optional<double> timed_edit(e2e::TestClient& client, const std::string& uri,
+                                 const std::string& text, int edit, int edits,
+                                 std::chrono::milliseconds timeout) {
+  std::string edited = text;
+  auto at = edited.find("replicas: ", (edited.size() / static_cast<std::size_t>(edits)) *
+                                          static_cast<std::size_t>(edit));
+  if (at != std::string::npos)
+    edited[at + 10] = static_cast<char>('0' + edit % 10);
+  const std::string frame =
+      e2e::TestClient::notification_frame("textDocument/didChange", e2e::did_change(uri, {edited}));
+  const auto start = std::chrono::steady_clock::now();
+  client.send_raw(frame);
+  while (auto body = client.next_body(timeout))
+    if (body->find("\"textDocument/publishDiagnostics\"") != std::string::npos)
+      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+          .count();
+  return std::nullopt;
+}
+
 void BM_ReplayEdits1MiB(benchmark::State& state) {
   const std::string uri = "file:///bench/manifests.yaml";
   std::string text = bench_inputs::kubernetes_manifests(1 << 20);
@@ -127,30 +151,12 @@ void BM_ReplayEdits1MiB(benchmark::State& state) {
     }
     std::vector<double> ms;
     for (int edit = 0; edit < 100; ++edit) {
-      // A typing-like edit: one value changes somewhere in the middle of the file.
-      std::string edited = text;
-      auto at = edited.find("replicas: ", (edited.size() / 100) * edit);
-      if (at != std::string::npos)
-        edited.replace(at + 10, 1, std::to_string(edit % 10));
-      // The message is written out before the clock starts: only the server is timed.
-      const std::string frame = e2e::TestClient::notification_frame("textDocument/didChange",
-                                                                    e2e::did_change(uri, {edited}));
-      auto start = std::chrono::steady_clock::now();
-      client.send_raw(frame);
-      // The publication arrives whole; it is not parsed here, so only the server is timed.
-      bool published = false;
-      while (auto body = client.next_body())
-        if (body->find("\"textDocument/publishDiagnostics\"") != std::string::npos) {
-          published = true;
-          break;
-        }
-      if (!published) {
+      auto took = timed_edit(client, uri, text, edit, 100, std::chrono::seconds(10));
+      if (!took) {
         state.SkipWithError("no diagnostics after didChange");
         return;
       }
-      ms.push_back(
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-              .count());
+      ms.push_back(*took);
     }
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
@@ -191,28 +197,12 @@ void BM_ReplayEditsLarge(benchmark::State& state) {
     }
     std::vector<double> ms;
     for (int edit = 0; edit < edits; ++edit) {
-      std::string edited = text;
-      auto at = edited.find("replicas: ", (edited.size() / edits) * edit);
-      if (at != std::string::npos)
-        edited.replace(at + 10, 1, std::to_string(edit % 10));
-      // The message is written out before the clock starts: only the server is timed.
-      const std::string frame = e2e::TestClient::notification_frame("textDocument/didChange",
-                                                                    e2e::did_change(uri, {edited}));
-      auto start = std::chrono::steady_clock::now();
-      client.send_raw(frame);
-      bool published = false;
-      while (auto body = client.next_body(std::chrono::seconds(60)))
-        if (body->find("\"textDocument/publishDiagnostics\"") != std::string::npos) {
-          published = true;
-          break;
-        }
-      if (!published) {
+      auto took = timed_edit(client, uri, text, edit, edits, std::chrono::seconds(60));
+      if (!took) {
         state.SkipWithError("no diagnostics after didChange");
         return;
       }
-      ms.push_back(
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-              .count());
+      ms.push_back(*took);
     }
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
