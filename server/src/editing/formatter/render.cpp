@@ -365,7 +365,7 @@ private:
       return false;
     for (char c : suffix) {
       const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-      if (!plain && std::string_view("-;/?:@&=+$_.~*'()").find(c) == std::string_view::npos)
+      if (!plain && std::string_view("-#;/?:@&=+$_.~*'()").find(c) == std::string_view::npos)
         return false;
     }
     return true;
@@ -626,7 +626,9 @@ Doc Builder::scalar(const Node& n, Place place) {
   if (!has_properties(n))
     return text(std::move(body));
   std::string props = properties(n);
-  if (!body.empty())
+  // The loader wants white space after a verbatim tag even before the "," that ends an empty
+  // flow item, which a shorthand does without (keys get theirs before the ":").
+  if (!body.empty() || (props.ends_with('>') && place.flow && !place.key))
     props += ' ';
   return text(props + body);
 }
