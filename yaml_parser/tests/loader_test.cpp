@@ -185,6 +185,11 @@ TEST(Loader, PropertiesAnchorsAliases) {
       {"tags", "a: !!str 1\nb: !local 2\nc: ! 3\nd: !!int text\ne: !!seq []\n",
        "{str:\"a\": str:\"1\", str:\"b\": !local:\"2\", str:\"c\": str:\"3\", str:\"d\": "
        "int:\"text\", str:\"e\": []}\n"},
+      // A verbatim tag is its text as written: no handle is looked up, no "%" decoded, in
+      // block and in flow context, whatever %TAG says.
+      {"verbatim tags stay as written",
+       "%TAG ! tag:e.com,1:\n---\na: !<!a!b> 1\nb: [!<!x%41> 2]\nc: !<!!y> 3\n",
+       "--- {str:\"a\": !a!b:\"1\", str:\"b\": [!x%41:\"2\"], str:\"c\": !!y:\"3\"}\n"},
       {"anchored collections", "&m {a: &s [1]}\n", "{str:\"a\": [int:\"1\"] &s} &m\n"},
       {"core schema values", "[007, 0o17, 0x1F, +0x1, .nan, +.nan, yes, True, ~, '1']\n",
        "[str:\"007\", int:\"0o17\", int:\"0x1F\", str:\"+0x1\", float:\".nan\", str:\"+.nan\", "

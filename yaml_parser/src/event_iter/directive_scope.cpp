@@ -128,7 +128,7 @@ ResolvedTag with_prefix(std::string_view prefix, std::string_view suffix, Pos at
 } // namespace
 
 ResolvedTag DirectiveScope::resolve_tag(std::string_view tag, Pos at) const {
-  // Verbatim URIs reach here bare; the non-specific tag stays as it is.
+  // The non-specific tag stays as it is (verbatim tags never come here).
   if (tag.empty() || tag[0] != '!' || tag.size() == 1)
     return MaybeOwnedText::borrowed(tag);
   if (tag[1] == '!') {

@@ -29,9 +29,10 @@ struct DirectiveScope {
   std::size_t directive_count = 0; ///< %YAML, %TAG and reserved directives alike
   std::optional<YamlVersionNumber> version;
 
-  /// Resolves a tag as `event_iter::properties::scan_tag` gives it (a shorthand with its handle,
-  /// "!", or a verbatim URI). Verbatim URIs, "!" and local tags without a %TAG "!" come back
-  /// borrowing `tag`; a resolved tag is an owned copy of at most `max_resolved_tag_bytes` bytes.
+  /// Resolves a shorthand tag as `event_iter::properties::scan_tag` gives it (with its handle,
+  /// or "!"); a verbatim tag is its URI as written and never comes here. "!" and local tags
+  /// without a %TAG "!" come back borrowing `tag`; a resolved tag is an owned copy of at most
+  /// `max_resolved_tag_bytes` bytes.
   /// Errors (undefined handle, too long, a character outside the URI set) are at `at`.
   ResolvedTag resolve_tag(std::string_view tag, Pos at) const;
 

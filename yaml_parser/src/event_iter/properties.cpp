@@ -51,7 +51,7 @@ std::variant<ScannedTag, Error> scan_verbatim(std::string_view uri_text, Pos at)
         return syntax("verbatim tag must begin with '!' (local tag) or be a valid URI (global tag)",
                       at);
       }
-      return ScannedTag{uri, uri.size() + 2};
+      return ScannedTag{uri, uri.size() + 2, true};
     }
     if (c == '%') {
       if (!ds::is_percent_escape(uri_text, k)) {
@@ -375,7 +375,8 @@ std::optional<Error> EventIter::handle_tag_property_line() {
     }
   }
 
-  ResolvedTag resolved = directive_scope.resolve_tag(tag.tag, at);
+  ResolvedTag resolved = tag.verbatim ? ResolvedTag(MaybeOwnedText::borrowed(tag.tag))
+                                      : directive_scope.resolve_tag(tag.tag, at);
   if (auto* error = std::get_if<Error>(&resolved)) {
     state = IterState::Done;
     return std::move(*error);

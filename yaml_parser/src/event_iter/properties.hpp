@@ -26,6 +26,8 @@ struct ScannedTag {
   std::string_view tag;
   /// The raw property's byte length minus 1 (the "!"): it runs through the ">" of a verbatim tag.
   std::size_t length = 0;
+  /// Written "!<...>": the tag is the URI as it stands, never read through a handle.
+  bool verbatim = false;
 };
 
 /// Byte length of the longest prefix of `text` made of tag characters and "%" escapes (3 bytes).
