@@ -129,6 +129,12 @@ TEST(FormatSubtree, NodeAloneShiftedByItsColumn) {
        0,
        none,
        "!<tag:yaml.org,2002:seqQ0%02:str> farb"},
+      {"tagged mapping whose first key is an alias",
+       "k: !t {*a : x}\n",
+       {"k"},
+       0,
+       [](auto& o) { o.enforce_block_style = true; },
+       "!t\n? *a\n: x"},
       {"local tag with a number sign stays short", "k: [!#x, b]\n", {"k"}, 0, none, "[!#x, b]"},
       // The loader wants white space after a verbatim tag before the "," or ":" that ends an
       // empty node: flow items get a space, keys have theirs.
