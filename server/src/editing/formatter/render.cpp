@@ -812,6 +812,9 @@ Doc Builder::flow_collection(const Node& n, std::uint32_t limit) {
                            k->get<Node::Scalar>()->style.kind == yaml_parser::ScalarStyle::Plain);
       if (prints_nothing(*v)) {
         d = prints_nothing(*k) ? text(":") : std::move(kd);
+        // A key alone that ends in a verbatim tag needs a space before the "," after it.
+        if (spaced && written_tag(*k).ends_with('>'))
+          d = cat(std::move(d), text(" "));
       } else {
         Doc vd = inline_node(*v, Place{true, false}, next);
         d = cat(std::move(kd), text(spaced ? " : " : ": "), std::move(vd));
