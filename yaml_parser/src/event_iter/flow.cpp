@@ -540,8 +540,7 @@ bool FlowScan::tag_property() {
   const props::ScannedTag tag = std::get<props::ScannedTag>(scanned);
   if (tag_)
     return fail("a node may not have more than one tag", at);
-  ResolvedTag resolved = tag.verbatim ? ResolvedTag(MaybeOwnedText::borrowed(tag.tag))
-                                      : it_.directive_scope.resolve_tag(tag.tag, at);
+  ResolvedTag resolved = props::resolve(tag, it_.directive_scope, at);
   if (auto* error = std::get_if<Error>(&resolved))
     return fail_with(std::move(*error));
   const std::size_t raw = tag.length + 1;

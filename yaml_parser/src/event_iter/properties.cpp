@@ -138,6 +138,12 @@ std::variant<ScannedTag, Error> scan_tag(std::string_view after, std::string_vie
   return ScannedTag{from.substr(0, i + 1), i};
 }
 
+ResolvedTag resolve(const ScannedTag& tag, const DirectiveScope& scope, Pos at) {
+  if (tag.verbatim)
+    return MaybeOwnedText::borrowed(tag.tag);
+  return scope.resolve_tag(tag.tag, at);
+}
+
 std::variant<std::string_view, Error> scan_anchor_name(std::string_view text, Pos at) {
   std::size_t i = 0;
   std::size_t chars_within_limit = 0; // characters starting in the first max_anchor_bytes bytes
@@ -375,8 +381,7 @@ std::optional<Error> EventIter::handle_tag_property_line() {
     }
   }
 
-  ResolvedTag resolved = tag.verbatim ? ResolvedTag(MaybeOwnedText::borrowed(tag.tag))
-                                      : directive_scope.resolve_tag(tag.tag, at);
+  ResolvedTag resolved = props::resolve(tag, directive_scope, at);
   if (auto* error = std::get_if<Error>(&resolved)) {
     state = IterState::Done;
     return std::move(*error);

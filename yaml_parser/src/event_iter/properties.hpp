@@ -3,6 +3,7 @@
 // the property line handlers that use them are `EventIter` members (state.hpp).
 #pragma once
 
+#include "event_iter/directive_scope.hpp"
 #include "yaml_parser/error.hpp"
 #include "yaml_parser/pos.hpp"
 
@@ -39,6 +40,9 @@ bool is_valid_tag_handle(std::string_view text);
 /// Scans a tag property. `after` is the text after the "!", `from` the text from the "!", `at`
 /// the position of the "!"; every error is at `at`. The handle of a named tag is not looked up.
 std::variant<ScannedTag, Error> scan_tag(std::string_view after, std::string_view from, Pos at);
+
+/// The tag `tag` stands for: a verbatim tag as written, a shorthand through `scope`'s handles.
+ResolvedTag resolve(const ScannedTag& tag, const DirectiveScope& scope, Pos at);
 
 /// The anchor or alias name at the start of `text` (the text after "&" or "*"; `at` is the sigil's
 /// position): the longest run of ns-chars other than ",[]{}", referring to `text`.

@@ -4,6 +4,7 @@
 
 #include "pretty_printer/ir.hpp"
 #include "pretty_printer/printer.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/schema.hpp"
 
 #include <algorithm>
@@ -363,12 +364,10 @@ private:
   static bool shorthand_suffix(std::string_view suffix) {
     if (suffix.empty())
       return false;
-    for (char c : suffix) {
-      const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-      if (!plain && std::string_view("-#;/?:@&=+$_.~*'()").find(c) == std::string_view::npos)
-        return false;
-    }
-    return true;
+    return std::all_of(suffix.begin(), suffix.end(), [](char c) {
+      return yaml_parser::ascii::is_alnum(c) ||
+             std::string_view("-#;/?:@&=+$_.~*'()").find(c) != std::string_view::npos;
+    });
   }
   /// A written tag without its source: the resolved tag in a form that needs no directive
   /// ("!!str" for the core tags, a local "!x" as it is, any other as a verbatim "!<...>").
