@@ -28,7 +28,11 @@ std::string did_change_body(std::size_t bytes) {
 void BM_DecodeDidChange(benchmark::State& state) {
   const std::string body = did_change_body(static_cast<std::size_t>(state.range(0)) << 20);
   for (auto _ : state) {
-    auto message = lsp::jsonrpc::decode(body);
+    // The decode consumes its body, as the server's does; the copy is not what is measured.
+    state.PauseTiming();
+    std::string consumed = body;
+    state.ResumeTiming();
+    auto message = lsp::jsonrpc::decode(std::move(consumed));
     if (!std::holds_alternative<lsp::jsonrpc::Notification>(message)) {
       state.SkipWithError("not decoded as a notification");
       return;
@@ -57,7 +61,7 @@ void BM_FrameAndDecodeDidChange(benchmark::State& state) {
       state.SkipWithError("not one frame");
       return;
     }
-    auto message = lsp::jsonrpc::decode(frames.front());
+    auto message = lsp::jsonrpc::decode(std::move(frames.front()));
     benchmark::DoNotOptimize(message);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));

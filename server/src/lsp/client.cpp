@@ -80,19 +80,22 @@ void Client::send_notification(std::string method, nlohmann::json params) const 
              });
 }
 
-void Client::send_notification_text(std::string method, std::string params_text) const {
-  if (!channel_)
-    return;
+std::string Client::notification_head(std::string_view method) {
   std::string text = jsonrpc::notification_text(method, nlohmann::json());
   // {"jsonrpc":"2.0","method":"..."} becomes {"jsonrpc":"2.0","method":"...","params":...}:
   // "params" sorts last, so the message reads as the tree form would.
   text.pop_back();
   text += ",\"params\":";
-  std::string key = key_of(method, trailing_uri(params_text));
-  text += params_text;
-  text += '}';
+  return text;
+}
+
+void Client::send_notification_text(std::string_view method, std::string message) const {
+  if (!channel_)
+    return;
+  std::string key = key_of(method, trailing_uri(message));
+  message += '}';
   asio::post(channel_->io,
-             [channel = channel_, text = std::move(text), key = std::move(key)]() mutable {
+             [channel = channel_, text = std::move(message), key = std::move(key)]() mutable {
                if (channel->can_send())
                  channel->write(std::move(text), std::move(key));
              });

@@ -29,9 +29,13 @@ public:
   /// message is handed to the server's io_context and written in call order.
   void send_notification(std::string method, nlohmann::json params) const;
 
-  /// The same with "params" already written as JSON text (one complete JSON value, valid
-  /// UTF-8): for large params that are cheaper to write directly than to build as a tree.
-  void send_notification_text(std::string method, std::string params_text) const;
+  /// The start of a notification whose params the caller writes as JSON text:
+  /// `{"jsonrpc":"2.0","method":"<method>","params":`. For large params that are cheaper to
+  /// write directly than to build as a tree, written once, into the message itself.
+  static std::string notification_head(std::string_view method);
+  /// Sends `message`: `notification_head(method)` followed by the params as one complete JSON
+  /// value (valid UTF-8). One byte of spare capacity spares the closing brace a copy.
+  void send_notification_text(std::string_view method, std::string message) const;
 
   /// Sends a request with a fresh integer id and waits for the client's answer (its "result" or
   /// its "error"). Must be awaited by a coroutine running on the server's io_context. Answers

@@ -91,13 +91,31 @@ long read_hex4(std::string_view body, std::size_t at) {
   return v;
 }
 
-/// Appends the decoded value of a JSON string's body (between its quotes) to `out`, accepting
+/// Where a decoded string goes: a string of its own.
+struct AppendTo {
+  std::string& out;
+  void append(const char* from, std::size_t n) { out.append(from, n); }
+  void put(char c) { out += c; }
+};
+
+/// Or the buffer it is read from, written from `at` on: no escape writes more bytes than it
+/// reads, so the writing never overtakes the reading.
+struct WriteAt {
+  char* at;
+  void append(const char* from, std::size_t n) {
+    if (at != from)
+      std::memmove(at, from, n);
+    at += n;
+  }
+  void put(char c) { *at++ = c; }
+};
+
+/// Writes the decoded value of a JSON string's body (between its quotes) to `out`, accepting
 /// exactly what the JSON library accepts: well-formed UTF-8, no raw control character, the
 /// escapes of RFC 8259 with surrogates only in pairs. Runs between escapes are checked word by
 /// word and copied in one move. False when the body is not a valid string.
-bool decode_string(std::string_view body, std::string& out) {
-  out.reserve(out.size() + body.size()); // escapes only shrink
-  std::size_t run = 0;                   // start of the run not yet copied
+template <class Sink> bool decode_string(std::string_view body, Sink& out) {
+  std::size_t run = 0; // start of the run not yet copied
   std::size_t i = 0;
   while (i < body.size()) {
     // Plain ASCII words: nothing to check or decode.
@@ -132,22 +150,22 @@ bool decode_string(std::string_view body, std::string& out) {
     case '"':
     case '\\':
     case '/':
-      out += e;
+      out.put(e);
       break;
     case 'b':
-      out += '\b';
+      out.put('\b');
       break;
     case 'f':
-      out += '\f';
+      out.put('\f');
       break;
     case 'n':
-      out += '\n';
+      out.put('\n');
       break;
     case 'r':
-      out += '\r';
+      out.put('\r');
       break;
     case 't':
-      out += '\t';
+      out.put('\t');
       break;
     case 'u': {
       long code = read_hex4(body, i);
@@ -165,7 +183,9 @@ bool decode_string(std::string_view body, std::string& out) {
         i += 6;
         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
       }
-      yaml_parser::utf8::append(out, static_cast<char32_t>(code));
+      std::string bytes;
+      yaml_parser::utf8::append(bytes, static_cast<char32_t>(code));
+      out.append(bytes.data(), bytes.size());
       break;
     }
     default:
@@ -177,18 +197,25 @@ bool decode_string(std::string_view body, std::string& out) {
   return true;
 }
 
+/// A long string of a message body: its place among the string tokens and its body's bytes
+/// [start, end), between its quotes.
+struct LongString {
+  std::size_t token = 0;
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+
 /// What one pass over a message body found: whether it nests too deep or cannot be valid JSON,
-/// and its long strings, already decoded.
+/// and where its long strings are.
 struct Scan {
   bool too_deep = false;
   bool invalid = false;
-  std::vector<json::DecodedString> long_strings;
-  std::vector<std::pair<std::size_t, std::size_t>> cuts; // [start, end) of each, quotes inside
+  std::vector<LongString> long_strings;
 };
 
 /// One pass over `text`: nesting depth (brackets inside strings do not count) and, when
-/// `decode_long` is set, the long strings. Stops at the first reason to refuse the text.
-Scan scan(std::string_view text, std::size_t max_depth, bool decode_long) {
+/// `find_long` is set, the long strings. Stops at the first reason to refuse the text.
+Scan scan(std::string_view text, std::size_t max_depth, bool find_long) {
   Scan out;
   std::size_t depth = 0;
   std::size_t tokens = 0;
@@ -227,17 +254,8 @@ Scan scan(std::string_view text, std::size_t max_depth, bool decode_long) {
       j += 2;
     }
     const std::size_t token = tokens++;
-    if (decode_long && j - open - 1 >= long_string_bytes) {
-      json::DecodedString decoded{token, std::string()};
-      // A token that is not a valid string makes the text invalid, whatever comes around it:
-      // in a valid text every quote outside strings opens one.
-      if (!decode_string(text.substr(open + 1, j - open - 1), decoded.value)) {
-        out.invalid = true;
-        return out;
-      }
-      out.long_strings.push_back(std::move(decoded));
-      out.cuts.emplace_back(open + 1, j);
-    }
+    if (find_long && j - open - 1 >= long_string_bytes)
+      out.long_strings.push_back(LongString{token, open + 1, j});
     i = j + 1;
   }
 }
@@ -248,7 +266,7 @@ bool nesting_exceeds(std::string_view text, std::size_t max_depth) {
   return scan(text, max_depth, false).too_deep;
 }
 
-std::optional<nlohmann::json> parse_json(std::string_view text) {
+std::optional<nlohmann::json> parse_json(std::string text) {
   Scan found = scan(text, limits::max_json_depth, true);
   if (found.too_deep || found.invalid)
     return std::nullopt;
@@ -262,16 +280,47 @@ std::optional<nlohmann::json> parse_json(std::string_view text) {
   // and handed to the parse already decoded; what is left is the message's small rest.
   std::string rest;
   std::size_t cut_bytes = 0;
-  for (const auto& [start, end] : found.cuts)
-    cut_bytes += end - start;
+  for (const auto& cut : found.long_strings)
+    cut_bytes += cut.end - cut.start;
   rest.reserve(text.size() - cut_bytes);
   std::size_t from = 0;
-  for (const auto& [start, end] : found.cuts) {
-    rest.append(text.data() + from, start - from);
-    from = end;
+  for (const auto& cut : found.long_strings) {
+    rest.append(text.data() + from, cut.start - from);
+    from = cut.end;
   }
   rest.append(text.data() + from, text.size() - from);
-  auto parsed = json::parse(rest, limits::max_json_depth, found.long_strings);
+
+  // Each long string but the longest is decoded into a string of its own. The longest (the
+  // document's text in a didOpen or a full didChange) is decoded to the front of the body's own
+  // buffer, which then becomes its value: the text is never held twice. The others are read
+  // first, since that writing overwrites them. A token that is not a valid string makes the
+  // text invalid, whatever comes around it: in a valid text every quote outside strings opens
+  // one.
+  std::size_t longest = 0;
+  for (std::size_t k = 1; k < found.long_strings.size(); ++k) {
+    const auto& cut = found.long_strings[k];
+    if (cut.end - cut.start > found.long_strings[longest].end - found.long_strings[longest].start)
+      longest = k;
+  }
+  std::vector<json::DecodedString> decoded(found.long_strings.size());
+  for (std::size_t k = 0; k < found.long_strings.size(); ++k) {
+    const auto& cut = found.long_strings[k];
+    decoded[k].token = cut.token;
+    if (k == longest)
+      continue;
+    decoded[k].value.reserve(cut.end - cut.start); // escapes only shrink
+    AppendTo sink{decoded[k].value};
+    if (!decode_string(std::string_view(text).substr(cut.start, cut.end - cut.start), sink))
+      return std::nullopt;
+  }
+  const auto& cut = found.long_strings[longest];
+  WriteAt sink{text.data()};
+  if (!decode_string(std::string_view(text).substr(cut.start, cut.end - cut.start), sink))
+    return std::nullopt;
+  text.resize(static_cast<std::size_t>(sink.at - text.data()));
+  decoded[longest].value = std::move(text);
+
+  auto parsed = json::parse(rest, limits::max_json_depth, decoded);
   if (!parsed.has_value())
     return std::nullopt;
   return std::move(*parsed);

@@ -97,8 +97,8 @@ Message classify(json value) {
   return Response{std::move(response_id), yaml_parser::unexpected(std::move(*response_error))};
 }
 
-Message decode(std::string_view body) {
-  auto value = parse_json(body);
+Message decode(std::string body) {
+  auto value = parse_json(std::move(body));
   if (!value)
     return Unparsable{};
   return classify(std::move(*value));

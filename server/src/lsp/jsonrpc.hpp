@@ -45,8 +45,8 @@ using Message = std::variant<Unparsable, Invalid, Request, Notification, Respons
 /// params move instead of being copied. Never throws, except std::bad_alloc.
 Message classify(nlohmann::json value);
 
-/// parse_json + classify.
-Message decode(std::string_view body);
+/// parse_json + classify; consumes the body (its buffer may become the value of a string).
+Message decode(std::string body);
 
 /// A request id from JSON: a string, or an integer that fits 64 signed bits; absent otherwise
 /// (floats, larger integers, null, structures).

@@ -150,7 +150,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     if (done)
       return;
     if (auto* body = std::get_if<std::string>(&item)) {
-      on_body(*body);
+      on_body(std::move(*body));
     } else if (std::holds_alternative<FrameError>(item)) {
       // The stream cannot be resynchronised: answer once and treat it as ended.
       answer(std::nullopt, parse_error());
@@ -166,8 +166,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     channel->close(); // later messages through the client handle are dropped
   }
 
-  void on_body(std::string_view body) {
-    jsonrpc::Message message = jsonrpc::decode(body);
+  void on_body(std::string body) {
+    jsonrpc::Message message = jsonrpc::decode(std::move(body));
     if (std::holds_alternative<jsonrpc::Unparsable>(message)) {
       answer(std::nullopt, parse_error());
     } else if (std::holds_alternative<jsonrpc::Invalid>(message)) {

@@ -4,9 +4,31 @@
 
 namespace lsp_types {
 
+std::size_t diagnostics_json_size_hint(const std::vector<Diagnostic>& diagnostics) {
+  // The members' names, punctuation and numbers take at most this much per diagnostic; the
+  // texts are counted as written, which only an escape makes longer.
+  constexpr std::size_t fixed = 192;
+  std::size_t size = 2;
+  for (const auto& d : diagnostics) {
+    size += fixed + d.message.size();
+    if (d.source)
+      size += d.source->size();
+    if (d.code)
+      size += d.code_text().size();
+    if (d.tags)
+      size += 2 * d.tags->size();
+  }
+  return size;
+}
+
 std::string diagnostics_json_text(const std::vector<Diagnostic>& diagnostics) {
   std::string out;
-  out.reserve(diagnostics.size() * 192 + 2);
+  out.reserve(diagnostics_json_size_hint(diagnostics));
+  append_diagnostics_json(out, diagnostics);
+  return out;
+}
+
+void append_diagnostics_json(std::string& out, const std::vector<Diagnostic>& diagnostics) {
   out += '[';
   bool first = true;
   // Members in the byte order of their names, as the JSON layer writes objects.
@@ -47,7 +69,6 @@ std::string diagnostics_json_text(const std::vector<Diagnostic>& diagnostics) {
     out += '}';
   }
   out += ']';
-  return out;
 }
 
 } // namespace lsp_types

@@ -112,8 +112,8 @@ std::optional<Backend::DocumentSchema> Backend::document_schema(std::string_view
   return DocumentSchema{std::move(*url), cached ? std::move(*cached) : nullptr};
 }
 
-std::optional<std::vector<lsp_types::Diagnostic>> Backend::get_diagnostics(std::string_view uri) {
-  return find_by_uri(published_diagnostics_, uri);
+DiagnosticList Backend::get_diagnostics(std::string_view uri) {
+  return find_by_uri(published_diagnostics_, uri).value_or(nullptr);
 }
 
 Backend::WorkCounts Backend::work_counts() const {

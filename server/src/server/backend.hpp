@@ -34,6 +34,8 @@ namespace server {
 
 /// The downloaded schema catalog; shared and never modified, so handing it out copies a pointer.
 using SharedCatalog = std::shared_ptr<const schema::SchemaStoreCatalog>;
+/// A published list of diagnostics; shared and never modified, like the catalog.
+using DiagnosticList = std::shared_ptr<const std::vector<lsp_types::Diagnostic>>;
 
 class Backend {
 public:
@@ -70,9 +72,9 @@ public:
 
   /// The current settings record; the defaults when the lock is unusable.
   Settings settings();
-  /// The diagnostics last published for a URI text; none for no URL, an unknown URI or an
-  /// unusable lock.
-  std::optional<std::vector<lsp_types::Diagnostic>> get_diagnostics(std::string_view uri);
+  /// The diagnostics last published for a URI text, shared with the store (a request never
+  /// copies a long list); null for no URL, an unknown URI or an unusable lock.
+  DiagnosticList get_diagnostics(std::string_view uri);
   /// The normalized schema URL last associated with a document URI text; none for no URL, a
   /// document without association or an unusable lock.
   std::optional<std::string> get_document_schema(std::string_view uri);
@@ -106,8 +108,9 @@ private:
     std::uint64_t run = 0;
     Settings settings;
     YamlVersion version = YamlVersion::V1_2;
-    /// The syntax and lint diagnostics, unsuppressed (already published, suppressed).
-    std::vector<lsp_types::Diagnostic> diagnostics;
+    /// The syntax and lint diagnostics, suppressed, as published while the run waits (the
+    /// store holds the same list).
+    DiagnosticList diagnostics;
     /// Set when the run joins a waiting list: a run waits for each download at most once.
     bool waited_for_catalog = false;
     bool waited_for_schema = false;
@@ -137,6 +140,8 @@ private:
   /// Suppression, store and publish of a run's list, when the run is still the newest.
   void finish(const std::string& uri, std::uint64_t run, const document_store::Snapshot& snapshot,
               std::vector<lsp_types::Diagnostic> diagnostics);
+  /// Store and publish of a suppressed list, when the run is still the newest.
+  void store_and_publish(const std::string& uri, std::uint64_t run, DiagnosticList diagnostics);
   /// One download of a schema and of the catalog at a time: detached tasks on the io_context,
   /// each resuming every run that waits for it when it ends.
   asio::awaitable<void> download_schema(std::string normalized, std::optional<std::string> proxy);
@@ -164,16 +169,16 @@ private:
   std::uint64_t begin_run(const std::string& uri);
   bool is_latest_run(const std::string& uri, std::uint64_t run);
   void publish(const std::string& uri, const std::vector<lsp_types::Diagnostic>& diagnostics);
-  /// The params of "textDocument/publishDiagnostics" as JSON text (never with a version).
-  static std::string publish_params(const std::string& uri,
-                                    const std::vector<lsp_types::Diagnostic>& diagnostics);
+  /// The whole "textDocument/publishDiagnostics" message as JSON text (never with a version),
+  /// written once into a buffer of about its size.
+  static std::string publish_message(const std::string& uri,
+                                     const std::vector<lsp_types::Diagnostic>& diagnostics);
 
   lsp::Client client_;
   lsp::Runtime runtime_;
 
   Guarded<document_store::DocumentStore> documents_;
-  Guarded<std::unordered_map<std::string, std::vector<lsp_types::Diagnostic>>>
-      published_diagnostics_;
+  Guarded<std::unordered_map<std::string, DiagnosticList>> published_diagnostics_;
   Guarded<Settings> settings_;
   /// Why the settings of `initialize` were refused, sent once the client can hear it.
   Guarded<std::optional<std::string>> startup_warning_;

@@ -41,8 +41,8 @@ asio::awaitable<json> code_action(std::shared_ptr<Backend> backend, CodeActionPa
   auto snapshot = backend->snapshot(params.uri);
   if (!snapshot)
     co_return nullptr;
-  const auto diagnostics =
-      backend->get_diagnostics(params.uri).value_or(std::vector<lsp_types::Diagnostic>{});
+  const auto published = backend->get_diagnostics(params.uri);
+  const auto& diagnostics = published ? *published : std::vector<lsp_types::Diagnostic>{};
   // Code actions print with two spaces per level whatever the editor's tab size.
   const auto options = format_options(backend->settings(), *snapshot, 2);
   // The stored documents were loaded from this very text by the server's loader.

@@ -17,6 +17,8 @@ namespace server {
 
 namespace {
 
+constexpr std::string_view publish_method = "textDocument/publishDiagnostics";
+
 lint::LintOptions lint_options(const document_store::Snapshot& snapshot, const Settings& settings,
                                YamlVersion version) {
   lint::LintOptions options;
@@ -27,6 +29,15 @@ lint::LintOptions lint_options(const document_store::Snapshot& snapshot, const S
       lint::merge_custom_tags(settings.custom_tags, snapshot.modelines().custom_tags);
   options.yaml12 = version == YamlVersion::V1_2;
   return options;
+}
+
+// Drops the diagnostics that a suppression comment of the text silences.
+void suppress(const document_store::Snapshot& snapshot,
+              std::vector<lsp_types::Diagnostic>& diagnostics) {
+  const auto& suppression = snapshot.suppression();
+  std::erase_if(diagnostics, [&](const lsp_types::Diagnostic& d) {
+    return suppression.is_suppressed(d.range.start.line, d.code_text());
+  });
 }
 
 } // namespace
@@ -50,22 +61,25 @@ bool Backend::is_latest_run(const std::string& uri, std::uint64_t run) {
       .value_or(true);
 }
 
-std::string Backend::publish_params(const std::string& uri,
-                                    const std::vector<lsp_types::Diagnostic>& diagnostics) {
+std::string Backend::publish_message(const std::string& uri,
+                                     const std::vector<lsp_types::Diagnostic>& diagnostics) {
   // Never a "version": the diagnostics belong to whatever text the editor has. Written as text
-  // directly: an edit can publish thousands of diagnostics.
-  std::string params = "{\"diagnostics\":";
-  params += lsp_types::diagnostics_json_text(diagnostics);
-  params += ",\"uri\":";
-  lsp_types::append_json_string(params, uri);
-  params += '}';
-  return params;
+  // directly and once: an edit can publish thousands of diagnostics, and a copy or a doubling of
+  // the buffer would hold the text twice or more.
+  std::string message = lsp::Client::notification_head(publish_method);
+  message.reserve(message.size() + lsp_types::diagnostics_json_size_hint(diagnostics) +
+                  2 * uri.size() + 32);
+  message += "{\"diagnostics\":";
+  lsp_types::append_diagnostics_json(message, diagnostics);
+  message += ",\"uri\":";
+  lsp_types::append_json_string(message, uri);
+  message += '}';
+  return message;
 }
 
 void Backend::publish(const std::string& uri,
                       const std::vector<lsp_types::Diagnostic>& diagnostics) {
-  client_.send_notification_text("textDocument/publishDiagnostics",
-                                 publish_params(uri, diagnostics));
+  client_.send_notification_text(publish_method, publish_message(uri, diagnostics));
 }
 
 asio::awaitable<bool> Backend::still_newest(const std::string& uri, std::uint64_t run) {
@@ -94,12 +108,11 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
   if (!co_await std::move(checked))
     co_return;
   auto pending = std::make_shared<SchemaRun>();
-  pending->diagnostics = snapshot->syntax_diagnostics();
+  std::vector<lsp_types::Diagnostic> found = snapshot->syntax_diagnostics();
   pending->version = yaml_version_for(snapshot->modelines().yaml_version, current);
   texts_linted_.fetch_add(1, std::memory_order_relaxed);
   lsp_types::append_diagnostics(
-      pending->diagnostics,
-      lint::lint(*snapshot, lint_options(*snapshot, current, pending->version)));
+      found, lint::lint(*snapshot, lint_options(*snapshot, current, pending->version)));
 
   checked = still_newest(uri, run);
   if (!co_await std::move(checked))
@@ -112,14 +125,17 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
   // validate.
   auto schema_found = schema_step(pending);
   if (schema_found) {
-    std::vector<lsp_types::Diagnostic> all = std::move(pending->diagnostics);
-    lsp_types::append_diagnostics(all, std::move(*schema_found));
-    finish(uri, run, *snapshot, std::move(all));
+    lsp_types::append_diagnostics(found, std::move(*schema_found));
+    finish(uri, run, *snapshot, std::move(found));
     co_return;
   }
   // The run waits for a download outside this job: what it has is published now, and again
-  // with the schema diagnostics once the download ends.
-  finish(uri, run, *snapshot, pending->diagnostics);
+  // with the schema diagnostics once the download ends. The download's end is handled on this
+  // thread, so the run cannot resume before its list is set here.
+  suppress(*snapshot, found);
+  pending->diagnostics =
+      std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(found));
+  store_and_publish(uri, run, pending->diagnostics);
 }
 
 void Backend::resume(const SchemaRunPtr& pending) {
@@ -129,7 +145,7 @@ void Backend::resume(const SchemaRunPtr& pending) {
   // Nothing new to say (no schema came of the wait): what was published stands.
   if (!schema_found || (schema_found->empty() && !pending->validated))
     return;
-  std::vector<lsp_types::Diagnostic> all = pending->diagnostics;
+  std::vector<lsp_types::Diagnostic> all = *pending->diagnostics;
   lsp_types::append_diagnostics(all, std::move(*schema_found));
   finish(pending->snapshot->uri(), pending->run, *pending->snapshot, std::move(all));
 }
@@ -137,16 +153,19 @@ void Backend::resume(const SchemaRunPtr& pending) {
 void Backend::finish(const std::string& uri, std::uint64_t run,
                      const document_store::Snapshot& snapshot,
                      std::vector<lsp_types::Diagnostic> diagnostics) {
-  const auto& suppression = snapshot.suppression();
-  std::erase_if(diagnostics, [&](const lsp_types::Diagnostic& d) {
-    return suppression.is_suppressed(d.range.start.line, d.code_text());
-  });
+  suppress(snapshot, diagnostics);
+  store_and_publish(
+      uri, run, std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(diagnostics)));
+}
+
+void Backend::store_and_publish(const std::string& uri, std::uint64_t run,
+                                DiagnosticList diagnostics) {
   if (!is_latest_run(uri, run))
     return;
-  // The message is written before the list moves into the store: no copy of the list is made.
-  auto message = publish_params(uri, diagnostics);
-  published_diagnostics_.run([&](auto& map) { map.insert_or_assign(uri, std::move(diagnostics)); });
-  client_.send_notification_text("textDocument/publishDiagnostics", std::move(message));
+  // Stored first: the list it replaces is freed before the message is written, so a long list
+  // is never held three times (old, new and as text).
+  published_diagnostics_.run([&](auto& map) { map.insert_or_assign(uri, diagnostics); });
+  client_.send_notification_text(publish_method, publish_message(uri, *diagnostics));
 }
 
 } // namespace server

@@ -107,6 +107,37 @@ TEST(JsonRpc, NestingLimit) {
       std::holds_alternative<jsonrpc::Unparsable>(jsonrpc::decode(std::string(1'000'000, '['))));
 }
 
+// Strings of 256 bytes and more are decoded apart from the rest, the longest of them into the
+// body's own buffer: whatever their order, escapes and faults, the value is the library's.
+TEST(JsonRpc, LongStringsDecodeAsTheLibraryDoes) {
+  const std::string pad(300, 'x');
+  const std::string escapes = R"(a\nb\"c\\d\/e\u00e9\ud83d\ude00\t)";
+  const std::vector<std::string> bodies = {
+      // the longest string first, last, between others; escapes at its start, middle and end
+      "{\"a\":\"" + escapes + pad + pad + "\",\"b\":\"" + pad + escapes + "\"}",
+      "{\"a\":\"" + pad + escapes + "\",\"b\":[1,\"" + pad + pad + escapes + "\"]}",
+      "[\"" + pad + "\",\"" + escapes + pad + pad + escapes + "\",\"" + pad + "\",\"k\"]",
+      "{\"" + pad + "\":\"" + escapes + pad + "\"}", // a long key
+      "[\"" + std::string(256, 'y') + "\",\"" + std::string(255, 'z') + "\"]",
+      "[\"" + pad + "caf\xc3\xa9\"]", // raw UTF-8
+      // faults in the longest string and in a shorter one
+      "[\"" + pad + pad + "\\q\",\"" + pad + "\"]",
+      "[\"" + pad + pad + "\",\"" + pad + "\\ud800\"]",
+      "[\"" + pad + pad + "\x01\",\"" + pad + "\"]", "[\"" + pad + "\xff\",\"" + pad + pad + "\"]",
+      "[\"" + pad + pad + "\",\"" + pad + "\"", // unclosed array after them
+  };
+  for (const auto& body : bodies) {
+    const auto expected = json::parse(body, nullptr, false);
+    const auto parsed = lsp::parse_json(body);
+    if (expected.is_discarded()) {
+      EXPECT_FALSE(parsed) << body;
+    } else {
+      ASSERT_TRUE(parsed) << body;
+      EXPECT_EQ(*parsed, expected) << body;
+    }
+  }
+}
+
 TEST(JsonRpc, OutgoingTexts) {
   EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::int64_t{1}}, nullptr),
             R"({"id":1,"jsonrpc":"2.0","result":null})");

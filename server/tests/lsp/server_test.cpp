@@ -149,10 +149,15 @@ protected:
     lsp::add_notification(
         t, "publish", [](const json& params) -> lsp::Decoded<json> { return params; },
         [client](json params) -> asio::awaitable<void> {
-          std::string text = "{\"diagnostics\":[\"" + params.value("tag", std::string()) +
-                             std::string(params.value("size", std::size_t{0}), '.') +
-                             "\"],\"uri\":" + json(params.value("uri", "")).dump() + "}";
-          client.send_notification_text("textDocument/publishDiagnostics", std::move(text));
+          constexpr std::string_view method = "textDocument/publishDiagnostics";
+          std::string text = lsp::Client::notification_head(method);
+          text += "{\"diagnostics\":[\"";
+          text += params.value("tag", std::string());
+          text.append(params.value("size", std::size_t{0}), '.');
+          text += "\"],\"uri\":";
+          text += json(params.value("uri", "")).dump();
+          text += '}';
+          client.send_notification_text(method, std::move(text));
           if (params.contains("log"))
             client.send_notification("window/logMessage", params["log"]);
           co_return;

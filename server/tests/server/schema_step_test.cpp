@@ -58,9 +58,9 @@ protected:
   }
   std::vector<std::string> codes(const std::string& uri) {
     std::vector<std::string> out;
-    for (const auto& d :
-         backend.get_diagnostics(uri).value_or(std::vector<lsp_types::Diagnostic>{}))
-      out.push_back(std::string(d.code_text()));
+    if (const auto stored = backend.get_diagnostics(uri))
+      for (const auto& d : *stored)
+        out.push_back(std::string(d.code_text()));
     return out;
   }
 
@@ -160,8 +160,9 @@ TEST_F(SchemaStepTest, ACachedSchemaStaysUsableWhileAnotherDownloadStalls) {
   EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaRequired", "schemaType"}));
   EXPECT_EQ(http.count(kServiceUrl), 1u); // taken from the cache, not downloaded again
   // Its download still waits, but not its syntax and lint diagnostics (none here).
-  EXPECT_EQ(backend.get_diagnostics("file:///w/stalled.yaml"),
-            std::vector<lsp_types::Diagnostic>{});
+  const auto stalled = backend.get_diagnostics("file:///w/stalled.yaml");
+  ASSERT_TRUE(stalled);
+  EXPECT_TRUE(stalled->empty());
 }
 
 // --- the download job and the merge --------------------------------------------------------
