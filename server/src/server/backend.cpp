@@ -77,7 +77,10 @@ document_store::SharedSnapshot Backend::apply_pending_change(const std::string& 
     return nullptr;
   // The stored snapshot is of an older text and no query may see it any more: freeing it first
   // means the two trees are never alive together, and the new one reuses the old one's memory.
+  // Its diagnostics go with it: their ranges are of the older text (a code action would fix the
+  // wrong place), and the new run's list is never held beside them.
   documents_.run([&](document_store::DocumentStore& store) { store.release(uri); });
+  published_diagnostics_.run([&](auto& map) { map.erase(uri); });
   auto snapshot = make_snapshot(uri, unbuilt->version, std::move(unbuilt->text));
   // A document that is not open stores nothing, but its diagnostics are still published.
   documents_.run([&](document_store::DocumentStore& store) { store.change(snapshot); });

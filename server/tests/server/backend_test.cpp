@@ -216,6 +216,35 @@ TEST_F(BackendTest, ARunThatANewerTextSupersedesStopsBeforeParsingOrLinting) {
   EXPECT_NE((*stored)[0].message.find("unused5"), std::string::npos) << (*stored)[0].message;
 }
 
+// The stored diagnostics belong to the stored text: a query that builds a newer text's snapshot
+// before its run finds none (a code action would fix ranges of the older text), and the run
+// stores its own.
+TEST_F(BackendTest, StoredDiagnosticsGoWithTheTextTheyWereFoundIn) {
+  const std::string uri = "file:///w/stale.yaml";
+  configure(json{{"schemaStore", false}});
+  run(backend.did_open(server::DidOpenParams{uri, "a: [\n", 0}));
+  ASSERT_TRUE(backend.get_diagnostics(uri));
+  EXPECT_EQ(backend.get_diagnostics(uri)->size(), 1u);
+
+  bool stored_at_query = true;
+  asio::co_spawn(io, backend.did_change(server::DidChangeParams{uri, std::string("a: [1]\n"), 1}),
+                 asio::detached);
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        auto snapshot = backend.snapshot(uri);
+        stored_at_query = backend.get_diagnostics(uri) != nullptr;
+        co_return;
+      },
+      asio::detached);
+  io.restart();
+  io.run();
+
+  EXPECT_FALSE(stored_at_query);
+  ASSERT_TRUE(backend.get_diagnostics(uri));
+  EXPECT_EQ(backend.get_diagnostics(uri)->size(), 1u); // the flow style warning of version 1
+}
+
 // A query read after a change sees that change's text although its run has not come yet; the
 // newer change after the query still makes that run stale.
 TEST_F(BackendTest, AQueryBetweenChangesSeesTheTextBeforeIt) {
