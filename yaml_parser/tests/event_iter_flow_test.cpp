@@ -218,6 +218,12 @@ TEST(FlowCollection, NodeProperties) {
       {"[!!str : a]",
        "+SEQ[]@0.0 +MAP{}@7.7 =VAL<tag:yaml.org,2002:str>:@7.7 =VAL:a@9.10 -MAP@10.10 -SEQ@10.10"},
       {"[&a !t x, !<tag:u> 'y']", "+SEQ[]@0.0 =VAL&a<!t>:x@7.8 =VAL<tag:u>'y@19.22 -SEQ@22.22"},
+      // a verbatim tag ends at its '>': an indicator may follow it directly
+      {"[!<t:x>]", "+SEQ[]@0.0 =VAL<t:x>:@7.7 -SEQ@7.7"},
+      {"[!<t:x>, a]", "+SEQ[]@0.0 =VAL<t:x>:@9.9 =VAL:a@9.10 -SEQ@10.10"},
+      {"{!<t:x>: a}", "+MAP{}@0.0 =VAL<t:x>:@7.7 =VAL:a@9.10 -MAP@10.10"},
+      {"{a: !<t:x>}", "+MAP{}@0.0 =VAL:a@1.2 =VAL<t:x>:@10.10 -MAP@10.10"},
+      {"[!<t:x>: a]", "+SEQ[]@0.0 +MAP{}@7.7 =VAL<t:x>:@7.7 =VAL:a@9.10 -MAP@10.10 -SEQ@10.10"},
       {"{&k a: &v [b]}",
        "+MAP{}@0.0 =VAL&k:a@4.5 +SEQ[]&v@10.10 =VAL:b@11.12 -SEQ@12.12 -MAP@13.13"},
   });
@@ -373,7 +379,7 @@ TEST(FlowCollection, ErrorSites) {
       {"[a\n: b]", "single-pair mapping key in a flow sequence must be on a single line @3/2/0"},
       {"[!a !b x]", "a node may not have more than one tag @4/1/4"},
       {"[!<tag:x>y]", "tag must be separated from node content by whitespace @1/1/1"},
-      {"[!<tag:x>]", "tag must be separated from node content by whitespace @1/1/1"},
+      {"[!<tag:x>:y]", "tag must be separated from node content by whitespace @1/1/1"},
       {"[&a &b x]", "a node may not have more than one anchor @4/1/4"},
       {"[!a *x]", "alias node cannot have a tag property @4/1/4"},
       {"[&a *x]", "alias node cannot have an anchor property @4/1/4"},

@@ -376,6 +376,7 @@ TEST(PropertyLines, Refusals) {
       {"!foo,x", 0, syntax(separate, {0, 1, 0})},
       {"!%zz", 0, syntax(separate, {0, 1, 0})},
       {"!<x>y", 0, syntax(separate, {0, 1, 0})},
+      {"!<x>:y", 0, syntax(separate, {0, 1, 0})},
       {"!<x>\"y\"", 0, syntax(separate, {0, 1, 0})},
       {"!e!x a", 0, syntax("undefined tag handle: !e!", {0, 1, 0})},
       {" !!%C3%A9 x", 0,

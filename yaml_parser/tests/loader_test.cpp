@@ -190,6 +190,9 @@ TEST(Loader, PropertiesAnchorsAliases) {
       {"verbatim tags stay as written",
        "%TAG ! tag:e.com,1:\n---\na: !<!a!b> 1\nb: [!<!x%41> 2]\nc: !<!!y> 3\n",
        "--- {str:\"a\": !a!b:\"1\", str:\"b\": [!x%41:\"2\"], str:\"c\": !!y:\"3\"}\n"},
+      // It ends at its '>': an indicator may follow directly, for an empty node.
+      {"verbatim tags before indicators", "!<k>: [!<x>, {!<y>: 1}]\nb: !<z>\n",
+       "{k:\"\": [x:\"\", {y:\"\": int:\"1\"}], str:\"b\": z:\"\"}\n"},
       {"anchored collections", "&m {a: &s [1]}\n", "{str:\"a\": [int:\"1\"] &s} &m\n"},
       {"core schema values", "[007, 0o17, 0x1F, +0x1, .nan, +.nan, yes, True, ~, '1']\n",
        "[str:\"007\", int:\"0o17\", int:\"0x1F\", str:\"+0x1\", float:\".nan\", str:\"+.nan\", "

@@ -625,9 +625,7 @@ Doc Builder::scalar(const Node& n, Place place) {
   if (!has_properties(n))
     return text(std::move(body));
   std::string props = properties(n);
-  // The loader wants white space after a verbatim tag even before the "," that ends an empty
-  // flow item, which a shorthand does without (keys get theirs before the ":").
-  if (!body.empty() || (props.ends_with('>') && place.flow && !place.key))
+  if (!body.empty())
     props += ' ';
   return text(props + body);
 }
@@ -811,9 +809,6 @@ Doc Builder::flow_collection(const Node& n, std::uint32_t limit) {
                            k->get<Node::Scalar>()->style.kind == yaml_parser::ScalarStyle::Plain);
       if (prints_nothing(*v)) {
         d = prints_nothing(*k) ? text(":") : std::move(kd);
-        // A key alone that ends in a verbatim tag needs a space before the "," after it.
-        if (spaced && written_tag(*k).ends_with('>'))
-          d = cat(std::move(d), text(" "));
       } else {
         Doc vd = inline_node(*v, Place{true, false}, next);
         d = cat(std::move(kd), text(spaced ? " : " : ": "), std::move(vd));

@@ -136,20 +136,19 @@ TEST(FormatSubtree, NodeAloneShiftedByItsColumn) {
        [](auto& o) { o.enforce_block_style = true; },
        "!t\n? *a\n: x"},
       {"local tag with a number sign stays short", "k: [!#x, b]\n", {"k"}, 0, none, "[!#x, b]"},
-      // The loader wants white space after a verbatim tag before the "," or ":" that ends an
-      // empty node: flow items get a space, keys have theirs.
+      // A verbatim tag ends at its '>': the "," after an empty node follows it directly.
       {"verbatim tag on an empty flow item",
        "k: [!<!a%25> , b]\n",
        {"k"},
        0,
        none,
-       "[!<!a%25> , b]"},
+       "[!<!a%25>, b]"},
       {"verbatim tag on an empty flow key alone",
        "k: {!<az> , b: 1}\n",
        {"k"},
        0,
        none,
-       "{ !<az> , b: 1 }"},
+       "{ !<az>, b: 1 }"},
       {"verbatim tag on an empty flow key",
        "k: {!<!a%25> : b}\n",
        {"k"},
