@@ -193,6 +193,17 @@ TEST(Loader, PropertiesAnchorsAliases) {
       // It ends at its '>': an indicator may follow directly, for an empty node.
       {"verbatim tags before indicators", "!<k>: [!<x>, {!<y>: 1}]\nb: !<z>\n",
        "{k:\"\": [x:\"\", {y:\"\": int:\"1\"}], str:\"b\": z:\"\"}\n"},
+      // Properties on the lines above a block mapping belong to it, also when its first key is
+      // an alias; an alias never takes a tag.
+      {"tagged mapping whose first key is an alias", "!m\n&n\n*a : x\nb: y\n",
+       "{*a: str:\"x\", str:\"b\": str:\"y\"} !!m &n\n"},
+      {"tagged mapping in an entry, alias key", "- !m\n  *a : x\n", "[{*a: str:\"x\"} !!m]\n"},
+      {"tag before an alias value", "!t\n*a\n",
+       "error: parse error at Pos { byte_offset: 3, line: 2, column: 0 }: alias node cannot have a "
+       "tag property"},
+      {"tag beside an alias key", "!t *a : x\n",
+       "error: parse error at Pos { byte_offset: 3, line: 1, column: 3 }: alias node cannot have a "
+       "tag property"},
       {"anchored collections", "&m {a: &s [1]}\n", "{str:\"a\": [int:\"1\"] &s} &m\n"},
       {"core schema values", "[007, 0o17, 0x1F, +0x1, .nan, +.nan, yes, True, ~, '1']\n",
        "[str:\"007\", int:\"0o17\", int:\"0x1F\", str:\"+0x1\", float:\".nan\", str:\"+.nan\", "

@@ -506,7 +506,8 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
   while (blanks < content.size() && is_blank(content[blanks]))
     ++blanks;
   const Pos star{line.pos.byte_offset + blanks, line.pos.line, line.pos.column + blanks};
-  if (pending_tag)
+  // Properties on lines of their own may belong to a mapping this alias key opens (below).
+  if (pending_tag && pending_tag->state == PropertyState::Inline)
     return stop_with_syntax_error("alias node cannot have a tag property", star, false);
   if (pending_anchor && pending_anchor->state == PropertyState::Inline) {
     return stop_with_syntax_error("alias node cannot have an anchor property", star, false);
@@ -547,8 +548,16 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
       anchor_loc = collection_anchor->second;
       collection_anchor.reset();
     }
-    std::optional<MaybeOwnedText> tag = std::move(collection_tag);
-    std::optional<Span> tag_loc = collection_tag_loc;
+    std::optional<MaybeOwnedText> tag;
+    std::optional<Span> tag_loc;
+    if (pending_tag && pending_tag->state == PropertyState::Standalone) {
+      tag = std::move(pending_tag->tag);
+      tag_loc = pending_tag->span;
+      pending_tag.reset();
+    } else {
+      tag = std::move(collection_tag);
+      tag_loc = collection_tag_loc;
+    }
     collection_tag.reset();
     collection_tag_loc.reset();
     const std::uint32_t s = offset32(star);

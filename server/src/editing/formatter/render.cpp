@@ -983,11 +983,9 @@ Doc Builder::block_mapping(const Node::Mapping& m, std::uint32_t limit) {
       parts.push_back(hard_line());
     leading(begin == kUnknown ? std::min(next, limit) : begin, i > 0, parts);
     // Where the loader would misread properties that start the key's line, the key is written
-    // after "? ". The loader also gives a tagged mapping's tag, on the line above, to a first key
-    // that is an alias (and refuses it there).
-    const bool explicit_key = (i > 0 && has_properties(k) &&
-                               line_start_properties_misread_after(m.entries[i - 1].second)) ||
-                              (i == 0 && k.is<Node::Alias>() && m.meta && m.meta->tag_loc);
+    // after "? ".
+    const bool explicit_key =
+        i > 0 && has_properties(k) && line_start_properties_misread_after(m.entries[i - 1].second);
     parts.push_back(entry(k, v, next, explicit_key));
   }
   closing(limit, child_column == kUnknown ? 0 : child_column, parts);

@@ -134,7 +134,7 @@ TEST(FormatSubtree, NodeAloneShiftedByItsColumn) {
        {"k"},
        0,
        [](auto& o) { o.enforce_block_style = true; },
-       "!t\n? *a\n: x"},
+       "!t\n*a : x"},
       {"local tag with a number sign stays short", "k: [!#x, b]\n", {"k"}, 0, none, "[!#x, b]"},
       // A verbatim tag ends at its '>': the "," after an empty node follows it directly.
       {"verbatim tag on an empty flow item",
