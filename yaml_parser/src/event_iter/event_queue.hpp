@@ -1,96 +1,140 @@
-// The iterator's queue of events waiting to be handed out: a vector read from a head index. It
-// is emptied (not freed) whenever the last event is taken, so a long stream reuses one buffer
-// instead of allocating a block for every few events as a deque does; and a finished queue
-// leaves its buffer to the next one on the same thread, so a text parsed again (every edit)
-// does not fault in fresh pages for a large flow collection, whose events wait all at once.
+// The iterator's queue of events waiting to be handed out. A flow collection is read in one step,
+// so a large JSON-like document waits in the queue all at once: the events live in fixed-size
+// segments, which never move once filled (a growing vector would copy every event at each
+// doubling and hold the old and the new buffer together, twice the memory at the worst moment).
+// The queue is emptied (not freed) whenever the last event is taken, so a long stream reuses
+// its segments; and a finished queue leaves them to the next one on the same thread, so a text
+// parsed again (every edit) does not fault in fresh pages for a large flow collection.
 #pragma once
 
 #include "yaml_parser/event.hpp"
 #include "yaml_parser/events.hpp"
 
 #include <cstddef>
+#include <iterator>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace yaml_parser {
 
-/// The largest queue buffer, in bytes, that a finished queue keeps for the next one on its
-/// thread (a 4 MiB flow document needs 72 MiB); a larger one is freed.
+/// The largest total of segments, in bytes, that a finished queue keeps for the next one on its
+/// thread; the segments beyond it are freed.
 inline constexpr std::size_t max_kept_queue_bytes = std::size_t{128} << 20;
 
 /// First-in first-out queue of events with random access to the waiting ones (the flow handler
-/// inserts collection starts in front of events it queued earlier). Indices and iterators count
-/// from the oldest waiting event. Cost: O(1) at both ends except a growth of the buffer; an
-/// insertion moves the events after it.
+/// inserts collection starts in front of events it queued earlier). Indices count from the
+/// oldest waiting event. Cost: O(1) at both ends; an insertion moves the events after it.
 class EventQueue {
 public:
-  /// Takes the buffer a finished queue left on this thread, if any.
+  /// Events per segment (a power of two): 72 KiB, few allocations, little slack.
+  static constexpr std::size_t segment_events = 1024;
+
+  /// Takes the segments a finished queue left on this thread, if any.
   EventQueue();
-  /// Leaves the buffer (emptied) for the next queue on this thread, unless it is larger than
+  /// Leaves its segments (emptied) for the next queue on this thread, up to
   /// `max_kept_queue_bytes`.
   ~EventQueue();
   EventQueue(EventQueue&& other) noexcept
-      : items_(std::move(other.items_)), head_(std::exchange(other.head_, 0)) {}
+      : segments_(std::move(other.segments_)), head_(std::exchange(other.head_, 0)),
+        end_(std::exchange(other.end_, 0)) {}
   EventQueue& operator=(EventQueue&& other) noexcept {
-    items_ = std::move(other.items_);
+    segments_ = std::move(other.segments_);
     head_ = std::exchange(other.head_, 0);
+    end_ = std::exchange(other.end_, 0);
     return *this;
   }
 
-  using iterator = std::vector<EventItem>::iterator;
-  using const_iterator = std::vector<EventItem>::const_iterator;
+  /// Reads the waiting events in order, oldest first.
+  class const_iterator {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = EventItem;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const EventItem*;
+    using reference = const EventItem&;
+    const_iterator() = default;
+    const_iterator(const EventQueue* queue, std::size_t index) : queue_(queue), index_(index) {}
+    reference operator*() const { return (*queue_)[index_]; }
+    pointer operator->() const { return &(*queue_)[index_]; }
+    const_iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++index_;
+      return before;
+    }
+    friend bool operator==(const const_iterator&, const const_iterator&) = default;
 
-  bool empty() const { return head_ == items_.size(); }
-  std::size_t size() const { return items_.size() - head_; }
+  private:
+    const EventQueue* queue_ = nullptr;
+    std::size_t index_ = 0;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
 
-  EventItem& front() { return items_[head_]; }
-  const EventItem& front() const { return items_[head_]; }
-  EventItem& back() { return items_.back(); }
-  const EventItem& back() const { return items_.back(); }
-  EventItem& operator[](std::size_t i) { return items_[head_ + i]; }
-  const EventItem& operator[](std::size_t i) const { return items_[head_ + i]; }
+  bool empty() const { return head_ == end_; }
+  std::size_t size() const { return end_ - head_; }
 
-  iterator begin() { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
-  iterator end() { return items_.end(); }
-  const_iterator begin() const { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
-  const_iterator end() const { return items_.end(); }
+  EventItem& operator[](std::size_t i) { return at(head_ + i); }
+  const EventItem& operator[](std::size_t i) const { return at(head_ + i); }
+  EventItem& front() { return at(head_); }
+  const EventItem& front() const { return at(head_); }
+  EventItem& back() { return at(end_ - 1); }
+  const EventItem& back() const { return at(end_ - 1); }
 
-  void push_back(EventItem item) { items_.push_back(std::move(item)); }
+  void push_back(EventItem item) { slot() = std::move(item); }
   template <class... Args> EventItem& emplace_back(Args&&... args) {
-    return items_.emplace_back(std::forward<Args>(args)...);
+    EventItem& item = slot();
+    item = EventItem(std::forward<Args>(args)...);
+    return item;
   }
   /// Appends the event whose kind is `alternative` (an `Event::Scalar`, `Event::MappingEnd`, ...),
   /// moved straight into its place: no whole `Event` is built first and moved again.
   template <class T> void emplace_event(Span span, T&& alternative) {
-    EventItem& item = items_.emplace_back();
+    EventItem& item = slot();
     item.first.kind.template emplace<std::decay_t<T>>(std::forward<T>(alternative));
     item.second = span;
   }
-  iterator insert(const_iterator at, EventItem item) { return items_.insert(at, std::move(item)); }
-  iterator erase(const_iterator first, const_iterator last) {
-    iterator next = items_.erase(first, last);
-    if (empty()) {
-      clear();
-      return end();
-    }
-    return next;
-  }
+  /// Inserts `item` before the waiting event at `index` (`size()` appends).
+  void insert(std::size_t index, EventItem item);
+  /// Removes the waiting events from `index` on.
+  void truncate(std::size_t index);
 
-  /// Drops the oldest event; the buffer is reset (its memory kept) once nothing waits.
+  /// Drops the oldest event; the queue is reset (its segments kept) once nothing waits.
   void pop_front() {
-    if (++head_ == items_.size())
-      clear();
+    at(head_) = EventItem{};
+    if (++head_ == end_)
+      head_ = end_ = 0;
   }
-  /// Removes every waiting event and keeps the buffer's memory.
-  void clear() {
-    items_.clear();
-    head_ = 0;
-  }
+  /// Removes every waiting event and keeps the segments.
+  void clear() { truncate(0); }
 
 private:
-  std::vector<EventItem> items_;
-  std::size_t head_ = 0;
+  using Segment = std::unique_ptr<EventItem[]>;
+
+  EventItem& at(std::size_t absolute) {
+    return segments_[absolute / segment_events][absolute % segment_events];
+  }
+  const EventItem& at(std::size_t absolute) const {
+    return segments_[absolute / segment_events][absolute % segment_events];
+  }
+  /// The slot after the newest event, now counted as waiting (a segment is added when needed).
+  EventItem& slot() {
+    if (end_ == segments_.size() * segment_events)
+      grow();
+    return at(end_++);
+  }
+  void grow();
+
+  // Slots before `head_` and from `end_` on hold default events: whatever an event owned is
+  // released when it is taken or removed, not when its slot is reused.
+  std::vector<Segment> segments_;
+  std::size_t head_ = 0; ///< slot of the oldest waiting event
+  std::size_t end_ = 0;  ///< slot after the newest
 };
 
 } // namespace yaml_parser

@@ -173,13 +173,12 @@ private:
 
   void emit(Event event, Span span) { it_.queue.emplace_back(std::move(event), span); }
   void emit_in_front(Event event, Span span) {
-    it_.queue.insert(it_.queue.begin() + static_cast<std::ptrdiff_t>(base_ + front_inserted_++),
-                     EventItem{std::move(event), span});
+    it_.queue.insert(base_ + front_inserted_++, EventItem{std::move(event), span});
   }
   // Sets `state` to Done and takes back every event of the failed collection.
   Error abandon() {
     it_.state = IterState::Done;
-    it_.queue.erase(it_.queue.begin() + static_cast<std::ptrdiff_t>(base_), it_.queue.end());
+    it_.queue.truncate(base_);
     return std::move(*error_);
   }
 
@@ -501,7 +500,7 @@ bool FlowScan::value_indicator() {
       f.has_node = true;
     }
     it_.queue.insert(
-        it_.queue.begin() + static_cast<std::ptrdiff_t>(f.entry_start),
+        f.entry_start,
         EventItem{Event{Event::MappingStart{nullptr, CollectionStyle::Flow}}, Span{at, at}});
     f.in_pair = true;
     f.pair_colon = true;
@@ -875,7 +874,7 @@ bool FlowScan::block_key(std::size_t indent) {
   }
   if (!meta->anchor && !meta->tag)
     meta.reset();
-  it_.queue.insert(it_.queue.begin() + static_cast<std::ptrdiff_t>(base_ + front_inserted_++),
+  it_.queue.insert(base_ + front_inserted_++,
                    EventItem{Event{Event::MappingStart{std::move(meta), CollectionStyle::Block}},
                              Span{here, here}});
   // The new mapping is the node of a sequence's current entry.

@@ -1,0 +1,103 @@
+// The event queue across segment boundaries: order, insertion in front of queued events,
+// truncation, and the reset once the last event is taken.
+#include "event_iter/event_queue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace yaml_parser {
+namespace {
+
+constexpr std::size_t segment = EventQueue::segment_events;
+
+// An event told apart by its span, which starts at `n`.
+EventItem numbered(std::size_t n) {
+  const auto at = static_cast<std::uint32_t>(n);
+  return EventItem{Event{Event::Alias{"a"}}, Span{at, at + 1}};
+}
+
+std::vector<std::uint32_t> starts(const EventQueue& queue) {
+  std::vector<std::uint32_t> out;
+  for (const auto& item : queue)
+    out.push_back(item.second.start);
+  return out;
+}
+
+std::vector<std::uint32_t> range(std::size_t from, std::size_t to) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t n = from; n < to; ++n)
+    out.push_back(static_cast<std::uint32_t>(n));
+  return out;
+}
+
+TEST(EventQueue, KeepsOrderAcrossSegments) {
+  EventQueue queue;
+  const std::size_t count = 2 * segment + 5;
+  for (std::size_t n = 0; n < count; ++n)
+    queue.push_back(numbered(n));
+  EXPECT_EQ(queue.size(), count);
+  EXPECT_EQ(starts(queue), range(0, count));
+  EXPECT_EQ(queue.back().second.start, count - 1);
+  for (std::size_t n = 0; n < segment + 1; ++n)
+    queue.pop_front();
+  EXPECT_EQ(queue.front().second.start, segment + 1);
+  EXPECT_EQ(queue[1].second.start, segment + 2);
+  EXPECT_EQ(starts(queue), range(segment + 1, count));
+}
+
+TEST(EventQueue, InsertsInFrontOfQueuedEventsAcrossASegmentEnd) {
+  EventQueue queue;
+  for (std::size_t n = 0; n < segment; ++n)
+    queue.push_back(numbered(n));
+  queue.pop_front();
+  // The insertion moves the last event into a new segment.
+  queue.insert(segment - 3, numbered(5000));
+  std::vector<std::uint32_t> expected = range(1, segment - 2);
+  expected.push_back(5000);
+  for (std::uint32_t n : range(segment - 2, segment))
+    expected.push_back(n);
+  EXPECT_EQ(starts(queue), expected);
+  queue.insert(queue.size(), numbered(6000)); // at the end: an append
+  EXPECT_EQ(queue.back().second.start, 6000u);
+  queue.insert(0, numbered(7000));
+  EXPECT_EQ(queue.front().second.start, 7000u);
+  EXPECT_EQ(queue.size(), segment + 2);
+}
+
+TEST(EventQueue, TruncatesAndResetsOnceEmpty) {
+  EventQueue queue;
+  for (std::size_t n = 0; n < segment + 10; ++n)
+    queue.push_back(numbered(n));
+  queue.pop_front();
+  queue.truncate(4);
+  EXPECT_EQ(starts(queue), range(1, 5));
+  queue.push_back(numbered(9));
+  EXPECT_EQ(starts(queue), (std::vector<std::uint32_t>{1, 2, 3, 4, 9}));
+  while (!queue.empty())
+    queue.pop_front();
+  // Emptied: the next event is the first again, in the segments already there.
+  queue.emplace_event(Span{3, 4}, Event::Alias{"x"});
+  EXPECT_EQ(queue.size(), 1u);
+  ASSERT_TRUE(queue.front().first.is<Event::Alias>());
+  EXPECT_EQ(queue.front().first.get<Event::Alias>()->name, "x");
+  queue.clear();
+  EXPECT_TRUE(queue.empty());
+  EXPECT_EQ(queue.begin(), queue.end());
+}
+
+// A finished queue leaves its segments to the next one on the thread, emptied.
+TEST(EventQueue, ANewQueueStartsEmptyAfterALargeOne) {
+  {
+    EventQueue large;
+    for (std::size_t n = 0; n < 3 * segment; ++n)
+      large.push_back(numbered(n % 100));
+  }
+  EventQueue next;
+  EXPECT_TRUE(next.empty());
+  next.push_back(numbered(7));
+  EXPECT_EQ(starts(next), (std::vector<std::uint32_t>{7}));
+}
+
+} // namespace
+} // namespace yaml_parser
