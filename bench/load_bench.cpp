@@ -1,7 +1,8 @@
 // Throughput of a full `loader::load` (tree, owned values, comments, line index) on the same
 // generated inputs as the event-stream benchmark, so its bytes/s read directly against
 // `parse_events` and libyaml's bare event loop there; and the peak heap memory of one load of a
-// 10 MiB Kubernetes-style manifest, as a multiple of the text size (counter `peak_per_text_byte`).
+// 10 MiB Kubernetes-style manifest and of a 10 MiB JSON-like flow document, as a multiple of the
+// text size (counter `peak_per_text_byte`).
 #include "yaml_parser/loader.hpp"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include "inputs.hpp"
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -96,21 +98,11 @@ BENCHMARK_CAPTURE(BM_Load, flow_document, std::string("flow_document.yaml"))
 BENCHMARK_CAPTURE(BM_Load, comment_heavy, std::string("comment_heavy.yaml"))
     ->Unit(benchmark::kMillisecond);
 
-/// Peak heap bytes held during one load (the returned documents included) per byte of text, on
-/// the Kubernetes input repeated to 10 MiB, and the bytes still held by the result. The text
-/// itself is the caller's and not counted.
-void BM_LoadPeakMemory(benchmark::State& state) {
-  const std::string& chunk = bench_inputs::generated_file("kubernetes_manifests.yaml");
-  if (chunk.empty())
-    return state.SkipWithError("input missing: run bench/generate_inputs.py");
-  constexpr std::size_t kTextBytes = std::size_t{10} << 20;
-  std::string text;
-  text.reserve(kTextBytes + chunk.size());
-  while (text.size() < kTextBytes)
-    text += chunk;
-  text.resize(kTextBytes);
-  // Cut at the last document marker so that the text ends on a whole document.
-  text.resize(text.rfind("\n---\n") + 1);
+/// Peak heap bytes held during one load of `text` (the returned documents included) per byte of
+/// text, the largest over the iterations (the first load of a thread allocates what later loads
+/// reuse), and the bytes still held by the result. The text itself is the caller's and not
+/// counted.
+void measure_load_memory(benchmark::State& state, const std::string& text) {
   double ratio = 0;
   double kept = 0;
   for (auto _ : state) {
@@ -127,7 +119,7 @@ void BM_LoadPeakMemory(benchmark::State& state) {
       kept = static_cast<double>(g_live_bytes) / static_cast<double>(text.size());
     }
     g_counting = false;
-    ratio = static_cast<double>(g_peak_bytes) / static_cast<double>(text.size());
+    ratio = std::max(ratio, static_cast<double>(g_peak_bytes) / static_cast<double>(text.size()));
   }
   state.counters["peak_per_text_byte"] = ratio;
   // What the returned documents keep (the tree, the line index with its copy of the text).
@@ -136,6 +128,28 @@ void BM_LoadPeakMemory(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+/// The Kubernetes input repeated to 10 MiB.
+void BM_LoadPeakMemory(benchmark::State& state) {
+  const std::string& chunk = bench_inputs::generated_file("kubernetes_manifests.yaml");
+  if (chunk.empty())
+    return state.SkipWithError("input missing: run bench/generate_inputs.py");
+  constexpr std::size_t kTextBytes = std::size_t{10} << 20;
+  std::string text;
+  text.reserve(kTextBytes + chunk.size());
+  while (text.size() < kTextBytes)
+    text += chunk;
+  text.resize(kTextBytes);
+  // Cut at the last document marker so that the text ends on a whole document.
+  text.resize(text.rfind("\n---\n") + 1);
+  measure_load_memory(state, text);
+}
+
+/// A 10 MiB JSON-like document: one flow collection, whose events all wait in the queue at once.
+void BM_LoadPeakMemoryFlow(benchmark::State& state) {
+  measure_load_memory(state, bench_inputs::flow_document(std::size_t{10} << 20));
+}
+
 BENCHMARK(BM_LoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadPeakMemoryFlow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
