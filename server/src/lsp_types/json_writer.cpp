@@ -79,14 +79,12 @@ void append_range(std::string& out, const Range& r) {
 }
 
 void append_json_string(std::string& out, std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      // Only text with non-ASCII bytes can be ill-formed; check (and mend) just that text.
-      append_escaped(out, yaml_parser::utf8::repair(text));
-      return;
-    }
-  }
-  append_escaped(out, text);
+  // Only ill-formed text is mended, into a copy; well-formed text (non-ASCII too) is written as
+  // it stands.
+  if (yaml_parser::utf8::is_valid(text))
+    append_escaped(out, text);
+  else
+    append_escaped(out, yaml_parser::utf8::repair(text));
 }
 
 } // namespace lsp_types

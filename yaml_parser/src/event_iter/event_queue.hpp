@@ -104,9 +104,9 @@ public:
   /// Removes the waiting events from `index` on.
   void truncate(std::size_t index);
 
-  /// Drops the oldest event; the queue is reset (its segments kept) once nothing waits.
+  /// Drops the oldest event, which the caller has moved out; the queue is reset (its segments
+  /// kept) once nothing waits.
   void pop_front() {
-    at(head_) = EventItem{};
     if (++head_ == end_)
       head_ = end_ = 0;
   }
@@ -130,8 +130,8 @@ private:
   }
   void grow();
 
-  // Slots before `head_` and from `end_` on hold default events: whatever an event owned is
-  // released when it is taken or removed, not when its slot is reused.
+  // Slots outside [head_, end_) own nothing: a taken event was moved out, a removed one reset,
+  // so no text or properties wait for the slot's reuse.
   std::vector<Segment> segments_;
   std::size_t head_ = 0; ///< slot of the oldest waiting event
   std::size_t end_ = 0;  ///< slot after the newest

@@ -545,15 +545,10 @@ bool FlowScan::tag_property() {
   const std::size_t raw = tag.length + 1;
   const std::size_t end = i_ + raw;
   // A verbatim tag ends at its '>': an indicator may follow it directly (the node is then
-  // empty), content may not; a ':' is the value indicator only before a blank or an indicator.
+  // empty), content may not.
   if (from.size() > 1 && from[1] == '<' && end < content.size() && !is_blank(content[end])) {
-    const auto ends_node = [&](std::size_t k) {
-      return k >= content.size() || is_blank(content[k]) || content[k] == ',' ||
-             content[k] == '[' || content[k] == ']' || content[k] == '{' || content[k] == '}';
-    };
     const char c = content[end];
-    const bool indicator = c == ',' || c == ']' || c == '}' || (c == ':' && ends_node(end + 1));
-    if (!indicator)
+    if (c != ',' && c != ']' && c != '}' && !(c == ':' && is_value_indicator(end)))
       return fail("tag must be separated from node content by whitespace", at);
   }
   if (!begin_node(i_, true))

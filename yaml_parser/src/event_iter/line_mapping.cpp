@@ -32,6 +32,10 @@ std::size_t skip_quoted(std::string_view text) {
 
 } // namespace
 
+bool starts_with_value_indicator(std::string_view text) {
+  return !text.empty() && text[0] == ':' && (text.size() == 1 || is_blank(text[1]));
+}
+
 std::optional<std::size_t> find_value_indicator_offset(std::string_view text) {
   if (text.empty())
     return std::nullopt;

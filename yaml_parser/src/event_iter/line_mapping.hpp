@@ -12,6 +12,9 @@ namespace yaml_parser::event_iter::line_mapping {
 /// indentation), or none.
 std::optional<std::size_t> find_value_indicator_offset(std::string_view text);
 
+/// Whether `text` begins with a block value indicator: ":" followed by a blank or nothing.
+bool starts_with_value_indicator(std::string_view text);
+
 /// Whether `text`, after any number of leading anchor and tag properties, holds an implicit key.
 bool inline_contains_mapping_key(std::string_view text);
 

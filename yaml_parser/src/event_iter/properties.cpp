@@ -367,9 +367,8 @@ std::optional<Error> EventIter::handle_tag_property_line() {
   const bool content_follows = !rest.text.empty() && rest.text[0] != '#';
 
   // A verbatim tag ends at its '>': the value indicator of an empty key may follow it directly.
-  const bool value_indicator = !rest.text.empty() && rest.text[0] == ':' &&
-                               (rest.text.size() == 1 || is_blank(rest.text[1]));
-  if (content_follows && !rest.separated && !(verbatim && value_indicator)) {
+  if (content_follows && !rest.separated &&
+      !(verbatim && lm::starts_with_value_indicator(rest.text))) {
     // Other characters (a quote, for instance) may follow a shorthand tag directly.
     const char c = rest.text[0];
     if (verbatim || c == '!' || c == '%' || c == '[' || c == ']' || c == '{' || c == '}' ||

@@ -521,7 +521,7 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
   while (r_at < content.size() && is_blank(content[r_at]))
     ++r_at;
   const std::string_view r = content.substr(r_at);
-  const bool is_key = !r.empty() && r[0] == ':' && (r.size() == 1 || is_blank(r[1]));
+  const bool is_key = event_iter::line_mapping::starts_with_value_indicator(r);
 
   KeyLine where = KeyLine::Settled;
   if (is_key) {
@@ -537,34 +537,11 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
     if (stack.size() >= max_open_collections) {
       return stop_with_syntax_error("collection nesting depth exceeds limit", star, false);
     }
-    std::optional<std::string_view> anchor;
-    std::optional<Span> anchor_loc;
-    if (pending_anchor && pending_anchor->state == PropertyState::Standalone) {
-      anchor = pending_anchor->name;
-      anchor_loc = pending_anchor->span;
-      pending_anchor.reset();
-    } else if (collection_anchor) {
-      anchor = collection_anchor->first;
-      anchor_loc = collection_anchor->second;
-      collection_anchor.reset();
-    }
-    std::optional<MaybeOwnedText> tag;
-    std::optional<Span> tag_loc;
-    if (pending_tag && pending_tag->state == PropertyState::Standalone) {
-      tag = std::move(pending_tag->tag);
-      tag_loc = pending_tag->span;
-      pending_tag.reset();
-    } else {
-      tag = std::move(collection_tag);
-      tag_loc = collection_tag_loc;
-    }
-    collection_tag.reset();
-    collection_tag_loc.reset();
+    // As for a mapping opened by any other first key: reserved collection properties, else
+    // those that stood on a line of their own (one beside the alias was refused above).
     const std::uint32_t s = offset32(star);
-    queue.push_back(item(
-        Event{Event::MappingStart{event::make_meta(anchor, anchor_loc, std::move(tag), tag_loc),
-                                  CollectionStyle::Block}},
-        s, s));
+    queue.push_back(
+        item(Event{Event::MappingStart{take_collection_meta(true), CollectionStyle::Block}}, s, s));
     if (!stack.empty() && stack.back().kind == CollectionKind::Sequence)
       stack.back().phase = 1;
     stack.push_back(CollectionEntry{CollectionKind::Mapping, 0, 0, line.indent});
