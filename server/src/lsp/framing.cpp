@@ -1,6 +1,7 @@
 #include "lsp/framing.hpp"
 #include "yaml_parser/ascii.hpp"
 
+#include "lsp/large_buffer.hpp"
 #include "lsp/limits.hpp"
 
 #include <algorithm>
@@ -120,7 +121,7 @@ std::optional<FrameError> FrameDecoder::feed(std::string_view bytes,
     // it grows. Reserving only takes address space: a page is touched when bytes are written to
     // it, so a peer that announces a huge body (at most the limit) and sends nothing still holds
     // little memory.
-    body_.reserve(body_length_);
+    reserve_large(body_, body_length_);
     phase_ = Phase::body;
     if (body_length_ == 0) {
       frames.emplace_back();

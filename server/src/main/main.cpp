@@ -5,20 +5,22 @@
 #include <memory>
 
 #include "http/client.hpp"
+#include "lsp/large_buffer.hpp"
 #include "lsp/stdio.hpp"
 #include "server/methods.hpp"
 
 namespace {
 
 // Every edit loads the whole text again, and touching fresh pages is very expensive on the
-// machines this runs on. Keep freed blocks in the process so the next parse reuses them: no
-// block comes from its own mmap (glibc would map, fault in and unmap a large file's text and
-// message bodies anew on every edit), and no trimming below 512 MiB. One arena for every
-// thread: another thread's arena holds at most 64 MiB per heap and, without mmap, could not
-// serve a large message body; the threads besides the protocol's allocate little.
+// machines this runs on. Keep freed blocks in the process so the next parse reuses them: only
+// blocks of a text's size (message bodies, the text itself, a large publication) are mapped on
+// their own, with huge pages (`lsp::reserve_large`), and go back to the system when freed; in
+// the heap they would leave a hole that the next, slightly larger text cannot use. The fixed
+// threshold also keeps glibc from raising it after such a block is freed. No trimming below
+// 512 MiB. One arena for every thread: the threads besides the protocol's allocate little.
 void keep_freed_memory() {
   mallopt(M_ARENA_MAX, 1);
-  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(lsp::mapped_block_bytes));
   mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
 }
 

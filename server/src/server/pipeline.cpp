@@ -11,6 +11,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include "lint/lint.hpp"
+#include "lsp/large_buffer.hpp"
 #include "lsp_types/diagnostic_text.hpp"
 
 namespace server {
@@ -67,8 +68,8 @@ std::string Backend::publish_message(const std::string& uri,
   // directly and once: an edit can publish thousands of diagnostics, and a copy or a doubling of
   // the buffer would hold the text twice or more.
   std::string message = lsp::Client::notification_head(publish_method);
-  message.reserve(message.size() + lsp_types::diagnostics_json_size_hint(diagnostics) +
-                  2 * uri.size() + 32);
+  lsp::reserve_large(message, message.size() + lsp_types::diagnostics_json_size_hint(diagnostics) +
+                                  2 * uri.size() + 32);
   message += "{\"diagnostics\":";
   lsp_types::append_diagnostics_json(message, diagnostics);
   message += ",\"uri\":";

@@ -1,0 +1,34 @@
+#include "lsp/large_buffer.hpp"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace lsp {
+
+namespace {
+
+constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+
+// Only the whole huge pages inside the buffer: the advice applies to whole pages, and the
+// buffer's edges share their pages with other blocks.
+void advise_huge_pages(const char* data, std::size_t size) {
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge_page - 1) & ~(huge_page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge_page - 1);
+  if (end > begin) {
+    // Only advice: where the system has no huge pages, the buffer works the same.
+    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+}
+
+} // namespace
+
+void reserve_large(std::string& buffer, std::size_t size) {
+  if (size <= buffer.capacity())
+    return;
+  buffer.reserve(size);
+  if (buffer.capacity() >= mapped_block_bytes)
+    advise_huge_pages(buffer.data(), buffer.capacity());
+}
+
+} // namespace lsp
