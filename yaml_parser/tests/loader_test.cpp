@@ -23,7 +23,7 @@ namespace {
 
 void outline(std::string& out, const Node& node);
 
-void outline_meta(std::string& out, const ValuePtr<NodeMeta>& meta) {
+void outline_meta(std::string& out, const NodeMeta* meta) {
   if (!meta)
     return;
   if (meta->anchor)
@@ -41,7 +41,7 @@ void outline_meta(std::string& out, const ValuePtr<NodeMeta>& meta) {
     out += " trail(" + *meta->trailing_comment + ")";
 }
 
-std::string short_tag(const TagText& tag) {
+std::string short_tag(const TagView& tag) {
   const std::string_view prefix = "tag:yaml.org,2002:";
   if (!tag)
     return "none";
@@ -53,8 +53,8 @@ std::string short_tag(const TagText& tag) {
 
 void outline(std::string& out, const Node& node) {
   if (const auto* s = node.get<Node::Scalar>()) {
-    out += short_tag(s->tag) + ":\"" + s->value + "\"";
-    outline_meta(out, s->meta);
+    out += short_tag(s->tag()) + ":\"" + s->value + "\"";
+    outline_meta(out, s->meta());
   } else if (const auto* m = node.get<Node::Mapping>()) {
     out += '{';
     for (std::size_t i = 0; i < m->entries.size(); ++i) {
@@ -65,9 +65,9 @@ void outline(std::string& out, const Node& node) {
       outline(out, m->entries[i].second);
     }
     out += '}';
-    if (m->tag != schema::kMapTag)
-      out += " !" + short_tag(m->tag);
-    outline_meta(out, m->meta);
+    if (m->tag() != schema::kMapTag)
+      out += " !" + short_tag(m->tag());
+    outline_meta(out, m->meta());
   } else if (const auto* q = node.get<Node::Sequence>()) {
     out += '[';
     for (std::size_t i = 0; i < q->items.size(); ++i) {
@@ -76,22 +76,22 @@ void outline(std::string& out, const Node& node) {
       outline(out, q->items[i]);
     }
     out += ']';
-    if (q->tag != schema::kSeqTag)
-      out += " !" + short_tag(q->tag);
-    outline_meta(out, q->meta);
+    if (q->tag() != schema::kSeqTag)
+      out += " !" + short_tag(q->tag());
+    outline_meta(out, q->meta());
   } else if (const auto* a = node.get<Node::Alias>()) {
     out += "*" + a->name;
-    if (a->leading_comments) {
+    if (const auto* comments = a->leading_comments()) {
       out += " lead[";
-      for (std::size_t i = 0; i < a->leading_comments->size(); ++i) {
+      for (std::size_t i = 0; i < comments->size(); ++i) {
         if (i != 0)
           out += '|';
-        out += (*a->leading_comments)[i];
+        out += (*comments)[i];
       }
       out += ']';
     }
-    if (a->trailing_comment)
-      out += " trail(" + *a->trailing_comment + ")";
+    if (const auto* comment = a->trailing_comment())
+      out += " trail(" + *comment + ")";
   }
 }
 

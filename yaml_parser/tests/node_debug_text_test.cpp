@@ -18,7 +18,7 @@ Node scalar(std::string value, Span loc, ScalarStyle style = ScalarStyle::Plain,
   Node::Scalar s;
   s.value = std::move(value);
   s.style = style;
-  s.tag = std::move(tag);
+  s.set_tag(std::move(tag));
   s.loc = loc;
   return Node(std::move(s));
 }
@@ -99,8 +99,8 @@ TEST(NodeDebugText, Nodes) {
   EXPECT_EQ(debug_text(Node(alias)),
             "Alias { name: \"a\", loc: Span { start: 10, end: 12 }, leading_comments: None, "
             "trailing_comment: None }");
-  alias.leading_comments = ValuePtr<std::vector<std::string>>({"# one", "# two"});
-  alias.trailing_comment = ValuePtr<std::string>("# t");
+  alias.meta_or_emplace().leading_comments = std::vector<std::string>{"# one", "# two"};
+  alias.meta_or_emplace().trailing_comment = "# t";
   EXPECT_EQ(debug_text(Node(alias)),
             "Alias { name: \"a\", loc: Span { start: 10, end: 12 }, leading_comments: "
             "Some([\"# one\", \"# two\"]), trailing_comment: Some(\"# t\") }");
@@ -127,18 +127,18 @@ TEST(NodeDebugText, Nodes) {
   // A flow mapping used as a key: entries as (key, value) pairs, inner nodes in full.
   Node::Mapping inner;
   inner.style = CollectionStyle::Flow;
-  inner.tag = TagText::fixed(schema::kMapTag);
+  inner.set_tag(TagText::fixed(schema::kMapTag));
   inner.loc = {2, 8};
   inner.entries.emplace_back(scalar("a", {3, 4}), scalar("b", {6, 7}));
   NodeMeta tagged;
   tagged.tag_loc = Span{0, 1};
   Node::Sequence seq;
   seq.style = CollectionStyle::Block;
-  seq.tag = TagText::owned("!x");
+  seq.set_tag(TagText::owned("!x"));
   seq.loc = {0, 9};
-  seq.meta = NodeMeta::unless_all_absent(std::move(tagged));
+  seq.set_meta(NodeMeta::unless_all_absent(std::move(tagged)));
   Node::Mapping outer;
-  outer.tag = TagText::fixed(schema::kMapTag);
+  outer.set_tag(TagText::fixed(schema::kMapTag));
   outer.loc = {0, 20};
   outer.entries.emplace_back(Node(inner), Node(seq));
   EXPECT_EQ(

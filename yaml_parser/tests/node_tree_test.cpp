@@ -1,5 +1,6 @@
-// The node tree's own operations: `NodeMeta::unless_all_absent`, deep copies of nodes and
-// documents, and the shared line index.
+// The node tree's own operations: `NodeMeta::unless_all_absent`, the tag and extras word of a
+// node, assignments between alternatives, deep copies of nodes and documents, and the shared
+// line index.
 #include "yaml_parser/loader.hpp"
 #include "yaml_parser/node.hpp"
 #include "yaml_parser/schema.hpp"
@@ -27,16 +28,16 @@ TEST(NodeMeta, IntoOptionKeepsAnySetField) {
 TEST(NodeCopy, IsDeepAndKeepsStaticTags) {
   Node::Scalar key;
   key.value = "k";
-  key.tag = TagText::fixed(schema::kStrTag);
+  key.set_tag(TagText::fixed(schema::kStrTag));
   NodeMeta meta;
   meta.anchor = "a";
   meta.leading_comments = std::vector<std::string>{"# c"};
-  key.meta = NodeMeta::unless_all_absent(meta);
+  key.set_meta(NodeMeta::unless_all_absent(meta));
   Node::Scalar value;
   value.value = "v";
-  value.tag = TagText::owned("!custom");
+  value.set_tag(TagText::owned("!custom"));
   Node::Mapping mapping;
-  mapping.tag = TagText::fixed(schema::kMapTag);
+  mapping.set_tag(TagText::fixed(schema::kMapTag));
   mapping.entries.emplace_back(Node(key), Node(value));
   const Node original(mapping);
 
@@ -47,24 +48,110 @@ TEST(NodeCopy, IsDeepAndKeepsStaticTags) {
   const auto* ck = copied_entries[0].first.get<Node::Scalar>();
   const auto* ok = original_entries[0].first.get<Node::Scalar>();
   // Static tag texts stay shared; owned ones and metadata are new memory.
-  EXPECT_TRUE(ck->tag.is_fixed());
-  EXPECT_EQ(ck->tag, schema::kStrTag);
-  EXPECT_EQ(ck->tag.view().data(), ok->tag.view().data());
+  EXPECT_TRUE(ck->tag().is_fixed());
+  EXPECT_EQ(ck->tag(), schema::kStrTag);
+  EXPECT_EQ(ck->tag().view().data(), ok->tag().view().data());
   const auto* cv = copied_entries[0].second.get<Node::Scalar>();
   const auto* ov = original_entries[0].second.get<Node::Scalar>();
-  EXPECT_FALSE(cv->tag.is_fixed());
-  EXPECT_NE(cv->tag.view().data(), ov->tag.view().data());
-  EXPECT_NE(ck->meta.get(), ok->meta.get());
+  EXPECT_FALSE(cv->tag().is_fixed());
+  EXPECT_NE(cv->tag().view().data(), ov->tag().view().data());
+  EXPECT_NE(ck->meta(), ok->meta());
 
   // Changing the copy leaves the original alone.
   copy.get<Node::Mapping>()
       ->entries[0]
       .first.get<Node::Scalar>()
-      ->meta->leading_comments->push_back("# d");
+      ->meta()
+      ->leading_comments->push_back("# d");
   copy.get<Node::Mapping>()->entries[0].second.get<Node::Scalar>()->value = "w";
-  EXPECT_EQ(ok->meta->leading_comments->size(), 1u);
+  EXPECT_EQ(ok->meta()->leading_comments->size(), 1u);
   EXPECT_EQ(ov->value, "v");
   EXPECT_NE(copy, original);
+}
+
+// A core tag alone takes no block; an explicit tag or any extra does, and the block goes again
+// once it holds no more than a core tag. Every step must read back what was set.
+TEST(NodeProps, TagAndExtrasReadBackThroughEveryState) {
+  Node::Scalar s;
+  EXPECT_FALSE(s.tag().has_value());
+  EXPECT_EQ(s.meta(), nullptr);
+  s.set_tag(TagText::fixed(schema::kIntTag));
+  EXPECT_TRUE(s.tag().is_fixed());
+  EXPECT_EQ(s.tag(), schema::kIntTag);
+
+  NodeMeta anchored;
+  anchored.anchor = "a";
+  s.set_meta(anchored);
+  ASSERT_NE(s.meta(), nullptr);
+  EXPECT_EQ(s.meta()->anchor, "a");
+  EXPECT_EQ(s.tag(), schema::kIntTag) << "the core tag moves into the block";
+  EXPECT_TRUE(s.tag().is_fixed());
+
+  s.set_tag(TagText::owned("!local"));
+  EXPECT_EQ(s.tag(), "!local");
+  EXPECT_FALSE(s.tag().is_fixed());
+  EXPECT_EQ(s.meta()->anchor, "a");
+
+  s.set_meta({});
+  EXPECT_EQ(s.meta(), nullptr);
+  EXPECT_EQ(s.tag(), "!local") << "an explicit tag keeps its block without extras";
+
+  s.set_tag(TagText::fixed(schema::kStrTag));
+  EXPECT_TRUE(s.tag().is_fixed());
+  EXPECT_EQ(s.meta(), nullptr);
+
+  s.meta_or_emplace().trailing_comment = "# t";
+  EXPECT_EQ(s.tag(), schema::kStrTag);
+  EXPECT_EQ(s.meta()->trailing_comment, "# t");
+  s.set_tag({});
+  EXPECT_FALSE(s.tag().has_value());
+  EXPECT_EQ(s.meta()->trailing_comment, "# t");
+  EXPECT_EQ(TagView().to_tag_text().has_value(), false);
+  EXPECT_TRUE(TagView(TagText::fixed(schema::kStrTag)).to_tag_text().is_fixed());
+  EXPECT_EQ(TagView(TagText::owned("!x")).to_tag_text(), "!x");
+}
+
+// The kind lives in the same word as the tag: copying or moving the props of one alternative
+// into another must leave each node its own kind, and a node can take the place of its parent.
+TEST(NodeProps, AssignmentsKeepEachNodesKind) {
+  Node::Scalar scalar;
+  scalar.value = "v";
+  scalar.set_tag(TagText::owned("!s"));
+  Node::Mapping mapping;
+  mapping.props = scalar.props;
+  EXPECT_EQ(mapping.tag(), "!s");
+  Node from_mapping(mapping);
+  EXPECT_TRUE(from_mapping.is<Node::Mapping>());
+  Node::Sequence sequence;
+  sequence.props = std::move(mapping.props);
+  EXPECT_TRUE(Node(sequence).is<Node::Sequence>());
+  EXPECT_TRUE(Node(mapping).is<Node::Mapping>());
+  EXPECT_FALSE(mapping.tag().has_value());
+
+  Node node(Node::Alias("a", {0, 2}));
+  EXPECT_TRUE(node.is<Node::Alias>());
+  EXPECT_FALSE(node.tag().has_value());
+  EXPECT_EQ(node.meta(), nullptr);
+  node = Node(scalar);
+  ASSERT_TRUE(node.is<Node::Scalar>());
+  EXPECT_EQ(node.get<Node::Scalar>()->value, "v");
+  EXPECT_EQ(node.tag(), "!s");
+
+  Node::Mapping parent;
+  parent.entries.emplace_back(Node(scalar), Node(Node::Sequence{}));
+  parent.entries[0].second.get<Node::Sequence>()->items.emplace_back(scalar);
+  Node tree(parent);
+  tree = tree.get<Node::Mapping>()->entries[0].second; // a copy of its own child
+  ASSERT_TRUE(tree.is<Node::Sequence>());
+  EXPECT_EQ(tree.get<Node::Sequence>()->items.size(), 1u);
+  Node again(parent);
+  again = std::move(again.get<Node::Mapping>()->entries[0].first); // and a move of it
+  ASSERT_TRUE(again.is<Node::Scalar>());
+  EXPECT_EQ(again.tag(), "!s");
+  auto& emplaced = again.emplace<Node::Mapping>();
+  EXPECT_TRUE(again.is<Node::Mapping>());
+  EXPECT_TRUE(emplaced.entries.empty());
+  EXPECT_FALSE(again.tag().has_value());
 }
 
 // Texts of up to 13 bytes live inside the object, longer ones on the heap: both sides of the
@@ -94,7 +181,7 @@ TEST(NodeText, InlineAndHeapTextsBehaveAlike) {
     EXPECT_EQ(moved, "short");
     EXPECT_EQ("<" + text + ">", "<" + std::string(source) + ">");
   }
-  static_assert(sizeof(Node) <= 48);
+  static_assert(sizeof(Node) == 32);
 }
 
 TEST(NodeList, GrowsCopiesAndErasesLikeAVector) {

@@ -95,9 +95,8 @@ struct Resolved {
 Resolved resolve(Node node, ScalarSchema schema) {
   const LineIndex index("");
   EXPECT_FALSE(loader::apply_schema_to_node(node, schema, index).has_value());
-  const TagText* tag = node.tag();
-  return {tag && *tag ? std::string(tag->view()) : "None",
-          node.meta() != nullptr && node.meta()->has_value()};
+  const TagView tag = node.tag();
+  return {tag ? std::string(tag.view()) : "None", node.meta() != nullptr};
 }
 
 Node scalar(std::string value, ScalarStyle style, TagText tag = {},
@@ -105,10 +104,10 @@ Node scalar(std::string value, ScalarStyle style, TagText tag = {},
   Node::Scalar s;
   s.value = std::move(value);
   s.style = style;
-  s.tag = std::move(tag);
+  s.set_tag(std::move(tag));
   NodeMeta meta;
   meta.tag_loc = tag_loc;
-  s.meta = NodeMeta::unless_all_absent(meta);
+  s.set_meta(NodeMeta::unless_all_absent(meta));
   return Node(std::move(s));
 }
 
@@ -121,18 +120,18 @@ TEST(ApplySchema, StylesAndTags) {
     bool has_meta;
   };
   Node::Sequence bang_seq;
-  bang_seq.tag = TagText::owned("!");
+  bang_seq.set_tag(TagText::owned("!"));
   NodeMeta seq_meta;
   seq_meta.tag_loc = Span{0, 1};
-  bang_seq.meta = NodeMeta::unless_all_absent(seq_meta);
+  bang_seq.set_meta(NodeMeta::unless_all_absent(seq_meta));
   Node::Sequence anchored_seq = bang_seq;
-  anchored_seq.meta->anchor = "a";
+  anchored_seq.meta()->anchor = "a";
   Node::Mapping bang_map;
-  bang_map.tag = TagText::owned("!");
-  bang_map.meta = NodeMeta::unless_all_absent(seq_meta);
+  bang_map.set_tag(TagText::owned("!"));
+  bang_map.set_meta(NodeMeta::unless_all_absent(seq_meta));
   Node::Mapping custom_map;
-  custom_map.tag = TagText::owned("!m");
-  custom_map.meta = NodeMeta::unless_all_absent(seq_meta);
+  custom_map.set_tag(TagText::owned("!m"));
+  custom_map.set_meta(NodeMeta::unless_all_absent(seq_meta));
   const std::vector<Case> cases = {
       {"quoted number is str", scalar("12", ScalarStyle::SingleQuoted), ScalarSchema::Core,
        std::string(kStrTag), false},
@@ -170,11 +169,11 @@ TEST(ApplySchema, StylesAndTags) {
   Node anchored(anchored_seq);
   const LineIndex index("");
   ASSERT_FALSE(loader::apply_schema_to_node(anchored, ScalarSchema::Core, index));
-  EXPECT_FALSE((*anchored.meta())->tag_loc.has_value());
-  EXPECT_EQ((*anchored.meta())->anchor, "a");
-  Node alias(Node::Alias{"x", {0, 2}, {}, {}});
+  EXPECT_FALSE(anchored.meta()->tag_loc.has_value());
+  EXPECT_EQ(anchored.meta()->anchor, "a");
+  Node alias(Node::Alias("x", {0, 2}));
   ASSERT_FALSE(loader::apply_schema_to_node(alias, ScalarSchema::Json, index));
-  EXPECT_EQ(alias.tag(), nullptr);
+  EXPECT_FALSE(alias.tag().has_value());
 }
 
 TEST(ApplySchema, JsonNoMatchValueAndPosition) {
@@ -224,10 +223,10 @@ TEST(ApplySchema, ThroughTheLoader) {
   auto loaded = failsafe.load("[1, ~, {a: true}]\n");
   ASSERT_TRUE(loaded.has_value());
   const auto& items = (*loaded)[0].root.get<Node::Sequence>()->items;
-  EXPECT_EQ(items[0].get<Node::Scalar>()->tag, kStrTag);
-  EXPECT_EQ(items[1].get<Node::Scalar>()->tag, kStrTag);
-  EXPECT_EQ(items[2].get<Node::Mapping>()->tag, kMapTag);
-  EXPECT_EQ((*loaded)[0].root.get<Node::Sequence>()->tag, kSeqTag);
+  EXPECT_EQ(items[0].get<Node::Scalar>()->tag(), kStrTag);
+  EXPECT_EQ(items[1].get<Node::Scalar>()->tag(), kStrTag);
+  EXPECT_EQ(items[2].get<Node::Mapping>()->tag(), kMapTag);
+  EXPECT_EQ((*loaded)[0].root.get<Node::Sequence>()->tag(), kSeqTag);
 }
 
 } // namespace

@@ -60,14 +60,14 @@ std::optional<std::vector<json>> parse_json_stream(const std::string& text) {
 
 std::optional<double> number_of(const Node::Scalar& s) {
   const std::string v = s.value.str();
-  if (s.tag == schema::kIntTag) {
+  if (s.tag() == schema::kIntTag) {
     if (v.rfind("0o", 0) == 0)
       return static_cast<double>(std::strtoull(v.c_str() + 2, nullptr, 8));
     if (v.rfind("0x", 0) == 0)
       return static_cast<double>(std::strtoull(v.c_str() + 2, nullptr, 16));
     return std::strtod(v.c_str(), nullptr);
   }
-  if (s.tag == schema::kFloatTag) {
+  if (s.tag() == schema::kFloatTag) {
     std::string t = v;
     if (t == ".nan" || t == ".NaN" || t == ".NAN")
       return std::nan("");
@@ -83,10 +83,10 @@ std::optional<double> number_of(const Node::Scalar& s) {
 /// Where `node` and `expected` first differ ("" when equal).
 std::string compare(const Node& node, const json& expected, const std::string& path) {
   if (const auto* s = node.get<Node::Scalar>()) {
-    if (s->tag == schema::kNullTag) {
+    if (s->tag() == schema::kNullTag) {
       return expected.is_null() ? "" : path + ": null vs " + expected.dump();
     }
-    if (s->tag == schema::kBoolTag) {
+    if (s->tag() == schema::kBoolTag) {
       const bool value = s->value[0] == 't' || s->value[0] == 'T';
       return expected.is_boolean() && expected.get<bool>() == value
                  ? ""

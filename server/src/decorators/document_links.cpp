@@ -141,7 +141,7 @@ void collect_node_links(const Node& node, const url::Url* base, std::vector<Docu
   const auto* scalar = node.get<Node::Scalar>();
   if (scalar == nullptr)
     return;
-  if (scalar->tag.view() == kIncludeTag)
+  if (scalar->tag().view() == kIncludeTag)
     include_link(*scalar, base, links, line_index);
   else
     scalar_links(*scalar, links, line_index);

@@ -15,9 +15,9 @@ using yaml_parser::Node;
 
 const std::string* anchor_of(const Node& node) {
   const auto* meta = node.meta();
-  if (meta == nullptr || !meta->has_value())
+  if (meta == nullptr)
     return nullptr;
-  const auto& anchor = (*meta)->anchor;
+  const auto& anchor = meta->anchor;
   return anchor ? &*anchor : nullptr;
 }
 

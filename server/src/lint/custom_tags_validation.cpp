@@ -26,10 +26,10 @@ std::optional<CustomTagKind> kind_of(const Node& node) {
 
 void check_tag(const Node& node, CustomTagKind actual, const TagTable& table,
                std::vector<lsp_types::Diagnostic>& out, const yaml_parser::LineIndex& index) {
-  const auto* tag = node.tag();
-  if (tag == nullptr || !tag->has_value())
+  const yaml_parser::TagView tag = node.tag();
+  if (!tag.has_value())
     return;
-  const std::string_view text = tag->view();
+  const std::string_view text = tag.view();
   if (text.starts_with(kStandardTagPrefix))
     return;
   const auto found = table.find(text);

@@ -17,7 +17,7 @@ using yaml_parser::Node;
 // The text of a key that takes part in the order: a scalar whose tag is not the core null tag.
 const Node::Scalar* ordered_key(const Node& key) {
   const auto* scalar = key.get<Node::Scalar>();
-  if (scalar == nullptr || scalar->tag == kCoreNullTag)
+  if (scalar == nullptr || scalar->tag() == kCoreNullTag)
     return nullptr;
   return scalar;
 }

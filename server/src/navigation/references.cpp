@@ -41,8 +41,8 @@ void collect_node(const Node& node, std::vector<Occurrence>& anchors,
     aliases.push_back(Occurrence{alias->name.view(), alias->loc});
     return;
   }
-  if (const auto* meta = node.meta(); meta != nullptr && meta->has_value()) {
-    const yaml_parser::NodeMeta& m = **meta;
+  if (const auto* meta = node.meta(); meta != nullptr) {
+    const yaml_parser::NodeMeta& m = *meta;
     if (m.anchor && m.anchor_loc)
       anchors.push_back(Occurrence{*m.anchor, *m.anchor_loc});
   }

@@ -103,7 +103,7 @@ TEST(WalkAliasTest, RecursiveAliasStopsAtTheDepthLimit) {
 TEST(WalkAliasTest, AliasWithoutAnchorIsLeftUnchecked) {
   const std::string text = "*nowhere";
   const yaml_parser::LineIndex index(text);
-  const Node root(Node::Alias{yaml_parser::Text("nowhere"), yaml_parser::Span{0, 8}, {}, {}});
+  const Node root(Node::Alias(yaml_parser::Text("nowhere"), yaml_parser::Span{0, 8}));
   schema::JsonSchema typed;
   typed.schema_type = schema::SchemaType{schema::SchemaType::Single{"object"}};
   std::vector<lsp_types::Diagnostic> diagnostics;

@@ -2,114 +2,240 @@
 // extras `NodeMeta` (anchor, tag span, attached comments) and `Document`. Copies are deep; only
 // the static core-schema tag texts and a document's `LineIndex` are ever shared.
 // Nothing here parses: the loader builds these trees, everything else reads them.
-// Layout: a `Node` takes 48 bytes. Scalar values and alias names are `Text` (owned, short ones
-// inline), a collection's children a `List` (one pointer; reads like a `std::vector`), and the
-// rarely present extras sit behind one pointer (`ValuePtr`).
+// Layout: a `Node` takes 32 bytes, so a mapping entry takes 64. Its first word holds the kind,
+// the tag and the rarely present extras (`NodeProps`); scalar values and alias names are `Text`
+// (owned, short ones inline), a collection's children a `List` (one pointer; reads like a
+// `std::vector`).
 #pragma once
 
 #include "yaml_parser/event.hpp"
 #include "yaml_parser/list.hpp"
+#include "yaml_parser/node_props.hpp"
 #include "yaml_parser/pos.hpp"
 #include "yaml_parser/tag_text.hpp"
 #include "yaml_parser/text.hpp"
 #include "yaml_parser/value_ptr.hpp"
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace yaml_parser {
 
-/// Per-node extras; a node carries one only while at least one field is set.
-struct NodeMeta {
-  std::optional<std::string> anchor;                        ///< without the "&"
-  std::optional<Span> anchor_loc;                           ///< the anchor property as written
-  std::optional<Span> tag_loc;                              ///< the tag property as written
-  std::optional<std::vector<std::string>> leading_comments; ///< own-line comments, each with "#"
-  std::optional<std::string> trailing_comment;              ///< with its "#"
+namespace detail {
 
-  /// Absent when all five fields are absent (a present empty list counts as set), else `meta`.
-  static ValuePtr<NodeMeta> unless_all_absent(NodeMeta meta);
-  bool all_absent() const {
-    return !anchor && !anchor_loc && !tag_loc && !leading_comments && !trailing_comment;
-  }
-  friend bool operator==(const NodeMeta&, const NodeMeta&) = default;
+/// The tag and extras of one alternative of `Node`, read and set through its `props` (an empty
+/// base: it adds no bytes to the alternative).
+template <class Self> struct PropsAccess {
+  TagView tag() const { return self().props.tag(); }
+  void set_tag(TagText tag) { self().props.set_tag(std::move(tag)); }
+  /// nullptr when the node has no extras.
+  const NodeMeta* meta() const { return self().props.meta(); }
+  NodeMeta* meta() { return self().props.meta(); }
+  NodeMeta& meta_or_emplace() { return self().props.meta_or_emplace(); }
+  void set_meta(ValuePtr<NodeMeta> meta) { self().props.set_meta(std::move(meta)); }
+  /// The base holds nothing: the alternative's own comparison compares `props`.
+  friend bool operator==(const PropsAccess&, const PropsAccess&) { return true; }
+
+private:
+  const Self& self() const { return static_cast<const Self&>(*this); }
+  Self& self() { return static_cast<Self&>(*this); }
 };
 
-struct Node {
-  struct Scalar {
-    Text value; ///< decoded content (owned; `value.view()` for a `std::string_view`)
+} // namespace detail
+
+/// A node of the tree: one of four alternatives, each 32 bytes with its kind, tag and extras in
+/// its first word (`NodeProps`). Reads like a variant (`is`, `get`, `emplace`, `visit`).
+class Node {
+public:
+  struct Scalar : detail::PropsAccess<Scalar> {
+    NodeProps props{NodeKind::Scalar}; ///< kind, tag, extras: use `tag()`, `meta()`
+    Text value;                        ///< decoded content (owned; `value.view()` for a view)
     ScalarStyle style;
-    TagText tag;
     Span loc;
-    ValuePtr<NodeMeta> meta;
     friend bool operator==(const Scalar&, const Scalar&) = default;
   };
-  struct Mapping {
+  struct Mapping : detail::PropsAccess<Mapping> {
+    NodeProps props{NodeKind::Mapping};
     /// (key, value) pairs in source order, duplicate keys kept; `entries[i].first` is a key.
     List<std::pair<Node, Node>> entries;
     CollectionStyle style = CollectionStyle::Block;
-    TagText tag;
     Span loc;
-    ValuePtr<NodeMeta> meta;
     friend bool operator==(const Mapping& a, const Mapping& b);
   };
-  struct Sequence {
+  struct Sequence : detail::PropsAccess<Sequence> {
+    NodeProps props{NodeKind::Sequence};
     List<Node> items; ///< in source order
     CollectionStyle style = CollectionStyle::Block;
-    TagText tag;
     Span loc;
-    ValuePtr<NodeMeta> meta;
     friend bool operator==(const Sequence& a, const Sequence& b);
   };
-  struct Alias {
+  /// An alias has no tag and no anchor: its extras hold only its attached comments.
+  struct Alias : detail::PropsAccess<Alias> {
+    NodeProps props{NodeKind::Alias};
     Text name; ///< without the "*"
     Span loc;
-    ValuePtr<std::vector<std::string>> leading_comments; ///< each with "#"; never an empty list
-    ValuePtr<std::string> trailing_comment;              ///< with its "#"
+
+    Alias() = default;
+    Alias(Text alias_name, Span span) : name(std::move(alias_name)), loc(span) {}
+    /// Each with "#"; nullptr when there are none.
+    const std::vector<std::string>* leading_comments() const;
+    /// With its "#"; nullptr when there is none.
+    const std::string* trailing_comment() const;
     friend bool operator==(const Alias&, const Alias&) = default;
   };
 
-  /// Alternatives in declaration order.
-  using Kind = std::variant<Scalar, Mapping, Sequence, Alias>;
-  Kind kind;
+  // Defined before their first use: the return type is deduced from the body.
+  /// `f(alternative)` with the alternative this node holds.
+  template <class F> decltype(auto) visit(F&& f) const {
+    switch (kind()) {
+    case NodeKind::Scalar:
+      return f(scalar_);
+    case NodeKind::Mapping:
+      return f(mapping_);
+    case NodeKind::Sequence:
+      return f(sequence_);
+    case NodeKind::Alias:
+      break;
+    }
+    return f(alias_);
+  }
+  template <class F> decltype(auto) visit(F&& f) {
+    switch (kind()) {
+    case NodeKind::Scalar:
+      return f(scalar_);
+    case NodeKind::Mapping:
+      return f(mapping_);
+    case NodeKind::Sequence:
+      return f(sequence_);
+    case NodeKind::Alias:
+      break;
+    }
+    return f(alias_);
+  }
 
-  Node() = default;
-  Node(Scalar s) : kind(std::move(s)) {}   // NOLINT: a variant is written as itself
-  Node(Mapping m) : kind(std::move(m)) {}  // NOLINT
-  Node(Sequence s) : kind(std::move(s)) {} // NOLINT
-  Node(Alias a) : kind(std::move(a)) {}    // NOLINT
+  Node() : scalar_() {}                         ///< an empty plain scalar
+  Node(Scalar s) : scalar_(std::move(s)) {}     // NOLINT: an alternative converts implicitly
+  Node(Mapping m) : mapping_(std::move(m)) {}   // NOLINT
+  Node(Sequence s) : sequence_(std::move(s)) {} // NOLINT
+  Node(Alias a) : alias_(std::move(a)) {}       // NOLINT
+  Node(const Node& other) {
+    other.visit([this](const auto& n) { construct(n); });
+  }
+  Node(Node&& other) noexcept {
+    other.visit([this](auto& n) { construct(std::move(n)); });
+  }
+  // Through a temporary: the other node may live inside this one (a child).
+  Node& operator=(const Node& other) {
+    if (this != &other)
+      replace(Node(other));
+    return *this;
+  }
+  Node& operator=(Node&& other) noexcept {
+    if (this != &other)
+      replace(Node(std::move(other)));
+    return *this;
+  }
+  ~Node() { destroy(); }
 
-  template <class T> bool is() const { return std::holds_alternative<T>(kind); }
-  template <class T> const T* get() const { return std::get_if<T>(&kind); }
-  template <class T> T* get() { return std::get_if<T>(&kind); }
-
+  NodeKind kind() const { return scalar_.props.kind(); }
+  template <class T> bool is() const { return kind() == kind_of<T>(); }
+  template <class T> const T* get() const { return is<T>() ? &member<T>() : nullptr; }
+  template <class T> T* get() { return is<T>() ? &member<T>() : nullptr; }
+  /// Makes the node a default `T`, built in place; returns it.
+  template <class T> T& emplace() {
+    destroy();
+    construct(T{});
+    return member<T>();
+  }
   /// The node's span in the whole text (bytes, end exclusive).
-  Span loc() const;
+  Span loc() const {
+    return visit([](const auto& n) { return n.loc; });
+  }
   /// The tag (absent for aliases).
-  const TagText* tag() const;
-  /// The metadata pointer (nullptr for aliases, which keep their comments themselves).
-  ValuePtr<NodeMeta>* meta();
-  const ValuePtr<NodeMeta>* meta() const;
+  TagView tag() const { return is<Alias>() ? TagView() : scalar_props().tag(); }
+  /// The extras (nullptr for aliases, which keep only their comments, and for a node without).
+  const NodeMeta* meta() const { return is<Alias>() ? nullptr : scalar_props().meta(); }
+  NodeMeta* meta() { return is<Alias>() ? nullptr : props().meta(); }
+  /// The extras, created empty when absent; an alias's hold only its comments.
+  NodeMeta& meta_or_emplace() { return props().meta_or_emplace(); }
+  /// Replaces the extras (absent: removes them).
+  void set_meta(ValuePtr<NodeMeta> meta) { props().set_meta(std::move(meta)); }
 
   /// Deep equality of every field (spans, tags, metadata and comments included).
-  friend bool operator==(const Node& a, const Node& b) { return a.kind == b.kind; }
+  friend bool operator==(const Node& a, const Node& b) {
+    if (a.kind() != b.kind())
+      return false;
+    return a.visit(
+        [&b](const auto& n) { return n == b.member<std::remove_cvref_t<decltype(n)>>(); });
+  }
+
+private:
+  template <class T> static constexpr NodeKind kind_of() {
+    if constexpr (std::is_same_v<T, Scalar>)
+      return NodeKind::Scalar;
+    else if constexpr (std::is_same_v<T, Mapping>)
+      return NodeKind::Mapping;
+    else if constexpr (std::is_same_v<T, Sequence>)
+      return NodeKind::Sequence;
+    else
+      return NodeKind::Alias;
+  }
+  template <class T> const T& member() const {
+    if constexpr (std::is_same_v<T, Scalar>)
+      return scalar_;
+    else if constexpr (std::is_same_v<T, Mapping>)
+      return mapping_;
+    else if constexpr (std::is_same_v<T, Sequence>)
+      return sequence_;
+    else
+      return alias_;
+  }
+  template <class T> T& member() { return const_cast<T&>(std::as_const(*this).member<T>()); }
+  // Every alternative begins with its `NodeProps`, so any of them reads it.
+  const NodeProps& scalar_props() const { return scalar_.props; }
+  NodeProps& props() { return scalar_.props; }
+
+  template <class T> void construct(T&& value) {
+    using U = std::remove_cvref_t<T>;
+    new (&member<U>()) U(std::forward<T>(value));
+  }
+  void destroy() {
+    visit([](auto& n) {
+      using U = std::remove_cvref_t<decltype(n)>;
+      n.~U();
+    });
+  }
+  void replace(Node&& other) noexcept {
+    destroy();
+    other.visit([this](auto& n) { construct(std::move(n)); });
+  }
+
+  union {
+    Scalar scalar_;
+    Mapping mapping_;
+    Sequence sequence_;
+    Alias alias_;
+  };
 };
 
 // Defined once `Node` is complete: comparing the children needs the whole type.
 inline bool operator==(const Node::Mapping& a, const Node::Mapping& b) {
-  return a.entries == b.entries && a.style == b.style && a.tag == b.tag && a.loc == b.loc &&
-         a.meta == b.meta;
+  return a.props == b.props && a.entries == b.entries && a.style == b.style && a.loc == b.loc;
 }
 inline bool operator==(const Node::Sequence& a, const Node::Sequence& b) {
-  return a.items == b.items && a.style == b.style && a.tag == b.tag && a.loc == b.loc &&
-         a.meta == b.meta;
+  return a.props == b.props && a.items == b.items && a.style == b.style && a.loc == b.loc;
 }
 
-static_assert(sizeof(Node) <= 48, "a node must stay small: trees hold millions of them");
+static_assert(sizeof(Node) == 32, "a node must stay small: trees hold millions of them");
+static_assert(std::is_standard_layout_v<Node::Scalar> && std::is_standard_layout_v<Node::Mapping> &&
+                  std::is_standard_layout_v<Node::Sequence> &&
+                  std::is_standard_layout_v<Node::Alias>,
+              "the kind is read through whichever alternative: they must share their first word");
 
 /// One loaded YAML document.
 struct Document {

@@ -63,6 +63,10 @@ public:
   std::string_view operator*() const { return view(); }
   /// Refers to a static text rather than owning its copy.
   bool is_fixed() const { return bits_ != 0 && (bits_ & 1) == 0; }
+  /// The static text a fixed tag refers to; nullptr for an owned or absent tag.
+  const std::string_view* fixed_text() const {
+    return is_fixed() ? reinterpret_cast<const std::string_view*>(bits_) : nullptr;
+  }
 
   friend bool operator==(const TagText& a, const TagText& b) {
     return a.has_value() == b.has_value() && a.view() == b.view();
@@ -105,6 +109,49 @@ private:
   }
 
   std::uintptr_t bits_ = 0;
+};
+
+/// A tag read from a node: its text (a view into the node or into a static text) and whether
+/// the node has one. Cheap to copy; valid while the node is unchanged.
+class TagView {
+public:
+  TagView() = default; ///< absent
+  explicit TagView(const TagText& tag)
+      : text_(tag.view()), fixed_(tag.fixed_text()), present_(tag.has_value()) {}
+  /// A tag that refers to `text`, a static text (see `TagText::fixed`).
+  static TagView fixed(const std::string_view* text) {
+    TagView t;
+    t.text_ = *text;
+    t.fixed_ = text;
+    t.present_ = true;
+    return t;
+  }
+
+  bool has_value() const { return present_; }
+  explicit operator bool() const { return present_; }
+  /// The text; empty when absent.
+  std::string_view view() const { return text_; }
+  std::string_view operator*() const { return text_; }
+  bool is_fixed() const { return fixed_ != nullptr; }
+  /// The tag as a value of its own: a static text stays shared, an explicit one is copied.
+  TagText to_tag_text() const {
+    if (fixed_ != nullptr)
+      return TagText::fixed(*fixed_);
+    return present_ ? TagText::owned(text_) : TagText();
+  }
+
+  friend bool operator==(const TagView& a, const TagView& b) {
+    return a.present_ == b.present_ && a.text_ == b.text_;
+  }
+  /// An absent tag equals no text.
+  friend bool operator==(const TagView& a, std::string_view b) {
+    return a.present_ && a.text_ == b;
+  }
+
+private:
+  std::string_view text_;
+  const std::string_view* fixed_ = nullptr;
+  bool present_ = false;
 };
 
 } // namespace yaml_parser

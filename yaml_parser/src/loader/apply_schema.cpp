@@ -3,16 +3,16 @@
 namespace yaml_parser::loader {
 namespace {
 
-void resolve_collection(TagText& tag, ValuePtr<NodeMeta>& meta, const std::string_view& standard) {
-  if (tag && tag.view() != "!")
+void resolve_collection(NodeProps& props, const std::string_view& standard) {
+  if (const TagView tag = props.tag(); tag && tag.view() != "!")
     return;
-  tag = TagText::fixed(standard);
+  props.set_tag(TagText::fixed(standard));
   // The written "!" is gone from the tree's point of view: its span would point at a tag
   // the node no longer shows.
-  if (meta) {
+  if (NodeMeta* meta = props.meta()) {
     meta->tag_loc.reset();
     if (meta->all_absent())
-      meta.reset();
+      props.set_meta({});
   }
 }
 
@@ -56,31 +56,31 @@ std::string escape_no_match_value(std::string_view text) {
 std::optional<LoadError> apply_schema_to_node(Node& node, ScalarSchema schema,
                                               const LineIndex& line_index) {
   if (auto* m = node.get<Node::Mapping>()) {
-    resolve_collection(m->tag, m->meta, schema::kMapTag);
+    resolve_collection(m->props, schema::kMapTag);
     return std::nullopt;
   }
   if (auto* q = node.get<Node::Sequence>()) {
-    resolve_collection(q->tag, q->meta, schema::kSeqTag);
+    resolve_collection(q->props, schema::kSeqTag);
     return std::nullopt;
   }
   auto* s = node.get<Node::Scalar>();
   if (s == nullptr)
     return std::nullopt;
-  if (s->tag) {
-    if (s->tag.view() == "!")
-      s->tag = TagText::fixed(schema::kStrTag);
+  if (const TagView tag = s->tag()) {
+    if (tag.view() == "!")
+      s->set_tag(TagText::fixed(schema::kStrTag));
     return std::nullopt;
   }
   if (schema == ScalarSchema::Failsafe || s->style.kind != ScalarStyle::Plain) {
-    s->tag = TagText::fixed(schema::kStrTag);
+    s->set_tag(TagText::fixed(schema::kStrTag));
     return std::nullopt;
   }
   if (schema == ScalarSchema::Core) {
-    s->tag = TagText::fixed(schema::resolve_core_plain(s->value));
+    s->set_tag(TagText::fixed(schema::resolve_core_plain(s->value)));
     return std::nullopt;
   }
   if (const auto type = schema::resolve_json_plain(s->value)) {
-    s->tag = TagText::fixed(schema::json_type_tag(*type));
+    s->set_tag(TagText::fixed(schema::json_type_tag(*type)));
     return std::nullopt;
   }
   return LoadError{LoadError::JsonSchemaNoMatch{escape_no_match_value(s->value),

@@ -257,12 +257,12 @@ bool LoadState::apply_schema(Node& node) {
 bool LoadState::build_scalar(Event::Scalar&& event, Span span, Node& out) {
   Props props = unpack_meta(std::move(event.meta));
   // Built in place: a node moved into its slot would cost a move and a destruction more.
-  auto& scalar = out.kind.emplace<Node::Scalar>();
+  auto& scalar = out.emplace<Node::Scalar>();
   scalar.value = Text(event.value.view());
   scalar.style = event.style;
-  scalar.tag = tag_from(std::move(props.tag));
+  scalar.set_tag(tag_from(std::move(props.tag)));
   scalar.loc = span;
-  scalar.meta = meta_from(props);
+  scalar.set_meta(meta_from(props));
   if (!apply_schema(out))
     return false;
   if (props.anchor) {
@@ -291,9 +291,9 @@ bool LoadState::build_collection(Event event, Span span, Node& out) {
         LoadError{LoadError::NestingDepthLimit{pos(span.start), settings_.max_nesting_depth}});
   }
   if (is_mapping) {
-    out.kind.emplace<Node::Mapping>().style = style;
+    out.emplace<Node::Mapping>().style = style;
   } else {
-    out.kind.emplace<Node::Sequence>().style = style;
+    out.emplace<Node::Sequence>().style = style;
   }
   if (!read_children(out, is_mapping))
     return false;
@@ -306,14 +306,14 @@ bool LoadState::build_collection(Event event, Span span, Node& out) {
   }
   --depth_;
   if (auto* m = out.get<Node::Mapping>()) {
-    m->tag = tag_from(std::move(props.tag));
+    m->set_tag(tag_from(std::move(props.tag)));
     m->loc = loc;
-    m->meta = meta_from(props);
+    m->set_meta(meta_from(props));
   } else {
     auto* q = out.get<Node::Sequence>();
-    q->tag = tag_from(std::move(props.tag));
+    q->set_tag(tag_from(std::move(props.tag)));
     q->loc = loc;
-    q->meta = meta_from(props);
+    q->set_meta(meta_from(props));
   }
   if (!apply_schema(out))
     return false;

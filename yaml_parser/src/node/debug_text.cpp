@@ -64,7 +64,7 @@ void append_text_list(std::string& out, const std::vector<std::string>& list) {
   out += ']';
 }
 
-void append_tag(std::string& out, const TagText& tag) {
+void append_tag(std::string& out, const TagView& tag) {
   if (!tag) {
     out += "None";
     return;
@@ -74,7 +74,7 @@ void append_tag(std::string& out, const TagText& tag) {
   out += ')';
 }
 
-void append_meta(std::string& out, const ValuePtr<NodeMeta>& meta) {
+void append_meta(std::string& out, const NodeMeta* meta) {
   if (!meta) {
     out += "None";
     return;
@@ -228,11 +228,11 @@ void append_debug_text(std::string& out, const Node& node) {
     out += ", style: ";
     append_debug_text(out, s->style);
     out += ", tag: ";
-    append_tag(out, s->tag);
+    append_tag(out, s->tag());
     out += ", loc: ";
     append_debug_text(out, s->loc);
     out += ", meta: ";
-    append_meta(out, s->meta);
+    append_meta(out, s->meta());
     out += " }";
   } else if (const auto* m = node.get<Node::Mapping>()) {
     out += "Mapping { entries: [";
@@ -248,11 +248,11 @@ void append_debug_text(std::string& out, const Node& node) {
     out += "], style: ";
     append_debug_text(out, m->style);
     out += ", tag: ";
-    append_tag(out, m->tag);
+    append_tag(out, m->tag());
     out += ", loc: ";
     append_debug_text(out, m->loc);
     out += ", meta: ";
-    append_meta(out, m->meta);
+    append_meta(out, m->meta());
     out += " }";
   } else if (const auto* q = node.get<Node::Sequence>()) {
     out += "Sequence { items: [";
@@ -264,11 +264,11 @@ void append_debug_text(std::string& out, const Node& node) {
     out += "], style: ";
     append_debug_text(out, q->style);
     out += ", tag: ";
-    append_tag(out, q->tag);
+    append_tag(out, q->tag());
     out += ", loc: ";
     append_debug_text(out, q->loc);
     out += ", meta: ";
-    append_meta(out, q->meta);
+    append_meta(out, q->meta());
     out += " }";
   } else if (const auto* a = node.get<Node::Alias>()) {
     out += "Alias { name: ";
@@ -276,17 +276,17 @@ void append_debug_text(std::string& out, const Node& node) {
     out += ", loc: ";
     append_debug_text(out, a->loc);
     out += ", leading_comments: ";
-    if (a->leading_comments) {
+    if (const auto* comments = a->leading_comments()) {
       out += "Some(";
-      append_text_list(out, *a->leading_comments);
+      append_text_list(out, *comments);
       out += ')';
     } else {
       out += "None";
     }
     out += ", trailing_comment: ";
-    if (a->trailing_comment) {
+    if (const auto* comment = a->trailing_comment()) {
       out += "Some(";
-      append_debug_quoted(out, *a->trailing_comment);
+      append_debug_quoted(out, *comment);
       out += ')';
     } else {
       out += "None";

@@ -64,14 +64,13 @@ void push(std::vector<SpanToken>& tokens, Span span, TokenType type, std::uint32
   tokens.push_back({span, type, modifiers});
 }
 
-void push_properties(const yaml_parser::ValuePtr<yaml_parser::NodeMeta>* meta,
-                     std::vector<SpanToken>& tokens) {
-  if (meta == nullptr || !*meta)
+void push_properties(const yaml_parser::NodeMeta* meta, std::vector<SpanToken>& tokens) {
+  if (meta == nullptr)
     return;
-  if ((*meta)->anchor_loc)
-    push(tokens, *(*meta)->anchor_loc, TokenType::Variable, declaration_modifier);
-  if ((*meta)->tag_loc)
-    push(tokens, *(*meta)->tag_loc, TokenType::Type);
+  if (meta->anchor_loc)
+    push(tokens, *meta->anchor_loc, TokenType::Variable, declaration_modifier);
+  if (meta->tag_loc)
+    push(tokens, *meta->tag_loc, TokenType::Type);
 }
 
 void push_scalar(const Node::Scalar& scalar, std::vector<SpanToken>& tokens,

@@ -397,11 +397,11 @@ SymbolKind node_symbol_kind(const Node& node) {
   const auto* scalar = node.get<Node::Scalar>();
   if (scalar == nullptr)
     return SymbolKind::String;
-  if (scalar->tag == s::kIntTag || scalar->tag == s::kFloatTag)
+  if (scalar->tag() == s::kIntTag || scalar->tag() == s::kFloatTag)
     return SymbolKind::Number;
-  if (scalar->tag == s::kBoolTag)
+  if (scalar->tag() == s::kBoolTag)
     return SymbolKind::Boolean;
-  if (scalar->tag == s::kNullTag)
+  if (scalar->tag() == s::kNullTag)
     return SymbolKind::Null;
   return SymbolKind::String;
 }

@@ -21,13 +21,13 @@ std::string spaces(std::size_t n) { return std::string(n, ' '); }
 /// The end of a property written before the node on its line (anchor or tag), or none.
 std::optional<std::uint32_t> properties_end(const Node& node) {
   const auto* meta = node.meta();
-  if (meta == nullptr || !*meta)
+  if (meta == nullptr)
     return std::nullopt;
   std::optional<std::uint32_t> end;
-  if ((*meta)->anchor_loc)
-    end = (*meta)->anchor_loc->end;
-  if ((*meta)->tag_loc)
-    end = std::max(end.value_or(0), (*meta)->tag_loc->end);
+  if (meta->anchor_loc)
+    end = meta->anchor_loc->end;
+  if (meta->tag_loc)
+    end = std::max(end.value_or(0), meta->tag_loc->end);
   return end;
 }
 
@@ -248,7 +248,7 @@ std::vector<CodeAction> delete_unused_anchor(const Context& context,
   const Node* found = nullptr;
   support::walk(context.documents(), [&](const Node& node, const Place&) {
     const auto* meta = node.meta();
-    if (meta == nullptr || !*meta || !(*meta)->anchor || !(*meta)->anchor_loc)
+    if (meta == nullptr || !meta->anchor || !meta->anchor_loc)
       return false;
     if (!(lsp_types::range_of(context.index(), node.loc()) == diagnostic.range))
       return false;
@@ -257,7 +257,7 @@ std::vector<CodeAction> delete_unused_anchor(const Context& context,
   });
   if (found == nullptr)
     return {};
-  const yaml_parser::Span anchor = *(*found->meta())->anchor_loc;
+  const yaml_parser::Span anchor = *found->meta()->anchor_loc;
   const std::string_view text = context.text();
   if (anchor.end > text.size() || anchor.start >= anchor.end || text[anchor.start] != '&')
     return {};
@@ -267,9 +267,10 @@ std::vector<CodeAction> delete_unused_anchor(const Context& context,
   support::Expectation expect;
   expect.target = found;
   expect.change = [](Node& node) {
-    auto& meta = *node.meta();
-    meta->anchor.reset();
-    meta->anchor_loc.reset();
+    if (yaml_parser::NodeMeta* meta = node.meta()) {
+      meta->anchor.reset();
+      meta->anchor_loc.reset();
+    }
   };
   auto action = support::checked_action(context, "Delete unused anchor", kind_quickfix, &diagnostic,
                                         anchor.start, end, "", expect);

@@ -110,13 +110,13 @@ bool walk(const std::vector<yaml_parser::Document>& documents,
 
 void clear_properties(Node& node) {
   auto* meta = node.meta();
-  if (meta == nullptr || !*meta)
+  if (meta == nullptr)
     return;
-  (*meta)->anchor.reset();
-  (*meta)->anchor_loc.reset();
-  (*meta)->tag_loc.reset();
-  if ((*meta)->all_absent())
-    meta->reset();
+  meta->anchor.reset();
+  meta->anchor_loc.reset();
+  meta->tag_loc.reset();
+  if (meta->all_absent())
+    node.set_meta({});
 }
 
 std::uint32_t line_of(const yaml_parser::LineIndex& index, std::uint32_t offset) {
@@ -171,7 +171,7 @@ Node rewritten(const Node& scalar, std::string_view value, yaml_parser::ScalarSt
   auto& s = *copy.get<Node::Scalar>();
   s.value = value;
   s.style = style;
-  s.tag = yaml_parser::TagText::fixed(tag);
+  s.set_tag(yaml_parser::TagText::fixed(tag));
   clear_properties(copy);
   return copy;
 }
@@ -193,7 +193,7 @@ std::optional<CodeAction> replace_scalar(const Context& context, const Node& tar
   expect.change = [wanted](Node& node) {
     auto& s = *node.get<Node::Scalar>();
     s.value = wanted->value;
-    s.tag = wanted->tag;
+    s.set_tag(wanted->tag().to_tag_text());
   };
   return checked_action(context, std::move(title), kind_quickfix, diagnostic, span.start, span.end,
                         std::move(new_text), expect);

@@ -123,10 +123,7 @@ template <class... Docs> Doc cat(Docs&&... docs) {
 
 std::string spaces(std::size_t n) { return std::string(n, ' '); }
 
-const yaml_parser::NodeMeta* meta_of(const Node& n) {
-  const auto* m = n.meta();
-  return (m != nullptr && *m) ? &**m : nullptr;
-}
+const yaml_parser::NodeMeta* meta_of(const Node& n) { return n.meta(); }
 
 class Builder {
 public:
@@ -372,8 +369,7 @@ private:
   /// A written tag without its source: the resolved tag in a form that needs no directive
   /// ("!!str" for the core tags, a local "!x" as it is, any other as a verbatim "!<...>").
   std::string_view detached_tag(const Node& n) const {
-    const yaml_parser::TagText* t = n.tag();
-    const std::string_view tag = t != nullptr ? t->view() : std::string_view();
+    const std::string_view tag = n.tag().view();
     constexpr std::string_view core = "tag:yaml.org,2002:";
     std::string& out = tag_scratch_.emplace_back();
     if (tag.empty()) {
@@ -579,7 +575,7 @@ Doc Builder::scalar(const Node& n, Place place) {
   const std::string_view v = s.value.view();
   const std::string_view tag = written_tag(n);
   std::string body;
-  const bool is_str = s.tag == yaml_parser::schema::kStrTag;
+  const bool is_str = s.tag() == yaml_parser::schema::kStrTag;
   auto quoted = [&](bool prefer_single) {
     if (scalar_render::needs_escapes(v) || !prefer_single)
       return scalar_render::double_quoted(v);

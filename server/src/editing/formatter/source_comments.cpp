@@ -19,12 +19,12 @@ void collect_opaque(const Node& root, std::string_view text, std::vector<Range>&
   std::vector<const Node*> stack{&root};
   auto add_meta = [&](const Node& n) {
     const auto* meta = n.meta();
-    if (meta == nullptr || !*meta)
+    if (meta == nullptr)
       return;
-    if ((*meta)->anchor_loc)
-      out.emplace_back((*meta)->anchor_loc->start, (*meta)->anchor_loc->end);
-    if ((*meta)->tag_loc)
-      out.emplace_back((*meta)->tag_loc->start, (*meta)->tag_loc->end);
+    if (meta->anchor_loc)
+      out.emplace_back(meta->anchor_loc->start, meta->anchor_loc->end);
+    if (meta->tag_loc)
+      out.emplace_back(meta->tag_loc->start, meta->tag_loc->end);
   };
   while (!stack.empty()) {
     const Node* n = stack.back();

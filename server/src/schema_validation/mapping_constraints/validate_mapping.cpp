@@ -106,11 +106,11 @@ bool apply_patterns(std::string_view key, const Node& value, const schema::JsonS
 // the key's own span: a diagnostic about the name lands on the key, not at the top of the text.
 void apply_property_names(const Node::Scalar& key, const schema::JsonSchema& names_schema,
                           const Path& path, ValidationContext& context, std::uint32_t depth) {
-  Node name(Node::Scalar{key.value,
-                         yaml_parser::ScalarStyle::Plain,
-                         yaml_parser::TagText::fixed(yaml_parser::schema::kStrTag),
-                         key.loc,
-                         {}});
+  Node::Scalar scalar;
+  scalar.value = key.value;
+  scalar.loc = key.loc;
+  scalar.set_tag(yaml_parser::TagText::fixed(yaml_parser::schema::kStrTag));
+  const Node name(std::move(scalar));
   validate_node(name, names_schema, path, context, depth + 1);
 }
 

@@ -137,7 +137,7 @@ void validate_scalar_constraints(const Node& node, const schema::JsonSchema& sch
                                  const Path& path, ValidationContext& context) {
   const Reporter report{node, path, context};
   if (const auto* scalar = node.get<Node::Scalar>()) {
-    if (scalar->tag == yaml_parser::schema::kStrTag)
+    if (scalar->tag() == yaml_parser::schema::kStrTag)
       check_strings(node, scalar->value.view(), schema, path, context, report);
     const bool numeric_keywords = schema.minimum || schema.maximum || schema.exclusive_minimum ||
                                   schema.exclusive_maximum || schema.multiple_of;

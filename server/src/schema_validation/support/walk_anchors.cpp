@@ -26,8 +26,8 @@ std::uint64_t AnchorIndex::index_subtree(const Node& node) {
       count += index_subtree(item);
   }
   const auto* meta = node.meta();
-  if (meta != nullptr && *meta && (*meta)->anchor) {
-    const auto& m = **meta;
+  if (meta != nullptr && meta->anchor) {
+    const auto& m = *meta;
     const std::uint32_t offset = m.anchor_loc ? m.anchor_loc->start : node.loc().start;
     by_name_[std::string_view(*m.anchor)].push_back(Anchored{offset, count, &node});
   }

@@ -90,8 +90,8 @@ lsp_types::Range node_range(const yaml_parser::LineIndex& line_index,
 std::string_view actual_type_name(const yaml_parser::Node& node) {
   using yaml_parser::Node;
   if (const auto* scalar = node.get<Node::Scalar>()) {
-    const std::string_view tag = scalar->tag.view();
-    if (!scalar->tag.has_value())
+    const std::string_view tag = scalar->tag().view();
+    if (!scalar->tag().has_value())
       return "string";
     if (tag == yaml_parser::schema::kIntTag)
       return "integer";
@@ -125,8 +125,8 @@ std::optional<json::Value> yaml_to_json(const yaml_parser::Node& node) {
   if (scalar == nullptr)
     return std::nullopt;
   const std::string_view value = scalar->value.view();
-  const std::string_view tag = scalar->tag.view();
-  if (scalar->tag.has_value()) {
+  const std::string_view tag = scalar->tag().view();
+  if (scalar->tag().has_value()) {
     if (tag == yaml_parser::schema::kIntTag) {
       const auto parsed = scalar_helpers::parse_integer(value);
       if (!parsed)

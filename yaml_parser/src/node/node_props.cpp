@@ -1,0 +1,107 @@
+#include "yaml_parser/node_props.hpp"
+
+#include <utility>
+
+namespace yaml_parser {
+
+static_assert(alignof(std::string_view) >= 8 && alignof(std::max_align_t) >= 8,
+              "the props word keeps three flag bits below its pointer");
+
+ValuePtr<NodeMeta> NodeMeta::unless_all_absent(NodeMeta meta) {
+  if (meta.all_absent())
+    return {};
+  return ValuePtr<NodeMeta>(std::move(meta));
+}
+
+NodeProps::NodeProps(const NodeProps& other) : bits_(other.bits_ & kKindMask) { copy_from(other); }
+
+NodeProps& NodeProps::operator=(const NodeProps& other) {
+  if (this != &other) {
+    NodeProps copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+NodeProps& NodeProps::operator=(NodeProps&& other) noexcept {
+  if (this != &other) {
+    release();
+    bits_ = (other.bits_ & ~kKindMask) | (bits_ & kKindMask);
+    other.bits_ &= kKindMask;
+  }
+  return *this;
+}
+
+void NodeProps::copy_from(const NodeProps& other) {
+  if (const Block* from = other.block()) {
+    set_pointer(reinterpret_cast<std::uintptr_t>(new Block(*from)), true);
+  } else {
+    set_pointer(other.pointer(), false);
+  }
+}
+
+void NodeProps::release() {
+  delete block();
+  bits_ &= kKindMask;
+}
+
+TagView NodeProps::tag() const {
+  if (const Block* b = block())
+    return TagView(b->tag);
+  if (pointer() == 0)
+    return TagView();
+  return TagView::fixed(reinterpret_cast<const std::string_view*>(pointer()));
+}
+
+void NodeProps::set_tag(TagText tag) {
+  if (Block* b = block()) {
+    b->tag = std::move(tag);
+    shrink();
+  } else if (const std::string_view* fixed = tag.fixed_text()) {
+    set_pointer(reinterpret_cast<std::uintptr_t>(fixed), false);
+  } else if (!tag.has_value()) {
+    set_pointer(0, false);
+  } else {
+    block_or_emplace().tag = std::move(tag);
+  }
+}
+
+const NodeMeta* NodeProps::meta() const {
+  const Block* b = block();
+  return b != nullptr ? b->meta.get() : nullptr;
+}
+
+NodeMeta* NodeProps::meta() {
+  Block* b = block();
+  return b != nullptr ? b->meta.get() : nullptr;
+}
+
+NodeMeta& NodeProps::meta_or_emplace() { return block_or_emplace().meta.get_or_emplace(); }
+
+void NodeProps::set_meta(ValuePtr<NodeMeta> meta) {
+  if (!meta.has_value() && block() == nullptr)
+    return;
+  block_or_emplace().meta = std::move(meta);
+  shrink();
+}
+
+NodeProps::Block& NodeProps::block_or_emplace() {
+  if (Block* b = block())
+    return *b;
+  auto* b = new Block;
+  if (pointer() != 0)
+    b->tag = TagText::fixed(*reinterpret_cast<const std::string_view*>(pointer()));
+  set_pointer(reinterpret_cast<std::uintptr_t>(b), true);
+  return *b;
+}
+
+void NodeProps::shrink() {
+  Block* b = block();
+  if (b == nullptr || b->meta.has_value() || (b->tag.has_value() && !b->tag.is_fixed()))
+    return;
+  const std::string_view* fixed = b->tag.fixed_text();
+  delete b;
+  set_pointer(reinterpret_cast<std::uintptr_t>(fixed), false);
+}
+
+} // namespace yaml_parser
