@@ -48,16 +48,39 @@ public:
   /// Assignments take the tag and the extras and keep this object's kind.
   NodeProps& operator=(const NodeProps& other);
   NodeProps& operator=(NodeProps&& other) noexcept;
-  ~NodeProps() { release(); }
+  ~NodeProps() {
+    if ((bits_ & kBlockBit) != 0)
+      release();
+  }
 
   NodeKind kind() const { return static_cast<NodeKind>(bits_ & kKindMask); }
 
-  TagView tag() const;
-  void set_tag(TagText tag);
+  TagView tag() const {
+    if (const Block* b = block())
+      return TagView(b->tag);
+    if (pointer() == 0)
+      return TagView();
+    return TagView::fixed(reinterpret_cast<const std::string_view*>(pointer()));
+  }
+  void set_tag(TagText tag) {
+    // Inline for the common case, which the loader meets at every node: no block, and a core
+    // tag or none.
+    if ((bits_ & kBlockBit) == 0 && (!tag.has_value() || tag.is_fixed())) {
+      set_pointer(reinterpret_cast<std::uintptr_t>(tag.fixed_text()), false);
+      return;
+    }
+    set_tag_slow(std::move(tag));
+  }
 
   /// The extras; nullptr when the node has none.
-  const NodeMeta* meta() const;
-  NodeMeta* meta();
+  const NodeMeta* meta() const {
+    const Block* b = block();
+    return b != nullptr && b->has_meta ? &b->meta : nullptr;
+  }
+  NodeMeta* meta() {
+    Block* b = block();
+    return b != nullptr && b->has_meta ? &b->meta : nullptr;
+  }
   /// The extras, created empty when absent.
   NodeMeta& meta_or_emplace();
   /// Replaces the extras (absent: removes them).
@@ -72,10 +95,12 @@ public:
   }
 
 private:
-  // An explicit tag or extras: owned together, so that the word stays one pointer.
+  // An explicit tag or extras: owned together in one allocation, so that the word stays one
+  // pointer. The loader gives an explicit tag its extras anyway (the tag's span).
   struct Block {
+    NodeMeta meta;
     TagText tag;
-    ValuePtr<NodeMeta> meta;
+    bool has_meta = false;
   };
 
   static constexpr std::uintptr_t kKindMask = 3;
@@ -89,6 +114,7 @@ private:
   void set_pointer(std::uintptr_t pointer, bool is_block) {
     bits_ = pointer | (is_block ? kBlockBit : 0) | (bits_ & kKindMask);
   }
+  void set_tag_slow(TagText tag);
   Block& block_or_emplace();
   /// Drops the block when it holds no more than a static tag.
   void shrink();

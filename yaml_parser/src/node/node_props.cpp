@@ -45,15 +45,7 @@ void NodeProps::release() {
   bits_ &= kKindMask;
 }
 
-TagView NodeProps::tag() const {
-  if (const Block* b = block())
-    return TagView(b->tag);
-  if (pointer() == 0)
-    return TagView();
-  return TagView::fixed(reinterpret_cast<const std::string_view*>(pointer()));
-}
-
-void NodeProps::set_tag(TagText tag) {
+void NodeProps::set_tag_slow(TagText tag) {
   if (Block* b = block()) {
     b->tag = std::move(tag);
     shrink();
@@ -66,23 +58,24 @@ void NodeProps::set_tag(TagText tag) {
   }
 }
 
-const NodeMeta* NodeProps::meta() const {
-  const Block* b = block();
-  return b != nullptr ? b->meta.get() : nullptr;
+NodeMeta& NodeProps::meta_or_emplace() {
+  Block& b = block_or_emplace();
+  b.has_meta = true;
+  return b.meta;
 }
-
-NodeMeta* NodeProps::meta() {
-  Block* b = block();
-  return b != nullptr ? b->meta.get() : nullptr;
-}
-
-NodeMeta& NodeProps::meta_or_emplace() { return block_or_emplace().meta.get_or_emplace(); }
 
 void NodeProps::set_meta(ValuePtr<NodeMeta> meta) {
-  if (!meta.has_value() && block() == nullptr)
+  if (!meta.has_value()) {
+    if (Block* b = block()) {
+      b->meta = NodeMeta();
+      b->has_meta = false;
+      shrink();
+    }
     return;
-  block_or_emplace().meta = std::move(meta);
-  shrink();
+  }
+  Block& b = block_or_emplace();
+  b.meta = std::move(*meta);
+  b.has_meta = true;
 }
 
 NodeProps::Block& NodeProps::block_or_emplace() {
@@ -97,7 +90,7 @@ NodeProps::Block& NodeProps::block_or_emplace() {
 
 void NodeProps::shrink() {
   Block* b = block();
-  if (b == nullptr || b->meta.has_value() || (b->tag.has_value() && !b->tag.is_fixed()))
+  if (b == nullptr || b->has_meta || (b->tag.has_value() && !b->tag.is_fixed()))
     return;
   const std::string_view* fixed = b->tag.fixed_text();
   delete b;
