@@ -1,5 +1,6 @@
 #include "lsp/large_buffer.hpp"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -29,6 +30,11 @@ void reserve_large(std::string& buffer, std::size_t size) {
   buffer.reserve(size);
   if (buffer.capacity() >= mapped_block_bytes)
     advise_huge_pages(buffer.data(), buffer.capacity());
+}
+
+void release_free_pages_after(std::size_t text_bytes) {
+  if (text_bytes >= mapped_block_bytes)
+    malloc_trim(0);
 }
 
 } // namespace lsp

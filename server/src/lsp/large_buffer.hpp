@@ -18,4 +18,11 @@ inline constexpr std::size_t mapped_block_bytes = std::size_t{4} << 20;
 /// offers them. Call it before writing: pages already touched keep their size.
 void reserve_large(std::string& buffer, std::size_t size);
 
+/// Gives the heap's free pages back to the system after the work on a text of `text_bytes` is
+/// done, when that text is large (at least `mapped_block_bytes`). Such a run freed the previous
+/// tree and its own temporaries; the pages the next tree does not reuse would otherwise stay
+/// resident while the server idles, and on top of the next text's body when it arrives. Costs
+/// a walk of the free lists and, on the next edit, the faults of the pages it then needs.
+void release_free_pages_after(std::size_t text_bytes);
+
 } // namespace lsp

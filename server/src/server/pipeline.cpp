@@ -137,6 +137,7 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
   pending->diagnostics =
       std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(found));
   store_and_publish(uri, run, pending->diagnostics);
+  lsp::release_free_pages_after(snapshot->text().size());
 }
 
 void Backend::resume(const SchemaRunPtr& pending) {
@@ -157,6 +158,7 @@ void Backend::finish(const std::string& uri, std::uint64_t run,
   suppress(snapshot, diagnostics);
   store_and_publish(
       uri, run, std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(diagnostics)));
+  lsp::release_free_pages_after(snapshot.text().size());
 }
 
 void Backend::store_and_publish(const std::string& uri, std::uint64_t run,
