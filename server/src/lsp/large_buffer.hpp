@@ -18,6 +18,11 @@ inline constexpr std::size_t mapped_block_bytes = std::size_t{4} << 20;
 /// offers them. Call it before writing: pages already touched keep their size.
 void reserve_large(std::string& buffer, std::size_t size);
 
+/// Hands the whole pages of a large buffer's unused capacity back to the system (a body decoded
+/// in place is shorter than the body it was: its escapes took more bytes). The capacity stays;
+/// writing there later gets fresh zeroed pages.
+void release_unused_capacity(std::string& buffer);
+
 /// Gives the heap's free pages back to the system after the work on a text of `text_bytes` is
 /// done, when that text is large (at least `mapped_block_bytes`). Such a run freed the previous
 /// tree and its own temporaries; the pages the next tree does not reuse would otherwise stay

@@ -1,0 +1,53 @@
+// Large buffers: their bytes are the same whatever the pages behind them, and handing back the
+// unused capacity of a body decoded in place leaves its text, its terminating zero and later
+// growth intact.
+#include "lsp/large_buffer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace lsp {
+namespace {
+
+std::string pattern(std::size_t n) {
+  std::string out(n, '\0');
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = static_cast<char>('a' + i % 23);
+  return out;
+}
+
+TEST(LargeBuffer, ReservedBufferHoldsWhatIsWritten) {
+  for (const std::size_t size : {std::size_t{100}, mapped_block_bytes, 3 * mapped_block_bytes}) {
+    std::string buffer;
+    reserve_large(buffer, size);
+    EXPECT_GE(buffer.capacity(), size);
+    const std::string expected = pattern(size);
+    buffer.append(expected);
+    EXPECT_EQ(buffer, expected) << size;
+  }
+}
+
+// The text ends at every offset inside a page and at page edges: the page holding its last byte
+// and its zero must stay, whatever the alignment of the block.
+TEST(LargeBuffer, ReleasingUnusedCapacityKeepsTheText) {
+  const std::size_t body = mapped_block_bytes + 123'457;
+  for (const std::size_t kept : {body - 1, body - 4096, body - 300'000, std::size_t{4095},
+                                 std::size_t{4096}, std::size_t{4097}, std::size_t{0}}) {
+    std::string buffer;
+    reserve_large(buffer, body);
+    buffer = pattern(body);
+    buffer.resize(kept);
+    release_unused_capacity(buffer);
+    const std::string expected = pattern(kept);
+    ASSERT_EQ(buffer.size(), kept);
+    EXPECT_EQ(buffer, expected) << kept;
+    EXPECT_EQ(buffer.c_str()[kept], '\0') << kept;
+    buffer.append(pattern(body - kept)); // growth into the released pages
+    EXPECT_EQ(buffer.substr(kept), pattern(body - kept)) << kept;
+    EXPECT_EQ(buffer.substr(0, kept), expected) << kept;
+  }
+}
+
+} // namespace
+} // namespace lsp
