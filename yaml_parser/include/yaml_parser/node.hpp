@@ -89,34 +89,27 @@ public:
     friend bool operator==(const Alias&, const Alias&) = default;
   };
 
+private:
+  // One switch for the const and the mutable node.
+  template <class Self, class F> static decltype(auto) visit_node(Self& self, F& f) {
+    switch (self.kind()) {
+    case NodeKind::Scalar:
+      return f(self.scalar_);
+    case NodeKind::Mapping:
+      return f(self.mapping_);
+    case NodeKind::Sequence:
+      return f(self.sequence_);
+    case NodeKind::Alias:
+      break;
+    }
+    return f(self.alias_);
+  }
+
+public:
   // Defined before their first use: the return type is deduced from the body.
   /// `f(alternative)` with the alternative this node holds.
-  template <class F> decltype(auto) visit(F&& f) const {
-    switch (kind()) {
-    case NodeKind::Scalar:
-      return f(scalar_);
-    case NodeKind::Mapping:
-      return f(mapping_);
-    case NodeKind::Sequence:
-      return f(sequence_);
-    case NodeKind::Alias:
-      break;
-    }
-    return f(alias_);
-  }
-  template <class F> decltype(auto) visit(F&& f) {
-    switch (kind()) {
-    case NodeKind::Scalar:
-      return f(scalar_);
-    case NodeKind::Mapping:
-      return f(mapping_);
-    case NodeKind::Sequence:
-      return f(sequence_);
-    case NodeKind::Alias:
-      break;
-    }
-    return f(alias_);
-  }
+  template <class F> decltype(auto) visit(F&& f) const { return visit_node(*this, f); }
+  template <class F> decltype(auto) visit(F&& f) { return visit_node(*this, f); }
 
   Node() : scalar_() {}                         ///< an empty plain scalar
   Node(Scalar s) : scalar_(std::move(s)) {}     // NOLINT: an alternative converts implicitly

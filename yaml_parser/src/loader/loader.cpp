@@ -422,10 +422,9 @@ bool LoadState::register_anchor(std::string_view name, const Node& node, std::ui
 
 bool LoadState::resolve_alias(std::string_view name, Span span, Node& out) {
   if (!settings_.expand_aliases) {
-    Node::Alias alias;
+    auto& alias = out.emplace<Node::Alias>();
     alias.name = Text(name);
     alias.loc = span;
-    out = Node(std::move(alias));
     return true;
   }
   const auto it = anchors_.find(name);
