@@ -12,15 +12,14 @@ namespace {
 constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
 constexpr std::uintptr_t page = 4096;
 
-// Only the whole huge pages inside the buffer: the advice applies to whole pages, and the
-// buffer's edges share their pages with other blocks.
-void advise_huge_pages(const char* data, std::size_t size) {
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge_page - 1) & ~(huge_page - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge_page - 1);
-  if (end > begin) {
-    // Only advice: where the system has no huge pages, the buffer works the same.
-    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  }
+// Gives `advice` for the whole pages of `page_size` inside [from, to): advice applies to whole
+// pages, and the bytes beyond the range share their pages with other blocks or with kept bytes.
+// Only advice: where the system cannot follow it, the buffer works the same.
+void advise_inner_pages(const char* from, const char* to, std::uintptr_t page_size, int advice) {
+  const auto begin = (reinterpret_cast<std::uintptr_t>(from) + page_size - 1) & ~(page_size - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(to) & ~(page_size - 1);
+  if (end > begin)
+    (void)madvise(reinterpret_cast<void*>(begin), end - begin, advice);
 }
 
 } // namespace
@@ -30,19 +29,15 @@ void reserve_large(std::string& buffer, std::size_t size) {
     return;
   buffer.reserve(size);
   if (buffer.capacity() >= mapped_block_bytes)
-    advise_huge_pages(buffer.data(), buffer.capacity());
+    advise_inner_pages(buffer.data(), buffer.data() + buffer.capacity(), huge_page, MADV_HUGEPAGE);
 }
 
 void release_unused_capacity(std::string& buffer) {
   if (buffer.capacity() < mapped_block_bytes)
     return;
   // The terminating zero after the last byte stays; the block holds capacity + 1 bytes.
-  const auto used = reinterpret_cast<std::uintptr_t>(buffer.data()) + buffer.size() + 1;
-  const auto begin = (used + page - 1) & ~(page - 1);
-  const auto end =
-      (reinterpret_cast<std::uintptr_t>(buffer.data()) + buffer.capacity() + 1) & ~(page - 1);
-  if (end > begin)
-    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  advise_inner_pages(buffer.data() + buffer.size() + 1, buffer.data() + buffer.capacity() + 1, page,
+                     MADV_DONTNEED);
 }
 
 void release_free_pages_after(std::size_t text_bytes) {

@@ -138,10 +138,12 @@ private:
   /// publishes again.
   void resume(const SchemaRunPtr& run);
   /// Suppression, store and publish of a run's list, when the run is still the newest.
-  void finish(const std::string& uri, std::uint64_t run, const document_store::Snapshot& snapshot,
+  void finish(std::uint64_t run, const document_store::Snapshot& snapshot,
               std::vector<lsp_types::Diagnostic> diagnostics);
-  /// Store and publish of a suppressed list, when the run is still the newest.
-  void store_and_publish(const std::string& uri, std::uint64_t run, DiagnosticList diagnostics);
+  /// Store and publish of a suppressed list, when the run is still the newest; then the heap's
+  /// free pages go back after a large text.
+  void store_and_publish(std::uint64_t run, const document_store::Snapshot& snapshot,
+                         DiagnosticList diagnostics);
   /// One download of a schema and of the catalog at a time: detached tasks on the io_context,
   /// each resuming every run that waits for it when it ends.
   asio::awaitable<void> download_schema(std::string normalized, std::optional<std::string> proxy);

@@ -101,7 +101,7 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
   const std::string& uri = snapshot->uri();
   const Settings current = settings();
   if (!current.effective_validate()) {
-    finish(uri, run, *snapshot, {});
+    finish(run, *snapshot, {});
     co_return;
   }
 
@@ -127,7 +127,7 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
   auto schema_found = schema_step(pending);
   if (schema_found) {
     lsp_types::append_diagnostics(found, std::move(*schema_found));
-    finish(uri, run, *snapshot, std::move(found));
+    finish(run, *snapshot, std::move(found));
     co_return;
   }
   // The run waits for a download outside this job: what it has is published now, and again
@@ -136,8 +136,7 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
   suppress(*snapshot, found);
   pending->diagnostics =
       std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(found));
-  store_and_publish(uri, run, pending->diagnostics);
-  lsp::release_free_pages_after(snapshot->text().size());
+  store_and_publish(run, *snapshot, pending->diagnostics);
 }
 
 void Backend::resume(const SchemaRunPtr& pending) {
@@ -147,28 +146,32 @@ void Backend::resume(const SchemaRunPtr& pending) {
   // Nothing new to say (no schema came of the wait): what was published stands.
   if (!schema_found || (schema_found->empty() && !pending->validated))
     return;
+  // The stored list is suppressed already: only the new diagnostics are.
+  suppress(*pending->snapshot, *schema_found);
   std::vector<lsp_types::Diagnostic> all = *pending->diagnostics;
   lsp_types::append_diagnostics(all, std::move(*schema_found));
-  finish(pending->snapshot->uri(), pending->run, *pending->snapshot, std::move(all));
+  store_and_publish(pending->run, *pending->snapshot,
+                    std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(all)));
 }
 
-void Backend::finish(const std::string& uri, std::uint64_t run,
-                     const document_store::Snapshot& snapshot,
+void Backend::finish(std::uint64_t run, const document_store::Snapshot& snapshot,
                      std::vector<lsp_types::Diagnostic> diagnostics) {
   suppress(snapshot, diagnostics);
   store_and_publish(
-      uri, run, std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(diagnostics)));
-  lsp::release_free_pages_after(snapshot.text().size());
+      run, snapshot,
+      std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(diagnostics)));
 }
 
-void Backend::store_and_publish(const std::string& uri, std::uint64_t run,
+void Backend::store_and_publish(std::uint64_t run, const document_store::Snapshot& snapshot,
                                 DiagnosticList diagnostics) {
+  const std::string& uri = snapshot.uri();
   if (!is_latest_run(uri, run))
     return;
   // Stored first: the list it replaces is freed before the message is written, so a long list
   // is never held three times (old, new and as text).
   published_diagnostics_.run([&](auto& map) { map.insert_or_assign(uri, diagnostics); });
   client_.send_notification_text(publish_method, publish_message(uri, *diagnostics));
+  lsp::release_free_pages_after(snapshot.text().size());
 }
 
 } // namespace server

@@ -58,9 +58,8 @@ public:
   TagView tag() const {
     if (const Block* b = block())
       return TagView(b->tag);
-    if (pointer() == 0)
-      return TagView();
-    return TagView::fixed(reinterpret_cast<const std::string_view*>(pointer()));
+    const std::string_view* fixed = fixed_tag();
+    return fixed != nullptr ? TagView::fixed(fixed) : TagView();
   }
   void set_tag(TagText tag) {
     // Inline for the common case, which the loader meets at every node: no block, and a core
@@ -111,9 +110,15 @@ private:
   Block* block() const {
     return (bits_ & kBlockBit) != 0 ? reinterpret_cast<Block*>(pointer()) : nullptr;
   }
+  /// The static text of a core tag held without a block; nullptr otherwise.
+  const std::string_view* fixed_tag() const {
+    return (bits_ & kBlockBit) == 0 ? reinterpret_cast<const std::string_view*>(pointer())
+                                    : nullptr;
+  }
   void set_pointer(std::uintptr_t pointer, bool is_block) {
     bits_ = pointer | (is_block ? kBlockBit : 0) | (bits_ & kKindMask);
   }
+  /// `set_tag` with a block, or for an explicit tag.
   void set_tag_slow(TagText tag);
   Block& block_or_emplace();
   /// Drops the block when it holds no more than a static tag.

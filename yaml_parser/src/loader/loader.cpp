@@ -305,16 +305,11 @@ bool LoadState::build_collection(Event event, Span span, Node& out) {
     }
   }
   --depth_;
-  if (auto* m = out.get<Node::Mapping>()) {
-    m->set_tag(tag_from(std::move(props.tag)));
-    m->loc = loc;
-    m->set_meta(meta_from(props));
-  } else {
-    auto* q = out.get<Node::Sequence>();
-    q->set_tag(tag_from(std::move(props.tag)));
-    q->loc = loc;
-    q->set_meta(meta_from(props));
-  }
+  out.visit([&](auto& collection) {
+    collection.set_tag(tag_from(std::move(props.tag)));
+    collection.loc = loc;
+    collection.set_meta(meta_from(props));
+  });
   if (!apply_schema(out))
     return false;
   if (props.anchor)
@@ -473,14 +468,7 @@ bool LoadState::expand_node(Node& node, std::unordered_set<std::string_view>& in
     if (!ok)
       return false;
     node = std::move(copy);
-    if (auto* s = node.get<Node::Scalar>())
-      s->loc = loc;
-    else if (auto* mm = node.get<Node::Mapping>())
-      mm->loc = loc;
-    else if (auto* qq = node.get<Node::Sequence>())
-      qq->loc = loc;
-    else if (auto* aa = node.get<Node::Alias>())
-      aa->loc = loc;
+    node.visit([loc](auto& n) { n.loc = loc; });
   }
   return true;
 }

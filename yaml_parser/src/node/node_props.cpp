@@ -49,10 +49,6 @@ void NodeProps::set_tag_slow(TagText tag) {
   if (Block* b = block()) {
     b->tag = std::move(tag);
     shrink();
-  } else if (const std::string_view* fixed = tag.fixed_text()) {
-    set_pointer(reinterpret_cast<std::uintptr_t>(fixed), false);
-  } else if (!tag.has_value()) {
-    set_pointer(0, false);
   } else {
     block_or_emplace().tag = std::move(tag);
   }
@@ -82,8 +78,8 @@ NodeProps::Block& NodeProps::block_or_emplace() {
   if (Block* b = block())
     return *b;
   auto* b = new Block;
-  if (pointer() != 0)
-    b->tag = TagText::fixed(*reinterpret_cast<const std::string_view*>(pointer()));
+  if (const std::string_view* fixed = fixed_tag())
+    b->tag = TagText::fixed(*fixed);
   set_pointer(reinterpret_cast<std::uintptr_t>(b), true);
   return *b;
 }

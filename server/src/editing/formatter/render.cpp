@@ -123,8 +123,6 @@ template <class... Docs> Doc cat(Docs&&... docs) {
 
 std::string spaces(std::size_t n) { return std::string(n, ' '); }
 
-const yaml_parser::NodeMeta* meta_of(const Node& n) { return n.meta(); }
-
 class Builder {
 public:
   /// `src` is the text the nodes were loaded from. An empty text lays a node out on its own:
@@ -211,7 +209,7 @@ private:
   /// without properties (the loader places those at the next token).
   std::uint32_t start_of(const Node& n) const {
     std::uint32_t s = n.loc().start;
-    if (const auto* m = meta_of(n)) {
+    if (const auto* m = n.meta()) {
       if (m->anchor_loc)
         s = std::min(s, m->anchor_loc->start);
       if (m->tag_loc)
@@ -226,7 +224,7 @@ private:
   }
   std::uint32_t props_end(const Node& n) const {
     std::uint32_t e = 0;
-    if (const auto* m = meta_of(n)) {
+    if (const auto* m = n.meta()) {
       if (m->anchor_loc)
         e = std::max(e, m->anchor_loc->end);
       if (m->tag_loc)
@@ -348,7 +346,7 @@ private:
   }
   /// The tag as the source wrote it (so %TAG handles, "!" and "!!" forms read back alike).
   std::string_view written_tag(const Node& n) const {
-    const auto* m = meta_of(n);
+    const auto* m = n.meta();
     if (m == nullptr || !m->tag_loc)
       return {};
     if (m->tag_loc->end > src_.size() || m->tag_loc->start > m->tag_loc->end)
@@ -388,7 +386,7 @@ private:
   }
   std::string properties(const Node& n) const {
     std::string out;
-    if (const auto* m = meta_of(n); m && m->anchor) {
+    if (const auto* m = n.meta(); m && m->anchor) {
       out += '&';
       out += *m->anchor;
     }
@@ -401,7 +399,7 @@ private:
     return out;
   }
   bool has_properties(const Node& n) const {
-    const auto* m = meta_of(n);
+    const auto* m = n.meta();
     return m != nullptr && (m->anchor || (m->tag_loc && m->tag_loc->end > m->tag_loc->start));
   }
   bool prints_nothing(const Node& n) const {

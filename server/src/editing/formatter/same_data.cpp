@@ -26,14 +26,14 @@ bool same_node(const Node& a, const Node& b) {
       return false;
     if (const auto* s = x->get<Node::Scalar>()) {
       const auto* t = y->get<Node::Scalar>();
-      if (s->value.view() != t->value.view() || !(s->tag() == t->tag()))
+      if (s->value.view() != t->value.view() || s->tag() != t->tag())
         return false;
     } else if (const auto* al = x->get<Node::Alias>()) {
       if (al->name.view() != y->get<Node::Alias>()->name.view())
         return false;
     } else if (const auto* m = x->get<Node::Mapping>()) {
       const auto* n = y->get<Node::Mapping>();
-      if (!(m->tag() == n->tag()) || m->entries.size() != n->entries.size())
+      if (m->tag() != n->tag() || m->entries.size() != n->entries.size())
         return false;
       for (std::size_t i = 0; i < m->entries.size(); ++i) {
         stack.emplace_back(&m->entries[i].first, &n->entries[i].first);
@@ -41,7 +41,7 @@ bool same_node(const Node& a, const Node& b) {
       }
     } else if (const auto* q = x->get<Node::Sequence>()) {
       const auto* r = y->get<Node::Sequence>();
-      if (!(q->tag() == r->tag()) || q->items.size() != r->items.size())
+      if (q->tag() != r->tag() || q->items.size() != r->items.size())
         return false;
       for (std::size_t i = 0; i < q->items.size(); ++i)
         stack.emplace_back(&q->items[i], &r->items[i]);
