@@ -1,5 +1,6 @@
 #include "scalar_helpers/scalar_helpers.hpp"
 #include "yaml_parser/ascii.hpp"
+#include "yaml_parser/schema.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -68,6 +69,114 @@ double out_of_range_value(std::string_view int_digits, std::string_view frac_dig
   const bool overflow = found && scientific + exponent >= 0;
   const double magnitude = overflow ? std::numeric_limits<double>::infinity() : 0.0;
   return negative ? -magnitude : magnitude;
+}
+
+// Cursor over a text for the YAML 1.1 patterns below: each `take_*` consumes what it names and
+// says how much it took.
+struct Reader {
+  std::string_view text;
+  std::size_t at = 0;
+
+  bool done() const { return at == text.size(); }
+  bool take(char c) {
+    if (at < text.size() && text[at] == c) {
+      ++at;
+      return true;
+    }
+    return false;
+  }
+  template <class Pred> std::size_t take_while(Pred pred, std::size_t most = SIZE_MAX) {
+    const std::size_t from = at;
+    while (at < text.size() && at - from < most && pred(text[at]))
+      ++at;
+    return at - from;
+  }
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Numbers as the YAML 1.1 int and float patterns write them, widened to what the readers in use
+// accept: "_" and "," between digits (Ruby's resolver reads "1,000" as 1000), a sexagesimal
+// part after any first digit, more periods after the first one (the 1.1 float pattern's
+// "[0-9.]*"), an exponent with or without its sign. At least one digit.
+bool is_yaml11_number(std::string_view text) {
+  Reader r{text};
+  if (!r.take('+'))
+    r.take('-');
+  const std::string_view rest = text.substr(r.at);
+  if (rest == ".inf" || rest == ".Inf" || rest == ".INF" || rest == ".nan" || rest == ".NaN" ||
+      rest == ".NAN")
+    return true;
+  auto digit_or_separator = [](char c) { return is_digit(c) || c == '_' || c == ','; };
+  if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'b' || rest[1] == 'x' || rest[1] == 'o')) {
+    const char base = rest[1];
+    r.at += 2;
+    const std::size_t from = r.at;
+    r.take_while([&](char c) {
+      const bool in_base = base == 'b'   ? (c == '0' || c == '1')
+                           : base == 'o' ? (c >= '0' && c <= '7')
+                                         : yaml_parser::ascii::hex_digit_value(c) >= 0;
+      return in_base || c == '_' || c == ',';
+    });
+    return r.done() && r.at > from;
+  }
+  bool any_digit = false;
+  if (r.at < text.size() && is_digit(text[r.at])) {
+    any_digit = true;
+    r.take_while(digit_or_separator);
+    // Sexagesimal groups: ":" and one or two digits, "1:30", "22:22", "1:02:03".
+    while (r.take(':'))
+      if (r.take_while(is_digit, 2) == 0)
+        return false;
+  }
+  if (r.take('.'))
+    for (; !r.done() && (is_digit(text[r.at]) || text[r.at] == '_' || text[r.at] == '.'); ++r.at)
+      any_digit |= is_digit(text[r.at]);
+  if (!any_digit)
+    return false;
+  if (r.take('e') || r.take('E')) {
+    if (!r.take('+'))
+      r.take('-');
+    if (r.take_while(is_digit) == 0)
+      return false;
+  }
+  return r.done();
+}
+
+// The YAML 1.1 timestamp: a date "YYYY-MM-DD" alone, or with one- or two-digit month and day, a
+// "T", "t" or blanks, the time "H:MM:SS", a fraction and a zone ("Z" or an offset, blanks allowed
+// before it as PyYAML reads it).
+bool is_yaml11_timestamp(std::string_view text) {
+  Reader r{text};
+  if (r.take_while(is_digit) != 4 || !r.take('-'))
+    return false;
+  const std::size_t month = r.take_while(is_digit, 2);
+  if (month == 0 || !r.take('-'))
+    return false;
+  const std::size_t day = r.take_while(is_digit, 2);
+  if (day == 0)
+    return false;
+  if (r.done())
+    return true; // the date form, read broadly: one-digit month and day too
+  if (!r.take('T') && !r.take('t') && r.take_while(is_blank) == 0)
+    return false;
+  if (r.take_while(is_digit, 2) == 0 || !r.take(':') || r.take_while(is_digit, 2) != 2 ||
+      !r.take(':') || r.take_while(is_digit, 2) != 2)
+    return false;
+  if (r.take('.'))
+    r.take_while(is_digit);
+  if (r.done())
+    return true;
+  r.take_while(is_blank);
+  if (r.take('Z'))
+    return r.done();
+  if (!r.take('+') && !r.take('-'))
+    return false;
+  if (r.take_while(is_digit, 2) == 0)
+    return false;
+  if (r.take(':') && r.take_while(is_digit, 2) != 2)
+    return false;
+  return r.done();
 }
 
 } // namespace
@@ -212,6 +321,13 @@ bool is_yaml11_octal(std::string_view text) {
     if (c < '0' || c > '7')
       return false;
   return true;
+}
+
+bool is_yaml11_non_string(std::string_view text) {
+  if (yaml_parser::schema::resolve_core_plain(text) != yaml_parser::schema::kStrTag)
+    return true;
+  return text.empty() || text == "<<" || text == "=" || is_yaml11_bool(text) ||
+         is_yaml11_number(text) || is_yaml11_timestamp(text);
 }
 
 std::string_view yaml11_bool_canonical(std::string_view text) {

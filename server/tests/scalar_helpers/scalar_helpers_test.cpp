@@ -13,6 +13,7 @@
 namespace {
 
 using scalar_helpers::is_yaml11_bool;
+using scalar_helpers::is_yaml11_non_string;
 using scalar_helpers::is_yaml11_octal;
 using scalar_helpers::parse_float;
 using scalar_helpers::parse_integer;
@@ -201,6 +202,60 @@ TEST(Yaml11BoolCanonical, AcceptanceTable) {
     EXPECT_EQ(yaml11_bool_canonical(t), "true") << t;
   for (std::string_view f : {"n", "Off", "maybe", "N", "no", "No", "NO", "off", "OFF"})
     EXPECT_EQ(yaml11_bool_canonical(f), "false") << f;
+}
+
+// What a YAML 1.1 reader (any of them) takes for no string, from texts met in real files: a
+// quoted value with one of these texts must keep its quotes.
+TEST(IsYaml11NonString, EveryFormOfTheTypeRepository) {
+  for (std::string_view yes :
+       {// null and booleans
+        "", "~", "null", "NULL", "y", "N", "yes", "No", "on", "OFF", "true", "False",
+        // ints: octal, binary, hexadecimal, separators, sexagesimal, signs
+        "0755", "007", "0b1010", "-0b1_0", "0x1F", "0x_ff", "0o17", "1_000", "1,000", "+12", "1:30",
+        "22:22", "-1:02:03", "0:30", "190:20:30",
+        // floats: separators, sexagesimal, leading and trailing periods, the special values
+        "1.5", "1_000.5", ".5", "-.5", "1.", "1:30.5", "1.2.3", "1.5e+3", "1e3", ".inf", "-.Inf",
+        ".NaN", "+.nan",
+        // timestamps and dates
+        "2018-12-28", "2001-1-2", "2018-12-28T19:21:20Z", "2001-12-14t21:59:43.10-05:00",
+        "2001-12-14 21:59:43.10 -5", "2001-12-15 2:59:43.10", "2001-12-14T21:59:43 Z",
+        // merge and value keys
+        "<<", "="})
+    EXPECT_TRUE(is_yaml11_non_string(yes)) << yes;
+  for (std::string_view no : {"hello",
+                              "yes!",
+                              "Yes please",
+                              "nO",
+                              "0x",
+                              "0b",
+                              "0bx",
+                              "0xg",
+                              "1:",
+                              "1:3a",
+                              ".",
+                              "...",
+                              "....",
+                              "._",
+                              "1e",
+                              "1.5e",
+                              "1a",
+                              "12ab",
+                              "v1.2",
+                              "1-2",
+                              "2018-12",
+                              "2018-12-28x",
+                              "2018-12-28T19:21",
+                              "2018-12-28T19:21:20Q",
+                              "20181-12-28",
+                              "<<<",
+                              "==",
+                              ":9001",
+                              "-x",
+                              "a:b",
+                              "+",
+                              "-",
+                              "_1"})
+    EXPECT_FALSE(is_yaml11_non_string(no)) << no;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "editing/formatter/scalar_render.hpp"
 
+#include "scalar_helpers/scalar_helpers.hpp"
 #include "yaml_parser/schema.hpp"
 
 #include <array>
@@ -60,40 +61,34 @@ bool unicode_space(char32_t c) {
 
 bool flow_indicator(char c) { return c == ',' || c == '[' || c == ']' || c == '{' || c == '}'; }
 
-bool any_of(std::string_view value, std::initializer_list<std::string_view> words) {
-  for (auto w : words)
-    if (value == w)
-      return true;
-  return false;
-}
-
-bool digit(char c) { return c >= '0' && c <= '9'; }
-
-/// Texts a YAML 1.1 reader resolves to something other than a string. Deliberately broad: a
-/// text that starts like a number and uses only number characters counts, so nothing a 1.1
-/// reader might take for an int, float, sexagesimal number or timestamp is written plain.
-bool yaml11_special(std::string_view v) {
-  if (any_of(v, {"y",     "Y",     "yes", "Yes",  "YES",  "n",    "N",    "no",   "No",   "NO",
-                 "on",    "On",    "ON",  "off",  "Off",  "OFF",  "true", "True", "TRUE", "false",
-                 "False", "FALSE", "~",   "null", "Null", "NULL", "<<",   "="}))
+/// The 20 characters that may not start a plain scalar in YAML 1.1 and for libyaml-family
+/// readers ("-", "?" and ":" included, which YAML 1.2 lets start one before a safe character).
+bool indicator(char c) {
+  switch (c) {
+  case '!':
+  case '"':
+  case '#':
+  case '%':
+  case '&':
+  case '\'':
+  case '*':
+  case '-':
+  case ':':
+  case '<':
+  case '=':
+  case '>':
+  case '?':
+  case '@':
+  case '[':
+  case ']':
+  case '`':
+  case '{':
+  case '|':
+  case '}':
     return true;
-  if (v.empty())
-    return true;
-  std::size_t i = 0;
-  if (v[0] == '+' || v[0] == '-')
-    i = 1;
-  if (i >= v.size())
+  default:
     return false;
-  if (!digit(v[i]) && v[i] != '.')
-    return false;
-  for (char c : v.substr(i)) {
-    if (!(digit(c) || c == '_' || c == ':' || c == '.' || c == '-' || c == '+' || c == 'e' ||
-          c == 'E' || c == 'x' || c == 'X' || c == 'b' || c == 'o' || c == ' ' || c == 'T' ||
-          c == 't' || c == 'Z' || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == 'i' ||
-          c == 'n' || c == 'N' || c == 'I'))
-      return false;
   }
-  return true;
 }
 
 } // namespace
@@ -178,7 +173,14 @@ bool plain_scans_back(std::string_view v, Place place) {
 bool resolves_to_string(std::string_view value, YamlVersion version) {
   if (yaml_parser::schema::resolve_core_plain(value) != yaml_parser::schema::kStrTag)
     return false;
-  return version != YamlVersion::V1_1 || !yaml11_special(value);
+  return version != YamlVersion::V1_1 || !scalar_helpers::is_yaml11_non_string(value);
+}
+
+bool quotes_may_go(std::string_view value, Place place) {
+  // The lint's own YAML 1.1 readers decide, so that a formatted text never earns a warning the
+  // original did not have.
+  return !value.empty() && !indicator(value[0]) && plain_scans_back(value, place) &&
+         !scalar_helpers::is_yaml11_non_string(value);
 }
 
 std::string double_quoted(std::string_view value) {

@@ -1,5 +1,6 @@
 // How one scalar's text is written: whether it can stand plain where it goes (decided by what
-// the loader would read back: the same plain text, resolving to a string), the double-quoted
+// the loader would read back: the same plain text, resolving to a string), whether a quoted
+// string may lose its quotes (decided by every common reader, not only ours), the double-quoted
 // escapes, and the single-quoted form.
 #pragma once
 
@@ -29,6 +30,14 @@ bool plain_scans_back(std::string_view value, Place place);
 /// An untagged plain scalar with this text resolves to a string under `version` (YAML 1.1 also
 /// reads y/n, on/off, "1_000", "0b1", "1:30", dates and "<<" as other types).
 bool resolves_to_string(std::string_view value, YamlVersion version);
+
+/// A quoted string may be written plain at `place`: the plain text scans back as this scalar
+/// (`plain_scans_back`) and every common reader reads it as this same string, whatever version
+/// the file is meant for. So it is no YAML 1.2 core or YAML 1.1 non-string (booleans such as
+/// "no" and "on", "0755", "1_000", "22:22", ".5", "2018-12-28", "<<", "=": the readers the lint
+/// uses) and does not start with an indicator character, which libyaml-family readers refuse or
+/// read otherwise even where YAML 1.2 allows it as plain (":9001", "-x", "?q", "<x").
+bool quotes_may_go(std::string_view value, Place place);
 
 /// The value in double quotes with escapes.
 std::string double_quoted(std::string_view value);

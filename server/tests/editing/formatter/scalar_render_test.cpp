@@ -66,5 +66,36 @@ TEST(ScalarRender, ResolvesToString) {
   EXPECT_TRUE(resolves_to_string("abc", YamlVersion::V1_1));
 }
 
+// Quotes go only where no common reader sees anything but the same string: not where YAML 1.1
+// sees a boolean, a number, a date or null (whatever version the file is meant for), nor before
+// an indicator that libyaml-family readers refuse, in block and flow context alike.
+TEST(ScalarRender, QuotesMayGo) {
+  for (const char* kept : {// YAML 1.1 booleans and null
+                           "y", "Y", "yes", "Yes", "YES", "n", "N", "no", "No", "NO", "on", "On",
+                           "ON", "off", "Off", "OFF", "true", "False", "~", "null",
+                           // YAML 1.1 ints and floats
+                           "0755", "007", "0b101", "0x1F", "1_000", "1:30", "22:22", "1_000.5",
+                           "1:30.5", ".5", "1.", "123", "-1", "1e3", ".inf",
+                           // timestamps and dates
+                           "2018-12-28", "2018-12-28T19:21:20Z", "2001-12-14 21:59:43.10 -5",
+                           // merge and value keys, indicators first
+                           "<<", "=", ":9001", ":)", "-x", "?q", "<x", "=x", ">x", "!x", "%x", "@x",
+                           "`x", "|x", "&x", "*x", "#x", "'x", "\"x", "[x", "]x", "{x", "}x",
+                           // what would not scan back as this one scalar
+                           "", " x", "x ", "a: b", "a #b", "x:", "...", "--- x"}) {
+    EXPECT_FALSE(quotes_may_go(kept, Place{false, false})) << kept;
+    EXPECT_FALSE(quotes_may_go(kept, Place{true, false})) << kept;
+    EXPECT_FALSE(quotes_may_go(kept, Place{false, true})) << kept;
+  }
+  for (const char* plain : {"hello", "minio", "server", "a:b", "a#b", ".x", "....", "x-y", "v1.2.3",
+                            "yes!", "2018-12", "http://x.io/a?b=c", "caf\xc3\xa9"}) {
+    EXPECT_TRUE(quotes_may_go(plain, Place{false, false})) << plain;
+    EXPECT_TRUE(quotes_may_go(plain, Place{true, false})) << plain;
+  }
+  // Flow indicators still count inside a flow collection only.
+  EXPECT_TRUE(quotes_may_go("a,b", Place{false, false}));
+  EXPECT_FALSE(quotes_may_go("a,b", Place{true, false}));
+}
+
 } // namespace
 } // namespace editing::formatter::scalar_render
