@@ -126,7 +126,7 @@ TEST(BlockScalar, Literal) {
        {0, 10}, std::nullopt},
       {"trailing blanks are content", "|\n a  \n", 0, top, Style::Literal, "a  \n", Chomp::Clip,
        {0, 7}, std::nullopt},
-      {"last line without a break, clip", "|\n  a", 0, top, Style::Literal, "a\n", Chomp::Clip,
+      {"last line without a break, clip", "|\n  a", 0, top, Style::Literal, "a", Chomp::Clip,
        {0, 5}, std::nullopt},
       {"last line without a break, strip", "|-\n  a", 0, top, Style::Literal, "a", Chomp::Strip,
        {0, 6}, std::nullopt},
@@ -171,7 +171,7 @@ TEST(BlockScalar, Folded) {
        "z: 1"},
       {"keep", "k: >+\n  a\n\n\n", 0, 0, Style::Folded, "a\n\n\n", Chomp::Keep, {3, 12},
        std::nullopt},
-      {"last line without a break, clip", ">\n  a\n  b", 0, top, Style::Folded, "a b\n",
+      {"last line without a break, clip", ">\n  a\n  b", 0, top, Style::Folded, "a b",
        Chomp::Clip, {0, 9}, std::nullopt},
       {"last line without a break, strip", ">-\n  a\n  b", 0, top, Style::Folded, "a b",
        Chomp::Strip, {0, 10}, std::nullopt},
@@ -179,6 +179,43 @@ TEST(BlockScalar, Folded) {
        {0, 10}, std::nullopt},
       {"trailing blanks are content", ">\n a \n b\n", 0, top, Style::Folded, "a  b\n", Chomp::Clip,
        {0, 9}, std::nullopt},
+  });
+  // clang-format on
+}
+
+// A text that ends without a line break: the last line holds no break, so clip and keep have
+// none to keep, and a blank line cut off by the end of the text (also in the middle of the
+// indentation) adds no line feed. Values as libyaml reads the same texts.
+TEST(BlockScalar, TextEndsWithoutABreak) {
+  // clang-format off
+  check_scalars({
+      {"clip", "k: |\n  x", 0, 0, Style::Literal, "x", Chomp::Clip, {3, 8}, std::nullopt},
+      {"strip", "k: |-\n  x", 0, 0, Style::Literal, "x", Chomp::Strip, {3, 9}, std::nullopt},
+      {"keep", "k: |+\n  x", 0, 0, Style::Literal, "x", Chomp::Keep, {3, 9}, std::nullopt},
+      {"two lines", "k: |\n  x\n  y", 0, 0, Style::Literal, "x\ny", Chomp::Clip, {3, 12}, std::nullopt},
+      {"folded clip", "k: >\n  x\n  y", 0, 0, Style::Folded, "x y", Chomp::Clip, {3, 12}, std::nullopt},
+      {"folded strip", "k: >-\n  x", 0, 0, Style::Folded, "x", Chomp::Strip, {3, 9}, std::nullopt},
+      {"folded keep", "k: >+\n  x", 0, 0, Style::Folded, "x", Chomp::Keep, {3, 9}, std::nullopt},
+      {"folded, more-indented last line", "k: >\n  x\n    y", 0, 0, Style::Folded, "x\n  y", Chomp::Clip, {3, 14}, std::nullopt},
+      {"clip, trailing empty lines end with a break", "k: |\n  x\n\n", 0, 0, Style::Literal, "x\n", Chomp::Clip, {3, 10}, std::nullopt},
+      {"keep, trailing empty lines end with a break", "k: |+\n  x\n\n", 0, 0, Style::Literal, "x\n\n", Chomp::Keep, {3, 11}, std::nullopt},
+      {"keep, text ends inside the indentation", "k: |+\n  x\n\n  ", 0, 0, Style::Literal, "x\n\n", Chomp::Keep, {3, 13}, std::nullopt},
+      {"keep, text ends inside a shorter indentation", "k: |+\n  x\n ", 0, 0, Style::Literal, "x\n", Chomp::Keep, {3, 11}, std::nullopt},
+      {"clip, text ends inside the indentation", "k: |\n  x\n  ", 0, 0, Style::Literal, "x\n", Chomp::Clip, {3, 11}, std::nullopt},
+      {"strip, text ends inside the indentation", "k: |-\n  x\n  ", 0, 0, Style::Literal, "x", Chomp::Strip, {3, 12}, std::nullopt},
+      {"folded keep, text ends inside the indentation", "k: >+\n  x\n\n  ", 0, 0, Style::Folded, "x\n\n", Chomp::Keep, {3, 13}, std::nullopt},
+      {"folded clip, text ends inside a shorter indentation", "k: >\n  x\n ", 0, 0, Style::Folded, "x\n", Chomp::Clip, {3, 10}, std::nullopt},
+      {"spaces past the indentation at the end are content", "k: |+\n  x\n   ", 0, 0, Style::Literal, "x\n ", Chomp::Keep, {3, 13}, std::nullopt},
+      {"keep, only blank lines", "k: |+\n\n ", 0, 0, Style::Literal, "\n", Chomp::Keep, {3, 8}, std::nullopt},
+      {"keep, one spaces-only line", "k: |+\n  ", 0, 0, Style::Literal, "", Chomp::Keep, {3, 8}, std::nullopt},
+      {"CR LF, clip", "k: |\r\n  x", 0, 0, Style::Literal, "x", Chomp::Clip, {3, 9}, std::nullopt},
+      {"CR LF, keep with empty lines", "k: |+\r\n  x\r\n\r\n", 0, 0, Style::Literal, "x\n\n", Chomp::Keep, {3, 14}, std::nullopt},
+      {"CR LF, folded keep inside the indentation", "k: >+\r\n  x\r\n  ", 0, 0, Style::Folded, "x\n", Chomp::Keep, {3, 14}, std::nullopt},
+      {"CR, clip", "k: |\r  x", 0, 0, Style::Literal, "x", Chomp::Clip, {3, 8}, std::nullopt},
+      {"CR, keep inside the indentation", "k: |+\r  x\r\r  ", 0, 0, Style::Literal, "x\n\n", Chomp::Keep, {3, 13}, std::nullopt},
+      {"top level", "|\n x", 0, top, Style::Literal, "x", Chomp::Clip, {0, 4}, std::nullopt},
+      {"top level folded, more-indented last line", ">\n x\n  y", 0, top, Style::Folded, "x\n y",
+       Chomp::Clip, {0, 8}, std::nullopt},
   });
   // clang-format on
 }
@@ -519,7 +556,7 @@ TEST(BlockChomping, Table) {
   const std::vector<Case> cases = {
       {"a\n", 2, Chomp::Strip, "a"},  {"a\n\n", 0, Chomp::Strip, "a\n"},
       {"a", 0, Chomp::Strip, "a"},    {"", 3, Chomp::Strip, ""},
-      {"a\n", 2, Chomp::Clip, "a\n"}, {"a", 0, Chomp::Clip, "a\n"},
+      {"a\n", 2, Chomp::Clip, "a\n"}, {"a", 0, Chomp::Clip, "a"},
       {"", 3, Chomp::Clip, ""},       {"a\n", 2, Chomp::Keep, "a\n\n\n"},
       {"", 3, Chomp::Keep, "\n\n\n"}, {"a", 0, Chomp::Keep, "a"},
   };
@@ -643,9 +680,14 @@ TEST(BlockScalar, RandomTextsKeepTheInvariants) {
     if (token->chomp == Chomp::Strip) {
       EXPECT_TRUE(value.empty() || value.back() != '\n') << text;
     } else if (token->chomp == Chomp::Clip) {
-      // Empty, or exactly one LF after the last content text (which never ends with LF).
+      // Empty, or exactly one LF after the last content text (which never ends with LF), or no
+      // LF at all when the last content line ended the text without a break.
       const std::size_t n = value.size();
-      EXPECT_TRUE(n == 0 || (n >= 2 && value[n - 1] == '\n' && value[n - 2] != '\n')) << text;
+      const bool ended_without_break = lexer.current_pos.byte_offset == text.size() &&
+                                       text.back() != '\n' && text.back() != '\r';
+      EXPECT_TRUE(n == 0 ||
+                  (value[n - 1] == '\n' ? n >= 2 && value[n - 2] != '\n' : ended_without_break))
+          << text;
     }
   }
 }

@@ -140,6 +140,16 @@ TEST(Loader, DocumentsAndMarkers) {
   });
 }
 
+// The text ends right after a block scalar's last content: no line break to keep.
+TEST(Loader, BlockScalarEndsTheText) {
+  check({
+      {"literal, clip", "a: |\n  x", "{str:\"a\": str:\"x\"}\n"},
+      {"folded, keep", "a: >+\n  x\n  y", "{str:\"a\": str:\"x y\"}\n"},
+      {"in a sequence, CR LF", "- |\r\n  x\r\n  y", "[str:\"x\ny\"]\n"},
+      {"with a break, clip keeps it", "a: |\n  x\n", "{str:\"a\": str:\"x\n\"}\n"},
+  });
+}
+
 TEST(Loader, EmptyDocumentRootSpan) {
   auto result = loader::load("a\n---\n");
   ASSERT_TRUE(result.has_value()) << result.error().display();

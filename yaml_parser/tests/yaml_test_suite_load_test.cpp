@@ -29,7 +29,12 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 /// Cases whose JSON differs from the core schema on purpose, with the rule that makes it differ.
-const std::map<std::string, std::string> deliberate_differences = {};
+const std::map<std::string, std::string> deliberate_differences = {
+    {"JEF9/02", "a blank line cut off by the end of the text adds no line feed to a kept block "
+                "scalar (the suite reads the end of the text as one more line break)"},
+    {"L24T/01", "a block scalar's last line that ends the text without a line break has no break "
+                "to keep (the suite reads the end of the text as one more line break)"},
+};
 
 std::optional<std::string> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

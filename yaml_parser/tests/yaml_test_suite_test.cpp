@@ -175,7 +175,15 @@ TEST(EventNotation, WriteNotationKeepsEventsQueuedBeforeTheError) {
 // Cases whose disagreement a rule of this parser mandates: "ID" or "ID/NN", each with a comment
 // quoting the rule in the parser's own words. Keep it as short as the truth allows; an entry
 // that agrees again, or names no case, fails the test.
-const std::set<std::string_view> allowed_disagreements = {};
+const std::set<std::string_view> allowed_disagreements = {
+    // "A block scalar's last line that ends the text without a line break has no break to keep,
+    // and a blank line cut off by the end of the text adds no line feed" (as libyaml reads
+    // them). The suite's events for these two texts read the end of the text as one more line
+    // break: «- |+», «   » gives "\n" there and "" here; «foo: |», «  x», «   » gives
+    // "x\n \n" there and "x\n " here.
+    "JEF9/02",
+    "L24T/01",
+};
 
 struct SuiteCase {
   std::string id; ///< folder name, "ID" or "ID/NN"

@@ -83,8 +83,8 @@ std::string apply_chomping(std::string value, std::size_t trailing_blank_lines, 
       value.pop_back();
     break;
   case Chomp::Clip:
-    if (!value.empty() && value.back() != '\n')
-      value.push_back('\n');
+    // The value already ends with the last content line's break when that line had one; a last
+    // line that ends the text without a break gives none, and clip adds none.
     break;
   case Chomp::Keep:
     value.append(trailing_blank_lines, '\n');
@@ -194,11 +194,13 @@ Scanned<BlockScalarToken> scan_block_scalar(Lexer& lx, std::size_t parent_indent
     }
     if (is_marker_line(*line))
       break;
+    // A blank line that ends the text without a break holds no line break to keep.
+    const std::size_t blank_break = line->break_kind == BreakKind::Eof ? 0 : 1;
     if (line->indent < p) {
       if (!lines::is_blank(text_of_line))
         break;
       lx.consume_line();
-      ++blank_lines;
+      blank_lines += blank_break;
       continue;
     }
     // A line pushed back by the lexer may carry a column as its indent rather than a count of
@@ -213,7 +215,7 @@ Scanned<BlockScalarToken> scan_block_scalar(Lexer& lx, std::size_t parent_indent
                      ErrorKind::Syntax};
       }
       lx.consume_line();
-      ++blank_lines;
+      blank_lines += blank_break;
       continue;
     }
 

@@ -24,8 +24,10 @@ struct BlockHeader {
 /// `indicator` is the position of the "|" or ">".
 std::variant<BlockHeader, Error> parse_block_header(std::string_view text, Pos indicator);
 
-/// Strip removes one final LF; Clip appends one LF to a non-empty value without a final LF;
-/// Keep appends one LF per trailing blank line.
+/// `value` holds the content lines, each with its break (the last line of a text that ends
+/// without one has none). Strip removes one final LF; Clip leaves the value as it is (the last
+/// content line's break, if it had one); Keep appends one LF per trailing blank line that ended
+/// with a break.
 std::string apply_chomping(std::string value, std::size_t trailing_blank_lines, Chomp chomp);
 
 } // namespace yaml_parser::lexer::block
