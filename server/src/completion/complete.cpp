@@ -12,8 +12,6 @@ CompletionItems complete_at(std::span<const yaml_parser::Document> documents,
                             const yaml_parser::LineIndex& index, std::uint32_t offset,
                             const schema::JsonSchema* schema) {
   using Kind = CursorLocation::Kind;
-  if (documents.empty())
-    return {};
   const auto location = cursor_location::locate_cursor(documents, index, offset);
   const Cursor cursor(index, offset);
   CompletionItems items;
@@ -31,14 +29,14 @@ CompletionItems complete_at(std::span<const yaml_parser::Document> documents,
                                                           *location.item, schema);
     break;
   case Kind::NewKeyInMapping: {
-    const auto present = navigation::present_keys(*location.mapping, cursor);
+    // Without a mapping yet (an empty value, an empty document) nothing is present.
+    const auto present = location.mapping != nullptr
+                             ? navigation::present_keys(*location.mapping, cursor)
+                             : KeySet{};
     if (const auto* sub = completion_drivers::schema_with_properties_at(schema, location.path))
       return schema_completions::schema_key_completions(*sub, present);
-    std::vector<std::string_view> keys;
-    for (const auto key : navigation::collect_sibling_keys_ast(*location.mapping))
-      if (!present.contains(key))
-        keys.push_back(key);
-    items = completion_items::keys_to_items(keys);
+    // The document alone offers nothing here: the only keys it knows for this mapping are the
+    // mapping's own, and a second one would be a duplicate key.
     break;
   }
   case Kind::InSequence: {

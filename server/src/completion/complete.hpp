@@ -14,8 +14,8 @@ namespace completion {
 
 /// The items for byte `offset` of the text the documents were loaded from (`index` is its line
 /// index), with the document's compiled schema or nullptr. Empty when the place offers nothing
-/// (always for no documents). At most 100 items, except the two answers made only of schema
-/// items (a new key in a mapping, a new item in a sequence), which hold up to 101: 100
+/// (always for a text that did not load). At most 100 items, except the two answers made only of
+/// schema items (a new key in a mapping, a new item in a sequence), which hold up to 101: 100
 /// properties and the "(all required)" snippet. No state, never fails.
 CompletionItems complete_at(std::span<const yaml_parser::Document> documents,
                             const yaml_parser::LineIndex& index, std::uint32_t offset,

@@ -74,8 +74,22 @@ CompletionItems complete_on_key(std::span<const yaml_parser::Document> documents
       document_keys.push_back(key);
 
   const auto* sub = schema_with_properties_at(schema, path);
-  if (sub == nullptr)
+  if (sub == nullptr) {
+    // From the document alone: accepting a key the mapping already has would write it twice.
+    // The key under the cursor is the one being replaced, so it does not count.
+    KeySet own;
+    bool under_cursor_seen = false;
+    for (const auto& [key, value] : mapping.entries) {
+      if (!under_cursor_seen && holds(key, cursor.offset)) {
+        under_cursor_seen = true;
+        continue;
+      }
+      if (const auto* s = key.get<Node::Scalar>())
+        own.insert(s->value.view());
+    }
+    std::erase_if(document_keys, [&](std::string_view key) { return own.contains(key); });
     return completion_items::keys_to_items(document_keys);
+  }
 
   // A complete property name being edited: the other keys of the mapping are taken. A partly
   // typed name: only that text is.

@@ -1,5 +1,7 @@
 #include "completion/cursor_location.hpp"
 
+#include <algorithm>
+#include <string_view>
 #include <variant>
 
 namespace completion {
@@ -78,6 +80,269 @@ CursorLocation with_path(CursorLocation::Kind kind, const KeyPath& path) {
   out.kind = kind;
   out.path = path;
   return out;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Whether the cursor's line holds only spaces before the cursor and, after it, only blanks and
+// perhaps a comment: a line where nothing is typed yet.
+bool blank_around_cursor(const Cursor& cursor) {
+  const auto text = cursor.index->source();
+  const auto end = std::min<std::size_t>(cursor.line_end, text.size());
+  if (cursor.offset > end)
+    return false;
+  for (auto at = cursor.line_begin; at < cursor.offset; ++at)
+    if (text[at] != ' ')
+      return false;
+  for (auto at = static_cast<std::size_t>(cursor.offset); at < end; ++at) {
+    if (text[at] == '#')
+      return at == cursor.line_begin || is_blank(text[at - 1]);
+    if (!is_blank(text[at]))
+      return false;
+  }
+  return true;
+}
+
+// Whether no line of the text holds anything but blanks and comments (a byte order mark at the
+// start aside). O(text size).
+bool text_is_only_comments(std::string_view text) {
+  std::size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  while (at < text.size()) {
+    while (at < text.size() && is_blank(text[at]))
+      ++at;
+    if (at < text.size() && text[at] != '#' && text[at] != '\n' && text[at] != '\r')
+      return false;
+    while (at < text.size() && text[at] != '\n' && text[at] != '\r')
+      ++at;
+    ++at;
+  }
+  return true;
+}
+
+// The root of a document written as nothing ("---" alone): an empty plain scalar.
+bool is_empty_root(const Node& root) {
+  const auto* s = root.get<Node::Scalar>();
+  return s != nullptr && s->loc.start == s->loc.end &&
+         s->style.kind == yaml_parser::ScalarStyle::Plain && s->value.empty();
+}
+
+// The column where the content of a block scalar stands: that of its first line with more than
+// blanks; when it has none yet, one more than the indentation of its header's line (the least
+// its content may take).
+std::size_t block_content_column(const Node::Scalar& scalar, std::string_view text) {
+  std::size_t at = scalar.loc.start;
+  std::size_t header_line = at;
+  while (header_line > 0 && text[header_line - 1] != '\n' && text[header_line - 1] != '\r')
+    --header_line;
+  std::size_t header_indent = 0;
+  while (header_line + header_indent < text.size() && text[header_line + header_indent] == ' ')
+    ++header_indent;
+  const std::size_t end = std::min<std::size_t>(scalar.loc.end, text.size());
+  while (at < end && text[at] != '\n' && text[at] != '\r')
+    ++at;
+  while (at < end) {
+    while (at < end && (text[at] == '\n' || text[at] == '\r'))
+      ++at;
+    std::size_t indent = 0;
+    while (at + indent < end && text[at + indent] == ' ')
+      ++indent;
+    if (at + indent < end && !is_blank(text[at + indent]) && text[at + indent] != '\n' &&
+        text[at + indent] != '\r')
+      return indent;
+    at += indent;
+    while (at < end && text[at] != '\n' && text[at] != '\r')
+      ++at;
+  }
+  return header_indent + 1;
+}
+
+// Whether the cursor stands inside the text of a scalar or of a flow collection: a blank line of
+// a block scalar at or right of its content's column, of a quoted or plain scalar broken over
+// lines, of a flow collection broken over lines. There the spans decide, as on any other line.
+bool held_by_text(const Node& node, const Cursor& cursor) {
+  if (cursor.before_line(node.loc().end))
+    return false;
+  if (const auto* s = node.get<Node::Scalar>()) {
+    if (!holds(node, cursor.offset))
+      return false;
+    return !s->style.is_block() ||
+           cursor.column >= block_content_column(*s, cursor.index->source());
+  }
+  if (const auto* m = node.get<Node::Mapping>()) {
+    if (m->style == yaml_parser::CollectionStyle::Flow)
+      return holds(node, cursor.offset);
+    for (const auto& [key, value] : m->entries) {
+      if (key.loc().start > cursor.offset)
+        break;
+      if (held_by_text(key, cursor) || held_by_text(value, cursor))
+        return true;
+    }
+    return false;
+  }
+  if (const auto* s = node.get<Node::Sequence>()) {
+    if (s->style == yaml_parser::CollectionStyle::Flow)
+      return holds(node, cursor.offset);
+    for (const auto& item : s->items) {
+      if (item.loc().start > cursor.offset)
+        break;
+      if (held_by_text(item, cursor))
+        return true;
+    }
+  }
+  return false;
+}
+
+bool is_block_collection(const Node& node) {
+  if (const auto* m = node.get<Node::Mapping>())
+    return m->style == yaml_parser::CollectionStyle::Block && !m->entries.empty();
+  if (const auto* s = node.get<Node::Sequence>())
+    return s->style == yaml_parser::CollectionStyle::Block && !s->items.empty();
+  return false;
+}
+
+// Whether the item's "-" stands on a line above the cursor's. An empty item's span sits where
+// the next token is, so its dash is found in the text: the first character before it that is no
+// blank or line break.
+bool item_starts_above(const Node& item, const Cursor& cursor) {
+  const auto start = item.loc().start;
+  if (cursor.before_line(start))
+    return true;
+  if (!is_empty_scalar(item))
+    return false;
+  const auto text = cursor.index->source();
+  std::size_t at = std::min<std::size_t>(start, text.size());
+  while (at > 0 && (is_blank(text[at - 1]) || text[at - 1] == '\n' || text[at - 1] == '\r'))
+    --at;
+  return at > 0 && text[at - 1] == '-' && cursor.before_line(static_cast<std::uint32_t>(at - 1));
+}
+
+CursorLocation by_column(const Node& node, const Cursor& cursor, KeyPath& path);
+
+// The place below the entry (`key`, `value`) for a cursor right of the key's column; `path` ends
+// with the key. An empty value or one that starts below the cursor is the place itself; a block
+// collection above is searched by column; anything else answers nothing.
+CursorLocation below_entry(const Node& key, const Node& value, const Cursor& cursor,
+                           KeyPath& path) {
+  using Kind = CursorLocation::Kind;
+  if (is_empty_scalar(value))
+    return with_path(Kind::NewKeyInMapping, path);
+  if (!cursor.before_line(value.loc().start)) {
+    if (const auto* m = value.get<Node::Mapping>()) {
+      auto out = with_path(Kind::NewKeyInMapping, path);
+      out.mapping = m;
+      return out;
+    }
+    if (const auto* s = value.get<Node::Sequence>()) {
+      auto out = with_path(Kind::InSequence, path);
+      out.sequence = s;
+      return out;
+    }
+    auto out = with_path(Kind::OnValue, KeyPath(path.begin(), path.end() - 1));
+    out.key = key_text(key);
+    return out;
+  }
+  if (is_block_collection(value))
+    return by_column(value, cursor, path);
+  return {};
+}
+
+CursorLocation mapping_by_column(const Node::Mapping& mapping, const Cursor& cursor,
+                                 KeyPath& path) {
+  using Kind = CursorLocation::Kind;
+  if (cursor.column < cursor.column_of(mapping.entries.begin()->first.loc().start))
+    return {};
+  const std::pair<Node, Node>* last = nullptr;
+  for (const auto& entry : mapping.entries) {
+    if (!cursor.before_line(entry.first.loc().start))
+      break;
+    last = &entry;
+  }
+  if (last != nullptr && cursor.column > cursor.column_of(last->first.loc().start)) {
+    path.push_back(key_text(last->first));
+    auto inner = below_entry(last->first, last->second, cursor, path);
+    path.pop_back();
+    if (inner.kind != Kind::NoLocation)
+      return inner;
+  }
+  auto out = with_path(Kind::NewKeyInMapping, path);
+  out.mapping = &mapping;
+  return out;
+}
+
+CursorLocation sequence_by_column(const Node::Sequence& sequence, const Cursor& cursor,
+                                  KeyPath& path) {
+  using Kind = CursorLocation::Kind;
+  const auto dash_column = cursor.column_of(sequence.loc.start);
+  if (cursor.column < dash_column)
+    return {};
+  const Node* last = nullptr;
+  for (const auto& item : sequence.items) {
+    if (!item_starts_above(item, cursor))
+      break;
+    last = &item;
+  }
+  if (last != nullptr && cursor.column > dash_column && is_block_collection(*last)) {
+    path.push_back(kItemSegment);
+    auto inner = by_column(*last, cursor, path);
+    path.pop_back();
+    const auto* m = last->get<Node::Mapping>();
+    // The item's own keys, or the room between its dash and its keys: the item.
+    if ((inner.kind == Kind::NewKeyInMapping && m != nullptr && inner.mapping == m) ||
+        (inner.kind == Kind::NoLocation && m != nullptr)) {
+      inner = with_path(Kind::InSequenceItem, path);
+      inner.sequence = &sequence;
+      inner.item = last;
+    }
+    if (inner.kind != Kind::NoLocation)
+      return inner;
+  }
+  auto out = with_path(Kind::InSequence, path);
+  out.sequence = &sequence;
+  return out;
+}
+
+// The column rule for a line blank up to the cursor below a block collection that starts above
+// it: the innermost collection whose entries stand at the cursor's column, the value of the last
+// key above when the column is right of that key, or the collection whose entries stand nearest
+// left of the column. NoLocation when the cursor is left of every entry of `node`.
+CursorLocation by_column(const Node& node, const Cursor& cursor, KeyPath& path) {
+  if (const auto* m = node.get<Node::Mapping>())
+    return mapping_by_column(*m, cursor, path);
+  if (const auto* s = node.get<Node::Sequence>())
+    return sequence_by_column(*s, cursor, path);
+  return {};
+}
+
+// Where a new key goes on a line blank up to the cursor. Answers with `found` set when the line
+// is such a line (NoLocation included); leaves `found` unset when the spans are to decide.
+bool locate_on_blank_line(std::span<const yaml_parser::Document> documents, const Cursor& cursor,
+                          CursorLocation& found) {
+  using Kind = CursorLocation::Kind;
+  if (!blank_around_cursor(cursor))
+    return false;
+  for (const auto& document : documents)
+    if (held_by_text(document.root, cursor))
+      return false;
+  found = {};
+  const yaml_parser::Document* last_filled = nullptr;
+  for (const auto& document : documents) {
+    if (is_empty_root(document.root))
+      continue;
+    last_filled = &document;
+    if (!lines_cover_cursor(document.root, cursor))
+      continue;
+    KeyPath path;
+    if (is_block_collection(document.root))
+      found = by_column(document.root, cursor, path);
+    return true;
+  }
+  // A text of nothing but comments, or whose last document is empty, and the cursor below every
+  // written root: the first key of a new root mapping.
+  const bool empty_last = documents.empty() ? text_is_only_comments(cursor.index->source())
+                                            : is_empty_root(documents.back().root);
+  if (empty_last && (last_filled == nullptr || cursor.before_line(last_filled->root.loc().end)))
+    found.kind = Kind::NewKeyInMapping;
+  return true;
 }
 
 } // namespace
@@ -206,8 +471,6 @@ bool cursor_line_has_mapping_content(std::span<const yaml_parser::Document> docu
 CursorLocation locate_cursor(std::span<const yaml_parser::Document> documents,
                              const yaml_parser::LineIndex& index, std::uint32_t offset) {
   using Kind = CursorLocation::Kind;
-  if (documents.empty())
-    return {};
   const Cursor cursor(index, offset);
   // The "---" line above a root and the "..." line that ends it take no completion.
   for (const auto& document : documents) {
@@ -218,6 +481,8 @@ CursorLocation locate_cursor(std::span<const yaml_parser::Document> documents,
     if (document.explicit_end && cursor.on_line(span.end))
       return {};
   }
+  if (CursorLocation found; locate_on_blank_line(documents, cursor, found))
+    return found;
   KeyPath path;
   for (const auto& document : documents) {
     if (!lines_cover_cursor(document.root, cursor))

@@ -7,6 +7,13 @@
 // editor asks while a word is being typed (`kind: Dep|`, `- na|`); a collection whose last
 // content is such a scalar (or an empty value) holds that offset as well, since block
 // collections at the end of the text end exactly where their last scalar ends.
+//
+// A line blank up to the cursor (spaces before it, nothing but blanks or a comment after it) is
+// decided by the cursor's column instead, since a block collection's span runs on over the blank
+// lines to its next token: the innermost block mapping whose keys stand at that column, the
+// value of the last key above when the column is right of that key and the value is empty or
+// starts below, the item when the column is right of the item's dash. The spans still decide
+// where such a line is text of a scalar or of a flow collection.
 #pragma once
 
 #include <cstddef>
@@ -53,7 +60,9 @@ struct CursorLocation {
   enum class Kind : std::uint8_t {
     OnKey,           ///< key, path of the mapping (without this key), mapping
     OnValue,         ///< key, path of the mapping holding the key
-    NewKeyInMapping, ///< path leading to the mapping (ending with its own key), mapping
+    NewKeyInMapping, ///< path leading to the mapping (ending with its own key), mapping or
+                     ///< nullptr where no mapping is written yet (an empty value, an empty
+                     ///< document)
     InSequenceItem,  ///< path of the sequence (without "[]"), sequence, item
     InSequence,      ///< path leading to the sequence, sequence
     NoLocation,
@@ -68,7 +77,9 @@ struct CursorLocation {
 
 namespace cursor_location {
 
-/// Classifies `offset` against the documents of one text (all sharing `index`).
+/// Classifies `offset` against the documents of one text (all sharing `index`). A text of
+/// nothing but comments (no documents) or whose last document is empty gives a new key of the
+/// root, with no mapping, on a blank line below everything written.
 CursorLocation locate_cursor(std::span<const yaml_parser::Document> documents,
                              const yaml_parser::LineIndex& index, std::uint32_t offset);
 

@@ -136,6 +136,56 @@ void collect_properties(const JsonSchema& schema, const KeySet& excluded, Comple
   }
 }
 
+void add_value(std::string label, const std::optional<std::string>& detail, CompletionItems& items,
+               std::unordered_set<std::string>& labels) {
+  if (!labels.insert(label).second)
+    return;
+  CompletionItem item = make_item(std::move(label), CompletionItemKind::Value);
+  item.detail = detail;
+  items.push_back(std::move(item));
+}
+
+// The values one record offers, then those of its branches (allOf, anyOf, oneOf in order, 20
+// per level, 20 levels), each label once. A record met again adds nothing new: it is skipped.
+void collect_values(const JsonSchema& schema, CompletionItems& items,
+                    std::unordered_set<std::string>& labels,
+                    std::unordered_set<const JsonSchema*>& seen, std::size_t depth,
+                    std::size_t& visits) {
+  if (depth >= limits::max_branch_depth || ++visits > limits::max_schema_visits ||
+      items.size() >= limits::max_items || !seen.insert(&schema).second)
+    return;
+  const bool fixed = (schema.enum_values && schema.enum_values->is_array()) || schema.const_value;
+  const auto detail = fixed ? type_text(schema) : std::nullopt;
+  if (schema.enum_values && schema.enum_values->is_array()) {
+    for (const auto& value : *schema.enum_values)
+      if (auto label = formatting::json_value_to_yaml_label(value))
+        add_value(formatting::truncate_enum_label(*label), detail, items, labels);
+  }
+  if (schema.const_value) {
+    if (auto label = formatting::json_value_to_yaml_label(*schema.const_value))
+      add_value(formatting::truncate_enum_label(*label), detail, items, labels);
+  }
+  const auto* single = schema.schema_type
+                           ? std::get_if<schema::SchemaType::Single>(&schema.schema_type->value)
+                           : nullptr;
+  if (!fixed && single != nullptr && single->name == "boolean") {
+    add_value("true", std::nullopt, items, labels);
+    add_value("false", std::nullopt, items, labels);
+  }
+  std::size_t tries = 0;
+  for (const auto* list : branch_lists(schema)) {
+    if (list == nullptr)
+      continue;
+    for (const auto& branch : *list) {
+      if (branch == nullptr)
+        continue;
+      if (tries++ == limits::max_branch_tries)
+        return;
+      collect_values(*branch, items, labels, seen, depth + 1, visits);
+    }
+  }
+}
+
 } // namespace
 
 const JsonSchema* resolve_schema_path(const JsonSchema& schema,
@@ -202,28 +252,10 @@ CompletionItems schema_key_completions(const JsonSchema& schema, const KeySet& e
 
 CompletionItems schema_value_completions(const JsonSchema& schema) {
   CompletionItems items;
-  if (schema.enum_values) {
-    if (!schema.enum_values->is_array())
-      return items;
-    const auto detail = type_text(schema);
-    for (const auto& value : *schema.enum_values) {
-      auto label = formatting::json_value_to_yaml_label(value);
-      if (!label)
-        continue;
-      CompletionItem item =
-          make_item(formatting::truncate_enum_label(*label), CompletionItemKind::Value);
-      item.detail = detail;
-      items.push_back(std::move(item));
-    }
-    return items;
-  }
-  const auto* single = schema.schema_type
-                           ? std::get_if<schema::SchemaType::Single>(&schema.schema_type->value)
-                           : nullptr;
-  if (single != nullptr && single->name == "boolean") {
-    items.push_back(make_item("true", CompletionItemKind::Value));
-    items.push_back(make_item("false", CompletionItemKind::Value));
-  }
+  std::unordered_set<std::string> labels;
+  std::unordered_set<const JsonSchema*> seen;
+  std::size_t visits = 0;
+  collect_values(schema, items, labels, seen, 0, visits);
   return items;
 }
 

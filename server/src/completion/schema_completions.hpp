@@ -1,6 +1,7 @@
 // What the associated JSON Schema offers at a key path: the sub-schema that applies there, its
 // property names (through allOf, anyOf and oneOf, under the branch budgets), one snippet that
-// inserts every missing required property, and the values of an enum or the two booleans.
+// inserts every missing required property, and the values of an enum, a const or the two
+// booleans (through the branches as well).
 // Reads the compiled records only; no state, nothing fails.
 #pragma once
 
@@ -41,8 +42,10 @@ void collect_schema_properties(const schema::JsonSchema& schema, const KeySet& e
 void collect_schema_properties_keys_inner(const schema::JsonSchema& schema, KeySet& names,
                                           std::size_t depth);
 
-/// The enum values as items (arrays and objects skipped), else "true" and "false" for the
-/// single type boolean, else nothing.
+/// The values a record offers: its enum values and its const (arrays and objects skipped),
+/// else "true" and "false" for the single type boolean; then those of its allOf, anyOf and
+/// oneOf branches, under the branch budgets (20 per level, 20 levels). Each label once, in
+/// that order.
 CompletionItems schema_value_completions(const schema::JsonSchema& schema);
 
 /// The placeholder text of a required property in the snippet, by its single type name.

@@ -41,12 +41,17 @@ TEST(Completion, FromTheDocumentAlone) {
   const Row rows[] = {
       // A blank line of a mapping: every key there starts on another line.
       {"a: 1\n^\nb: 2\n", {}},
-      // On a key: the mapping's other keys, each once, present ones included.
-      {"a: 1\nb^: 2\nc: 3\na: 4\n", {"a (Field)", "c (Field)"}},
+      // On a key: never a key the mapping already has (a duplicate once accepted); the key under
+      // the cursor does not count, but its text elsewhere in the mapping does.
+      {"a: 1\nb^: 2\nc: 3\na: 4\n", {}},
+      {"- a: 1\n  b: 2\n- a: 3\n  c^: 4\n", {"b (Field)"}},
+      {"- a: 1\n  b: 2\n- b: 3\n  b^: 4\n", {"a (Field)"}},
+      {"{a: 1, b: 2, c^}", {}},
       // On a key of a sequence item: the keys of every item, minus the typed one.
       {"- name: x\n  port: 1\n- na^: y\n", {"name (Field)", "port (Field)"}},
-      // A sequence inside an item of another: the walk fails, the mapping's own keys answer.
-      {"- - a: 1\n  - b^: 2\n    c: 3\n", {"c (Field)"}},
+      // A sequence inside an item of another: the walk fails, the mapping's own keys would
+      // answer, and each of them is already there.
+      {"- - a: 1\n  - b^: 2\n    c: 3\n", {}},
       // In a sequence item: the keys other items use that this one lacks.
       {"- name: a\n  port: 1\n- name: b\n  ^\n", {"port (Field)"}},
       {"- name: a\n- ^\n", {"name (Field)"}},
@@ -182,6 +187,99 @@ TEST(Completion, BranchesOfTheSchema) {
   // Items are taken only from the schema itself, never from a branch.
   EXPECT_EQ(lines("- ^", R"({"allOf": [{"items": {"properties": {"k": {}}}}]})"), Lines{});
   EXPECT_EQ(lines("- ^", R"({"items": {"properties": {"k": {}}}})"), Lines{"k (Field)"});
+}
+
+// A workflow-like schema: a mapping under "on", a sequence of steps, required names.
+constexpr const char* kWorkflow = R"({
+  "type": "object",
+  "required": ["on", "jobs"],
+  "properties": {
+    "name": {"type": "string"},
+    "on": {"type": "object", "properties": {"push": {"type": "object"},
+                                            "pull_request": {"type": "object"}}},
+    "jobs": {"type": "object"},
+    "steps": {"type": "array", "items": {"type": "object", "properties": {
+      "run": {"type": "string"}, "uses": {"type": "string"}}}}
+  }
+})";
+
+TEST(Completion, BlankLinesOfferWhatTheColumnSays) {
+  struct Row {
+    const char* marked;
+    Lines expected; // sorted
+  };
+  const Lines root_snippet = {"(all required) (Snippet) detail=2 required properties sort=! "
+                              "insert=on: ${1:{\\}}\\njobs: ${2:{\\}} snippet"};
+  const Row rows[] = {
+      // Under a key with an empty value: that key's properties.
+      {"on:\n  ^\nname: x", {"pull_request (Field) detail=object", "push (Field) detail=object"}},
+      // Under a key whose mapping starts below: the properties it lacks.
+      {"on:\n  ^\n  push: {}\nname: x", {"pull_request (Field) detail=object"}},
+      // Left of a nested mapping's keys: the root's.
+      {"on:\n  push: {}\n^\nname: x", {"jobs (Field) detail=object", "steps (Field) detail=array"}},
+      {"on:\n  push: {}\n\n^name: x", {"jobs (Field) detail=object", "steps (Field) detail=array"}},
+      // After a sequence, at the end of the text: the root's; at the item's keys: the item's.
+      {"steps:\n  - run: x\n\n^",
+       {root_snippet[0], "jobs (Field) detail=object", "name (Field) detail=string",
+        "on (Field) detail=object"}},
+      {"steps:\n  - run: x\n    ^", {"uses (Field) detail=string"}},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(sorted_lines(row.marked, kWorkflow), row.expected) << row.marked;
+}
+
+TEST(Completion, AnEmptyDocumentOffersTheRootProperties) {
+  const Lines all = {"(all required) (Snippet) detail=2 required properties sort=! "
+                     "insert=on: ${1:{\\}}\\njobs: ${2:{\\}} snippet",
+                     "jobs (Field) detail=object", "name (Field) detail=string",
+                     "on (Field) detail=object", "steps (Field) detail=array"};
+  for (const char* marked :
+       {"^", "# yaml-language-server: $schema=w.json\n^",
+        "# yaml-language-server: $schema=w.json\n\n  ^", "---\n^", "# a\n\n# b\n^\n# c\n"})
+    EXPECT_EQ(sorted_lines(marked, kWorkflow), all) << marked;
+  // Inside the comment, or in a text that did not load: nothing.
+  EXPECT_EQ(lines("# yaml-lang^uage-server\n", kWorkflow), Lines{});
+  EXPECT_EQ(lines("a: [\n^\n", kWorkflow), Lines{});
+  // Without a schema there is nothing to offer.
+  EXPECT_EQ(lines("# comment\n^"), Lines{});
+}
+
+TEST(Completion, ValuesThroughTheBranches) {
+  struct Row {
+    const char* value_schema;
+    Lines expected;
+  };
+  const Row rows[] = {
+      // An enum in one anyOf branch, an object in the other.
+      {R"({"anyOf": [{"enum": ["read-all", "write-all"]}, {"type": "object"}]})",
+       {"read-all (Value)", "write-all (Value)"}},
+      // const values and booleans in branches, the record's own values first, each label once.
+      {R"({"enum": ["a"], "oneOf": [{"const": "b"}, {"const": "a"}, {"type": "boolean"},
+                                     {"type": "string", "enum": ["c", "b"]}]})",
+       {"a (Value)", "b (Value)", "true (Value)", "false (Value)", "c (Value) detail=string"}},
+      // allOf, then anyOf, then oneOf, at any depth.
+      {R"({"oneOf": [{"const": 3}], "anyOf": [{"allOf": [{"enum": [2]}]}],
+           "allOf": [{"const": null}]})",
+       {"null (Value)", "2 (Value)", "3 (Value)"}},
+      // A const that is an object, and the booleans of a record that has an enum, give nothing.
+      {R"({"anyOf": [{"const": {"a": 1}}, {"type": "boolean", "enum": ["on"]}]})",
+       {"on (Value) detail=boolean"}},
+      // A recursive definition: its values once.
+      {R"({"$ref": "#/definitions/r"})", {"x (Value)"}},
+  };
+  for (const auto& row : rows) {
+    const std::string schema = std::string(R"({"definitions": {"r": {"anyOf": [
+        {"$ref": "#/definitions/r"}, {"enum": ["x"]}]}}, "properties": {"v": )") +
+                               row.value_schema + "}}";
+    EXPECT_EQ(lines("v: ^", schema), row.expected) << row.value_schema;
+  }
+  // The branch budget holds: the 21st branch of a level is not read.
+  std::string list;
+  for (int i = 0; i < 21; ++i)
+    list += (i ? "," : "") + std::string(R"({"const": "c)") + std::to_string(i) + "\"}";
+  const auto got = lines("v: ^", R"({"properties": {"v": {"anyOf": [)" + list + "]}}}");
+  ASSERT_EQ(got.size(), 20u);
+  EXPECT_EQ(got.back(), "c19 (Value)");
 }
 
 // `count` branches of `keyword`, the last offering `last`, the others an unrelated property.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "completion/cursor_location.hpp"
 #include "completion_fixture.hpp"
@@ -46,8 +47,9 @@ TEST(CursorLocation, KeysValuesAndTheEndOfAWord) {
     const char* expected;
   };
   const Row rows[] = {
-      {"^", "NoLocation"},
-      {"# only a comment\n^", "NoLocation"},
+      // An empty text, or one of comments only: the first key of a root mapping.
+      {"^", "NewKeyInMapping path="},
+      {"# only a comment\n^", "NewKeyInMapping path="},
       {"na^me: foo", "OnKey key=name path= mapping@0"},
       {"name: f^oo", "OnValue key=name path="},
       // At the end of a word being typed: still on it (the key, the value).
@@ -96,8 +98,8 @@ TEST(CursorLocation, SequencesAndNewKeys) {
       {"  a: 1\n^\n  b: 2", "NoLocation"},
       {"  a: 1\n  ^\n  b: 2", "NewKeyInMapping path= mapping@2"},
       {"a: 1\n^\nb: 2", "NewKeyInMapping path= mapping@0"},
-      // Below a key with an empty value there is no mapping yet: the enclosing one answers.
-      {"a:\n  ^\n", "NewKeyInMapping path= mapping@0"},
+      // Below a key with an empty value there is no mapping yet: its place answers.
+      {"a:\n  ^\n", "NewKeyInMapping path=a"},
   };
   for (const auto& row : rows)
     EXPECT_EQ(located(row.marked), row.expected) << row.marked;
@@ -115,6 +117,141 @@ TEST(CursorLocation, DocumentMarkersAndSeveralDocuments) {
       {"a: 1\n---\nb: ^2\n", "OnValue key=b path="},
       {"a: 1\n---\nb: 2\n^", "NewKeyInMapping path= mapping@9"},
       {"a: 1^\n---\nb: 2\n", "OnValue key=a path="},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(located(row.marked), row.expected) << row.marked;
+}
+
+// On a line blank up to the cursor the column picks the place. `at_columns(text, n)` puts the
+// cursor at columns 0 to n - 1 of the line marked "^" (that many spaces before it) and names
+// each answer by texts instead of offsets, which move with the spaces:
+// "<case>[ key=<k>] path=<a.b>[ mapping=<its first key>|none][ item=<its first key or value>]".
+std::vector<std::string> at_columns(std::string_view marked, std::size_t columns) {
+  const auto first_key = [](const Node::Mapping& m) {
+    const auto* s = m.entries.empty() ? nullptr : m.entries.begin()->first.get<Node::Scalar>();
+    return s != nullptr ? std::string(s->value.view()) : std::string("?");
+  };
+  std::vector<std::string> out;
+  const auto at = marked.find('^');
+  for (std::size_t column = 0; column < columns; ++column) {
+    std::string text(marked.substr(0, at));
+    text.append(column, ' ');
+    const auto offset = static_cast<std::uint32_t>(text.size());
+    text += marked.substr(at + 1);
+    auto snapshot = document_store::Snapshot::build("file:///t.yaml", 1, std::move(text));
+    const auto location = completion::cursor_location::locate_cursor(
+        snapshot->documents(), snapshot->line_index(), offset);
+    static const char* const names[] = {"OnKey",          "OnValue",    "NewKeyInMapping",
+                                        "InSequenceItem", "InSequence", "NoLocation"};
+    using Kind = CursorLocation::Kind;
+    std::string line = names[static_cast<int>(location.kind)];
+    if (location.kind == Kind::OnKey || location.kind == Kind::OnValue)
+      line += " key=" + std::string(location.key);
+    if (location.kind != Kind::NoLocation) {
+      line += " path=";
+      for (std::size_t i = 0; i < location.path.size(); ++i)
+        line += (i ? "." : "") + std::string(location.path[i]);
+    }
+    if (location.mapping != nullptr)
+      line += " mapping=" + first_key(*location.mapping);
+    else if (location.kind == Kind::NewKeyInMapping)
+      line += " mapping=none";
+    if (location.item != nullptr) {
+      if (const auto* m = location.item->get<Node::Mapping>())
+        line += " item=" + first_key(*m);
+      else if (const auto* v = location.item->get<Node::Scalar>())
+        line += " item=" + std::string(v->value.view());
+    }
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+TEST(CursorLocation, BlankLinesByColumn) {
+  struct Row {
+    const char* marked;
+    std::vector<std::string> expected; // one per column from 0
+  };
+  const std::string root = "NewKeyInMapping path= mapping=on";
+  const Row rows[] = {
+      // Under a key whose value is empty: right of the key, that value's place.
+      {"on:\n^\nname: x\n",
+       {root, "NewKeyInMapping path=on mapping=none", "NewKeyInMapping path=on mapping=none",
+        "NewKeyInMapping path=on mapping=none"}},
+      // The same at the end of the text.
+      {"on:\n^", {root, "NewKeyInMapping path=on mapping=none"}},
+      // Under a key whose mapping starts further down: that mapping, at any column right of the
+      // key.
+      {"on:\n^\n  push: {}\nname: x\n",
+       {root, "NewKeyInMapping path=on mapping=push", "NewKeyInMapping path=on mapping=push",
+        "NewKeyInMapping path=on mapping=push"}},
+      // A sequence that starts further down, at the key's own column or deeper.
+      {"steps:\n^\n- run: x\n", {"NewKeyInMapping path= mapping=steps", "InSequence path=steps"}},
+      // After nested mappings: the innermost whose keys stand at the column, or the nearest
+      // left of it; never a mapping whose keys stand right of the cursor.
+      {"on:\n  push:\n    branches: [main]\n^\nname: x\n",
+       {root, root, "NewKeyInMapping path=on mapping=push", "NewKeyInMapping path=on mapping=push",
+        "NewKeyInMapping path=on.push mapping=branches",
+        "NewKeyInMapping path=on.push mapping=branches"}},
+      {"on:\n  push: {}\n^\nname: x\n",
+       {root, root, "NewKeyInMapping path=on mapping=push",
+        "NewKeyInMapping path=on mapping=push"}},
+      // After a sequence of mappings, at the end of the text: the root, the sequence at its
+      // dashes, the item from right of its dash on.
+      {"steps:\n  - run: x\n    with: y\n\n^",
+       {"NewKeyInMapping path= mapping=steps", "NewKeyInMapping path= mapping=steps",
+        "InSequence path=steps", "InSequenceItem path=steps item=run",
+        "InSequenceItem path=steps item=run", "InSequenceItem path=steps item=run"}},
+      // In sequence items, with a mapping inside the last one.
+      {"- name: a\n  env:\n    A: 1\n^\n- name: b\n",
+       {"InSequence path=", "InSequenceItem path= item=name", "InSequenceItem path= item=name",
+        "InSequenceItem path= item=name", "NewKeyInMapping path=[].env mapping=A",
+        "NewKeyInMapping path=[].env mapping=A"}},
+      // A sequence at its key's column: the key's mapping there, the item right of it.
+      {"a:\n- b: 1\n^",
+       {"NewKeyInMapping path= mapping=a", "InSequenceItem path=a item=b",
+        "InSequenceItem path=a item=b"}},
+      // An empty item above: the sequence (it has no mapping to add to).
+      {"- a: 1\n-\n^", {"InSequence path=", "InSequence path=", "InSequence path="}},
+      // A block scalar's blank line belongs to it from its content's column on.
+      {"run: |\n  echo\n^\nnext: 1\n",
+       {"NewKeyInMapping path= mapping=run", "NewKeyInMapping path= mapping=run",
+        "OnValue key=run path=", "OnValue key=run path="}},
+      // A root mapping indented by two: left of its keys there is nothing.
+      {"  a: 1\n^\n  b: 2\n",
+       {"NoLocation", "NoLocation", "NewKeyInMapping path= mapping=a",
+        "NewKeyInMapping path= mapping=a"}},
+      // Several documents: the one whose lines hold the cursor; below a last empty one, a new
+      // root mapping.
+      {"a:\n  b: 1\n---\nc:\n^",
+       {"NewKeyInMapping path= mapping=c", "NewKeyInMapping path=c mapping=none"}},
+      {"a: 1\n---\n^",
+       {"NewKeyInMapping path= mapping=none", "NewKeyInMapping path= mapping=none"}},
+      {"---\n^", {"NewKeyInMapping path= mapping=none"}},
+      {"# yaml-language-server: $schema=x.json\n^", {"NewKeyInMapping path= mapping=none"}},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(at_columns(row.marked, row.expected.size()), row.expected) << row.marked;
+}
+
+TEST(CursorLocation, LinesWithTextKeepTheirPlace) {
+  struct Row {
+    const char* marked;
+    const char* expected;
+  };
+  const Row rows[] = {
+      // The cursor before a key: on that key, whatever the line above.
+      {"on:\n  push: {}\n\n^name: x", "OnKey key=name path= mapping@0"},
+      // A comment after the cursor leaves the line blank; text before the cursor does not.
+      {"on:\n  ^# note\nname: x\n", "NewKeyInMapping path=on"},
+      {"on:\n  push: {}\n  # note^\nname: x\n", "NewKeyInMapping path=on mapping@6"},
+      // A blank line inside a flow collection or a quoted scalar broken over lines.
+      {"a: [x,\n  ^\n  y]\n", "InSequence path=a sequence@3"},
+      {"a: \"x\n  ^\n  y\"\n", "OnValue key=a path="},
+      // Spaces after the cursor on an otherwise empty line.
+      {"on:\n  push: {}\n^  \nname: x\n", "NewKeyInMapping path= mapping@0"},
+      // A text that does not load: nothing, even on a blank line.
+      {"a: [\n^\n", "NoLocation"},
   };
   for (const auto& row : rows)
     EXPECT_EQ(located(row.marked), row.expected) << row.marked;
