@@ -92,11 +92,14 @@ std::vector<CodeAction> flow_to_block_action(const Context& context,
   // A root collection after "---" starts on the next line, at the left margin.
   const bool after_marker = where.kind == Place::Root && !before.empty();
   std::string new_text;
+  std::uint32_t start = span.start;
   if (after_key || after_props || after_marker) {
     // A block collection cannot start after "key:" or a property on the same line: it goes on
-    // the next lines, one step inside its key or its "-".
+    // the next lines, one step inside its key or its "-". The blanks before it go too, so no
+    // line ends in one.
     const std::uint32_t column = own_line_column(context, where);
     new_text = "\n" + spaces(column) + formatter::format_subtree(copy, context.options(), column);
+    start = line_start + static_cast<std::uint32_t>(before.size());
   } else {
     new_text =
         formatter::format_subtree(copy, context.options(), support::byte_column(index, span.start));
@@ -106,7 +109,7 @@ std::vector<CodeAction> flow_to_block_action(const Context& context,
   auto action = support::checked_action(
       context,
       mapping ? "Convert flow mapping to block style" : "Convert flow sequence to block style",
-      kind_rewrite, &diagnostic, span.start, end, std::move(new_text), {});
+      kind_rewrite, &diagnostic, start, end, std::move(new_text), {});
   if (!action)
     return {};
   return {std::move(*action)};
@@ -261,9 +264,26 @@ std::vector<CodeAction> delete_unused_anchor(const Context& context,
   const std::string_view text = context.text();
   if (anchor.end > text.size() || anchor.start >= anchor.end || text[anchor.start] != '&')
     return {};
-  // "&name" and one space after it: the line break and anything on later lines stay.
-  const std::uint32_t end =
-      anchor.end < text.size() && text[anchor.end] == ' ' ? anchor.end + 1 : anchor.end;
+  // "&name" and one space after it: the line break and anything on later lines stay. An
+  // anchor that ends its line takes the blanks before it along (no line may end in a blank),
+  // and one alone on its line takes the whole line.
+  auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+  auto is_break = [](char c) { return c == '\n' || c == '\r'; };
+  std::uint32_t start = anchor.start;
+  std::uint32_t end = anchor.end;
+  std::uint32_t after = end;
+  while (after < text.size() && is_blank(text[after]))
+    ++after;
+  if (after < text.size() && !is_break(text[after])) {
+    if (text[end] == ' ')
+      ++end;
+  } else {
+    end = after;
+    while (start > 0 && is_blank(text[start - 1]))
+      --start;
+    if ((start == 0 || is_break(text[start - 1])) && end < text.size())
+      end += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
+  }
   support::Expectation expect;
   expect.target = found;
   expect.change = [](Node& node) {
@@ -273,7 +293,7 @@ std::vector<CodeAction> delete_unused_anchor(const Context& context,
     }
   };
   auto action = support::checked_action(context, "Delete unused anchor", kind_quickfix, &diagnostic,
-                                        anchor.start, end, "", expect);
+                                        start, end, "", expect);
   if (!action)
     return {};
   return {std::move(*action)};

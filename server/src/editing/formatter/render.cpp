@@ -132,8 +132,10 @@ public:
           const YamlFormatOptions& options, bool detached = false)
       : src_(src), comments_(comments), options_(options), width_(effective_indent(options)),
         detached_(detached) {
-    line_starts_.push_back(0);
-    for (std::size_t i = 0; i < src.size(); ++i) {
+    // A byte-order mark belongs to no line: the first line starts after it.
+    const std::size_t first = src.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    line_starts_.push_back(static_cast<std::uint32_t>(first));
+    for (std::size_t i = first; i < src.size(); ++i) {
       if (src[i] == '\r' && i + 1 < src.size() && src[i + 1] == '\n')
         continue;
       if (is_break(src[i]))
@@ -156,13 +158,14 @@ public:
 private:
   // --- source geometry -------------------------------------------------------------------
   std::size_t line_of(std::uint32_t offset) const {
-    return static_cast<std::size_t>(
-               std::upper_bound(line_starts_.begin(), line_starts_.end(), offset) -
-               line_starts_.begin()) -
-           1;
+    const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+    return after == line_starts_.begin()
+               ? 0
+               : static_cast<std::size_t>(after - line_starts_.begin()) - 1;
   }
   std::uint32_t column_of(std::uint32_t offset) const {
-    return offset - line_starts_[line_of(offset)];
+    const std::uint32_t start = line_starts_[line_of(offset)];
+    return offset > start ? offset - start : 0;
   }
   bool line_is_marker(std::size_t ls, std::string_view marker) const {
     if (src_.substr(ls, 3) != marker)
@@ -200,7 +203,9 @@ private:
   std::uint32_t first_child_start(const Node& n) const {
     if (const auto* m = n.get<Node::Mapping>()) {
       const std::uint32_t k = start_of(m->entries[0].first);
-      return k != kUnknown ? k : start_of(m->entries[0].second);
+      const std::uint32_t v = k != kUnknown ? k : start_of(m->entries[0].second);
+      // An empty first entry: the mapping starts at its first indicator.
+      return v != kUnknown ? v : std::max(m->loc.start, props_end(n));
     }
     const auto& q = *n.get<Node::Sequence>();
     return std::max(q.loc.start, props_end(n));
@@ -254,7 +259,7 @@ private:
         return props_end(n);
       std::uint32_t e = s->loc.end;
       if (!s->style.is_block())
-        return e;
+        return flow_scalar_end(src_, *s);
       // A block scalar ends after its last non-blank line, unless that line is a content line
       // of white space (then its span's end is the only safe end).
       const std::string_view v = s->value.view();
@@ -428,16 +433,29 @@ private:
     last_end_ = std::max(last_end_, c.end);
     return text("  " + std::string(comment_text(c)));
   }
+  /// A comment line at the current level: one indented deeper than `base` (the source column
+  /// of the block it stands in) keeps its indentation relative to that block, as a commented-out
+  /// block under a key does.
+  Doc comment_line(const SourceComment& c, std::uint32_t base) const {
+    std::string line;
+    // Right after a block scalar a deeper line would be read as its content.
+    if (base != kUnknown && c.own_line && c.column > base && last_end_ != block_scalar_written_)
+      line = spaces(c.column - base);
+    line += comment_text(c);
+    return text(std::move(line));
+  }
   /// Every comment before `limit` as lines of their own (each followed by a line break), with
   /// one empty line where the source had empty lines; then an empty line before `limit` itself
   /// when the source had one there. `allow_blank` permits an empty line before the first.
-  void leading(std::uint32_t limit, bool allow_blank, std::vector<Doc>& parts) {
+  /// `base`: the source column of the block the lines stand in (see `comment_line`).
+  void leading(std::uint32_t limit, bool allow_blank, std::vector<Doc>& parts,
+               std::uint32_t base = kUnknown) {
     bool any = false;
     while (comment_before(limit)) {
       const SourceComment& c = comments_[next_++];
       if ((allow_blank || any) && blank_between(last_end_, c.start))
         parts.push_back(blank_line());
-      parts.push_back(text(std::string(comment_text(c))));
+      parts.push_back(comment_line(c, base));
       parts.push_back(hard_line());
       last_end_ = std::max(last_end_, c.end);
       any = true;
@@ -446,8 +464,10 @@ private:
       parts.push_back(blank_line());
   }
   /// Comments after a block collection's last child that are indented at least as deep as
-  /// its children stay inside it, each on a line of its own after the last child.
-  void closing(std::uint32_t limit, std::uint32_t child_column, std::vector<Doc>& parts) {
+  /// its children stay inside it, each on a line of its own after the last child. `base` as
+  /// for `leading`.
+  void closing(std::uint32_t limit, std::uint32_t child_column, std::vector<Doc>& parts,
+               std::uint32_t base) {
     while (comment_before(limit) && comments_[next_].own_line &&
            comments_[next_].column >= child_column) {
       const SourceComment& c = comments_[next_++];
@@ -456,7 +476,7 @@ private:
         parts.push_back(text(std::string(1, kBlankMark)));
         parts.push_back(hard_line());
       }
-      parts.push_back(text(std::string(comment_text(c))));
+      parts.push_back(comment_line(c, base));
       last_end_ = std::max(last_end_, c.end);
     }
   }
@@ -488,9 +508,13 @@ private:
     }
   }
   Doc scalar(const Node& n, Place place);
-  Doc block_scalar(const Node& n);
-  Doc inline_node(const Node& n, Place place, std::uint32_t limit);
-  Doc flow_collection(const Node& n, std::uint32_t limit);
+  /// `deeper`: the header stands one level deeper than the node's own level (under comment
+  /// lines), and the content one level deeper than usual.
+  Doc block_scalar(const Node& n, bool deeper = false);
+  /// `closer_inside`: a flow collection that breaks over lines closes one level deeper than
+  /// the line it opens on (in a block collection its lines must be indented past the block's).
+  Doc inline_node(const Node& n, Place place, std::uint32_t limit, bool closer_inside = false);
+  Doc flow_collection(const Node& n, std::uint32_t limit, bool closer_inside);
   Doc block_mapping(const Node::Mapping& m, std::uint32_t limit);
   Doc block_sequence(const Node::Sequence& s, std::uint32_t limit);
   Doc block_collection(const Node& n, std::uint32_t limit) {
@@ -517,14 +541,38 @@ private:
   }
   Doc value_part(Doc head, const Node& value, std::uint32_t head_end, std::uint32_t limit);
   Doc item(const Node& n, std::uint32_t dash, std::uint32_t limit);
-  /// A value written after "key:", "- " or "? " in block context.
-  Doc block_value(const Node& n, std::uint32_t limit) {
+  /// A value written after "key:", "- " or "? " in block context (`closer_inside` unless it
+  /// starts a line of its own).
+  Doc block_value(const Node& n, std::uint32_t limit, bool closer_inside = true) {
     if (is_block_scalar(n))
-      return block_scalar(n);
-    if (is_collection(n) && flow_layout(n) && !collection_empty(n))
-      return pretty_printer::ir::indent(inline_node(n, Place{}, limit));
-    return inline_node(n, Place{}, limit);
+      return block_scalar(n, !closer_inside);
+    return inline_node(n, Place{}, limit, closer_inside);
   }
+  /// When comments stand between a key's ":" (or a dash) ending at `head_end` and the inline
+  /// value starting at `value_start`: the one on the head's line joins `head`, the lines go
+  /// into `between`, and the answer is true.
+  /// Where the ":" before `key`'s value ends in the source, found from the key's end on (after
+  /// white space and comments); the comment lines before it go into `before`. The key's end
+  /// when there is none.
+  std::uint32_t value_indicator(const Node& key, std::uint32_t value_start, std::uint32_t limit,
+                                std::vector<Doc>& before) {
+    std::uint32_t question = kUnknown;
+    const std::uint32_t colon = find_colon(key, value_start, limit, question);
+    return take_colon(key, colon, question, value_start, before);
+  }
+  /// The offset of that ":" (kUnknown when there is none); `question` is set to the end of an
+  /// empty key's "?" found before it.
+  std::uint32_t find_colon(const Node& key, std::uint32_t value_start, std::uint32_t limit,
+                           std::uint32_t& question) const;
+  /// Writes the comments before the ":" found by `find_colon` into `before` and answers where
+  /// the text after which a comment stands on the value's line ends.
+  std::uint32_t take_colon(const Node& key, std::uint32_t colon, std::uint32_t question,
+                           std::uint32_t value_start, std::vector<Doc>& before);
+  bool comments_under(Doc& head, std::uint32_t head_end, std::uint32_t value_start,
+                      std::vector<Doc>& between);
+  /// `head` and its value: after a space, or under the comment lines of `comments_under`.
+  Doc place_value(Doc head, bool under, std::vector<Doc> between, const Node& value, Doc vd,
+                  Doc trail);
   std::uint32_t find_dash(std::uint32_t from, std::uint32_t until) const {
     std::size_t i = from;
     while (i < src_.size() && i < until) {
@@ -558,6 +606,7 @@ private:
   std::uint32_t directives_from_ = 0; ///< directive lines before this offset are written
   std::uint32_t block_scalar_end_ =
       kUnknown; ///< where the last block scalar ending in a break ended
+  std::uint32_t block_scalar_written_ = kUnknown; ///< `last_end_` after the last block scalar
   /// Tag texts made up for detached nodes; a deque keeps the views handed out valid.
   mutable std::deque<std::string> tag_scratch_;
 
@@ -624,7 +673,7 @@ Doc Builder::scalar(const Node& n, Place place) {
   return text(props + body);
 }
 
-Doc Builder::block_scalar(const Node& n) {
+Doc Builder::block_scalar(const Node& n, bool deeper) {
   const auto& s = *n.get<Node::Scalar>();
   const std::string_view v = s.value.view();
   const bool folded = s.style.kind == yaml_parser::ScalarStyle::Folded;
@@ -645,7 +694,6 @@ Doc Builder::block_scalar(const Node& n) {
       start = nl + 1;
     }
   }
-  const std::size_t step = std::min<std::size_t>(width_, 9);
   bool indicator = false;
   for (auto line : lines) {
     if (!line.empty()) {
@@ -653,6 +701,11 @@ Doc Builder::block_scalar(const Node& n) {
       break;
     }
   }
+  // The content lines are written at the node's own level plus `step` spaces, which an
+  // indentation indicator gives (it counts from the parent's indentation, a digit at most).
+  std::size_t step = std::min<std::size_t>(width_, 9);
+  if (deeper && (!indicator || step + width_ <= 9))
+    step += width_;
   std::string header = properties(n);
   if (!header.empty())
     header += ' ';
@@ -662,7 +715,14 @@ Doc Builder::block_scalar(const Node& n) {
   // Without content every line break is an empty line that only keep chomping holds.
   const std::size_t kept_lines =
       content.empty() ? trailing_breaks : (trailing_breaks > 0 ? trailing_breaks - 1 : 0);
-  if (trailing_breaks == 0)
+  // The chomping that reads the value back: strip for no final line break (a text may end
+  // without one after clip), keep for more than one or for line breaks alone. An empty value
+  // reads back alike under every chomping: the source's stays.
+  if (v.empty())
+    header += s.style.chomp == yaml_parser::Chomp::Strip  ? "-"
+              : s.style.chomp == yaml_parser::Chomp::Keep ? "+"
+                                                          : "";
+  else if (trailing_breaks == 0)
     header += '-';
   else if (content.empty() || trailing_breaks > 1)
     header += '+';
@@ -724,10 +784,11 @@ Doc Builder::block_scalar(const Node& n) {
   // Keep chomping owns the empty lines after it: no separating empty line may follow.
   seen(kept_lines > 0 ? s.loc.end : end_of(n));
   block_scalar_end_ = trailing_breaks > 0 ? last_end_ : kUnknown;
+  block_scalar_written_ = last_end_;
   return concat(std::move(parts));
 }
 
-Doc Builder::inline_node(const Node& n, Place place, std::uint32_t limit) {
+Doc Builder::inline_node(const Node& n, Place place, std::uint32_t limit, bool closer_inside) {
   if (const auto* a = n.get<Node::Alias>()) {
     seen(a->loc.end);
     return text("*" + a->name.str());
@@ -745,18 +806,19 @@ Doc Builder::inline_node(const Node& n, Place place, std::uint32_t limit) {
     return text(props + (n.is<Node::Mapping>() ? "{}" : "[]"));
   }
   if (!props.empty())
-    return cat(text(props + " "), flow_collection(n, limit));
-  return flow_collection(n, limit);
+    return cat(text(props + " "), flow_collection(n, limit, closer_inside));
+  return flow_collection(n, limit, closer_inside);
 }
 
-Doc Builder::flow_collection(const Node& n, std::uint32_t limit) {
+Doc Builder::flow_collection(const Node& n, std::uint32_t limit, bool closer_inside) {
   namespace ir = pretty_printer::ir;
   const bool is_map = n.is<Node::Mapping>();
   const std::uint32_t close = flow_layout_in_source(n) ? flow_close(n) : end_of(n);
   // A comment inside forces the broken layout: every entry on its own line.
   const bool broken = comment_before(close);
-  const std::string open = is_map ? (options_.bracket_spacing ? "{ " : "{") : "[";
-  std::string shut = is_map ? (options_.bracket_spacing ? " }" : "}") : "]";
+  // Inside the brackets a mapping with spacing has a space on one line and a line break when
+  // broken; nothing else ends a line with a blank.
+  const bool spaced_inside = is_map && options_.bracket_spacing;
   std::vector<std::pair<const Node*, const Node*>> entries;
   if (const auto* m = n.get<Node::Mapping>()) {
     for (const auto& [k, v] : m->entries)
@@ -837,29 +899,38 @@ Doc Builder::flow_collection(const Node& n, std::uint32_t limit) {
     leading(close, false, tail);
     for (auto& p : tail)
       broken_parts.push_back(std::move(p));
-    // The last line break goes before the closing bracket at the collection's own level.
+    // The last line break goes before the closing bracket.
     if (!broken_parts.empty() && broken_parts.back().get<Doc::HardLine>())
       broken_parts.pop_back();
-    Doc body = ir::indent(cat(hard_line(), concat(std::move(broken_parts))));
-    Doc out = cat(text(is_map ? "{" : "["), std::move(body), hard_line(), text(is_map ? "}" : "]"));
+    Doc body = cat(hard_line(), concat(std::move(broken_parts)));
     (void)limit;
-    return out;
+    if (closer_inside)
+      return cat(text(is_map ? "{" : "["),
+                 ir::indent(cat(std::move(body), hard_line(), text(is_map ? "}" : "]"))));
+    return cat(text(is_map ? "{" : "["), ir::indent(std::move(body)), hard_line(),
+               text(is_map ? "}" : "]"));
   }
   // "!!str}" would read the bracket into the tag: an entry that ends in properties alone is
-  // followed by a space.
+  // followed by a space (or a line break).
+  bool spaced_close = spaced_inside;
   if (!entries.empty()) {
     const Node& last =
         entries.back().second != nullptr ? *entries.back().second : *entries.back().first;
     const auto* sc = last.get<Node::Scalar>();
     if (sc != nullptr && sc->value.view().empty() &&
-        sc->style.kind == yaml_parser::ScalarStyle::Plain && !properties(last).empty() &&
-        shut.front() != ' ')
-      shut = " " + shut;
+        sc->style.kind == yaml_parser::ScalarStyle::Plain && !properties(last).empty())
+      spaced_close = true;
   }
-  Doc sep = cat(text(","), pretty_printer::ir::line());
-  Doc body = ir::join(sep, std::move(items));
-  return ir::group(cat(text(open), ir::indent(cat(ir::soft_line(), std::move(body))),
-                       ir::soft_line(), text(shut)));
+  auto inside = [](bool spaced) { return spaced ? ir::line() : ir::soft_line(); };
+  Doc sep = cat(text(","), ir::line());
+  Doc body = cat(inside(spaced_inside), ir::join(sep, std::move(items)));
+  Doc shut = cat(inside(spaced_close), text(is_map ? "}" : "]"));
+  // Broken, the entries stand one level deeper than the opening line; the closing bracket at
+  // that line's level, or with the entries where a block collection holds the collection.
+  if (closer_inside)
+    return ir::group(
+        cat(text(is_map ? "{" : "["), ir::indent(cat(std::move(body), std::move(shut)))));
+  return ir::group(cat(text(is_map ? "{" : "["), ir::indent(std::move(body)), std::move(shut)));
 }
 
 Doc Builder::value_part(Doc head, const Node& value, std::uint32_t head_end, std::uint32_t limit) {
@@ -875,20 +946,52 @@ Doc Builder::value_part(Doc head, const Node& value, std::uint32_t head_end, std
       return cat(std::move(line_head), hard_line(), std::move(body));
     return cat(std::move(line_head), ir::indent(cat(hard_line(), std::move(body))));
   }
-  if (prints_nothing(value)) {
-    return cat(std::move(head), text(" "), trailing(head_end));
-  }
+  if (prints_nothing(value))
+    return cat(std::move(head), trailing(head_end));
+  // Comments between the key and the value: the value goes under them.
+  const std::uint32_t value_start = start_of(value);
+  std::vector<Doc> between;
+  const bool under = comments_under(head, head_end, value_start, between);
+  Doc vd;
+  Doc trail;
   if (const auto* sc = value.get<Node::Scalar>();
       sc != nullptr && sc->value.view().empty() &&
       sc->style.kind == yaml_parser::ScalarStyle::Plain && !written_tag(value).empty()) {
     // A tag alone at the end of the line may be read as the property of the next line's node:
     // the empty value is written as an empty quoted scalar, which the written tag keeps alike.
     seen(end_of(value));
-    return cat(std::move(head), text(" " + properties(value) + " \"\""), trailing(end_of(value)));
+    vd = text(properties(value) + " \"\"");
+    trail = trailing(end_of(value));
+  } else {
+    vd = block_value(value, limit, !under);
+    trail = is_block_scalar(value) ? cat() : trailing(end_of(value));
   }
-  Doc vd = block_value(value, limit);
-  Doc trail = is_block_scalar(value) ? cat() : trailing(end_of(value));
-  return cat(std::move(head), text(" "), std::move(vd), std::move(trail));
+  return place_value(std::move(head), under, std::move(between), value, std::move(vd),
+                     std::move(trail));
+}
+
+bool Builder::comments_under(Doc& head, std::uint32_t head_end, std::uint32_t value_start,
+                             std::vector<Doc>& between) {
+  if (value_start == kUnknown || !comment_before(value_start))
+    return false;
+  head = cat(std::move(head), trailing(head_end, value_start));
+  leading(value_start, false, between, column_of(value_start));
+  return true;
+}
+
+Doc Builder::place_value(Doc head, bool under, std::vector<Doc> between, const Node& value, Doc vd,
+                         Doc trail) {
+  namespace ir = pretty_printer::ir;
+  if (!under)
+    return cat(std::move(head), text(" "), std::move(vd), std::move(trail));
+  if (is_block_scalar(value)) {
+    // The header stands under the comments; its content keeps the level it has after a key
+    // or dash (one step in), so an indentation indicator still counts from the parent.
+    return cat(std::move(head), ir::indent(cat(hard_line(), concat(std::move(between)))),
+               std::move(vd));
+  }
+  return cat(std::move(head), ir::indent(cat(hard_line(), concat(std::move(between)), std::move(vd),
+                                             std::move(trail))));
 }
 
 Doc Builder::entry(const Node& key, const Node& value, std::uint32_t limit, bool explicit_key) {
@@ -899,67 +1002,117 @@ Doc Builder::entry(const Node& key, const Node& value, std::uint32_t limit, bool
   const bool complex =
       nested_block(key) || is_block_scalar(key) || (is_collection(key) && !collection_empty(key));
   if (complex) {
+    // The key ends at the ":" of its value: comments after that are not the key's.
+    std::uint32_t question = kUnknown;
+    const std::uint32_t colon = find_colon(key, value_start, limit, question);
+    const std::uint32_t key_limit = colon != kUnknown ? colon : value_start;
     Doc key_doc;
     if (nested_block(key)) {
       const std::string props = properties(key);
-      if (props.empty() && width_ >= 2)
-        key_doc =
-            cat(text("?" + spaces(width_ - 1)), ir::indent(block_collection(key, value_start)));
+      // Comments before the first key need the key's block on lines of its own.
+      if (props.empty() && width_ >= 2 && !comment_before(first_child_start(key)))
+        key_doc = cat(text("?" + spaces(width_ - 1)), ir::indent(block_collection(key, key_limit)));
       else
         key_doc = cat(text(props.empty() ? "?" : "? " + props),
-                      ir::indent(cat(hard_line(), block_collection(key, value_start))));
+                      trailing(std::max(last_end_, props_end(key)), first_child_start(key)),
+                      ir::indent(cat(hard_line(), block_collection(key, key_limit))));
     } else {
-      key_doc = cat(text("? "), block_value(key, value_start));
+      key_doc = cat(text("? "), block_value(key, key_limit));
       if (!is_block_scalar(key))
         key_doc = cat(std::move(key_doc), trailing(end_of(key)));
     }
     std::vector<Doc> mid;
-    leading(value_start == kUnknown ? limit : value_start, false, mid);
-    Doc value_doc = value_part(text(":"), value, end_of(key), limit);
+    const std::uint32_t head_end = take_colon(key, colon, question, value_start, mid);
+    Doc value_doc = value_part(text(":"), value, head_end, limit);
     return cat(std::move(key_doc), hard_line(), concat(std::move(mid)), std::move(value_doc));
   }
   if (prints_nothing(key)) {
     // An empty key is written as an explicit "?": a bare ": v" after an entry with an empty
     // value would read as that entry's value.
     std::vector<Doc> mid;
-    leading(value_start == kUnknown ? limit : value_start, false, mid);
-    Doc value_doc = value_part(text(":"), value, last_end_, limit);
+    const std::uint32_t head_end = value_indicator(key, value_start, limit, mid);
+    Doc value_doc = value_part(text(":"), value, head_end, limit);
     return cat(text("?"), hard_line(), concat(std::move(mid)), std::move(value_doc));
   }
-  if (explicit_key) {
-    Doc value_doc = value_part(text(":"), value, end_of(key), limit);
-    return cat(text("? "), inline_node(key, Place{}, value_start), hard_line(),
-               std::move(value_doc));
-  }
-  Doc kd = inline_node(key, Place{false, true}, value_start);
-  // Keys too long for an implicit key are written as explicit "? " keys.
-  const auto* key_scalar = key.get<Node::Scalar>();
-  if (key_scalar != nullptr && key_scalar->value.view().size() > 1000) {
-    // After "? " no length limit applies: the key is written as any other value.
-    kd = inline_node(key, Place{}, value_start);
-  }
-  if (const auto* t = kd.get<Doc::Text>(); t != nullptr && t->text.size() > 1024) {
-    Doc value_doc = value_part(text(":"), value, end_of(key), limit);
-    return cat(text("? "), std::move(kd), hard_line(), std::move(value_doc));
-  }
+  // Comments between the key and its ":" keep the key explicit, with them under it.
+  std::vector<Doc> mid;
+  const std::uint32_t head_end = value_indicator(key, value_start, limit, mid);
+  const bool long_key =
+      key.get<Node::Scalar>() != nullptr && key.get<Node::Scalar>()->value.view().size() > 1000;
+  // After "? " no length limit applies: the key is written as any other value.
+  const bool as_value = explicit_key || !mid.empty() || long_key;
+  Doc kd = inline_node(key, as_value ? Place{} : Place{false, true}, value_start);
   const bool spaced = key.is<Node::Alias>() ||
                       (!prints_nothing(key) && key.is<Node::Scalar>() &&
                        key.get<Node::Scalar>()->value.view().empty() &&
                        key.get<Node::Scalar>()->style.kind == yaml_parser::ScalarStyle::Plain);
-  if (spaced && !key.is<Node::Alias>()) {
-    // "!!str : v" after an entry whose value is empty reads the properties into that value: a
-    // key of properties alone is written as an explicit "? " key.
-    Doc value_doc = value_part(text(":"), value, end_of(key), limit);
-    return cat(text("? "), std::move(kd), hard_line(), std::move(value_doc));
+  // Keys too long for an implicit key are written as explicit "? " keys; so is a key of
+  // properties alone: "!!str : v" after an entry whose value is empty reads the properties
+  // into that value.
+  const auto* t = kd.get<Doc::Text>();
+  if (as_value || (t != nullptr && t->text.size() > 1024) || (spaced && !key.is<Node::Alias>())) {
+    Doc value_doc = value_part(text(":"), value, head_end, limit);
+    return cat(text("? "), std::move(kd), hard_line(), concat(std::move(mid)),
+               std::move(value_doc));
   }
-  std::uint32_t key_end = prints_nothing(key) ? last_end_ : end_of(key);
-  return value_part(cat(std::move(kd), text(spaced ? " :" : ":")), value, key_end, limit);
+  return value_part(cat(std::move(kd), text(spaced ? " :" : ":")), value, head_end, limit);
+}
+
+std::uint32_t Builder::find_colon(const Node& key, std::uint32_t value_start, std::uint32_t limit,
+                                  std::uint32_t& question) const {
+  std::uint32_t from = last_end_;
+  if (const std::uint32_t e = end_of(key); e != kUnknown)
+    from = std::max(from, e);
+  const std::uint32_t bound = std::min<std::uint32_t>(value_start == kUnknown ? limit : value_start,
+                                                      static_cast<std::uint32_t>(src_.size()));
+  // The "?" of an empty explicit key may stand before its ":".
+  bool question_allowed = prints_nothing(key);
+  std::size_t i = from;
+  while (i < bound) {
+    const char c = src_[i];
+    if (c == ':')
+      return static_cast<std::uint32_t>(i);
+    if (c == '?' && question_allowed &&
+        (i + 1 >= src_.size() || src_[i + 1] == ' ' || src_[i + 1] == '\t' ||
+         is_break(src_[i + 1]))) {
+      question_allowed = false;
+      question = static_cast<std::uint32_t>(i + 1);
+      ++i;
+    } else if (c == '#') {
+      while (i < bound && !is_break(src_[i]))
+        ++i;
+    } else if (c == ' ' || c == '\t' || is_break(c)) {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  return kUnknown;
+}
+
+std::uint32_t Builder::take_colon(const Node& key, std::uint32_t colon, std::uint32_t question,
+                                  std::uint32_t value_start, std::vector<Doc>& before) {
+  if (question != kUnknown)
+    seen(question);
+  if (colon == kUnknown) {
+    // No ":" in the source (an empty value after an explicit key): comments after the key
+    // stay where they are, after the entry.
+    if (value_start != kUnknown)
+      leading(value_start, false, before);
+    const std::uint32_t e = end_of(key);
+    return e == kUnknown ? last_end_ : std::max(e, last_end_);
+  }
+  leading(colon, false, before, column_of(colon));
+  seen(colon + 1);
+  return colon + 1;
 }
 
 Doc Builder::block_mapping(const Node::Mapping& m, std::uint32_t limit) {
   std::vector<Doc> parts;
   parts.reserve(m.entries.size() * 2);
   std::uint32_t child_column = kUnknown;
+  // Comments in a flow collection written in block layout have no block column to keep.
+  const bool from_flow = m.style == yaml_parser::CollectionStyle::Flow;
   for (std::size_t i = 0; i < m.entries.size(); ++i) {
     const auto& [k, v] = m.entries[i];
     std::uint32_t begin = start_of(k);
@@ -967,6 +1120,8 @@ Doc Builder::block_mapping(const Node::Mapping& m, std::uint32_t limit) {
       begin = start_of(v);
     if (child_column == kUnknown && begin != kUnknown)
       child_column = column_of(begin);
+    if (child_column == kUnknown && !from_flow)
+      child_column = column_of(m.loc.start);
     std::uint32_t next = limit;
     for (std::size_t j = i + 1; j < m.entries.size() && next == limit; ++j) {
       const std::uint32_t s = start_of(m.entries[j].first);
@@ -975,14 +1130,23 @@ Doc Builder::block_mapping(const Node::Mapping& m, std::uint32_t limit) {
     }
     if (i > 0)
       parts.push_back(hard_line());
-    leading(begin == kUnknown ? std::min(next, limit) : begin, i > 0, parts);
+    std::uint32_t lead_bound = begin;
+    if (lead_bound == kUnknown) {
+      // An empty key stands where the loader placed it, at its ":" (or after): comments after
+      // that are not before the entry.
+      lead_bound = std::min(next, limit);
+      if (prints_nothing(k))
+        lead_bound = std::min(lead_bound, k.loc().start);
+    }
+    leading(lead_bound, i > 0, parts, from_flow ? kUnknown : child_column);
     // Where the loader would misread properties that start the key's line, the key is written
     // after "? ".
     const bool explicit_key =
         i > 0 && has_properties(k) && line_start_properties_misread_after(m.entries[i - 1].second);
     parts.push_back(entry(k, v, next, explicit_key));
   }
-  closing(limit, child_column == kUnknown ? 0 : child_column, parts);
+  closing(limit, child_column == kUnknown ? 0 : child_column, parts,
+          from_flow ? kUnknown : child_column);
   return concat(std::move(parts));
 }
 
@@ -1002,10 +1166,14 @@ Doc Builder::item(const Node& n, std::uint32_t dash, std::uint32_t limit) {
                ir::indent(cat(hard_line(), block_collection(n, limit))));
   }
   if (prints_nothing(n))
-    return cat(text("- "), trailing(dash + 1));
-  Doc vd = block_value(n, limit);
+    return cat(text("-"), trailing(dash + 1));
+  Doc head = text("-");
+  std::vector<Doc> between;
+  const bool under = comments_under(head, dash + 1, start_of(n), between);
+  Doc vd = block_value(n, limit, !under);
   Doc trail = is_block_scalar(n) ? cat() : trailing(end_of(n));
-  return cat(text("- "), std::move(vd), std::move(trail));
+  return place_value(std::move(head), under, std::move(between), n, std::move(vd),
+                     std::move(trail));
 }
 
 Doc Builder::block_sequence(const Node::Sequence& s, std::uint32_t limit) {
@@ -1028,7 +1196,7 @@ Doc Builder::block_sequence(const Node::Sequence& s, std::uint32_t limit) {
       child_column = column_of(dash);
     if (i > 0)
       parts.push_back(hard_line());
-    leading(dash, i > 0, parts);
+    leading(dash, i > 0, parts, from_flow ? kUnknown : child_column);
     // The next item's dash bounds this one.
     std::uint32_t next = limit;
     if (i + 1 < s.items.size()) {
@@ -1042,7 +1210,8 @@ Doc Builder::block_sequence(const Node::Sequence& s, std::uint32_t limit) {
     parts.push_back(item(it, dash, next));
     from = next;
   }
-  closing(limit, child_column == kUnknown ? 0 : child_column, parts);
+  closing(limit, child_column == kUnknown ? 0 : child_column, parts,
+          from_flow ? kUnknown : child_column);
   return concat(std::move(parts));
 }
 
@@ -1101,7 +1270,10 @@ void Builder::stream(const std::vector<yaml_parser::Document>& docs,
       parts.push_back(hard_line());
     }
     const std::uint32_t head = marker != kUnknown ? marker : root_start;
-    leading(head == kUnknown ? limit : head, i > 0, parts);
+    // Comment lines keep their indentation relative to the root (or the marker's column 0).
+    const std::uint32_t root_column =
+        root_start == kUnknown || marker != kUnknown ? 0 : column_of(root_start);
+    leading(head == kUnknown ? limit : head, i > 0, parts, root_column);
     if (directives) {
       // Directives are written back as the source had them (one %YAML, every %TAG), so tags
       // written through their handles read back the same.
@@ -1134,13 +1306,13 @@ void Builder::stream(const std::vector<yaml_parser::Document>& docs,
       parts.push_back(hard_line());
     }
     if (!placeholder) {
-      leading(root_start, false, parts);
+      leading(root_start, false, parts, root_start == kUnknown ? 0 : column_of(root_start));
       top_level(d.root, limit, parts);
       parts.push_back(hard_line());
     }
     if (d.explicit_end) {
       const std::uint32_t end_marker = end_after(last_end_);
-      leading(end_marker, true, parts);
+      leading(end_marker, true, parts, 0);
       parts.push_back(text("..."));
       parts.push_back(trailing(end_marker + 3));
       seen(end_marker + 3);
@@ -1152,7 +1324,7 @@ void Builder::stream(const std::vector<yaml_parser::Document>& docs,
     parts.clear();
     directives_from_ = last_end_;
   }
-  leading(kUnknown - 1, true, parts);
+  leading(kUnknown - 1, true, parts, 0);
   pretty_printer::printer::format_to(concat(std::move(parts)), printer, out);
 }
 
@@ -1167,6 +1339,9 @@ std::string render_documents(std::string_view text,
                                                false};
   std::string printed;
   printed.reserve(text.size() + text.size() / 8);
+  // A byte-order mark stays where it was, before everything.
+  if (text.starts_with(kByteOrderMark))
+    printed.append(kByteOrderMark);
   builder.stream(documents, printer, printed);
   const bool final_break_is_data = builder.ends_in_block_scalar();
   // Lines holding only the blank mark become empty (the printer wrote indentation before it);

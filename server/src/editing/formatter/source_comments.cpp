@@ -13,8 +13,9 @@ using Range = std::pair<std::uint32_t, std::uint32_t>;
 bool is_break(char c) { return c == '\n' || c == '\r'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-/// The byte ranges the comment scan must skip: scalar contents (a block scalar's from the end of
-/// its header line), aliases, anchors and tags.
+/// The byte ranges the comment scan must skip: quoted scalars, a block scalar's content (from
+/// the end of its header line), aliases, anchors and tags. A plain scalar holds no "#" after
+/// white space, so it hides no comment.
 void collect_opaque(const Node& root, std::string_view text, std::vector<Range>& out) {
   std::vector<const Node*> stack{&root};
   auto add_meta = [&](const Node& n) {
@@ -32,12 +33,17 @@ void collect_opaque(const Node& root, std::string_view text, std::vector<Range>&
     add_meta(*n);
     if (const auto* s = n->get<Node::Scalar>()) {
       std::uint32_t start = s->loc.start;
+      std::uint32_t end = s->loc.end;
       if (s->style.is_block()) {
-        while (start < s->loc.end && start < text.size() && !is_break(text[start]))
+        while (start < end && start < text.size() && !is_break(text[start]))
           ++start;
+      } else if (s->style.kind == yaml_parser::ScalarStyle::Plain) {
+        end = start;
+      } else {
+        end = flow_scalar_end(text, *s);
       }
-      if (start < s->loc.end)
-        out.emplace_back(start, s->loc.end);
+      if (start < end)
+        out.emplace_back(start, end);
     } else if (const auto* a = n->get<Node::Alias>()) {
       out.emplace_back(a->loc.start, a->loc.end);
     } else if (const auto* m = n->get<Node::Mapping>()) {
@@ -53,6 +59,43 @@ void collect_opaque(const Node& root, std::string_view text, std::vector<Range>&
 }
 
 } // namespace
+
+std::uint32_t flow_scalar_end(std::string_view text, const yaml_parser::Node::Scalar& scalar) {
+  const std::size_t start = std::min<std::size_t>(scalar.loc.start, text.size());
+  const std::size_t end = std::min<std::size_t>(scalar.loc.end, text.size());
+  if (start >= end || scalar.style.is_block() ||
+      (std::memchr(text.data() + start, '\n', end - start) == nullptr &&
+       std::memchr(text.data() + start, '\r', end - start) == nullptr))
+    return scalar.loc.end;
+  using Kind = yaml_parser::ScalarStyle::Kind;
+  if (scalar.style.kind == Kind::DoubleQuoted || scalar.style.kind == Kind::SingleQuoted) {
+    const char quote = scalar.style.kind == Kind::DoubleQuoted ? '"' : '\'';
+    for (std::size_t i = start + 1; i < end; ++i) {
+      if (quote == '"' && text[i] == '\\') {
+        ++i;
+      } else if (text[i] == quote) {
+        if (quote == '\'' && i + 1 < end && text[i + 1] == '\'') {
+          ++i;
+          continue;
+        }
+        return static_cast<std::uint32_t>(i + 1);
+      }
+    }
+    return scalar.loc.end;
+  }
+  // Plain: after its last character that is neither white space nor in a comment.
+  std::size_t last = start;
+  for (std::size_t i = start; i < end; ++i) {
+    const char c = text[i];
+    if (c == '#' && i > start && (is_blank(text[i - 1]) || is_break(text[i - 1]))) {
+      while (i + 1 < end && !is_break(text[i + 1]))
+        ++i;
+    } else if (!is_blank(c) && !is_break(c)) {
+      last = i + 1;
+    }
+  }
+  return static_cast<std::uint32_t>(last);
+}
 
 std::vector<SourceComment> scan_comments(std::string_view text,
                                          const std::vector<yaml_parser::Document>& documents) {
@@ -71,6 +114,8 @@ std::vector<SourceComment> scan_comments(std::string_view text,
                            std::min<std::size_t>(r.first, text.size())) == nullptr;
   });
   std::sort(opaque.begin(), opaque.end());
+  // A byte-order mark is not part of the first line: a "#" right after it starts that line.
+  const std::size_t first_line_start = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   std::size_t next_range = 0;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -84,7 +129,7 @@ std::vector<SourceComment> scan_comments(std::string_view text,
       i = opaque[next_range].second;
       continue;
     }
-    if (at > 0 && !is_blank(text[at - 1]) && !is_break(text[at - 1])) {
+    if (at > first_line_start && !is_blank(text[at - 1]) && !is_break(text[at - 1])) {
       i = at + 1;
       continue;
     }
@@ -94,6 +139,8 @@ std::vector<SourceComment> scan_comments(std::string_view text,
     std::size_t line_start = at;
     while (line_start > 0 && !is_break(text[line_start - 1]))
       --line_start;
+    if (line_start == 0)
+      line_start = first_line_start;
     bool own_line = true;
     for (std::size_t k = line_start; k < at; ++k)
       own_line = own_line && is_blank(text[k]);

@@ -93,30 +93,30 @@ TEST(CodeActions, FixesLintDiagnostics) {
       // Flow mapping as a value on its key's line: the block goes on the next lines.
       {"key: {a: 1, b: 2}\n", 0,
        "Convert flow mapping to block style [refactor.rewrite] (flowMap)\n"
-       "key: \n  a: 1\n  b: 2\n----\n"},
+       "key:\n  a: 1\n  b: 2\n----\n"},
       {"- [1, 2]\n", 0,
        "Convert flow sequence to block style [refactor.rewrite] (flowSeq)\n- - 1\n  - 2\n----\n"},
       // The comment after the collection is not replaced: it follows the last line.
       {"key: {a: 1} # note\n", 0,
        "Convert flow mapping to block style [refactor.rewrite] (flowMap)\n"
-       "key: \n  a: 1 # note\n----\n"},
+       "key:\n  a: 1 # note\n----\n"},
       // Inside a sequence item: the key's column, not the line's indentation.
       {"- key: {x: 1}\n", 0,
        "Convert flow mapping to block style [refactor.rewrite] (flowMap)\n"
-       "- key: \n    x: 1\n----\n"},
+       "- key:\n    x: 1\n----\n"},
       // After an anchor or a tag the block starts on a new line; the properties stay.
       {"key: &a {x: 1}\nother: *a\n", 0,
        "Convert flow mapping to block style [refactor.rewrite] (flowMap)\n"
-       "key: &a \n  x: 1\nother: *a\n----\n"},
+       "key: &a\n  x: 1\nother: *a\n----\n"},
       {"- !!seq [1, 2]\n", 0,
        "Convert flow sequence to block style [refactor.rewrite] (flowSeq)\n"
-       "- !!seq \n  - 1\n  - 2\n----\n"},
+       "- !!seq\n  - 1\n  - 2\n----\n"},
       {"--- {a: 1}\n", 0,
-       "Convert flow mapping to block style [refactor.rewrite] (flowMap)\n--- \na: 1\n----\n"},
+       "Convert flow mapping to block style [refactor.rewrite] (flowMap)\n---\na: 1\n----\n"},
       // Inside a flow collection or as a key no block content can stand: only the outer one.
       {"key: [{a: 1}]\n", 0,
        "Convert flow sequence to block style [refactor.rewrite] (flowSeq)\n"
-       "key: \n  - { a: 1 }\n----\n"},
+       "key:\n  - { a: 1 }\n----\n"},
       {"? [a, b]\n: v\n", 0, ""},
       // A flow collection with a comment inside would lose it.
       {"key: [1, # one\n  2]\n", 0, ""},
@@ -137,11 +137,19 @@ TEST(CodeActions, FixesLintDiagnostics) {
       // A block collection's span starts on its first content line, after the anchor's line.
       {"b: &blk # keep\n  k: 2\n", 1,
        "Delete unused anchor [quickfix] (unusedAnchor)\nb: # keep\n  k: 2\n----\n"},
-      {"- &s\n  - 1\n", 1, "Delete unused anchor [quickfix] (unusedAnchor)\n- \n  - 1\n----\n"},
+      {"- &s\n  - 1\n", 1, "Delete unused anchor [quickfix] (unusedAnchor)\n-\n  - 1\n----\n"},
+      // An anchor that ends its line takes the blanks before it; one alone, its line.
+      {"x-unused: &unused\n  image: foo\n", 1,
+       "Delete unused anchor [quickfix] (unusedAnchor)\nx-unused:\n  image: foo\n----\n"},
+      {"key:\n  &k\n  a: 1\n", 2,
+       "Delete unused anchor [quickfix] (unusedAnchor)\nkey:\n  a: 1\n----\n"},
+      {"push:\n  branches: [main, dev]\n", 1,
+       "Convert flow sequence to block style [refactor.rewrite] (flowSeq)\n"
+       "push:\n  branches:\n    - main\n    - dev\n----\n"},
       {"a: &x [1]\n", 0,
        "Delete unused anchor [quickfix] (unusedAnchor)\na: [1]\n----\n"
        "Convert flow sequence to block style [refactor.rewrite] (flowSeq)\n"
-       "a: &x \n  - 1\n----\n"},
+       "a: &x\n  - 1\n----\n"},
   };
   for (const auto& row : rows)
     EXPECT_EQ(check(row.text, row.line), row.want) << row.text;
@@ -175,9 +183,9 @@ TEST(CodeActions, ExactEditsOfTheFixes) {
   const auto diagnostics = lint::lint(loaded.documents, lint::LintOptions{});
   const auto actions = request(loaded, 0, 1, diagnostics);
   ASSERT_EQ(actions.size(), 3u);
-  // From the "{" to just after the "}"; the space after "key:" stays.
+  // From just after "key:" (the blank before the "{" would end the line) to just after the "}".
   EXPECT_EQ(actions[0].edits[0],
-            (editing::code_actions::TextEdit{{{0, 5}, {0, 17}}, "\n  a: 1\n  b: 2"}));
+            (editing::code_actions::TextEdit{{{0, 4}, {0, 17}}, "\n  a: 1\n  b: 2"}));
   // Exactly the three characters of "yes".
   EXPECT_EQ(actions[1].edits[0], (editing::code_actions::TextEdit{{{1, 3}, {1, 6}}, "\"yes\""}));
   EXPECT_EQ(actions[2].edits[0], (editing::code_actions::TextEdit{{{1, 3}, {1, 6}}, "true"}));
