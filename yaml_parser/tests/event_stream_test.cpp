@@ -98,6 +98,38 @@ TEST(EventStream, DocumentsAndMarkers) {
   });
 }
 
+// A byte-order mark is no part of the first line: a line that held only the mark is blank (no
+// empty document before "---"), a "#" right after it starts a comment, indentation and columns
+// are counted after it.
+TEST(EventStream, ByteOrderMark) {
+#define BOM "\xEF\xBB\xBF"
+  check({
+      {BOM "\n--- x", "+STR@0.0 +DOC---@4.7 =VAL:x@8.9 -DOC@9.9 -STR@9.9", ""},
+      {BOM "  \t\n--- x", "+STR@0.0 +DOC---@7.10 =VAL:x@11.12 -DOC@12.12 -STR@12.12", ""},
+      {BOM, "+STR@0.0 -STR@3.3", ""},
+      {BOM "\n", "+STR@0.0 -STR@4.4", ""},
+      {BOM "# keep me\n", "+STR@0.0 # keep me@3.12 -STR@13.13", ""},
+      {BOM "# keep me\nkey: value\n",
+       "+STR@0.0 # keep me@3.12 +DOC@13.13 +MAP@13.13 =VAL:key@13.16 =VAL:value@18.23 -MAP@24.24 "
+       "-DOC@24.24 -STR@24.24",
+       ""},
+      {BOM "  - a\n  - b",
+       "+STR@0.0 +DOC@0.0 +SEQ@5.5 =VAL:a@7.8 =VAL:b@13.14 -SEQ@14.14 -DOC@14.14 -STR@14.14", ""},
+      {BOM "  a: 1\nb: 2", "+STR@0.0 +DOC@0.0 +MAP@5.5 =VAL:a@5.6 =VAL:1@8.9 -MAP@10.10",
+       "unexpected content after document root node @10/2/0"},
+      // Columns on the first line start after the mark.
+      {BOM "--- &a a: 1", "+STR@0.0", "invalid content after document-start marker '---' @7/1/4"},
+      {BOM "a: 1 # \x01", "+STR@0.0 +DOC@0.0 +MAP@3.3 =VAL:a@3.4",
+       "non-printable character U+0001 is not allowed in comment @10/1/7"},
+      // Only at the start of the text or of a document: inside one it is refused.
+      {BOM "\n" BOM "--- x", "+STR@0.0 +DOC---@7.10 =VAL:x@11.12 -DOC@12.12 -STR@12.12", ""},
+      {BOM BOM "a", "+STR@0.0 +DOC@0.0", "invalid character U+FEFF in document @3/1/0"},
+      {"a\n" BOM "b", "+STR@0.0 +DOC@0.0 =VAL:a@0.1",
+       "invalid character U+FEFF in document @2/2/0"},
+  });
+#undef BOM
+}
+
 TEST(EventStream, RootScalars) {
   check({
       // root continuation lines fold

@@ -60,6 +60,26 @@ TEST(EventsApi, CommentSpansCoverTheHashAndTheTextUpToTheLineEnd) {
   EXPECT_EQ(comments, (std::vector<std::string>{"# note", "# own line"}));
 }
 
+// A byte-order mark before a comment: readers of comments outside the parser get the comment,
+// its span starting at the "#" right after the mark.
+TEST(EventsApi, CommentAfterAByteOrderMark) {
+  for (const std::string text :
+       {"\xEF\xBB\xBF# keep me\n", "\xEF\xBB\xBF# keep me\nkey: value\n"}) {
+    EventStream stream(text);
+    std::vector<std::string> comments;
+    while (auto item = stream.next()) {
+      ASSERT_TRUE(std::holds_alternative<EventItem>(*item));
+      const auto& [event, span] = std::get<EventItem>(*item);
+      if (const auto* comment = event.get<Event::Comment>()) {
+        EXPECT_EQ(span.start, 3u);
+        comments.push_back(std::string(comment->text) + "|" +
+                           text.substr(span.start, span.end - span.start));
+      }
+    }
+    EXPECT_EQ(comments, (std::vector<std::string>{" keep me|# keep me"})) << text;
+  }
+}
+
 TEST(EventsApi, AMovedFromStreamIsOver) {
   EventStream first("a: 1\n");
   EventStream second = std::move(first);

@@ -135,6 +135,8 @@ TEST(Loader, DocumentsAndMarkers) {
       {"comments right after --- belong to the document", "---\n# one\n# two\na: 1\n",
        "--- (# one) (# two) {str:\"a\": int:\"1\"}\n"},
       {"comment after a scalar root is dropped", "x # c\n", "str:\"x\"\n"},
+      {"a line of only a byte-order mark is blank", "\xEF\xBB\xBF\n--- x", "--- str:\"x\"\n"},
+      {"a byte-order mark alone", "\xEF\xBB\xBF", ""},
       {"comments between documents are dropped", "a\n...\n# between\n---\nb\n",
        "str:\"a\" ...\n--- str:\"b\"\n"},
   });

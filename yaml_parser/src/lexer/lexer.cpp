@@ -71,14 +71,22 @@ Pos Lexer::skip_empty_lines() {
 
 Pos Lexer::skip_blank_lines_between_docs() {
   skip_empty_lines();
-  // A byte-order mark may start any document; only the first bytes of the primed line count.
-  if (buf.peek_next() && buf.primed && buf.primed->content.size() >= 3 &&
-      std::memcmp(buf.primed->content.data(), "\xEF\xBB\xBF", 3) == 0) {
+  // A byte-order mark may start any document, and each blank or comment line before it; only
+  // the first bytes of the primed line count. The mark is no part of the line's content: the
+  // line's indentation is counted after it, its columns start after it, and a line that held
+  // only the mark (and blanks) is a blank line.
+  std::size_t stripped_line = 0; // one mark per line
+  while (buf.lookahead.empty() && buf.primed && buf.primed->pos.line != stripped_line &&
+         buf.primed->content.size() >= 3 &&
+         std::memcmp(buf.primed->content.data(), "\xEF\xBB\xBF", 3) == 0) {
+    stripped_line = buf.primed->pos.line;
     buf.primed->content.remove_prefix(3);
     buf.primed->offset += 3;
     buf.primed->pos.byte_offset += 3;
+    buf.primed->indent = lines::count_indent(buf.primed->content);
     // The position after the line counts characters when the line has no break.
     buf.rest_pos = lines::pos_after_line(*buf.primed);
+    skip_empty_lines();
   }
   buf.clear_dedent_cache();
   return current_pos;

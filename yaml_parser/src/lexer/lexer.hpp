@@ -70,7 +70,8 @@ public:
   std::optional<Line> peek_second_line() const;
   /// Takes lines of spaces and tabs only; returns `current_pos`.
   Pos skip_empty_lines();
-  /// Like `skip_empty_lines`, then drops a byte-order mark at the start of the primed line.
+  /// Like `skip_empty_lines`, then drops a byte-order mark at the start of the primed line (and
+  /// takes that line too when only blanks remain, again for the next line's mark).
   Pos skip_blank_lines_between_docs();
   /// Takes a whole comment line whose text is at most `max_len` bytes after "#".
   Scanned<CommentToken> try_consume_comment(std::size_t max_len);
