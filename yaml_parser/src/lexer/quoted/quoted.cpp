@@ -61,12 +61,6 @@ Pos pos_at(std::string_view text, Pos start, std::size_t i) {
   return pos::advance_within_line(start, text.substr(0, i));
 }
 
-// What a hexadecimal escape may produce besides tab, LF, CR and U+0085.
-bool is_printable_escape_result(char32_t c) {
-  return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-         c >= 0x10000;
-}
-
 bool is_bidi_control(char32_t c) {
   return c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
@@ -85,15 +79,10 @@ decode_checked_escape(std::string_view text, std::size_t backslash, Pos start) {
     message += '\'';
     return Error{std::move(message), pos_at(text, start, backslash), ErrorKind::Syntax};
   }
+  // Any character may be escaped, control characters included ("\x1b", "\u0000" as well as
+  // "\e", "\0"): the printable rule is for the characters written in the text, and an escape is
+  // how a text holds the others.
   const char32_t c = escape->first;
-  const char letter = after[0];
-  if (letter == 'x' || letter == 'u' || letter == 'U') {
-    const bool break_or_tab = c == '\t' || c == '\n' || c == '\r' || c == 0x85;
-    if (!break_or_tab && !is_printable_escape_result(c)) {
-      return Error{"escape produces non-printable character " + chars::code_point_text(c),
-                   pos_at(text, start, backslash), ErrorKind::InvalidCharacter};
-    }
-  }
   if (is_bidi_control(c)) {
     return Error{"escape produces bidirectional control character " + chars::code_point_text(c),
                  pos_at(text, start, backslash), ErrorKind::Syntax};
