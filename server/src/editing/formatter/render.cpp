@@ -541,16 +541,13 @@ private:
   }
   Doc value_part(Doc head, const Node& value, std::uint32_t head_end, std::uint32_t limit);
   Doc item(const Node& n, std::uint32_t dash, std::uint32_t limit);
-  /// A value written after "key:", "- " or "? " in block context (`closer_inside` unless it
-  /// starts a line of its own).
-  Doc block_value(const Node& n, std::uint32_t limit, bool closer_inside = true) {
+  /// A value written after "key:", "- " or "? " in block context; `own_line`: on a line of
+  /// its own one level deeper, under comment lines.
+  Doc block_value(const Node& n, std::uint32_t limit, bool own_line = false) {
     if (is_block_scalar(n))
-      return block_scalar(n, !closer_inside);
-    return inline_node(n, Place{}, limit, closer_inside);
+      return block_scalar(n, own_line);
+    return inline_node(n, Place{}, limit, !own_line);
   }
-  /// When comments stand between a key's ":" (or a dash) ending at `head_end` and the inline
-  /// value starting at `value_start`: the one on the head's line joins `head`, the lines go
-  /// into `between`, and the answer is true.
   /// Where the ":" before `key`'s value ends in the source, found from the key's end on (after
   /// white space and comments); the comment lines before it go into `before`. The key's end
   /// when there is none.
@@ -564,10 +561,13 @@ private:
   /// empty key's "?" found before it.
   std::uint32_t find_colon(const Node& key, std::uint32_t value_start, std::uint32_t limit,
                            std::uint32_t& question) const;
-  /// Writes the comments before the ":" found by `find_colon` into `before` and answers where
-  /// the text after which a comment stands on the value's line ends.
+  /// Writes the comments before the ":" found by `find_colon` into `before` and answers the
+  /// offset a comment must follow on its line to stay after the ":" (the key's end without one).
   std::uint32_t take_colon(const Node& key, std::uint32_t colon, std::uint32_t question,
                            std::uint32_t value_start, std::vector<Doc>& before);
+  /// When comments stand between a key's ":" (or a dash) ending at `head_end` and the inline
+  /// value starting at `value_start`: the one on the head's line joins `head`, the lines go
+  /// into `between`, and the answer is true.
   bool comments_under(Doc& head, std::uint32_t head_end, std::uint32_t value_start,
                       std::vector<Doc>& between);
   /// `head` and its value: after a space, or under the comment lines of `comments_under`.
@@ -963,7 +963,7 @@ Doc Builder::value_part(Doc head, const Node& value, std::uint32_t head_end, std
     vd = text(properties(value) + " \"\"");
     trail = trailing(end_of(value));
   } else {
-    vd = block_value(value, limit, !under);
+    vd = block_value(value, limit, under);
     trail = is_block_scalar(value) ? cat() : trailing(end_of(value));
   }
   return place_value(std::move(head), under, std::move(between), value, std::move(vd),
@@ -1170,7 +1170,7 @@ Doc Builder::item(const Node& n, std::uint32_t dash, std::uint32_t limit) {
   Doc head = text("-");
   std::vector<Doc> between;
   const bool under = comments_under(head, dash + 1, start_of(n), between);
-  Doc vd = block_value(n, limit, !under);
+  Doc vd = block_value(n, limit, under);
   Doc trail = is_block_scalar(n) ? cat() : trailing(end_of(n));
   return place_value(std::move(head), under, std::move(between), n, std::move(vd),
                      std::move(trail));
