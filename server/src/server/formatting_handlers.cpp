@@ -38,27 +38,23 @@ lsp::Decoded<FormattingParams> uri_and_tab_size(const json& params) {
   return FormattingParams{std::move(normalized).value(), tab_size->get<std::uint64_t>()};
 }
 
-/// The document's snapshot and the formatted text, or nothing when formatting is off, the
-/// document is not open or formatting changes nothing.
-struct Formatted {
+/// The document's snapshot and its formatting options, or nothing when formatting is off, the
+/// document is not open or its text does not load (such a text is never formatted).
+struct Formattable {
   document_store::SharedSnapshot snapshot;
-  std::string text;
+  editing::formatter::YamlFormatOptions options;
 };
 
-std::optional<Formatted> format_document(Backend& backend, const std::string& uri,
-                                         std::uint64_t tab_size) {
+std::optional<Formattable> formattable(Backend& backend, const std::string& uri,
+                                       std::uint64_t tab_size) {
   const Settings settings = backend.settings();
   if (!settings.effective_format_enable())
     return std::nullopt;
   auto snapshot = backend.snapshot(uri);
-  if (snapshot == nullptr)
+  if (snapshot == nullptr || !snapshot->loaded())
     return std::nullopt;
-  const auto options = format_options(settings, *snapshot, tab_size);
-  // The formatter loads the text itself (a text that does not load comes back unchanged).
-  std::string formatted = editing::formatter::format_yaml(snapshot->text(), options);
-  if (formatted == snapshot->text())
-    return std::nullopt;
-  return Formatted{std::move(snapshot), std::move(formatted)};
+  auto options = format_options(settings, *snapshot, tab_size);
+  return Formattable{std::move(snapshot), options};
 }
 
 json text_edit(const lsp_types::Range& range, std::string new_text) {
@@ -85,27 +81,31 @@ lsp::Decoded<RangeFormattingParams> decode_range_formatting(json params) {
 }
 
 asio::awaitable<json> formatting(std::shared_ptr<Backend> backend, FormattingParams params) {
-  auto formatted = format_document(*backend, params.uri, params.tab_size);
-  if (!formatted)
+  const auto target = formattable(*backend, params.uri, params.tab_size);
+  if (!target)
+    co_return json(nullptr);
+  const auto& snapshot = *target->snapshot;
+  // The stored tree is formatted as it is: the text is not loaded again.
+  std::string formatted =
+      editing::formatter::format_yaml(snapshot.text(), snapshot.documents(), target->options);
+  if (formatted == snapshot.text())
     co_return json(nullptr);
   // The end of the text in the editor's own terms: right for every line break and for a last
   // line of characters wider than one byte.
-  const auto& index = formatted->snapshot->line_index();
+  const auto& index = snapshot.line_index();
   const lsp_types::Range whole{
-      {0, 0},
-      lsp_types::position_at(index,
-                             static_cast<std::uint32_t>(formatted->snapshot->text().size()))};
-  co_return text_edit(whole, std::move(formatted->text));
+      {0, 0}, lsp_types::position_at(index, static_cast<std::uint32_t>(snapshot.text().size()))};
+  co_return text_edit(whole, std::move(formatted));
 }
 
 asio::awaitable<json> range_formatting(std::shared_ptr<Backend> backend,
                                        RangeFormattingParams params) {
-  auto formatted = format_document(*backend, params.uri, params.tab_size);
-  if (!formatted)
+  const auto target = formattable(*backend, params.uri, params.tab_size);
+  if (!target)
     co_return json(nullptr);
-  const auto& snapshot = *formatted->snapshot;
-  auto edit = editing::formatter::range_edit(snapshot.text(), formatted->text, params.start_line,
-                                             params.end_line);
+  const auto& snapshot = *target->snapshot;
+  auto edit = editing::formatter::format_range(snapshot.text(), snapshot.documents(),
+                                               target->options, params.start_line, params.end_line);
   if (!edit)
     co_return json(nullptr);
   const auto& index = snapshot.line_index();

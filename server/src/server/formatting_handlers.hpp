@@ -1,6 +1,6 @@
-// `textDocument/formatting` and `textDocument/rangeFormatting`: both format the whole stored text
-// with the options filled for the document and turn the result into one edit; the formatter
-// itself never sees the protocol.
+// `textDocument/formatting` and `textDocument/rangeFormatting`: both format the stored, already
+// loaded tree of the document with the options filled for it and turn the result into one edit;
+// the formatter itself never sees the protocol.
 #pragma once
 
 #include <cstdint>
@@ -36,9 +36,9 @@ lsp::Decoded<RangeFormattingParams> decode_range_formatting(nlohmann::json param
 asio::awaitable<nlohmann::json> formatting(std::shared_ptr<Backend> backend,
                                            FormattingParams params);
 
-/// One edit over whole lines around the requested ones, taken from the formatted whole text
-/// through a line diff of both texts; null as for formatting and when those lines are
-/// formatted already.
+/// One edit over whole lines around the requested ones (`format_range`: the smallest run of
+/// lines around them that can be laid out anew in its context and keeps the data and comments);
+/// null as for formatting, when those lines are formatted already and when no such edit exists.
 asio::awaitable<nlohmann::json> range_formatting(std::shared_ptr<Backend> backend,
                                                  RangeFormattingParams params);
 

@@ -1,52 +1,43 @@
 #include "editing/formatter/format_yaml.hpp"
 
+#include "editing/formatter/check.hpp"
 #include "editing/formatter/render.hpp"
 #include "editing/formatter/same_data.hpp"
 #include "editing/formatter/source_comments.hpp"
 
 #include "yaml_parser/loader.hpp"
 
-#include <memory>
-
 namespace editing::formatter {
 std::string format_yaml(std::string_view text, const YamlFormatOptions& options) {
   auto loaded = yaml_parser::loader::load(text);
   if (!loaded)
     return std::string(text);
-  auto& docs = *loaded;
-  if (docs.empty()) {
+  return format_yaml(text, *loaded, options);
+}
+
+std::string format_yaml(std::string_view text, const std::vector<yaml_parser::Document>& documents,
+                        const YamlFormatOptions& options) {
+  // Comments are found with the tree as loaded: a "#" inside an entry that duplicate removal
+  // drops is still part of a scalar, not a comment.
+  const auto comments = scan_comments(text, documents);
+  if (documents.empty()) {
     // Nothing but blank lines and markers gives nothing; comments are kept as they are.
-    std::vector<yaml_parser::Document> none;
-    if (!scan_comments(text, none).empty())
-      return std::string(text);
-    return std::string();
+    return comments.empty() ? std::string() : std::string(text);
   }
+  const std::vector<yaml_parser::Document>* data = &documents;
+  std::vector<yaml_parser::Document> deduplicated;
   if (options.remove_duplicate_keys) {
-    for (auto& d : docs)
+    deduplicated = documents;
+    for (auto& d : deduplicated)
       remove_duplicate_keys(d.root);
+    data = &deduplicated;
   }
-  const auto comments = scan_comments(text, docs);
-  std::string out = render_documents(text, docs, comments, options);
+  std::string out = render_documents(text, *data, comments, options);
   if (out == text)
     return out;
-
-  // The three guarantees; any failure gives the text back as it was. The output is loaded
-  // where it lies (no copy of it for the line index) and taken back once the check is over.
-  auto shared = std::make_shared<std::string>(std::move(out));
-  const std::string_view view = *shared;
-  bool kept = false;
-  {
-    auto reloaded = yaml_parser::Loader{}.load(
-        std::make_shared<const yaml_parser::LineIndex>(std::shared_ptr<const std::string>(shared)));
-    if (reloaded && same_data(docs, *reloaded)) {
-      const auto out_comments = scan_comments(view, *reloaded);
-      kept = comment_multiset(text, comments) == comment_multiset(view, out_comments) &&
-             render_documents(view, *reloaded, out_comments, options) == view;
-    }
-  }
-  if (!kept)
+  if (check_candidate(CheckedOriginal{text, *data, comments}, out, options) != CheckFailure::None)
     return std::string(text);
-  return std::move(*shared);
+  return out;
 }
 
 std::string format_subtree(const yaml_parser::Node& node, const YamlFormatOptions& options,

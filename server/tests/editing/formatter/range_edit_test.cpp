@@ -43,7 +43,7 @@ std::string apply(const std::string& text, const LineEdit& edit) {
 
 std::string format_lines(const std::string& text, std::uint32_t first, std::uint32_t last,
                          const YamlFormatOptions& options = {}) {
-  const auto edit = range_edit(text, format_yaml(text, options), first, last);
+  const auto edit = format_range(text, options, first, last);
   return edit ? apply(text, *edit) : text;
 }
 
@@ -55,8 +55,12 @@ TEST(RangeEdit, RangeAfterABrokenFlowCollectionLeavesOtherLinesIntact) {
             "a: [aaaaaaaaaa, bbbbbbbbbb, cccccccccc]\nb:    1\nc: 2\n");
   EXPECT_EQ(format_lines(text, 1, 1, narrow),
             "a: [aaaaaaaaaa, bbbbbbbbbb, cccccccccc]\nb: 1\nc:    2\n");
+  // The broken sequence is laid out as whole-text formatting lays it out; the lines after it
+  // stay as they were.
+  const std::string whole = format_yaml(text, narrow);
+  ASSERT_NE(whole.find("\nb: 1\n"), std::string::npos);
   EXPECT_EQ(format_lines(text, 0, 0, narrow),
-            "a: [\n    aaaaaaaaaa,\n    bbbbbbbbbb,\n    cccccccccc\n  ]\nb:    1\nc:    2\n");
+            whole.substr(0, whole.find("\nb: 1\n") + 1) + "b:    1\nc:    2\n");
 }
 
 TEST(RangeEdit, LinesThatFormattingRemovesGoWithTheirNeighbours) {
@@ -68,9 +72,9 @@ TEST(RangeEdit, LinesThatFormattingRemovesGoWithTheirNeighbours) {
 
 TEST(RangeEdit, FormattedLinesGiveNoEdit) {
   const std::string text = "a:    1\nb: 2\n";
-  EXPECT_FALSE(range_edit(text, format_yaml(text, {}), 1, 1));
-  EXPECT_FALSE(range_edit(text, format_yaml(text, {}), 5, 9)); // past the end
-  EXPECT_TRUE(range_edit(text, format_yaml(text, {}), 0, 0));
+  EXPECT_FALSE(format_range(text, {}, 1, 1));
+  EXPECT_FALSE(format_range(text, {}, 5, 9)); // past the end
+  EXPECT_TRUE(format_range(text, {}, 0, 0));
 }
 
 TEST(RangeEdit, LastLineWithoutFinalNewlineGetsNone) {
@@ -84,7 +88,7 @@ TEST(RangeEdit, CrOnlyTextsCountLinesLikeTheEditor) {
   const std::string text = "a:    1\rb:    2\r";
   YamlFormatOptions cr;
   cr.line_ending = LineEnding::Cr;
-  const auto edit = range_edit(text, format_yaml(text, cr), 1, 1);
+  const auto edit = format_range(text, cr, 1, 1);
   ASSERT_TRUE(edit);
   EXPECT_EQ(edit->start_line, 1u);
   EXPECT_EQ(edit->end_line, 2u);

@@ -1,0 +1,52 @@
+// The formatter's guarantees as one function of the original text and a candidate for its
+// replacement: the candidate must load, hold the same data, hold every comment of the original
+// (no more, no fewer) and, for a whole formatted text, come back unchanged when formatted again.
+// Whole-text formatting, range formatting and the tests all ask this one check, so a guarantee
+// that is tested here is the guarantee that every edit gets.
+#pragma once
+
+#include "editing/formatter/format_options.hpp"
+#include "editing/formatter/source_comments.hpp"
+
+#include "yaml_parser/node.hpp"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace editing::formatter {
+
+/// The first guarantee a candidate breaks, in the order they are checked.
+enum class CheckFailure : std::uint8_t {
+  None,           ///< the candidate keeps every guarantee asked for
+  DoesNotLoad,    ///< the candidate is not valid YAML (or exceeds the loader's limits)
+  DataDiffers,    ///< other documents, structure, values, tags, anchors or aliases
+  CommentChanged, ///< a comment of the original is missing, or one was added
+  NotIdempotent,  ///< formatting the candidate again changes it
+};
+
+/// Whether the candidate must also be its own formatted form: yes for a whole formatted text;
+/// no for a text where only some lines were formatted (the rest is the user's layout).
+enum class Stability : std::uint8_t { Required, NotRequired };
+
+/// The original as already loaded: its text, the data the candidate must hold (the original's
+/// documents, after duplicate-key removal when that was asked for) and the text's comments.
+struct CheckedOriginal {
+  std::string_view text;
+  const std::vector<yaml_parser::Document>& documents;
+  const std::vector<SourceComment>& comments;
+};
+
+/// The first guarantee `candidate` breaks as a replacement of `original`; `None` when it keeps
+/// them all. `options` are the formatting options (the stability check formats with them).
+CheckFailure check_candidate(const CheckedOriginal& original, std::string_view candidate,
+                             const YamlFormatOptions& options,
+                             Stability stability = Stability::Required);
+
+/// The same for an original given as text: it is loaded here (with duplicate keys removed when
+/// the options ask for it). An original that does not load accepts only itself.
+CheckFailure check_candidate(std::string_view original, std::string_view candidate,
+                             const YamlFormatOptions& options,
+                             Stability stability = Stability::Required);
+
+} // namespace editing::formatter
