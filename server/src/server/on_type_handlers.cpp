@@ -41,7 +41,8 @@ asio::awaitable<json> on_type_formatting(std::shared_ptr<Backend> backend,
   if (!snapshot)
     co_return nullptr;
   auto edits = editing::on_type_formatting::format_on_type(
-      snapshot->documents(), params.line, params.character, params.ch, params.tab_size);
+      snapshot->line_index(), snapshot->documents(), params.line, params.character, params.ch,
+      params.tab_size);
   if (edits.empty())
     co_return nullptr;
   json out = json::array();

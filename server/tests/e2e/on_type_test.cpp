@@ -39,6 +39,18 @@ TEST(OnTypeFormatting, AnswersTheIndentationOfTheNewLine) {
   EXPECT_EQ(ask(c, 2, on_type(1, 1, "x")), nullptr);
   EXPECT_EQ(ask(c, 3, on_type(0, 0)), nullptr);
 
+  // Only the blanks before the cursor are replaced: the user's text there is never deleted, and
+  // text after the cursor is outside the edit.
+  c.notify("textDocument/didChange", e2e::did_change(kUri, {"a: 1\nb: hello world\n"}));
+  c.diagnostics(kUri);
+  EXPECT_EQ(ask(c, 7, on_type(1, 5)), nullptr);
+  c.notify("textDocument/didChange", e2e::did_change(kUri, {"a:\n  b: 2\n"}));
+  c.diagnostics(kUri);
+  EXPECT_EQ(ask(c, 8, on_type(1, 2)),
+            json::parse(R"([{"range": {"start": {"line": 1, "character": 0},
+                                       "end": {"line": 1, "character": 2}},
+                             "newText": "  "}])"));
+
   // A text that does not load keeps what the editor typed.
   c.notify("textDocument/didChange", e2e::did_change(kUri, {"a: [1,\n  \n"}));
   c.diagnostics(kUri);

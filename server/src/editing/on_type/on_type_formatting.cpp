@@ -6,6 +6,7 @@ namespace editing::on_type_formatting {
 
 namespace {
 
+using yaml_parser::LineIndex;
 using yaml_parser::Node;
 
 // Trees this deep are cut off by the loader long before the stack could be at risk; the guard
@@ -17,7 +18,7 @@ struct Where {
   std::uint32_t column; // characters
 };
 
-Where where(const Node& node, const yaml_parser::LineIndex& index) {
+Where where(const Node& node, const LineIndex& index) {
   auto [line, column] = index.line_column(node.loc().start);
   return {line, static_cast<std::uint32_t>(std::min<std::size_t>(column, UINT32_MAX))};
 }
@@ -27,9 +28,82 @@ bool is_block_scalar(const Node& node) {
   return scalar && scalar->style.is_block();
 }
 
+bool is_flow_collection(const Node& node) {
+  if (const auto* mapping = node.get<Node::Mapping>())
+    return mapping->style == yaml_parser::CollectionStyle::Flow;
+  if (const auto* sequence = node.get<Node::Sequence>())
+    return sequence->style == yaml_parser::CollectionStyle::Flow;
+  return false;
+}
+
+bool blank(std::string_view text) { return text.find_first_not_of(" \t\r") == text.npos; }
+
+/// The text of 1-based line `line`, without its break.
+std::string_view line_text(const LineIndex& index, std::uint32_t line) {
+  const std::uint32_t start = index.line_start(line - 1);
+  return index.source().substr(start, index.line_end(line - 1) - start);
+}
+
+/// Where the content of a block scalar that already has content lines stands: its first and
+/// last lines (1-based) holding more than blanks, and the column of its content.
+struct BlockContent {
+  std::uint32_t first_line;
+  std::uint32_t last_line;
+  std::uint32_t column;
+};
+
+/// The column is read from the first content line of the source: its leading spaces less those
+/// the value keeps (a first line more indented than the rest under an indentation indicator).
+/// None for a block scalar without content lines. O(lines of the scalar).
+std::optional<BlockContent> block_content(const Node& node, const LineIndex& index) {
+  const std::string_view value = node.get<Node::Scalar>()->value.view();
+  const std::uint32_t end = node.loc().end;
+  std::optional<BlockContent> found;
+  // The header's 1-based line number is the 0-based number of the line after it.
+  for (std::uint32_t line = where(node, index).line;
+       line < index.line_count() && index.line_start(line) < end; ++line) {
+    const std::string_view text = line_text(index, line + 1);
+    if (blank(text))
+      continue;
+    if (!found) {
+      found = BlockContent{line + 1, line + 1, 0};
+      std::size_t kept = 0; // leading spaces of the value's first line with more than blanks
+      for (std::size_t at = 0; at < value.size();) {
+        const std::size_t next = std::min(value.find('\n', at), value.size());
+        const std::string_view value_line = value.substr(at, next - at);
+        if (value_line.find_first_not_of(" \t") != value_line.npos) {
+          kept = value_line.find_first_not_of(' ');
+          break;
+        }
+        at = next + 1;
+      }
+      const std::size_t lead = text.find_first_not_of(' ');
+      if (kept > lead)
+        return std::nullopt;
+      found->column = static_cast<std::uint32_t>(lead - kept);
+    }
+    found->last_line = line + 1;
+  }
+  return found;
+}
+
+/// The new line after a block scalar's header: the column of the content it already has, else
+/// one unit deeper than the node the scalar belongs to.
+std::uint32_t after_block_header(const Node& scalar, std::uint32_t owner_column, std::uint32_t unit,
+                                 const LineIndex& index) {
+  if (auto content = block_content(scalar, index))
+    return content->column;
+  return owner_column + unit;
+}
+
 std::optional<std::uint32_t> indent_of(const Node& node, std::uint32_t line, std::uint32_t unit,
-                                       const yaml_parser::LineIndex& index, int depth) {
+                                       const LineIndex& index, int depth) {
   if (depth > max_depth)
+    return std::nullopt;
+  // A flow collection that opens and closes on the line says nothing about the next one: the
+  // key or item that holds it decides, as for a scalar.
+  if (is_flow_collection(node) && where(node, index).line == line &&
+      index.line_column(node.loc().end).first == line)
     return std::nullopt;
   if (const auto* mapping = node.get<Node::Mapping>()) {
     for (const auto& [key, value] : mapping->entries) {
@@ -37,7 +111,7 @@ std::optional<std::uint32_t> indent_of(const Node& node, std::uint32_t line, std
       const std::uint32_t v = where(value, index).line;
       if (k.line == line && v == line) {
         if (is_block_scalar(value))
-          return k.column + unit;
+          return after_block_header(value, k.column, unit, index);
         if (auto inner = indent_of(value, line, unit, index, depth + 1))
           return inner;
         return k.column;
@@ -53,9 +127,17 @@ std::optional<std::uint32_t> indent_of(const Node& node, std::uint32_t line, std
     return std::nullopt;
   }
   if (const auto* sequence = node.get<Node::Sequence>()) {
+    const std::uint32_t column = where(node, index).column;
     for (const auto& item : sequence->items) {
-      if (where(item, index).line == line)
-        return where(node, index).column;
+      if (where(item, index).line == line) {
+        // The item's own content decides, as it would at the top level: a mapping continues at
+        // its keys, an inner sequence at its items, a block scalar at its content.
+        if (is_block_scalar(item))
+          return after_block_header(item, column, unit, index);
+        if (auto inner = indent_of(item, line, unit, index, depth + 1))
+          return inner;
+        return column;
+      }
       if (auto inner = indent_of(item, line, unit, index, depth + 1))
         return inner;
     }
@@ -63,24 +145,94 @@ std::optional<std::uint32_t> indent_of(const Node& node, std::uint32_t line, std
   return std::nullopt;
 }
 
+/// The column of a block collection's entries.
+std::uint32_t entries_column(const Node& node, const LineIndex& index) {
+  if (const auto* mapping = node.get<Node::Mapping>(); mapping && !mapping->entries.empty())
+    return where(mapping->entries.front().first, index).column;
+  return where(node, index).column;
+}
+
+/// After the blank 1-based line `blank_line`: the column of the innermost block whose content
+/// stands on both sides of the cursor's line (the one after `blank_line`). With `open_end`
+/// nothing follows the node in the text's structure, so the last block open above the cursor
+/// counts as well: it may go on where the cursor is.
+std::optional<std::uint32_t> enclosing_block(const Node& node, std::uint32_t blank_line,
+                                             bool open_end, const LineIndex& index, int depth) {
+  if (depth > max_depth || is_flow_collection(node))
+    return std::nullopt;
+  if (is_block_scalar(node)) {
+    if (where(node, index).line >= blank_line)
+      return std::nullopt;
+    const auto content = block_content(node, index);
+    if (content &&
+        (content->last_line > blank_line || (open_end && content->first_line < blank_line)))
+      return content->column;
+    return std::nullopt;
+  }
+  // The last entry that starts above the blank line, and whether another follows it.
+  const Node* last_above = nullptr;
+  bool followed = false;
+  auto visit = [&](const Node& start, const Node& content) {
+    if (where(start, index).line < blank_line) {
+      last_above = &content;
+      followed = false;
+    } else if (last_above) {
+      followed = true;
+    }
+  };
+  if (const auto* mapping = node.get<Node::Mapping>())
+    for (const auto& [key, value] : mapping->entries)
+      visit(key, value);
+  else if (const auto* sequence = node.get<Node::Sequence>())
+    for (const auto& item : sequence->items)
+      visit(item, item);
+  if (!last_above)
+    return std::nullopt;
+  if (auto inner =
+          enclosing_block(*last_above, blank_line, open_end && !followed, index, depth + 1))
+    return inner;
+  if (followed || open_end)
+    return entries_column(node, index);
+  return std::nullopt;
+}
+
 } // namespace
 
 std::optional<std::uint32_t> node_indent(const Node& node, std::uint32_t line, std::uint32_t unit,
-                                         const yaml_parser::LineIndex& index) {
+                                         const LineIndex& index) {
   return indent_of(node, line, unit, index, 0);
 }
 
-std::vector<LineEdit> format_on_type(std::span<const yaml_parser::Document> documents,
+std::vector<LineEdit> format_on_type(const LineIndex& text,
+                                     std::span<const yaml_parser::Document> documents,
                                      std::uint32_t line, std::uint32_t character,
                                      std::string_view ch, std::uint32_t tab_size) {
-  if (ch != "\n" || line == 0)
+  if (ch != "\n" || line == 0 || line >= text.line_count())
+    return {};
+  // Only blanks before the cursor are the editor's indentation; anything else is the user's
+  // text, which an indentation edit must never delete.
+  const std::uint32_t line_start = text.line_start(line);
+  const std::uint32_t cursor = text.offset_at(line, character);
+  if (!blank(text.source().substr(line_start, cursor - line_start)))
     return {};
   const std::uint32_t unit = tab_size == 0 ? 2 : std::min(tab_size, max_unit);
-  for (const auto& document : documents) {
-    // `line` is the cursor's 0-based line, which as a 1-based number names the line above it.
+  auto edit = [&](std::uint32_t indent) {
+    return std::vector<LineEdit>{LineEdit{line, character, std::string(indent, ' ')}};
+  };
+  // `line` is the cursor's 0-based line, which as a 1-based number names the line above it.
+  for (const auto& document : documents)
     if (auto indent = node_indent(document.root, line, unit, document.line_index()))
-      return {LineEdit{line, character, std::string(*indent, ' ')}};
-  }
+      return edit(*indent);
+  if (!blank(line_text(text, line)))
+    return {};
+  // After a blank line: the block the cursor stands in, within the document that holds it.
+  const yaml_parser::Document* holder = nullptr;
+  for (const auto& document : documents)
+    if (where(document.root, document.line_index()).line < line)
+      holder = &document;
+  if (holder)
+    if (auto indent = enclosing_block(holder->root, line, true, holder->line_index(), 0))
+      return edit(*indent);
   return {};
 }
 

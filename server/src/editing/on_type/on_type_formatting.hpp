@@ -1,6 +1,8 @@
 // The indentation of the line the editor just opened with Enter, worked out from the node tree:
 // the new line goes where the structure around the line above it continues (one unit deeper
-// after a key whose value starts later, at the sequence's column after an item, ...).
+// after a key whose value starts later, at the sequence's column after an item, at the content's
+// column inside a block scalar, ...). Only the blanks before the cursor are ever replaced: a line
+// that holds other text there is left alone.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "yaml_parser/node.hpp"
+#include "yaml_parser/pos.hpp"
 
 namespace editing::on_type_formatting {
 
@@ -28,12 +31,16 @@ struct LineEdit {
 inline constexpr std::uint32_t max_unit = 16;
 
 /// The edit that indents the cursor's line after Enter was pressed (`ch` is "\n", `line` > 0):
-/// the text before the cursor on that line becomes the indentation of the line after `line - 1`
-/// (1-based `line`) as `node_indent` finds it in the first document that answers. No edit when
-/// nothing answers, in particular when the text did not load (no documents): replacing what the
-/// editor already put there with nothing would be worse than leaving it. A `tab_size` of 0 counts
-/// as 2.
-std::vector<LineEdit> format_on_type(std::span<const yaml_parser::Document> documents,
+/// the blanks before the cursor on that line become the indentation of the line after `line - 1`
+/// (1-based `line`) as `node_indent` finds it in the first document that answers; when that line
+/// is blank and no node answers, the indentation of the innermost block the cursor stands in.
+/// `text` is the text the documents were loaded from, counting characters in the editor's unit
+/// (`line` and `character` are read through it). No edit when the line holds anything but blanks
+/// before the cursor (the edit would delete it), and none when nothing answers, in particular
+/// when the text did not load (no documents): replacing what the editor already put there with
+/// nothing would be worse than leaving it. A `tab_size` of 0 counts as 2.
+std::vector<LineEdit> format_on_type(const yaml_parser::LineIndex& text,
+                                     std::span<const yaml_parser::Document> documents,
                                      std::uint32_t line, std::uint32_t character,
                                      std::string_view ch, std::uint32_t tab_size);
 
