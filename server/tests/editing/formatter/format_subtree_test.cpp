@@ -99,6 +99,13 @@ TEST(FormatSubtree, NodeAloneShiftedByItsColumn) {
        2,
        none,
        "|\n    a\n  \n    b"},
+      // No line ends in a blank after an empty value, an empty item or a nested item's dash.
+      {"empty values and items",
+       "m:\n  a:\n  b:\n  - \n  - - x\n",
+       {"m"},
+       2,
+       none,
+       "a:\n  b:\n    -\n    -\n      - x"},
       {"line ending option ignored",
        "a: 1\nb: 2\n",
        {},
