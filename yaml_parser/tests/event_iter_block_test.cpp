@@ -688,7 +688,7 @@ TEST(BlockStream, PlainKeysAndShortcutGetTheScannerChecks) {
       {"- a # c\x01\n", "+SEQ",
        "non-printable character U+0001 is not allowed in comment @7/1/7 (invalid character)"},
       {std::string("- a # c\0d\n", 10), "+SEQ",
-       "invalid character U+0000 in comment @7/1/7 (invalid character)"},
+       "non-printable character U+0000 is not allowed in comment @7/1/7 (invalid character)"},
       {"- a \xEF\xBB\xBF\n", "+SEQ",
        "invalid character U+FEFF in plain scalar @4/1/4 (invalid character)"},
       {"a\x01"

@@ -53,10 +53,11 @@ TEST(Directives, YamlVersionsAccepted) {
     YamlVersionNumber version;
   };
   const std::vector<Case> cases = {
-      {"%YAML 1.2", {1, 2}},       {"%YAML 1.1", {1, 1}},     {"%YAML 1.9", {1, 9}},
-      {"%YAML 01.002", {1, 2}},    {"%YAML +1.2", {1, 2}},    {"%YAML 1.2 # c", {1, 2}},
-      {"%YAML \t1.2\t ", {1, 2}},  {"%YAML 1.255", {1, 255}}, {"%YAML 1.+0", {1, 0}},
-      {"%YAML 1.2 #\x01", {1, 2}},
+      {"%YAML 1.2", {1, 2}},      {"%YAML 1.1", {1, 1}},
+      {"%YAML 1.9", {1, 9}},      {"%YAML 01.002", {1, 2}},
+      {"%YAML +1.2", {1, 2}},     {"%YAML 1.2 # c", {1, 2}},
+      {"%YAML \t1.2\t ", {1, 2}}, {"%YAML 1.255", {1, 255}},
+      {"%YAML 1.+0", {1, 0}},     {"%YAML 1.2 #\xC2\x85\xEF\xBB\xBF", {1, 2}},
   };
   for (const auto& c : cases) {
     const Outcome out = read_directives(c.text + "\n---\n");
@@ -127,9 +128,13 @@ TEST(Directives, Refusals) {
        syntax("tag prefix contains character not allowed in URI at byte offset 1", start)},
       {"%TAG ! a\x01",
        invalid("directive parameter contains non-printable character U+0001", start)},
-      // the comment after the prefix is checked as well
+      // a comment is checked as every comment is, at its character
       {"%TAG ! a # \x01",
-       invalid("directive parameter contains non-printable character U+0001", start)},
+       invalid("non-printable character U+0001 is not allowed in comment", {11, 1, 11})},
+      {"%YAML 1.2 #\x01",
+       invalid("non-printable character U+0001 is not allowed in comment", {11, 1, 11})},
+      {"%FOO #\x7F",
+       invalid("non-printable character U+007F is not allowed in comment", {6, 1, 6})},
       {"%FOO b\x7F", invalid("directive parameter contains non-printable character U+007F", start)},
   };
   for (const auto& c : cases) {

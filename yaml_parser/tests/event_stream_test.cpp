@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace yaml_parser;
@@ -128,6 +131,76 @@ TEST(EventStream, ByteOrderMark) {
        "invalid character U+FEFF in document @2/2/0"},
   });
 #undef BOM
+}
+
+// Every place a comment may stand applies the one rule to its characters: a character outside
+// the printable set is refused at that character, with the same message and kind; printable
+// ones (tab, U+0085, U+FEFF) pass. "@" marks where the character goes.
+TEST(EventStream, CommentCharactersFollowOneRule) {
+  const std::vector<std::pair<const char*, std::string>> places = {
+      {"own line", "# @\na: 1\n"},
+      {"indented own line", "a:\n  b: 1\n  # @\n"},
+      {"after a plain scalar", "a: 1 # @\n"},
+      {"after a plain continuation line", "a: b\n  c # @\n"},
+      {"after a key", "a: # @\n  b\n"},
+      {"after a sequence dash", "- # @\n  b\n"},
+      {"after a dash and a scalar", "- a # @\n"},
+      {"after an explicit key", "? # @\n: b\n"},
+      {"after an explicit value", "? a\n: # @\n"},
+      {"after ---", "--- # @\na: 1\n"},
+      {"after --- and a scalar", "--- a # @\n"},
+      {"after ...", "a\n... # @\n"},
+      {"after a %YAML directive", "%YAML 1.2 # @\n---\na: 1\n"},
+      {"after a %TAG directive", "%TAG ! tag:x, # @\n---\na: 1\n"},
+      {"after a reserved directive", "%FOO bar # @\n---\na: 1\n"},
+      {"after a literal header", "a: |  # @\n  x\n"},
+      {"after a folded header on ---", "--- >- # @\n x\n"},
+      {"after a double-quoted scalar", "a: \"b\" # @\n"},
+      {"after a single-quoted scalar", "a: 'b' # @\n"},
+      {"after a multi-line quoted scalar", "a: \"b\n  c\" # @\n"},
+      {"after a quoted scalar on ---", "--- \"a\" # @\n"},
+      {"after an anchor", "a: &x # @\n  b\n"},
+      {"after a tag", "!t # @\nb\n"},
+      {"after an alias", "- &a x\n- *a # @\n"},
+      {"inside a flow sequence", "[a, # @\n b]\n"},
+      {"inside a flow mapping", "{a: b # @\n}\n"},
+      {"after a quoted scalar in a flow collection", "[\"a\" # @\n]\n"},
+      {"after a flow collection", "a: [b] # @\n"},
+  };
+  const auto error_of = [](const std::string& text) -> std::optional<Error> {
+    EventIter it = parse_events(text);
+    while (auto item = it.next()) {
+      if (auto* error = std::get_if<Error>(&*item))
+        return *error;
+    }
+    return std::nullopt;
+  };
+  for (const auto& [name, pattern] : places) {
+    const std::size_t at = pattern.find('@');
+    const std::size_t line_start =
+        pattern.rfind('\n', at) == std::string::npos ? 0 : pattern.rfind('\n', at) + 1;
+    const std::size_t line =
+        1 + static_cast<std::size_t>(std::count(pattern.begin(), pattern.begin() + at, '\n'));
+    for (const auto& [bad, code] :
+         std::vector<std::pair<std::string, std::string>>{{std::string(1, '\0'), "0000"},
+                                                          {"\x01", "0001"},
+                                                          {"\x7F", "007F"},
+                                                          {"\xC2\x9F", "009F"},
+                                                          {"\xEF\xBF\xBE", "FFFE"}}) {
+      std::string text = pattern;
+      text.replace(at, 1, bad);
+      const auto error = error_of(text);
+      ASSERT_TRUE(error) << name << " U+" << code;
+      EXPECT_EQ(error->message, "non-printable character U+" + code + " is not allowed in comment")
+          << name;
+      EXPECT_EQ(error->pos, (Pos{at, line, at - line_start})) << name << " U+" << code;
+      EXPECT_EQ(error->kind, ErrorKind::InvalidCharacter) << name;
+    }
+    std::string text = pattern;
+    text.replace(at, 1, "\t\xC2\x85\xEF\xBB\xBF");
+    const auto error = error_of(text);
+    EXPECT_FALSE(error) << name << ": " << error->message;
+  }
 }
 
 TEST(EventStream, RootScalars) {

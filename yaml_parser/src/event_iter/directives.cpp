@@ -6,6 +6,7 @@
 #include "event_iter/directive_scope.hpp"
 #include "event_iter/properties.hpp"
 #include "event_iter/state.hpp"
+#include "lexer/lexer.hpp"
 #include "yaml_parser/utf8.hpp"
 
 #include <string>
@@ -250,7 +251,7 @@ std::optional<Error> try_consume_directive_line(EventIter& it) {
   const std::string_view after_percent = line.content.substr(1);
   const std::string_view name = after_percent.substr(0, find_blank(after_percent));
   const std::string_view spaced = after_percent.substr(name.size());
-  const std::string_view params = trim_leading_blanks(spaced);
+  std::string_view params = trim_leading_blanks(spaced);
   const std::size_t params_skip = 1 + name.size() + (spaced.size() - params.size());
   const Pos params_pos{line.pos.byte_offset + params_skip, line.pos.line,
                        line.pos.column + params_skip};
@@ -259,6 +260,22 @@ std::optional<Error> try_consume_directive_line(EventIter& it) {
     return fail(
         Error{"directive name contains non-printable character " + chars::code_point_text(*bad),
               line.pos, ErrorKind::InvalidCharacter});
+  }
+  // A comment: a "#" after a blank (the name ends at one, so also a "#" that opens the
+  // parameters). It is checked as every comment is, and the parameters end before it.
+  for (std::size_t h = params.find('#'); h != std::string_view::npos; h = params.find('#', h + 1)) {
+    if (h != 0 && !is_blank(params[h - 1]))
+      continue;
+    const std::size_t from = params_skip + h + 1;
+    if (auto error =
+            lexer::check_comment_text(line.content.substr(from),
+                                      Pos{line.pos.byte_offset + from, line.pos.line,
+                                          line.pos.column + pos::column_at(line.content, from)},
+                                      it.lexer.all_printable)) {
+      return fail(std::move(*error));
+    }
+    params = params.substr(0, h);
+    break;
   }
 
   std::optional<Error> error;

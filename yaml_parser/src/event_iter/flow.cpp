@@ -1030,6 +1030,11 @@ std::optional<Error> FlowScan::run() {
     if (i_ < content.size() && content[i_] == '#' &&
         (i_ == 0 ? line_start_ : is_blank(content[i_ - 1]))) {
       const std::size_t end = content.size();
+      if (auto error = lexer::check_comment_text(content.substr(i_ + 1), pos_at(i_ + 1),
+                                                 lexer.all_printable)) {
+        ok = fail_with(std::move(*error));
+        break;
+      }
       emit(Event{Event::Comment{content.substr(i_ + 1)}}, Span{u32(off(i_)), u32(off(end))});
       // A comment ends a plain scalar: text on the next line is a new node, not its continuation.
       if (FlowFrame* f = top())

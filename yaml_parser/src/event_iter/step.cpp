@@ -613,6 +613,11 @@ Scanned<EventItem> EventIter::try_consume_scalar(std::size_t parent_indent,
         }
         // The comment after the closing quote is a comment event of its own.
         const Pos at{tail.pos.byte_offset + lead, tail.pos.line, tail.pos.column + lead};
+        if (auto error = lexer::check_comment_text(u.substr(1),
+                                                   Pos{at.byte_offset + 1, at.line, at.column + 1},
+                                                   lexer.all_printable)) {
+          return std::move(*error);
+        }
         lexer.pending_comment = CommentToken{
             u.substr(1), Span{offset32(at), offset32(at) + static_cast<std::uint32_t>(u.size())}};
       }

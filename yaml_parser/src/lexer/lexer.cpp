@@ -114,7 +114,12 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
   };
 
   if (rest[0] == '#') {
-    pending_comment = CommentToken{rest.substr(1), span_of(rest.size())};
+    if (auto error = lexer::check_comment_text(
+            rest.substr(1), Pos{at.byte_offset + 1, at.line, at.column + 1}, all_printable)) {
+      marker_error = std::move(*error);
+    } else {
+      pending_comment = CommentToken{rest.substr(1), span_of(rest.size())};
+    }
     return {line.pos, current_pos};
   }
   if (is_document_end) {
@@ -188,8 +193,17 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
       marker_error = start_error;
       break;
     }
-    inline_scalar = std::pair{text, span_of(text.size())};
     // A comment after the scalar is kept: it follows the scalar in the event stream.
+    if (after < rest.size()) {
+      if (auto error = lexer::check_comment_text(
+              rest.substr(after + 1),
+              Pos{at.byte_offset + after + 1, at.line, at.column + pos::column_at(rest, after) + 1},
+              all_printable)) {
+        marker_error = std::move(*error);
+        break;
+      }
+    }
+    inline_scalar = std::pair{text, span_of(text.size())};
     if (after < rest.size()) {
       pending_comment = CommentToken{
           rest.substr(after + 1), Span{static_cast<std::uint32_t>(at.byte_offset + after),

@@ -21,6 +21,19 @@ namespace yaml_parser {
 /// The longest text of a comment line after its "#", in bytes; one more fails.
 inline constexpr std::size_t max_comment_bytes = 4096;
 
+namespace lexer {
+
+/// The one rule for the characters of a comment, wherever it stands: on a line of its own, after
+/// a scalar, an alias, a property, a document marker, a directive or a block scalar header, or
+/// inside a flow collection. `text` is the comment after its "#" and `at` the position of its
+/// first byte. The first character outside the printable set (C0 controls other than tab, DEL,
+/// C1 controls other than U+0085, U+FFFE, U+FFFF) gives "non-printable character U+XXXX is not
+/// allowed in comment" at that character (InvalidCharacter). `all_printable`: the whole text
+/// holds no such character, so nothing is looked at. Cost: one pass over `text`.
+std::optional<Error> check_comment_text(std::string_view text, Pos at, bool all_printable);
+
+} // namespace lexer
+
 /// A scanner's answer: nothing started here (nothing taken), a token, or an error.
 template <class T> using Scanned = std::variant<std::monostate, T, Error>;
 

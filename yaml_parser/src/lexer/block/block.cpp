@@ -73,6 +73,17 @@ std::variant<BlockHeader, Error> parse_block_header(std::string_view text, Pos i
   if (i < text.size() && text[i] != '#') {
     return header_error("invalid content after block scalar indicator", indicator, blank_at);
   }
+  if (i < text.size()) {
+    // The header before the "#" is ASCII: its byte index is its column. A header is read once
+    // per scalar, so its comment is checked without the whole-text shortcut.
+    const std::size_t from = i + 1;
+    if (auto error = lexer::check_comment_text(
+            text.substr(from),
+            Pos{indicator.byte_offset + 1 + from, indicator.line, indicator.column + 1 + from},
+            false)) {
+      return std::move(*error);
+    }
+  }
   return header;
 }
 

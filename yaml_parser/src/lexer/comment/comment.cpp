@@ -1,11 +1,23 @@
-// Whole comment lines: the "#" may follow indentation; the text after it is limited in length
-// and checked for non-printable characters.
+// Whole comment lines: the "#" may follow indentation; the text after it is limited in length.
+// And the one check of a comment's characters, which every place a comment may stand applies.
 #include "chars/chars.hpp"
 #include "lexer/lexer.hpp"
 
 #include <string>
 
 namespace yaml_parser {
+
+std::optional<Error> lexer::check_comment_text(std::string_view text, Pos at, bool all_printable) {
+  if (all_printable)
+    return std::nullopt;
+  const auto bad = chars::find_non_c_printable(text);
+  if (!bad)
+    return std::nullopt;
+  return Error{
+      chars::non_printable_error_message(bad->second, "comment"),
+      Pos{at.byte_offset + bad->first, at.line, at.column + pos::column_at(text, bad->first)},
+      ErrorKind::InvalidCharacter};
+}
 
 Scanned<CommentToken> Lexer::try_consume_comment(std::size_t max_len) {
   const Line* line = buf.peek_next();
@@ -23,13 +35,9 @@ Scanned<CommentToken> Lexer::try_consume_comment(std::size_t max_len) {
     return Error{"comment exceeds maximum allowed length (" + std::to_string(max_len) + " bytes)",
                  hash, ErrorKind::Syntax};
   }
-  if (!all_printable) {
-    if (auto bad = chars::find_non_c_printable(text)) {
-      const Pos at{hash.byte_offset + 1 + bad->first, hash.line,
-                   hash.column + 1 + pos::column_at(text, bad->first)};
-      return Error{chars::non_printable_error_message(bad->second, "comment"), at,
-                   ErrorKind::InvalidCharacter};
-    }
+  if (auto error = lexer::check_comment_text(
+          text, Pos{hash.byte_offset + 1, hash.line, hash.column + 1}, all_printable)) {
+    return std::move(*error);
   }
   consume_line();
   return CommentToken{text, Span{static_cast<std::uint32_t>(hash.byte_offset),

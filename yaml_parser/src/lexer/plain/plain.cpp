@@ -86,19 +86,10 @@ std::optional<Error> check_rest(const Line& line, std::size_t from, std::size_t 
   return std::nullopt;
 }
 
-// A comment after the first line's text: U+0000, then non-printable characters.
+// A comment after a line's text, from byte `from` (after its "#") to the end of the content.
 std::optional<Error> check_comment(const Line& line, std::size_t from, bool all_printable) {
-  const std::string_view text = line.content.substr(from);
-  if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
-    return invalid_character(line, from + at, 0, "comment");
-  }
-  if (!all_printable) {
-    if (auto hit = chars::find_non_c_printable(text)) {
-      return non_printable(line, from + hit->first, hit->second, "comment");
-    }
-  }
-  return std::nullopt;
+  return lexer::check_comment_text(line.content.substr(from), pos_in_line(line, from),
+                                   all_printable);
 }
 
 bool is_marker_line(std::string_view content) {
@@ -229,22 +220,26 @@ void fold_continuation_lines(Lexer& lexer, ScalarToken& token, std::string_view 
 
     const Line taken = *next;
     std::optional<Error> error;
-    if (!all_printable) {
-      if (auto hit = chars::find_non_c_printable(tail)) {
-        error = non_printable(taken, tail_at + hit->first, hit->second, "plain scalar");
+    const bool comment = !tail.empty() && tail[0] == '#';
+    if (comment) {
+      error = check_comment(taken, tail_at + 1, all_printable);
+    } else {
+      if (!all_printable) {
+        if (auto hit = chars::find_non_c_printable(tail)) {
+          error = non_printable(taken, tail_at + hit->first, hit->second, "plain scalar");
+        }
       }
-    }
-    if (!error) {
-      const std::size_t bom = !tail.empty() && tail[0] == ':' ? 1 : 0;
-      if (tail.size() >= bom + 3 && std::memcmp(tail.data() + bom, "\xEF\xBB\xBF", 3) == 0) {
-        error = invalid_character(taken, tail_at + bom, 0xFEFF, "plain scalar");
+      if (!error) {
+        const std::size_t bom = !tail.empty() && tail[0] == ':' ? 1 : 0;
+        if (tail.size() >= bom + 3 && std::memcmp(tail.data() + bom, "\xEF\xBB\xBF", 3) == 0) {
+          error = invalid_character(taken, tail_at + bom, 0xFEFF, "plain scalar");
+        }
       }
+      // The line scan stops only where the checks above apply; anything else left here would
+      // be lost with the line.
+      if (!error && !tail.empty())
+        error = unexpected_content(taken, tail_at);
     }
-    const bool comment = !error && !tail.empty() && tail[0] == '#';
-    // The line scan stops only where the checks above apply; anything else left here would be
-    // lost with the line.
-    if (!error && !comment && !tail.empty())
-      error = unexpected_content(taken, tail_at);
     if (error) {
       lexer.consume_line();
       lexer.pending_error = std::move(*error);
