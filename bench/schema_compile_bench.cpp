@@ -1,6 +1,8 @@
 // Schema compilation: a schema shaped like the draft-07 meta-schema (its root referred to as "#"
 // from fifteen places, which unrolled without sharing would hold more than 10^12 records) and
-// a generated 1 MB schema of ~300 definitions with ~900 local references, in circles or not.
+// a generated 1 MB schema of ~300 definitions with ~900 local references, in circles or not,
+// and a Kubernetes-like schema (long chains of definitions and the recursive schema-properties
+// definition of custom resources).
 // Counters: distinct records built, and the peak resident memory of the process.
 #include "schema/compile.hpp"
 #include "schema/testing/meta_schema_shape.hpp"
@@ -96,6 +98,63 @@ std::string generated_schema(std::size_t definitions, bool cyclic) {
   return text;
 }
 
+// Shaped like the published Kubernetes schemas: 700 definitions whose properties refer to
+// definitions further down (chains of ten and more references, as Deployment -> PodSpec ->
+// Container -> Probe -> ...), string maps, int-or-string values, descriptions on every field,
+// and one definition that refers to itself from a dozen places, as the custom resource
+// definition's schema-properties record does. The root is one of 100 top-level kinds.
+std::string kubernetes_like_schema() {
+  constexpr std::size_t kinds = 700;
+  auto name = [](std::size_t i) {
+    return "io.k8s.api.group" + std::to_string(i % 37) + ".v1.Kind" + std::to_string(i);
+  };
+  auto ref = [](const std::string& target) {
+    return R"({"$ref":"#/definitions/)" + target + "\"}";
+  };
+  auto field = [](const std::string& type, std::size_t n) {
+    return R"({"type":")" + type + R"(","description":"Field )" + std::to_string(n) +
+           R"( of this kind. It says what the field controls, which values make sense and what )"
+           R"(happens when it is left out. More info: https://kubernetes.example/docs/field"})";
+  };
+  std::string text = R"({"oneOf":[)";
+  for (std::size_t i = 0; i < kinds; i += 7)
+    text += (i ? "," : "") + ref(name(i));
+  text += R"(],"definitions":{)";
+  const std::string props = "io.k8s.apiextensions.v1.JSONSchemaProps";
+  text += "\"" + props + R"(":{"type":"object","description":"A schema.","properties":{)" +
+          R"("properties":{"type":"object","additionalProperties":)" + ref(props) + "}," +
+          R"("patternProperties":{"type":"object","additionalProperties":)" + ref(props) + "}," +
+          R"("definitions":{"type":"object","additionalProperties":)" + ref(props) + "}," +
+          R"("dependencies":{"type":"object","additionalProperties":{"anyOf":[)" + ref(props) +
+          R"(,{"type":"array","items":{"type":"string"}}]}},)" + R"("items":{"anyOf":[)" +
+          ref(props) + R"(,{"type":"array","items":)" + ref(props) + "}]}," +
+          R"("additionalProperties":{"anyOf":[)" + ref(props) + R"(,{"type":"boolean"}]},)" +
+          R"("allOf":{"type":"array","items":)" + ref(props) + "}," +
+          R"("anyOf":{"type":"array","items":)" + ref(props) + "}," +
+          R"("oneOf":{"type":"array","items":)" + ref(props) + "}," + R"("not":)" + ref(props) +
+          "," + R"("description":)" + field("string", 0) + "," + R"("type":)" + field("string", 1) +
+          "," + R"("required":{"type":"array","items":{"type":"string"}})" + "}}";
+  for (std::size_t i = 0; i < kinds; ++i) {
+    text += ",\"" + name(i) + R"(":{"type":"object","description":"Kind )" + std::to_string(i) +
+            R"(.","required":["name"],"properties":{"apiVersion":)" + field("string", 1) +
+            R"(,"kind":)" + field("string", 2) + R"(,"name":)" + field("string", 3) +
+            R"(,"replicas":{"type":"integer","format":"int32","description":"Replicas."},)" +
+            R"("labels":{"type":"object","additionalProperties":{"type":"string"}},)" +
+            R"("port":{"anyOf":[{"type":"integer"},{"type":"string"}],)" +
+            R"("x-kubernetes-int-or-string":true},)";
+    for (std::size_t f = 4; f < 10; ++f)
+      text += "\"field" + std::to_string(f) + "\":" + field(f % 2 ? "string" : "boolean", f) + ",";
+    // references further down the list: chains of ten and more definitions
+    text += R"("spec":)" + ref(name(std::min(i + 1, kinds - 1))) +
+            R"(,"items":{"type":"array","items":)" + ref(name(std::min(i + 3, kinds - 1))) +
+            R"(},"template":)" + ref(name(std::min(i + 10, kinds - 1)));
+    if (i % 50 == 0)
+      text += R"(,"validation":{"properties":{"openAPIV3Schema":)" + ref(props) + "}}";
+    text += "}}";
+  }
+  return text + "}}";
+}
+
 void run(benchmark::State& state, const std::string& text) {
   const auto parsed = json::parse(text);
   if (!parsed)
@@ -125,8 +184,13 @@ void BM_SchemaCompile_Generated1MB_Acyclic(benchmark::State& state) {
   run(state, generated_schema(300, false));
 }
 
+void BM_SchemaCompile_KubernetesLike(benchmark::State& state) {
+  run(state, kubernetes_like_schema());
+}
+
 BENCHMARK(BM_SchemaCompile_MetaSchemaShape)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SchemaCompile_Generated1MB_Cyclic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SchemaCompile_Generated1MB_Acyclic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SchemaCompile_KubernetesLike)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,8 +13,10 @@ namespace {
 
 using yaml_parser::Node;
 
-// Cut applied to descriptions and titles, and to each example.
+// Cut applied to descriptions and titles, to the scalar's value and to the default (a value of
+// a megabyte would otherwise be sent whole), and to each example.
 constexpr std::size_t kDescriptionLimit = 200;
+constexpr std::size_t kValueLimit = 200;
 constexpr std::size_t kExampleLimit = 100;
 // Examples written out; the rest are counted.
 constexpr std::size_t kExamplesShown = 3;
@@ -106,7 +108,7 @@ std::string schema_section(const schema::JsonSchema& schema) {
   }
   if (schema.default_value) {
     out += "\n**Default:** ";
-    out += json::dump(*schema.default_value);
+    out += truncate_to(json::dump(*schema.default_value), kValueLimit);
     out += "\n";
   }
   if (schema.examples && schema.examples->is_array() && !schema.examples->empty()) {
@@ -130,7 +132,7 @@ std::string markdown(const Target& target, const schema::JsonSchema* schema) {
   out += "\n";
   if (const auto* scalar = target.node->get<Node::Scalar>()) {
     out += "\n**Value:** ";
-    out += escape_for_code_span(scalar->value.view());
+    out += escape_for_code_span(truncate_to(scalar->value.view(), kValueLimit));
     out += "\n";
   }
   if (schema) {

@@ -1,6 +1,8 @@
 // Hover: the Markdown shown for the node under the cursor. Names the node by its path from the
 // document's root, states its kind, shows a scalar's value and, when the document has a schema
-// and the path resolves in it, the schema's description, type, default and examples.
+// and the path resolves in it, the schema's description, type, default and examples (those
+// written beside a "$ref" in preference to the target's: the compiler puts them in place). Texts
+// and values longer than 200 characters are cut and end in "…".
 // Plain functions of the loaded documents, a position and the schema: no state, no protocol.
 #pragma once
 

@@ -13,7 +13,7 @@ using detail::Compilation;
 using detail::Site;
 
 SchemaPtr compile_child(const json::Value* value, const Site& site, Compilation& compilation) {
-  return value != nullptr ? compilation.compile(*value, site.deeper()) : nullptr;
+  return value != nullptr ? compilation.compile_value(*value, site.deeper()) : nullptr;
 }
 
 void read_count(const json::Value& object, std::string_view key,
@@ -46,7 +46,7 @@ void parse_object_fields(const json::Value& members, const Site& site, Compilati
     std::vector<std::pair<std::string, SchemaPtr>> list;
     // Object members come in key byte order, which is the order the list keeps.
     for (const auto& [pattern, value] : patterns->items()) {
-      if (SchemaPtr compiled = compilation.compile(value, site.deeper())) {
+      if (SchemaPtr compiled = compilation.compile_value(value, site.deeper())) {
         list.emplace_back(pattern, std::move(compiled));
       }
     }
@@ -92,7 +92,7 @@ parse_additional_properties(const json::Value* value, const Site& site, Compilat
   if (value->is_boolean() && !value->get<bool>()) {
     return AdditionalProperties{AdditionalProperties::Denied{}};
   }
-  if (SchemaPtr compiled = compilation.compile(*value, site.deeper())) {
+  if (SchemaPtr compiled = compilation.compile_value(*value, site.deeper())) {
     return AdditionalProperties{AdditionalProperties::Schema{std::move(compiled)}};
   }
   return std::nullopt;
@@ -107,7 +107,7 @@ parse_dependencies(const json::Value& members, const Site& site, Compilation& co
     for (const auto& [name, value] : deps->items()) {
       if (value.is_array()) {
         names.insert_or_assign(name, string_items(value));
-      } else if (SchemaPtr compiled = compilation.compile(value, site.deeper())) {
+      } else if (SchemaPtr compiled = compilation.compile_value(value, site.deeper())) {
         schemas.insert_or_assign(name, std::move(compiled));
       }
     }
@@ -123,7 +123,7 @@ parse_dependencies(const json::Value& members, const Site& site, Compilation& co
   if (const json::Value* deps = json::find_member(members, "dependentSchemas");
       deps && deps->is_object()) {
     for (const auto& [name, value] : deps->items()) {
-      if (SchemaPtr compiled = compilation.compile(value, site.deeper())) {
+      if (SchemaPtr compiled = compilation.compile_value(value, site.deeper())) {
         schemas.insert_or_assign(name, std::move(compiled));
       }
     }
@@ -176,7 +176,7 @@ std::optional<SchemaList> parse_schema_array(const json::Value* value, const Sit
   }
   SchemaList list;
   for (const json::Value& item : *value) {
-    if (SchemaPtr compiled = compilation.compile(item, site.deeper())) {
+    if (SchemaPtr compiled = compilation.compile_value(item, site.deeper())) {
       list.push_back(std::move(compiled));
     }
   }
@@ -194,7 +194,7 @@ std::optional<SchemaMap> parse_definitions(const json::Value* value, const Site&
   SchemaMap map;
   map.reserve(value->size());
   for (const auto& [name, item] : value->items()) {
-    if (SchemaPtr compiled = compilation.compile(item, site.deeper())) {
+    if (SchemaPtr compiled = compilation.compile_value(item, site.deeper())) {
       map.insert_or_assign(name, std::move(compiled));
     }
   }

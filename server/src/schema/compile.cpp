@@ -128,6 +128,12 @@ SchemaPtr parse_schema_with_root(const json::Value& value, const json::Value& ro
 namespace detail {
 
 SchemaPtr Compilation::compile(const json::Value& value, const Site& site) {
+  const SchemaPtr compiled = compile_value(value, site);
+  finish();
+  return owned(compiled);
+}
+
+SchemaPtr Compilation::compile_value(const json::Value& value, const Site& site) {
   const bool too_deep = site.depth > limits::max_depth;
   note_call(site.depth, too_deep);
   if (too_deep) {
@@ -142,9 +148,6 @@ SchemaPtr Compilation::compile(const json::Value& value, const Site& site) {
   if (value.empty()) {
     return empty_record();
   }
-  if (!share_) {
-    return compile_object(value, site);
-  }
   Key key = key_of(value, site);
   if (const Kept* kept = find_kept(key, site.depth)) {
     note_call(site.depth + kept->height, kept->cut);
@@ -154,7 +157,40 @@ SchemaPtr Compilation::compile(const json::Value& value, const Site& site) {
   const bool outer_cut = cut_;
   deepest_ = site.depth;
   cut_ = false;
-  SchemaPtr compiled = compile_object(value, site);
+  SchemaPtr compiled;
+  // A "$ref" replaces the whole object for validation: its siblings, "$id" included, are not
+  // read as keywords, and its base is the one this object received. No dynamic scope is kept:
+  // "$dynamicRef" is followed like "$ref" when it leads to a schema, and otherwise the object
+  // compiles as if it were not there.
+  const std::string* reference = json::find_string_member(value, "$ref");
+  if (reference == nullptr) {
+    if (const std::string* dynamic = json::find_string_member(value, "$dynamicRef")) {
+      const std::optional<Place> place = locate_reference(*dynamic, site);
+      if (place && (place->value->is_object() || place->value->is_boolean())) {
+        reference = dynamic;
+      }
+    }
+  }
+  if (reference != nullptr) {
+    compiled = follow(&value, *reference, site);
+  } else if (std::optional<JsonSchema> record = compile_object(value, site)) {
+    // A target handed out while this value was compiled (a reference to it from below) is this
+    // very record when nothing was cut: it is filled here rather than compiled again.
+    JsonSchema* into = nullptr;
+    if (!cut_) {
+      if (const auto it = pending_.find(key); it != pending_.end()) {
+        into = it->second;
+        pending_.erase(it);
+      }
+    }
+    if (into == nullptr) {
+      into = new_record();
+    }
+    *into = std::move(*record);
+    compiled = link(into);
+  } else {
+    compiled = empty_record();
+  }
   key.depth = cut_ ? site.depth : any_depth;
   kept_.try_emplace(std::move(key), Kept{compiled, deepest_ - site.depth, cut_});
   deepest_ = std::max(deepest_, outer_deepest);
@@ -162,36 +198,15 @@ SchemaPtr Compilation::compile(const json::Value& value, const Site& site) {
   return compiled;
 }
 
-SchemaPtr Compilation::compile_object(const json::Value& value, const Site& site) {
-  // A "$ref" replaces the whole object: its siblings, "$id" included, are never read, and its
-  // base is the one this object received.
-  if (const std::string* ref = json::find_string_member(value, "$ref")) {
-    if (SchemaPtr target = resolve(*ref, site.deeper())) {
-      return target;
-    }
-    auto unresolved = std::make_shared<JsonSchema>();
-    unresolved->reference = *ref;
-    ++records_;
-    return unresolved;
-  }
-  // No dynamic scope is kept: "$dynamicRef" resolves like "$ref", but when it does not resolve
-  // the object compiles as if it were not there.
-  if (const std::string* ref = json::find_string_member(value, "$dynamicRef")) {
-    if (SchemaPtr target = resolve(*ref, site.deeper())) {
-      return target;
-    }
-  }
-
+std::optional<JsonSchema> Compilation::compile_object(const json::Value& value, const Site& site) {
   // At the depth limit the children no longer compile. Dropping them alone could leave a
   // record stricter than the schema written ("properties" gone, "additionalProperties": false
   // kept), so such a record allows everything instead, as a reference cut at the limit does.
   if (site.depth >= limits::max_depth && holds_subschemas(value)) {
     note_call(site.depth + 1, true);
-    return empty_record();
+    return std::nullopt;
   }
 
-  // Counted before the children are compiled, so that references met below see it.
-  ++records_;
   JsonSchema record;
   // A "$id" of any type hides "id".
   const json::Value* id = json::find_member(value, "$id");
@@ -241,7 +256,7 @@ SchemaPtr Compilation::compile_object(const json::Value& value, const Site& site
   read_text(value, "contentEncoding", record.content_encoding);
   read_text(value, "contentMediaType", record.content_media_type);
   if (const json::Value* v = json::find_member(value, "contentSchema")) {
-    record.content_schema = compile(*v, children.deeper());
+    record.content_schema = compile_value(*v, children.deeper());
   }
   if (const json::Value* v = json::find_member(value, "required"); v != nullptr && v->is_array()) {
     auto& names = record.required.emplace();
@@ -257,14 +272,14 @@ SchemaPtr Compilation::compile_object(const json::Value& value, const Site& site
   record.additional_properties = parse_additional_properties(
       json::find_member(value, "additionalProperties"), children, *this);
   if (const json::Value* v = json::find_member(value, "propertyNames")) {
-    record.property_names = compile(*v, children.deeper());
+    record.property_names = compile_value(*v, children.deeper());
   }
   auto [dependent_required, dependent_schemas] = parse_dependencies(value, children, *this);
   record.dependent_required = std::move(dependent_required);
   record.dependent_schemas = std::move(dependent_schemas);
   parse_combinator_fields(value, children, *this, record);
   parse_extension_fields(value, children, *this, record);
-  return std::make_shared<const JsonSchema>(std::move(record));
+  return record;
 }
 
 } // namespace detail

@@ -22,13 +22,15 @@ namespace schema {
 ///
 /// Nothing (nullptr) for a value at depth above 32, null, a number, a string or an array; the
 /// all-absent record for true and {}; for false the record holding only `not_schema` (the
-/// all-absent record), which refuses every instance. References are followed and unrolled to the
-/// depth limit, but records are shared, never copied: a value compiles once per depth at most (once
-/// in all when the depth limit does not cut into it), so the work is bounded by the size of the
-/// document times the depth limit, and at most `limits::max_records_per_compilation` records
-/// plus one per object of `value` are built (past the budget, references stay reference-only
-/// records). The result reads exactly like the fully unrolled tree. Never throws except
-/// bad_alloc.
+/// all-absent record), which refuses every instance. Depth counts plain nesting: a reference is
+/// followed at any depth, and its target is compiled once, at depth 0, and shared by every
+/// reference to it (a schema that refers to itself is a cycle of records), so a schema reads the
+/// same however deep it is used. Annotations beside a reference (title, description, default,
+/// examples, deprecated) replace the target's in a copy of its record; its other siblings are
+/// not read. The work is bounded by the size of the documents, and at most
+/// `limits::max_records_per_compilation` records plus one per object of `value` are built (past
+/// the budget, references stay reference-only records). The result owns every record reachable
+/// from it. Never throws except bad_alloc.
 SchemaPtr parse_schema_with_root(const json::Value& value, const json::Value& root,
                                  std::optional<std::string_view> base, const ParseContext* context,
                                  std::uint64_t depth);

@@ -8,10 +8,15 @@
 
 namespace schema::limits {
 
-/// Deepest nesting that still compiles: a value at depth 32 compiles, one at 33 yields nothing.
-/// The reference resolver applies the same bound, so a reference met at depth 31 or deeper is
-/// never followed.
+/// Deepest plain nesting that still compiles: a value at depth 32 compiles, one at 33 yields
+/// nothing. A reference target starts again at depth 0 (it is compiled once, wherever it is
+/// referenced from), so references are followed at any depth.
 inline constexpr std::uint64_t max_depth = 32;
+
+/// Most references followed one after the other from one place (a reference to an object that
+/// is itself only a reference, and so on). A longer chain stays an unresolved, reference-only
+/// record, as a chain that comes back to where it passed does.
+inline constexpr std::size_t max_reference_hops = 64;
 
 /// Most records one compilation may create. Past it, every further reference stays an
 /// unresolved, reference-only record (which allows everything); schemas without references

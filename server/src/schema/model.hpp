@@ -1,7 +1,8 @@
 // The compiled form of one JSON Schema: one record type for editions 4, 6, 7, 2019-09 and
 // 2020-12, with one optional field per keyword the server understands. Built by the compiler
 // (compile.hpp), read by validation, completion, hover and the code lens. Records are immutable
-// once compiled, so children are shared, never copied. Knows nothing of downloads or caches.
+// once compiled, so children are shared, never copied, and a schema that refers to itself is a
+// cycle of records. Knows nothing of downloads or caches.
 #pragma once
 
 #include "json/value.hpp"
@@ -20,8 +21,11 @@ namespace schema {
 struct JsonSchema;
 
 /// A compiled sub-schema. Never changed after the compiler returns it, so one record may sit
-/// under several parents (every use of one "$ref" target shares it); nothing can tell that
-/// apart from an owned copy. Where a field holds a `SchemaPtr`, nullptr means "absent".
+/// under several parents (every use of one "$ref" target shares it), its own descendants
+/// included. The pointer the compiler returns owns every record reachable from it; the links
+/// inside records own nothing (so cycles leak nothing): a sub-schema is alive as long as the
+/// compiled schema it was reached from. Where a field holds a `SchemaPtr`, nullptr means
+/// "absent". Readers that walk the graph beyond one path bound their walk (records seen, depth).
 using SchemaPtr = std::shared_ptr<const JsonSchema>;
 
 /// A JSON value copied out of the schema text, immutable and shared like the records.
@@ -76,7 +80,7 @@ struct AdditionalProperties {
 /// - at most one of `exclusive_minimum` / `exclusive_minimum_flag` (same for the maximum);
 /// - `additional_items` only when "items" was an array and "prefixItems" was not written;
 /// - counts come only from JSON numbers written as non-negative integers;
-/// - the tree is finite and acyclic (self-references are unrolled to the depth limit).
+/// - the graph is finite but may hold cycles: a "$ref" is a link to its target's record.
 struct JsonSchema {
   std::optional<std::string> id; ///< "$id" else "id", resolved against the parent's base
   std::optional<SchemaType> schema_type;
@@ -134,9 +138,10 @@ struct JsonSchema {
   std::optional<AdditionalProperties> unevaluated_properties;
   SchemaPtr unevaluated_items;
 
-  /// An independent copy. Children and JSON values are immutable and shared, so the copy costs
-  /// one record, not the whole tree, and nothing done to either record (its own fields changed,
-  /// or the record dropped) is seen through the other.
+  /// An independent copy of this record's own fields. Children and JSON values are immutable and
+  /// shared, so the copy costs one record, not the whole graph, and nothing done to either record
+  /// (its own fields changed, or the record dropped) is seen through the other. The children
+  /// stay alive as long as the compiled schema this record came from: keep that one too.
   JsonSchema clone() const { return *this; }
 };
 

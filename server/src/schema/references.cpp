@@ -134,38 +134,46 @@ std::optional<std::string> target_base(std::string_view fragment, const json::Va
 
 SchemaPtr resolve_ref(std::string_view reference, const json::Value& root,
                       std::optional<std::string_view> base, const ParseContext* context,
-                      std::uint64_t depth, std::optional<std::string_view> document_base) {
+                      std::optional<std::string_view> document_base) {
   detail::Compilation compilation;
-  return compilation.resolve(reference, detail::Site{&root, base, context, depth, document_base});
+  return compilation.resolve(reference, detail::Site{&root, base, context, 0, document_base});
 }
 
 namespace detail {
 
+namespace {
+
+bool is_schema_value(const json::Value& value) { return value.is_object() || value.is_boolean(); }
+
+} // namespace
+
 SchemaPtr Compilation::resolve(std::string_view reference, const Site& site) {
-  const bool too_deep = site.depth > limits::max_depth;
-  note_call(site.depth, too_deep);
-  if (too_deep) {
+  const std::optional<Place> place = locate_reference(reference, site);
+  if (!place || !is_schema_value(*place->value)) {
     return nullptr;
   }
+  const SchemaPtr resolved = follow(nullptr, reference, site);
+  finish();
+  return owned(resolved);
+}
+
+std::optional<Compilation::Place> Compilation::locate_reference(std::string_view reference,
+                                                                const Site& site) {
   if (!reference.empty() && reference.front() == '#') {
     // Local: resolved in the document being compiled, with the base the target has there.
     const std::string_view fragment = reference.substr(1);
     const json::Value* target = locate(fragment, *site.root);
     if (target == nullptr) {
-      return nullptr;
+      return std::nullopt;
     }
-    const std::optional<std::string> base = target_base(fragment, *site.root, site.document_base);
-    return compile_target(
-        *target, Site{site.root, base ? std::optional<std::string_view>(*base) : std::nullopt,
-                      site.context, site.depth + 1, site.document_base});
+    return Place{target, site.root, target_base(fragment, *site.root, site.document_base),
+                 site.document_base ? std::optional<std::string>(std::string(*site.document_base))
+                                    : std::nullopt,
+                 site.context};
   }
-  return resolve_remote(reference, site);
-}
-
-SchemaPtr Compilation::resolve_remote(std::string_view reference, const Site& site) {
   const ParseContext* const context = site.context;
   if (context == nullptr) {
-    return nullptr;
+    return std::nullopt;
   }
   const std::size_t hash = reference.find('#');
   const std::string_view document_part = reference.substr(0, hash);
@@ -174,19 +182,92 @@ SchemaPtr Compilation::resolve_remote(std::string_view reference, const Site& si
 
   const std::optional<std::string> joined = resolve_uri(site.base, document_part);
   if (!joined) {
-    return nullptr;
+    return std::nullopt;
   }
   auto checked = validate_and_normalize_url(*joined);
   if (!checked) {
-    return nullptr;
+    return std::nullopt;
   }
-  const std::string& key = *checked;
+  std::string& key = *checked;
   // Only documents the load has already read: the downloads happened before compiling.
-  const JsonPtr document = context->find_document(key);
+  JsonPtr document = context->find_document(key);
   if (document == nullptr) {
-    return nullptr;
+    return std::nullopt;
   }
-  return resolve_in_document(fragment, document, key, site.depth, context);
+  const json::Value* target = locate(fragment, *document);
+  if (target == nullptr) {
+    return std::nullopt;
+  }
+  // Kept alive for as long as records keyed by its address may be looked up.
+  if (std::find(documents_.begin(), documents_.end(), document) == documents_.end()) {
+    documents_.push_back(document);
+  }
+  std::optional<std::string> base = target_base(fragment, *document, key);
+  return Place{target, document.get(), std::move(base), std::move(key), context};
+}
+
+SchemaPtr Compilation::follow(const json::Value* start, std::string_view reference,
+                              const Site& site) {
+  // A chain of references is followed here, one link after the other, to the first object
+  // that holds no reference; the annotations beside the references on the way are gathered,
+  // the first written (the one nearest to where the chain starts) winning.
+  Annotations annotations;
+  std::vector<const json::Value*> seen;
+  if (start != nullptr) {
+    annotations.read(*start);
+    seen.push_back(start);
+  }
+  std::string text(reference);
+  std::optional<Place> place = locate_reference(reference, site);
+  SchemaPtr target;
+  while (target == nullptr) {
+    if (!place || !is_schema_value(*place->value)) {
+      return unresolved(text);
+    }
+    const json::Value& at = *place->value;
+    if (at.is_boolean() || at.empty()) {
+      target = compile_value(at, place->site());
+      break;
+    }
+    // A chain that comes back to where it passed never reaches a schema.
+    if (std::find(seen.begin(), seen.end(), &at) != seen.end()) {
+      return unresolved(text);
+    }
+    const Site at_site = place->site();
+    const std::string* next = json::find_string_member(at, "$ref");
+    std::optional<Place> next_place;
+    if (next != nullptr) {
+      next_place = locate_reference(*next, at_site);
+    } else if (const std::string* dynamic = json::find_string_member(at, "$dynamicRef")) {
+      next_place = locate_reference(*dynamic, at_site);
+      if (next_place && is_schema_value(*next_place->value)) {
+        next = dynamic;
+      }
+    }
+    if (next == nullptr) {
+      target = target_record(*place);
+      if (target == nullptr) {
+        // What this reference would have built depends on the order of work, so nothing that
+        // saw it is shared across depths.
+        note_call(site.depth, true);
+        return unresolved(text);
+      }
+      break;
+    }
+    if (seen.size() >= limits::max_reference_hops) {
+      return unresolved(*next);
+    }
+    seen.push_back(&at);
+    annotations.read(at);
+    text = *next;
+    place = std::move(next_place);
+  }
+  if (!annotations.any()) {
+    return target;
+  }
+  JsonSchema* record = new_record();
+  annotated_.push_back(Annotated{record, std::move(target), std::move(annotations)});
+  return link(record);
 }
 
 const json::Value* Compilation::locate(std::string_view fragment, const json::Value& document) {
@@ -197,25 +278,16 @@ const json::Value* Compilation::locate(std::string_view fragment, const json::Va
 }
 
 SchemaPtr Compilation::resolve_in_document(std::string_view fragment, const JsonPtr& document,
-                                           std::string_view base, std::uint64_t depth,
-                                           const ParseContext* context) {
-  if (depth > limits::max_depth || document == nullptr) {
-    note_call(depth, depth > limits::max_depth);
+                                           std::string_view base, const ParseContext* context) {
+  if (document == nullptr) {
     return nullptr;
   }
-  const json::Value* target = locate(fragment, *document);
-  if (target == nullptr) {
-    return nullptr;
-  }
-  // Kept alive for as long as results keyed by its address may be looked up.
   if (std::find(documents_.begin(), documents_.end(), document) == documents_.end()) {
     documents_.push_back(document);
   }
-  const std::optional<std::string> target_at = target_base(fragment, *document, base);
-  return compile_target(*target,
-                        Site{document.get(),
-                             target_at ? std::optional<std::string_view>(*target_at) : std::nullopt,
-                             context, depth + 1, base});
+  std::string reference = "#";
+  reference += fragment;
+  return resolve(reference, Site{document.get(), base, context, 0, base});
 }
 
 } // namespace detail

@@ -15,15 +15,15 @@
 namespace schema {
 
 /// Resolves `reference` (exactly as written; no percent-decoding) found in a schema of the
-/// document `root`, whose own URI is `document_base`. `depth` is the referring schema's depth
-/// + 1: above 32 gives nothing, and the target compiles at `depth` + 1, so a local reference
-/// resolves only for depth 31 or less. Every target compiles with the base it has in its
-/// document (`target_base`) and with `context`. A reference to another document resolves only
-/// among the documents of `context` (read only; nothing is downloaded); without one it gives
-/// nothing.
+/// document `root`, whose own URI is `document_base`. The target compiles at depth 0 with the
+/// base it has in its document (`target_base`) and with `context`, whatever the depth of the
+/// reference: a schema reads the same wherever it is referenced from. A chain of references is
+/// followed to its end; one that comes back to itself ends in a reference-only record. A
+/// reference to another document resolves only among the documents of `context` (read only;
+/// nothing is downloaded); without one it gives nothing. Nothing when the reference leads to
+/// nothing or to a value that is not a schema.
 SchemaPtr resolve_ref(std::string_view reference, const json::Value& root,
                       std::optional<std::string_view> base, const ParseContext* context,
-                      std::uint64_t depth,
                       std::optional<std::string_view> document_base = std::nullopt);
 
 /// The place `fragment` (the text after "#") names in `document`: "" the document, "/..." a

@@ -187,7 +187,7 @@ TEST(Hover, TheSchemaSectionFollowsTheValue) {
       {"fromAll: ^1", scalar("fromAll", "1") + "\n\n**Description:** from allOf\n"},
       {"shared: ^1", scalar("shared", "1") + "\n\n**Description:** anyOf\n"},
       {"fromOne: ^1", scalar("fromOne", "1") + "\n\n**Description:** from oneOf\n"},
-      // Defaults as compact JSON, never cut.
+      // Defaults as compact JSON.
       {"sdefault: ^1", scalar("sdefault", "1") + "\n\n**Default:** \"say \\\"hi\\\"\\n\"\n"},
       {"ndefault: ^1", scalar("ndefault", "1") + "\n\n**Default:** null\n"},
       {"odefault: ^1",
@@ -204,6 +204,73 @@ TEST(Hover, TheSchemaSectionFollowsTheValue) {
        scalar("wide", "1") + "\n\n**Examples:**\n- {\"k\":\"" + repeat("k", 93) + "…\n"},
       {"fence: ^1",
        scalar("fence", "1") + "\n\n**Examples:**\n````json\n[\n  \"a```b\"\n]\n````\n"},
+  };
+  for (const auto& row : rows)
+    check(row.text, row.expected, schema);
+}
+
+TEST(Hover, AnnotationsBesideAReferenceWin) {
+  // "env" refers to a definition with its own description; the text written beside the
+  // reference is the one shown, each annotation replacing the target's own.
+  const auto schema = compile(R"({"properties": {
+    "env": {"$ref": "#/definitions/env", "description": "Variables for every job"},
+    "plain": {"$ref": "#/definitions/env"},
+    "titled": {"$ref": "#/definitions/bare", "title": "Titled here"},
+    "all": {"$ref": "#/definitions/env", "description": "Here", "default": {"A": "1"},
+            "examples": ["x"]},
+    "chain": {"$ref": "#/definitions/middle"},
+    "deep": {"$ref": "#/definitions/middle", "description": "Nearest"},
+    "missing": {"$ref": "#/definitions/none", "description": "Not resolved"}},
+    "definitions": {
+      "env": {"type": "object", "description": "Environment", "default": {},
+              "examples": ["y"], "properties": {"KEY": {"$ref": "#/definitions/env",
+              "description": "A nested environment"}}},
+      "bare": {"type": "string"},
+      "middle": {"$ref": "#/definitions/env", "description": "Middle"}}})");
+  ASSERT_TRUE(schema);
+  const std::string env_tail =
+      "\n**Schema type:** object\n\n**Default:** {}\n\n**Examples:**\n- y\n";
+  struct Row {
+    const char* text;
+    std::string expected;
+  } rows[] = {
+      {"env: ^x", scalar("env", "x") + "\n\n**Description:** Variables for every job\n" + env_tail},
+      {"plain: ^x", scalar("plain", "x") + "\n\n**Description:** Environment\n" + env_tail},
+      {"titled: ^x",
+       scalar("titled", "x") + "\n\n**Description:** Titled here\n\n**Schema type:** string\n"},
+      {"all: ^x", scalar("all", "x") +
+                      "\n\n**Description:** Here\n\n**Schema type:** object\n\n**Default:** "
+                      "{\"A\":\"1\"}\n\n**Examples:**\n- x\n"},
+      // through a chain of references the one nearest to the use wins
+      {"chain: ^x", scalar("chain", "x") + "\n\n**Description:** Middle\n" + env_tail},
+      {"deep: ^x", scalar("deep", "x") + "\n\n**Description:** Nearest\n" + env_tail},
+      // inside the recursive definition, at any depth
+      {"env: {KEY: {KEY: {KEY: ^x}}}",
+       scalar("env.KEY.KEY.KEY", "x") + "\n\n**Description:** A nested environment\n" + env_tail},
+      // a reference that does not resolve allows everything and describes nothing
+      {"missing: ^x", scalar("missing", "x")},
+  };
+  for (const auto& row : rows)
+    check(row.text, row.expected, schema);
+}
+
+TEST(Hover, LongValuesAreCutAt200Characters) {
+  const auto schema = compile(R"({"properties": {"a": {"default": ")" + repeat("d", 198) +
+                              R"("}, "b": {"default": ")" + repeat("d", 199) +
+                              R"("}, "c": {"default": [")" + repeat("é", 300) + R"("]}}})");
+  ASSERT_TRUE(schema);
+  struct Row {
+    std::string text;
+    std::string expected;
+  } rows[] = {
+      // the value: 200 characters whole, 201 cut to 199 and "…"
+      {"x: ^" + repeat("é", 200), scalar("x", repeat("é", 200))},
+      {"x: ^" + repeat("é", 201), scalar("x", repeat("é", 199) + "…")},
+      {"x: ^" + repeat("v", 1 << 20), scalar("x", repeat("v", 199) + "…")},
+      // the default's JSON text, quotes included
+      {"a: ^1", scalar("a", "1") + "\n\n**Default:** \"" + repeat("d", 198) + "\"\n"},
+      {"b: ^1", scalar("b", "1") + "\n\n**Default:** \"" + repeat("d", 198) + "…\n"},
+      {"c: ^1", scalar("c", "1") + "\n\n**Default:** [\"" + repeat("é", 197) + "…\n"},
   };
   for (const auto& row : rows)
     check(row.text, row.expected, schema);

@@ -1,6 +1,6 @@
 // Shared reference targets and the record budget: a schema that refers to itself from many
-// places compiles quickly into few records while reading exactly like the fully unrolled tree,
-// and a compilation that would build too many records leaves further references unresolved.
+// places compiles quickly into one record per schema object, its references linking back, and a
+// compilation that would build too many records leaves further references unresolved.
 #include "support.hpp"
 
 #include "schema/compilation.hpp"
@@ -86,17 +86,6 @@ std::size_t distinct_records(const JsonSchema& root) {
   return seen.size();
 }
 
-// Records of the tree as an owned copy per occurrence would hold them.
-double unrolled_records(const JsonSchema& s, std::unordered_map<const JsonSchema*, double>& memo) {
-  if (const auto it = memo.find(&s); it != memo.end())
-    return it->second;
-  double total = 1;
-  for (const JsonSchema* c : children(s))
-    total += unrolled_records(*c, memo);
-  memo.emplace(&s, total);
-  return total;
-}
-
 const JsonSchema& property(const JsonSchema& s, const std::string& name) {
   return *s.properties->at(name);
 }
@@ -106,27 +95,26 @@ TEST(Budget, MetaSchemaShapeCompilesFastIntoFewRecords) {
   const SchemaPtr compiled = compile_text(schema::testing::meta_schema_shape);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(compiled);
-  EXPECT_LT(elapsed, std::chrono::seconds(5)); // well under 0.1 s in a release build
+  EXPECT_LT(elapsed, std::chrono::seconds(5)); // well under 0.01 s in a release build
 
-  EXPECT_LT(distinct_records(*compiled), 10'000u);
-  std::unordered_map<const JsonSchema*, double> memo;
-  EXPECT_GT(unrolled_records(*compiled, memo), 1e12);
-
-  // The tree reads as the unrolled one: "not" (depth 1) refers to the root, compiled at 3;
-  // its "not" at 4 refers to the root at 6, ..., the root at 30 has a "not" at 31 whose
-  // reference is no longer followed.
-  const JsonSchema* root = compiled.get();
-  int copies = 0;
-  while (!root->reference) {
-    ASSERT_TRUE(root->schema_type);
-    ASSERT_EQ(root->title, "Core schema meta-schema");
-    root = &property(*root, "not");
-    ++copies;
+  // one record per schema object at most: the references link, they copy nothing
+  const json::Value doc = parse_json(schema::testing::meta_schema_shape);
+  std::size_t objects = 0;
+  std::vector<const json::Value*> pending{&doc};
+  while (!pending.empty()) {
+    const json::Value* at = pending.back();
+    pending.pop_back();
+    objects += at->is_object() ? 1 : 0;
+    for (const json::Value& child : *at)
+      if (child.is_structured())
+        pending.push_back(&child);
   }
-  EXPECT_EQ(copies, 11);
-  EXPECT_EQ(describe(*root), R"({ref="#"})");
+  EXPECT_LE(distinct_records(*compiled), objects);
 
-  // "additionalItems" and "contains" refer to the same target at the same depth: one record
+  // "not" refers to the root: it is the root
+  EXPECT_EQ(&property(*compiled, "not"), compiled.get());
+  EXPECT_EQ(compiled->title, "Core schema meta-schema");
+  // "additionalItems" and "contains" refer to the same target: one record
   EXPECT_EQ(&property(*compiled, "additionalItems"), &property(*compiled, "contains"));
   // the nonNegativeInteger definition through two references
   EXPECT_EQ(describe(property(*compiled, "maxLength")), "{type=integer, minimum=0}");
@@ -144,12 +132,12 @@ TEST(Budget, ReferencesPastTheBudgetStayUnresolved) {
                            "p2": {"type": "string"}}},
       "y": {"type": "number", "not": {"type": "string"}}}})");
   // x reserves 5 (its own object, the "properties" object and three properties), y 2
-  schema::detail::Compilation compilation(6);
+  schema::detail::Compilation compilation(7);
   const SchemaPtr compiled =
       compilation.compile(doc, schema::detail::Site{&doc, std::nullopt, nullptr, 0, std::nullopt});
   ASSERT_TRUE(compiled);
-  // the root is one record; "a" reserves and builds x (4 records) and spends the budget; "b"
-  // would need a new record and stays a reference; "c" is served by the record "a" built
+  // "a" reserves 5 for x and makes its record (1); "b" would need 2 more and stays a reference
+  // (1 record); "c" is served by the record "a" made
   EXPECT_EQ(describe(property(*compiled, "a")),
             "{properties={p0:{type=string}, p1:{type=string}, p2:{type=string}}}");
   EXPECT_EQ(describe(property(*compiled, "b")), R"({ref="#/definitions/y"})");
@@ -160,8 +148,7 @@ TEST(Budget, ReferencesPastTheBudgetStayUnresolved) {
 }
 
 // A root whose property "a" refers to "#/x", where "x" holds `objects` JSON objects (itself and
-// the empty objects of its "const"), which is what resolving the reference reserves; the root
-// itself is one record.
+// the empty objects of its "const"), which is what resolving the reference reserves.
 json::Value root_referring_to_objects(std::size_t objects) {
   std::string text = R"({"properties":{"a":{"$ref":"#/x"}},"x":{"const":[)";
   for (std::size_t i = 1; i < objects; ++i)
@@ -176,11 +163,12 @@ TEST(Budget, AReferenceThatFillsTheBudgetExactlyResolvesOneMoreDoesNot) {
     std::size_t objects;
     bool resolved;
   };
+  // the root's record is made after its children, so the reference sees none made yet
   const Case cases[] = {
-      {6, 5, true},
-      {6, 6, false},
-      {200'000, 199'999, true},
-      {200'000, 200'000, false},
+      {6, 6, true},
+      {6, 7, false},
+      {200'000, 200'000, true},
+      {200'000, 200'001, false},
   };
   for (const Case& c : cases) {
     const json::Value doc = root_referring_to_objects(c.objects);
@@ -197,9 +185,9 @@ TEST(Budget, AReferenceThatFillsTheBudgetExactlyResolvesOneMoreDoesNot) {
   }
 }
 
-TEST(Budget, BoundsAPathologicalSchema) {
-  // Each of the 1000 properties of "big" refers back to "big", so every depth needs a copy of
-  // all of them: 30 depths, 30,000 records, more than this compilation's budget of 20,000.
+TEST(Budget, ATargetReferencedFromEveryLevelIsBuiltOnce) {
+  // Each of the 1000 properties of "big" refers back to "big", and a chain of 29 levels refers
+  // to "big" at each level: unrolled by depth this needed a copy of "big" per level.
   std::string big = R"({"properties":{)";
   for (int i = 0; i < 1000; ++i) {
     big += (i ? "," : "") + ("\"p" + std::to_string(i) +
@@ -216,22 +204,15 @@ TEST(Budget, BoundsAPathologicalSchema) {
   const SchemaPtr compiled =
       compilation.compile(doc, schema::detail::Site{&doc, std::nullopt, nullptr, 0, std::nullopt});
   ASSERT_TRUE(compiled);
-  // at most the budget plus the objects of the document itself (2,062)
-  const std::size_t records = distinct_records(*compiled);
-  EXPECT_GT(records, 15'000u);
-  EXPECT_LE(records, 20'000u + 2'062u);
-  // Some references that the depth limit would have let through stayed unresolved: at chain
-  // level k "big" compiles at depth k + 3, and the target of its "p0"'s "not" at k + 7, which
-  // the depth limit allows for k <= 25.
-  std::size_t refused = 0;
+  EXPECT_FALSE(compilation.budget_refused());
+  // one record per schema object of the document (2,062 objects, 1,000 of them references)
+  EXPECT_LE(distinct_records(*compiled), 1'062u);
   const JsonSchema* level = compiled.get();
-  for (int k = 0; k <= 25; ++k, level = &property(*level, "next")) {
-    const JsonSchema& target = property(*level, "big");
-    if (target.reference || property(target, "p0").not_schema->reference) {
-      ++refused;
-    }
+  const JsonSchema* target = &property(*level, "big");
+  for (int k = 0; k < 29; ++k, level = &property(*level, "next")) {
+    EXPECT_EQ(&property(*level, "big"), target) << k;
   }
-  EXPECT_GT(refused, 0u);
+  EXPECT_EQ(property(*target, "p999").not_schema.get(), target);
 }
 
 TEST(Budget, SharingDoesNotLeakBetweenCompilations) {
@@ -247,20 +228,18 @@ TEST(Budget, SharingDoesNotLeakBetweenCompilations) {
 
 namespace {
 
-// Sharing must not be visible: each schema compiles to the same tree as when every occurrence
-// is compiled anew. The cases put one value at several depths, on both sides of where the
-// depth limit starts to cut into it.
-TEST(Sharing, MatchesTheUnrolledTree) {
+// Each target is one record, so a compilation builds no more records than the document has
+// schema objects, and two compilations of one document read the same.
+TEST(Sharing, OneRecordPerSchemaObject) {
   const std::vector<std::string> cases = {
       R"({"properties":{"a":{"$ref":"#"},"b":{"$ref":"#"}}})",
       R"({"not":{"$ref":"#"},"allOf":[{"$ref":"#/not"},{"$ref":"#"}]})",
-      // "x" is two levels tall: shared where it fits, cut near the limit
       R"({"definitions":{"x":{"not":{"not":{"type":"string"}}}},
           "properties":{"a":{"$ref":"#/definitions/x"},"r":{"$ref":"#"}},
           "items":{"items":{"$ref":"#/definitions/x"}}})",
       // the same node reached through "#" and through a pointer into it
       R"({"properties":{"a":{"properties":{"b":{"$ref":"#/properties/a"}}},"c":{"$ref":"#"}}})",
-      // identifiers: a target compiles without a base, its natural place with one
+      // identifiers: a target compiles with the base it has where it stands
       R"({"$id":"https://h.example/r.json","definitions":{"d":{"$id":"d.json",
           "properties":{"e":{"$ref":"#/definitions/d"}}}},"anyOf":[{"$ref":"#/definitions/d"}]})",
       // anchors and "$dynamicRef"
@@ -270,13 +249,23 @@ TEST(Sharing, MatchesTheUnrolledTree) {
   for (const std::string& text : cases) {
     const json::Value doc = parse_json(text);
     const schema::detail::Site site{&doc, std::nullopt, nullptr, 0, std::nullopt};
-    schema::detail::Compilation shared;
-    schema::detail::Compilation unrolled(schema::limits::max_records_per_compilation, false);
-    const SchemaPtr a = shared.compile(doc, site);
-    const SchemaPtr b = unrolled.compile(doc, site);
-    ASSERT_FALSE(unrolled.budget_refused()) << text;
+    schema::detail::Compilation first;
+    schema::detail::Compilation second;
+    const SchemaPtr a = first.compile(doc, site);
+    const SchemaPtr b = second.compile(doc, site);
     EXPECT_EQ(describe(a), describe(b)) << text;
-    EXPECT_LE(shared.records(), unrolled.records()) << text;
+    std::size_t objects = 0;
+    std::vector<const json::Value*> pending{&doc};
+    while (!pending.empty()) {
+      const json::Value* at = pending.back();
+      pending.pop_back();
+      objects += at->is_object() && !at->empty() ? 1 : 0;
+      for (const json::Value& child : *at)
+        if (child.is_structured())
+          pending.push_back(&child);
+    }
+    EXPECT_LE(first.records(), objects) << text;
+    EXPECT_EQ(first.records(), second.records()) << text;
   }
 }
 

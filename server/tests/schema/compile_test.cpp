@@ -47,10 +47,11 @@ TEST(Compile, RefReplacesItsObject) {
       // unresolved: only the reference text, the siblings are not read
       {R"({"$ref":"#/definitions/missing","type":"string","definitions":{}})",
        R"({ref="#/definitions/missing"})"},
-      // resolved: the target's record, the description beside "$ref" is lost
-      {R"({"properties":{"a":{"$ref":"#/definitions/s","description":"lost","$id":"x"}},
+      // resolved: the target's record; of the siblings only an annotation is kept (the "$id"
+      // is not read)
+      {R"({"properties":{"a":{"$ref":"#/definitions/s","description":"kept","$id":"x"}},
            "definitions":{"s":{"type":"string"}}})",
-       "{properties={a:{type=string}}, definitions={s:{type=string}}}"},
+       R"({properties={a:{type=string, description="kept"}}, definitions={s:{type=string}}})"},
       // a "$ref" that is not a string is ignored
       {R"({"$ref":5,"type":"string"})", "{type=string}"},
       // a reference to another document, without a load context

@@ -1,4 +1,5 @@
-// The record itself: clone gives an independent copy; absent and present-null stay apart.
+// The record itself: clone gives an independent copy of the record (its sub-schemas shared);
+// absent and present-null stay apart.
 #include "support.hpp"
 
 #include "schema/model.hpp"
@@ -27,7 +28,9 @@ const char* const rich = R"({
 })";
 
 TEST(Model, CloneEqualsTheSourceAndOutlivesIt) {
-  auto source = std::make_unique<schema::JsonSchema>(*compile_text(rich));
+  // the compiled schema owns the sub-schemas both copies link to
+  const schema::SchemaPtr compiled = compile_text(rich);
+  auto source = std::make_unique<schema::JsonSchema>(compiled->clone());
   const std::string before = describe(*source);
   schema::JsonSchema copy = source->clone();
   EXPECT_EQ(describe(copy), before);

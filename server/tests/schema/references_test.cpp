@@ -1,10 +1,12 @@
-// Reference resolution: the depth rule, JSON pointers, anchors, self-references unrolled to
-// the depth limit, references to other documents, and joining URIs.
+// Reference resolution: targets compiled once whatever the depth, JSON pointers, anchors,
+// self-references as cycles of records, annotations beside a reference, references to other
+// documents, and joining URIs.
 #include "support.hpp"
 
 #include "schema/cache.hpp"
 #include "schema/compilation.hpp"
 #include "schema/compile.hpp"
+#include "schema/limits.hpp"
 #include "schema/references.hpp"
 #include "schema/resolve_uri.hpp"
 
@@ -22,18 +24,28 @@ using schema_test::compile_text;
 using schema_test::describe;
 using schema_test::parse_json;
 
-std::string resolve(std::string_view reference, std::string_view document, std::uint64_t depth) {
+std::string resolve(std::string_view reference, std::string_view document) {
   const json::Value root = parse_json(document);
-  return describe(schema::resolve_ref(reference, root, std::nullopt, nullptr, depth));
+  return describe(schema::resolve_ref(reference, root, std::nullopt, nullptr));
 }
 
-TEST(ResolveRef, DepthRule) {
-  const std::string doc = R"({"type":"string"})";
-  EXPECT_EQ(resolve("#", doc, 0), "{type=string}");
-  EXPECT_EQ(resolve("#", doc, 31), "{type=string}");
-  // the target would compile at depth 33
-  EXPECT_EQ(resolve("#", doc, 32), "nothing");
-  EXPECT_EQ(resolve("#", doc, 33), "nothing");
+TEST(ResolveRef, DepthDoesNotChangeATarget) {
+  EXPECT_EQ(resolve("#", R"({"type":"string"})"), "{type=string}");
+  // A reference at the deepest level that compiles (32) is followed, and its target compiles
+  // whole: it starts again at depth 0.
+  std::string text = R"({"definitions":{"t":{"properties":{"x":{"type":"string"}}}},"not":)";
+  for (int i = 1; i < 32; ++i)
+    text += R"({"not":)";
+  text += R"({"$ref":"#/definitions/t"})";
+  text += std::string(32, '}');
+  const auto compiled = compile_text(text);
+  const schema::JsonSchema* at = compiled.get();
+  for (int i = 0; i < 32; ++i) {
+    ASSERT_TRUE(at->not_schema) << i;
+    at = at->not_schema.get();
+  }
+  EXPECT_EQ(describe(*at), "{properties={x:{type=string}}}");
+  EXPECT_EQ(at, compiled->definitions->at("t").get());
 }
 
 TEST(ResolveRef, LocalTargets) {
@@ -72,7 +84,7 @@ TEST(ResolveRef, LocalTargets) {
       {"", "nothing"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(resolve(c.reference, doc, 1), c.resolved) << c.reference;
+    EXPECT_EQ(resolve(c.reference, doc), c.resolved) << c.reference;
   }
 }
 
@@ -130,16 +142,11 @@ TEST(ResolveRef, RemoteReferencesWithoutNetwork) {
             R"({properties={a:{ref="other.json#/definitions/x"}, )"
             R"(b:{ref="HTTPS://H.EXAMPLE:443/other.json#/definitions/x"}, )"
             R"(c:{ref="http://127.0.0.1/x.json"}, d:{ref="other.json#/definitions/missing"}}})");
-  EXPECT_EQ(
-      describe(schema::resolve_ref("other.json#/definitions/x", doc, std::nullopt, &context, 1)),
-      "nothing");
-  EXPECT_EQ(describe(schema::resolve_ref("https://h.example/other.json#/definitions/x", doc,
-                                         std::nullopt, &context, 1)),
-            "{type=integer}");
-  // past the depth limit nothing is looked up at all
-  EXPECT_EQ(describe(schema::resolve_ref("https://h.example/other.json", doc, std::nullopt,
-                                         &context, 33)),
+  EXPECT_EQ(describe(schema::resolve_ref("other.json#/definitions/x", doc, std::nullopt, &context)),
             "nothing");
+  EXPECT_EQ(describe(schema::resolve_ref("https://h.example/other.json#/definitions/x", doc,
+                                         std::nullopt, &context)),
+            "{type=integer}");
 }
 
 TEST(ResolveRef, LocalTargetKeepsItsBase) {
@@ -182,56 +189,110 @@ TEST(ResolveRef, TargetBase) {
   }
 }
 
-// Follows `key` under "properties" for as long as it leads somewhere.
-std::vector<const schema::JsonSchema*> property_chain(const schema::SchemaPtr& root,
-                                                      const std::string& key) {
-  std::vector<const schema::JsonSchema*> chain;
-  const schema::JsonSchema* at = root.get();
-  while (at != nullptr) {
-    chain.push_back(at);
-    if (!at->properties)
-      break;
-    const auto it = at->properties->find(key);
-    at = it != at->properties->end() ? it->second.get() : nullptr;
-  }
-  return chain;
-}
-
-TEST(ResolveRef, SelfReferenceUnrollsToTheDepthLimit) {
-  // the innermost level that is still followed is what comes back
+TEST(ResolveRef, SelfReferenceIsACycleOfRecords) {
+  // a reference that comes back to itself without reaching a schema stays a reference
   EXPECT_EQ(describe(compile_text(R"({"$ref":"#"})")), R"({ref="#"})");
   EXPECT_EQ(describe(compile_text(R"({"$ref":"#","type":"string"})")), R"({ref="#"})");
-  // the root at depths 0, 3, ..., 30; the reference in the last copy sits at 31 and stays
+  // a schema that refers to itself is one record that links to itself
   const auto compiled = compile_text(R"({"type":"object","properties":{"a":{"$ref":"#"}}})");
-  const auto chain = property_chain(compiled, "a");
-  ASSERT_EQ(chain.size(), 12u);
-  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-    EXPECT_TRUE(chain[i]->schema_type) << i;
-  }
-  EXPECT_EQ(describe(*chain.back()), R"({ref="#"})");
-  // a reference one level deeper is met one level sooner
+  EXPECT_EQ(describe(compiled), "{type=object, properties={a:^1}}");
+  EXPECT_EQ(compiled->properties->at("a").get(), compiled.get());
   const auto nested = compile_text(R"({"properties":{"a":{"properties":{"b":{"$ref":"#"}}}}})");
-  std::size_t roots = 0;
-  const schema::JsonSchema* at = nested.get();
-  while (at->properties) {
-    const schema::JsonSchema* a = at->properties->at("a").get();
-    at = a->properties->at("b").get();
-    ++roots;
-  }
-  // full roots at 0, 4, ..., 28; the reference in the last one sits at 30 and is still
-  // followed: the target compiles at 32, where its "properties" no longer compile
-  EXPECT_EQ(roots, 8u);
-  EXPECT_EQ(describe(*at), "{}");
+  EXPECT_EQ(describe(nested), "{properties={a:{properties={b:^2}}}}");
+}
+
+TEST(ResolveRef, RecursiveDefinitionsShareOneRecordAtEveryLevel) {
+  // a group holds groups and leaves to any depth: every level is the same two records
+  const auto compiled = compile_text(R"({"$ref":"#/definitions/group","definitions":{
+      "group":{"type":"object","properties":{"children":{"type":"array",
+               "items":{"oneOf":[{"$ref":"#/definitions/group"},{"$ref":"#/definitions/leaf"}]}}}},
+      "leaf":{"type":"object","required":["test"],"additionalProperties":false,
+              "properties":{"test":{"type":"string"}}}}})");
+  ASSERT_TRUE(compiled);
+  const schema::JsonSchema& group = *compiled;
+  const auto& branches = *group.properties->at("children")->items->one_of;
+  ASSERT_EQ(branches.size(), 2u);
+  EXPECT_EQ(branches[0].get(), &group);
+  EXPECT_EQ(describe(branches[1]), "{type=object, properties={test:{type=string}}, "
+                                   "required=[test], additional_properties=false}");
 }
 
 TEST(ResolveRef, ReferenceChains) {
   EXPECT_EQ(describe(compile_text(R"({"properties":{"x":{"$ref":"#/definitions/a"}},
       "definitions":{"a":{"$ref":"#/definitions/b"},"b":{"type":"integer"}}})")),
             "{properties={x:{type=integer}}, definitions={a:{type=integer}, b:{type=integer}}}");
-  // two definitions referring to each other unroll until the limit, then stay references
+  // two definitions referring to each other never reach a schema
   const auto loop = compile_text(R"({"$ref":"#/definitions/a",
       "definitions":{"a":{"$ref":"#/definitions/b"},"b":{"$ref":"#/definitions/a"}}})");
   EXPECT_EQ(describe(loop), R"({ref="#/definitions/a"})");
+  // a chain longer than the limit stays a reference
+  EXPECT_EQ(schema::limits::max_reference_hops, 64u);
+  for (const std::size_t links : {63u, 64u}) {
+    std::string text = R"({"$ref":"#/definitions/d0","definitions":{)";
+    for (std::size_t i = 0; i < links; ++i)
+      text += "\"d" + std::to_string(i) + R"(":{"$ref":"#/definitions/d)" + std::to_string(i + 1) +
+              "\"},";
+    text += "\"d" + std::to_string(links) + R"(":{"type":"string"}}})";
+    EXPECT_EQ(describe(compile_text(text)),
+              links == 63u ? "{type=string}"
+                           : R"({ref="#/definitions/d)" + std::to_string(links) + "\"}")
+        << links;
+  }
+}
+
+TEST(ResolveRef, AnnotationsBesideAReferenceWin) {
+  // The property "p" of each schema, which refers to the definition "t"; "t" itself never changes.
+  struct Case {
+    std::string p;
+    std::string t;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {R"({"$ref":"#/definitions/t","description":"Variables for every job"})",
+       R"({"type":"object","description":"Env map","title":"Env"})",
+       R"({type=object, title="Env", description="Variables for every job"})"},
+      {R"({"$ref":"#/definitions/t","title":"T","default":{"a":1},"examples":[1,"x"],)"
+       R"("deprecated":true})",
+       R"({"type":"string","title":"inner","default":2,"examples":[3],"deprecated":false})",
+       R"({type=string, title="T", default={"a":1}, examples=[1,"x"], deprecated=true})"},
+      // a present null default wins too; "examples" that is no array is no annotation
+      {R"({"$ref":"#/definitions/t","default":null,"examples":5})",
+       R"({"type":"string","default":"x","examples":["y"]})",
+       R"({type=string, default=null, examples=["y"]})"},
+      // validation keywords beside a reference are still not read
+      {R"({"$ref":"#/definitions/t","type":"integer","minLength":3,"description":"d"})",
+       R"({"type":"string"})", R"({type=string, description="d"})"},
+      // along a chain the annotation nearest to the use wins, field by field
+      {R"({"$ref":"#/definitions/m","description":"outer"})",
+       R"({"type":"string","description":"inner"})",
+       R"({type=string, title="middle", description="outer"})"},
+      // true and {} as targets: the annotations alone
+      {R"({"$ref":"#/definitions/e","description":"anything"})", R"({})",
+       R"({description="anything"})"},
+      // a reference that does not resolve keeps only its text
+      {R"({"$ref":"#/definitions/missing","description":"lost"})", R"({})",
+       R"({ref="#/definitions/missing"})"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = R"({"properties":{"p":)" + c.p + R"(},"definitions":{"t":)" + c.t +
+                             R"(,"e":true,"m":{"$ref":"#/definitions/t","title":"middle",)"
+                             R"("description":"middle"}}})";
+    const auto compiled = compile_text(text);
+    ASSERT_TRUE(compiled) << c.p;
+    EXPECT_EQ(describe(compiled->properties->at("p")), c.expected) << c.p;
+    const json::Value t = parse_json(c.t);
+    EXPECT_EQ(describe(compiled->definitions->at("t")),
+              describe(schema::parse_schema_with_root(t, t, std::nullopt, nullptr, 0)))
+        << c.p;
+  }
+  // a recursive target keeps its links: the annotated copy's child is the target itself
+  const auto compiled = compile_text(R"({"properties":{"p":{"$ref":"#/definitions/n",
+      "description":"outer"}},"definitions":{"n":{"description":"inner",
+      "items":{"$ref":"#/definitions/n"}}}})");
+  const schema::JsonSchema& p = *compiled->properties->at("p");
+  EXPECT_EQ(p.description, "outer");
+  EXPECT_EQ(p.items.get(), compiled->definitions->at("n").get());
+  EXPECT_EQ(p.items->description, "inner");
 }
 
 TEST(ResolveUri, Table) {
@@ -277,8 +338,8 @@ TEST(ResolveInDocument, ReadsACachedDocumentInPlace) {
   const json::Value& before = *other;
   const std::string base = "https://h.example/dir/other.json";
   schema::detail::Compilation compilation;
-  const auto first = compilation.resolve_in_document("/definitions/a", other, base, 1);
-  const auto second = compilation.resolve_in_document("/definitions/a", other, base, 1);
+  const auto first = compilation.resolve_in_document("/definitions/a", other, base);
+  const auto second = compilation.resolve_in_document("/definitions/a", other, base);
   // the "$id" resolves against the document's URL; local references resolve in the document;
   // references from it to further documents stay unresolved
   EXPECT_EQ(describe(first),
@@ -286,11 +347,14 @@ TEST(ResolveInDocument, ReadsACachedDocumentInPlace) {
             R"(properties={x:{type=integer, anchor="bee"}, y:{ref="third.json"}}})");
   EXPECT_EQ(first, second); // one record for both references
   EXPECT_EQ(&*other, &before);
-  EXPECT_EQ(describe(compilation.resolve_in_document("bee", other, base, 1)),
+  EXPECT_EQ(describe(compilation.resolve_in_document("bee", other, base)),
             R"({type=integer, anchor="bee"})");
-  EXPECT_EQ(describe(compilation.resolve_in_document("", other, base, 31)), "{}");
-  EXPECT_EQ(describe(compilation.resolve_in_document("", other, base, 32)), "nothing");
-  EXPECT_EQ(describe(compilation.resolve_in_document("/missing", other, base, 1)), "nothing");
+  // the whole document, and its definition "b" is the record the anchor names
+  const auto whole = compilation.resolve_in_document("", other, base);
+  ASSERT_TRUE(whole && whole->definitions);
+  EXPECT_EQ(whole->definitions->at("b").get(),
+            compilation.resolve_in_document("bee", other, base).get());
+  EXPECT_EQ(describe(compilation.resolve_in_document("/missing", other, base)), "nothing");
 }
 
 } // namespace

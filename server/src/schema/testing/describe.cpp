@@ -95,6 +95,16 @@ std::string describe(const SchemaPtr& schema) {
 }
 
 std::string describe(const JsonSchema& s) {
+  // A record met again inside itself (a schema that refers to itself) is written as "^n": the
+  // record n levels up.
+  thread_local std::vector<const JsonSchema*> open;
+  if (const auto it = std::find(open.rbegin(), open.rend(), &s); it != open.rend()) {
+    return '^' + std::to_string(it - open.rbegin() + 1);
+  }
+  open.push_back(&s);
+  struct Close {
+    ~Close() { open.pop_back(); }
+  } close;
   Writer w;
   w.text("id", s.id);
   if (s.schema_type) {

@@ -238,59 +238,63 @@ std::uint64_t work_budget_for(const yaml_parser::Node& node) {
   return std::max(kMinWork, nodes * kWorkPerNode);
 }
 
-std::uint64_t collect_evaluated_item_count(const schema::JsonSchema& schema) {
-  std::uint64_t count = schema.prefix_items ? schema.prefix_items->size() : 0;
-  if (schema.items)
-    return kAllItems;
-  if (schema.all_of) {
-    for (const auto& branch : *schema.all_of) {
-      if (!branch)
-        continue;
-      const std::uint64_t inner = collect_evaluated_item_count(*branch);
-      if (inner == kAllItems)
-        return kAllItems;
-      count = std::max(count, inner);
-    }
-  }
-  return count;
-}
-
 namespace {
 
-bool any_branch_evaluates(const std::optional<schema::SchemaList>& list, std::string_view key) {
-  if (!list)
-    return false;
-  for (const auto& branch : *list) {
-    if (branch && collect_evaluated_properties(*branch, key))
-      return true;
+// The records reached from `schema` through the branch lists `lists` picks, `schema` first, each
+// once: a branch may lead back to a record already seen (a schema that refers to itself).
+template <class Lists>
+std::vector<const schema::JsonSchema*> reached_records(const schema::JsonSchema& schema,
+                                                       Lists&& lists) {
+  std::vector<const schema::JsonSchema*> seen{&schema};
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    lists(*seen[i], [&](const schema::SchemaPtr& branch) {
+      if (branch && std::find(seen.begin(), seen.end(), branch.get()) == seen.end())
+        seen.push_back(branch.get());
+    });
   }
-  return false;
+  return seen;
 }
 
 } // namespace
 
+std::uint64_t collect_evaluated_item_count(const schema::JsonSchema& schema) {
+  std::uint64_t count = 0;
+  const auto records = reached_records(schema, [](const schema::JsonSchema& s, auto&& add) {
+    if (s.all_of)
+      for (const auto& branch : *s.all_of)
+        add(branch);
+  });
+  for (const schema::JsonSchema* at : records) {
+    if (at->items)
+      return kAllItems;
+    if (at->prefix_items)
+      count = std::max<std::uint64_t>(count, at->prefix_items->size());
+  }
+  return count;
+}
+
 bool collect_evaluated_properties(const schema::JsonSchema& schema, std::string_view key) {
-  if (schema.properties && schema.properties->find(std::string(key)) != schema.properties->end())
-    return true;
-  if (schema.pattern_properties) {
-    for (const auto& [pattern, sub] : *schema.pattern_properties) {
-      if (pattern.size() > kMaxPatternBytes)
-        continue;
-      const auto regex = get_regex(pattern);
-      if (regex && regex->search(key))
-        return true;
+  const auto records = reached_records(schema, [](const schema::JsonSchema& s, auto&& add) {
+    for (const auto* list : {&s.all_of, &s.any_of, &s.one_of})
+      if (*list)
+        for (const auto& branch : **list)
+          add(branch);
+    add(s.then_schema);
+    add(s.else_schema);
+  });
+  for (const schema::JsonSchema* at : records) {
+    if (at->properties && at->properties->find(std::string(key)) != at->properties->end())
+      return true;
+    if (at->pattern_properties) {
+      for (const auto& [pattern, sub] : *at->pattern_properties) {
+        if (pattern.size() > kMaxPatternBytes)
+          continue;
+        const auto regex = get_regex(pattern);
+        if (regex && regex->search(key))
+          return true;
+      }
     }
   }
-  if (any_branch_evaluates(schema.all_of, key))
-    return true;
-  if (any_branch_evaluates(schema.any_of, key))
-    return true;
-  if (any_branch_evaluates(schema.one_of, key))
-    return true;
-  if (schema.then_schema && collect_evaluated_properties(*schema.then_schema, key))
-    return true;
-  if (schema.else_schema)
-    return collect_evaluated_properties(*schema.else_schema, key);
   return false;
 }
 
