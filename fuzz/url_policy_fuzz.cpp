@@ -2,6 +2,8 @@
 // printable ASCII that passes again and normalizes to itself (the cache key is stable), and a
 // refusal must carry one of the four reasons. A normalized text longer than the length limit
 // (percent-encoding can grow a URL) must be refused again for its length, and for nothing else.
+// A URL that passes never names this machine: its host is not "localhost", "*.localhost" or
+// "localhost.localdomain", with or without final dots (a proxy would resolve those to itself).
 #include "schema/limits.hpp"
 #include "schema/url_policy.hpp"
 
@@ -27,6 +29,23 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 
 bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The host of a normalized URL ("scheme://[userinfo@]host[:port][/?#...]"), lower-case already.
+std::string_view host_of(std::string_view normalized) {
+  std::string_view rest = normalized.substr(normalized.find("://") + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const auto at = rest.rfind('@'); at != std::string_view::npos)
+    rest.remove_prefix(at + 1);
+  if (!rest.empty() && rest.front() == '[')
+    return rest.substr(0, rest.find(']') + 1);
+  return rest.substr(0, rest.find(':'));
+}
+
+bool names_this_machine(std::string_view host) {
+  while (!host.empty() && host.back() == '.')
+    host.remove_suffix(1);
+  return host == "localhost" || host == "localhost.localdomain" || ends_with(host, ".localhost");
 }
 
 void check_refusal(const schema::SchemaError& error, std::string_view input) {
@@ -68,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (byte < 0x21 || byte > 0x7e) {
       fail("normalized text holds a byte outside visible ASCII", input, normalized);
     }
+  }
+  if (names_this_machine(host_of(normalized))) {
+    fail("a loopback name passed", input, normalized);
   }
   auto second = schema::validate_and_normalize_url(normalized);
   if (normalized.size() > schema::limits::max_url_bytes) {

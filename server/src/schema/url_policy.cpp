@@ -15,6 +15,22 @@ SchemaError refused(std::string reason) {
   return SchemaError{SchemaError::Kind::UrlNotPermitted, std::move(reason)};
 }
 
+// Names that always mean this machine. A proxy resolves a name itself, so a name the policy lets
+// through reaches the proxy's own loopback; only the name can be judged, before any request.
+// Compared without the final dot ("localhost." is the same name; further empty labels are
+// dropped too, as a lenient resolver would) and ignoring ASCII case.
+bool is_loopback_name(std::string_view host) {
+  while (!host.empty() && host.back() == '.')
+    host.remove_suffix(1);
+  using yaml_parser::ascii::equals_ignoring_case;
+  constexpr std::string_view kLocalhost = "localhost";
+  if (equals_ignoring_case(host, kLocalhost) || equals_ignoring_case(host, "localhost.localdomain"))
+    return true;
+  // "x.localhost": a label before the reserved top-level name.
+  return host.size() > kLocalhost.size() && host[host.size() - kLocalhost.size() - 1] == '.' &&
+         equals_ignoring_case(host.substr(host.size() - kLocalhost.size()), kLocalhost);
+}
+
 // The parser has already classified the host, so an address is judged by its value, never by
 // re-reading its text: "127.1", "0x7f.1" and "[::ffff:7f00:1]" all arrive here as numbers.
 bool is_refused_host(const url::Url& parsed) {
@@ -24,8 +40,7 @@ bool is_refused_host(const url::Url& parsed) {
   case url::HostKind::ipv6:
     return http::is_refused_host_address(http::IpAddress::ipv6(parsed.ipv6_address()));
   case url::HostKind::domain:
-    // Exactly the nine bytes: "localhost." and "x.localhost" are names like any other here.
-    return yaml_parser::ascii::equals_ignoring_case(parsed.hostname(), "localhost");
+    return is_loopback_name(parsed.hostname());
   case url::HostKind::none:
   case url::HostKind::empty:
   case url::HostKind::opaque:

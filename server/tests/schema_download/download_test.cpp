@@ -264,16 +264,25 @@ TEST_F(SchemaDownload, RefusedUrlIsNeverRequested) {
   EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(SchemaDownload, DirectConnectionToALocalAddressIsRefused) {
-  // The policy never resolves names, so "x.localhost" passes it; libcurl resolves it to the
-  // loopback address, and the connect-time check of a direct connection refuses that.
-  const std::string url = "http://x.localhost:" + std::to_string(server.port()) + "/s.json";
-  server.set(url, json_answer("{}"));
+// A proxy resolves the names it is handed, so through one a loopback name would reach the
+// proxy's own loopback: the names are refused before any request, the same without a proxy
+// (where the connect-time check of the HTTP layer would also refuse the address they resolve to).
+TEST_F(SchemaDownload, LoopbackNamesAreNeverRequested) {
+  const std::string port = std::to_string(server.port());
   http::Agent direct = schema::build_agent(std::nullopt);
   direct.environment = nullptr;
-  const std::string message = fetch_with(url, direct, nullptr);
-  EXPECT_EQ(message.rfind("Fetch failed: ", 0), 0u) << message;
-  EXPECT_NE(message.find("local or private address"), std::string::npos) << message;
+  for (const std::string_view name : {"localhost.", "foo.localhost", "foo.localhost.",
+                                      "localhost.localdomain", "localhost.localdomain."}) {
+    const std::string host(name);
+    for (const std::string& url :
+         {"http://" + host + "/s.json", "http://" + host + ":" + port + "/s.json"}) {
+      server.set(url, json_answer("{}"));
+      EXPECT_EQ(fetch(url), "URL not permitted: host '" + host + "' is not permitted") << url;
+      EXPECT_EQ(fetch_with(url, direct, nullptr),
+                "URL not permitted: host '" + host + "' is not permitted")
+          << url;
+    }
+  }
   EXPECT_TRUE(server.requests().empty());
 }
 

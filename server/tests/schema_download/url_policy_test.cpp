@@ -68,6 +68,36 @@ TEST(UrlPolicy, RefusedHosts) {
   }
 }
 
+// A proxy resolves the names it is handed, so these would reach the proxy's own loopback: they
+// are refused by name, with or without the final dot and in any case; the message quotes the
+// host as the parser writes it.
+TEST(UrlPolicy, LoopbackNames) {
+  const std::vector<Case> cases = {
+      {"http://localhost./s.json", refused_host("localhost.")},
+      {"http://LOCALHOST./s.json", refused_host("localhost.")},
+      {"http://foo.localhost/s.json", refused_host("foo.localhost")},
+      {"http://foo.localhost./s.json", refused_host("foo.localhost.")},
+      {"http://a.b.Localhost:8080/s.json", refused_host("a.b.localhost")},
+      {"http://localhost.localdomain/s.json", refused_host("localhost.localdomain")},
+      {"http://localhost.localdomain./s.json", refused_host("localhost.localdomain.")},
+      {"https://LocalHost.LocalDomain/", refused_host("localhost.localdomain")},
+      // percent-escapes are decoded before the host is judged
+      {"http://foo.local%68ost/", refused_host("foo.localhost")},
+      // other names that merely contain the word pass
+      {"http://localhost6/", "ok: http://localhost6/"},
+      {"http://foolocalhost/", "ok: http://foolocalhost/"},
+      {"http://localhost.example/", "ok: http://localhost.example/"},
+      {"http://localhost.localdomain.example/", "ok: http://localhost.localdomain.example/"},
+      {"http://x.localdomain/", "ok: http://x.localdomain/"},
+      // every final empty label, and an empty label before the name
+      {"http://localhost../", refused_host("localhost..")},
+      {"http://.localhost/", refused_host(".localhost")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(check(c.url), c.expected) << c.url;
+  }
+}
+
 TEST(UrlPolicy, PassingHostsAndNormalizedText) {
   const std::vector<Case> cases = {
       {"http://172.32.0.1/", "ok: http://172.32.0.1/"},
@@ -78,9 +108,7 @@ TEST(UrlPolicy, PassingHostsAndNormalizedText) {
       {"http://[::ffff:8.8.8.8]/", "ok: http://[::ffff:808:808]/"},
       {"http://[2001:db8::1]/", "ok: http://[2001:db8::1]/"},
       {"http://[fec0::1]/", "ok: http://[fec0::1]/"},
-      // only the nine bytes "localhost" are refused; names are never resolved
-      {"http://localhost./", "ok: http://localhost./"},
-      {"http://x.localhost/", "ok: http://x.localhost/"},
+      // names are never resolved: only the loopback names themselves are refused
       {"http://localhost6/", "ok: http://localhost6/"},
       // scheme and host lower-cased, "/" for an empty path, default port dropped
       {"HTTPS://SCHEMAS.EXAMPLE.COM", "ok: https://schemas.example.com/"},
