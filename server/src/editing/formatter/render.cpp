@@ -863,8 +863,19 @@ Doc Builder::flow_collection(const Node& n, std::uint32_t limit, bool closer_ins
                           (!prints_nothing(*k) && k->is<Node::Scalar>() &&
                            k->get<Node::Scalar>()->value.view().empty() &&
                            k->get<Node::Scalar>()->style.kind == yaml_parser::ScalarStyle::Plain);
+      const std::uint32_t value_start = start_of(*v);
       if (prints_nothing(*v)) {
         d = prints_nothing(*k) ? text(":") : std::move(kd);
+      } else if (broken && value_start != kUnknown && comment_before(value_start)) {
+        // Comments between the key and its value: the value goes on a line of its own under
+        // them, so none moves past it.
+        Doc head = cat(std::move(kd), text(spaced ? " :" : ":"),
+                       trailing(std::max(last_end_, end_of(*k)), value_start));
+        std::vector<Doc> mid;
+        leading(value_start, false, mid);
+        Doc vd = inline_node(*v, Place{true, false}, next);
+        d = cat(std::move(head),
+                ir::indent(cat(hard_line(), concat(std::move(mid)), std::move(vd))));
       } else {
         Doc vd = inline_node(*v, Place{true, false}, next);
         d = cat(std::move(kd), text(spaced ? " : " : ": "), std::move(vd));
@@ -887,7 +898,7 @@ Doc Builder::flow_collection(const Node& n, std::uint32_t limit, bool closer_ins
         if (comma < src_.size() && src_[comma] == ',')
           end = static_cast<std::uint32_t>(comma + 1);
       }
-      broken_parts.push_back(trailing(end));
+      broken_parts.push_back(trailing(end, i + 1 < entries.size() ? next : kUnknown));
       broken_parts.push_back(hard_line());
     } else {
       items.push_back(std::move(d));
@@ -1171,7 +1182,7 @@ Doc Builder::item(const Node& n, std::uint32_t dash, std::uint32_t limit) {
   std::vector<Doc> between;
   const bool under = comments_under(head, dash + 1, start_of(n), between);
   Doc vd = block_value(n, limit, under);
-  Doc trail = is_block_scalar(n) ? cat() : trailing(end_of(n));
+  Doc trail = is_block_scalar(n) ? cat() : trailing(end_of(n), limit);
   return place_value(std::move(head), under, std::move(between), n, std::move(vd),
                      std::move(trail));
 }

@@ -157,6 +157,12 @@ TEST(LayoutFaults, CommentsKeepTheirPlaceAmongNodes) {
        "a:\n  b: 1\n      # deep\n  c: 2\n"},
       {"before a sequence item", "key:\n- a\n  # about b\n- b\n",
        "key:\n  - a\n    # about b\n  - b\n"},
+      {"comment between a flow key and its value", "{ \"foo\" # comment\n  :bar }\n",
+       "{\n  foo:  # comment\n    bar\n}\n"},
+      {"comment inside a nested flow mapping stays in it", "[a, {b: # c\n  d}]\n",
+       "[\n  a,\n  {\n    b:  # c\n      d\n  }\n]\n"},
+      {"the same in block layout", "[a, {b: # c\n  d}]\n", "- a\n- b:  # c\n    d\n",
+       [](auto& o) { o.enforce_block_style = true; }},
       {"header comments keep theirs too", " # one\n  # two\na: 1\n", " # one\n  # two\na: 1\n"},
       // Right after a block scalar a deeper line would be its content: the comment goes to its
       // block's column.
