@@ -214,7 +214,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // alone reload their edits and offer nothing then).
     if ((b & 6) != 0 || alone.empty() || !doc.tag_directives.empty() || d >= original.roots.size())
       continue;
-    const ind::Reading back = ind::read(alone);
+    // The text replaces the node's span, and a line break follows it there: a block scalar
+    // that ends the text without one would read without its final line break.
+    const ind::Reading back = ind::read(alone + "\n");
     if (!back.ok() || back.roots.size() != 1)
       finding("subtree does not load: " + back.error, text, alone);
     if (auto why = ind::compare_document(original, d, back, 0); !why.empty())

@@ -289,8 +289,8 @@ inline std::vector<std::string> comment_texts(std::string_view text,
   return out;
 }
 
-/// Spans of the quoted scalars and of the block scalars' contents (after the header's line),
-/// sorted: where a "#" or a blank belongs to a value.
+/// Spans of the quoted scalars (quote to quote) and of the block scalars' contents (after the
+/// header's line), sorted: where a "#" or a blank belongs to a value.
 inline std::vector<yaml_parser::Span> value_spans(std::string_view text) {
   using namespace yaml_parser;
   std::vector<Span> out;
@@ -308,6 +308,24 @@ inline std::vector<yaml_parser::Span> value_spans(std::string_view text) {
       inside.start = eol == std::string_view::npos || eol > span.end
                          ? span.end
                          : static_cast<std::uint32_t>(eol);
+    } else {
+      // A multi-line scalar's span runs on to the next node, over a comment after the closing
+      // quote: the value ends at that quote, found here ('' and \" do not close).
+      const char quote = s->style.kind == ScalarStyle::SingleQuoted ? '\'' : '"';
+      std::size_t i = text.find(quote, span.start);
+      inside.start = static_cast<std::uint32_t>(std::min(i, text.size()));
+      for (++i; i < text.size(); ++i) {
+        if (quote == '"' && text[i] == '\\') {
+          ++i;
+        } else if (text[i] == quote) {
+          if (quote == '\'' && i + 1 < text.size() && text[i + 1] == '\'') {
+            ++i;
+            continue;
+          }
+          break;
+        }
+      }
+      inside.end = static_cast<std::uint32_t>(std::min(i + 1, text.size()));
     }
     out.push_back(inside);
   }

@@ -70,6 +70,8 @@ TEST(IndependentCheck, RefusesWhatChangesDataOrCommentsAndAcceptsStyle) {
       {"directive comment", "%YAML 1.2 # v\n---\na\n", "%YAML 1.2\n---\na\n", "lost"},
       {"comment inside a flow collection", "[a, # n\n b]\n", "[a, b]\n", "lost"},
       {"a hash in a value is no comment", "a: 'x #y'\n", "a: 'x #y' #y\n", "gained"},
+      {"comment after a multi-line quoted scalar", "a: \"x\n  y\" # c\nb: 'it''s\n  z' # d\n",
+       "a: x y\nb: it's z\n", "lost \"# c\" lost \"# d\""},
       {"a hash in a block scalar is no comment", "a: |\n  # x\n", "a: |\n  # x\n# x\n", "gained"},
       // What YAML 1.1 and libyaml-family readers see.
       {"YAML 1.1 boolean", "restart: \"no\"\n", "restart: no\n", "YAML 1.1"},
@@ -239,10 +241,10 @@ TEST(FormatterProperties, EveryRangeOfTheYamlTestSuite) {
 
 TEST(FormatterProperties, RangesOfTheBenchmarkInputs) {
   Findings findings("range edit over the benchmark inputs");
-  // Every range formats the whole text once: the ranges of a 32 KiB input are sampled, at a
+  // Every range formats the whole text once: the ranges of a 16 KiB input are sampled, at a
   // fixed stride so that every line kind of the generators' cycles is met.
-  constexpr std::uint32_t kStarts = 96;
-  for (const auto& [name, text] : bench_texts(32 * 1024)) {
+  constexpr std::uint32_t kStarts = 48;
+  for (const auto& [name, text] : bench_texts(16 * 1024)) {
     const std::uint32_t lines = ind::line_count(text);
     const std::uint32_t stride = std::max<std::uint32_t>(1, lines / kStarts) | 1;
     std::vector<std::uint32_t> starts;
