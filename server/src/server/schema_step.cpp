@@ -57,14 +57,16 @@ schema::association::ChoiceSettings choice_settings(const Settings& settings) {
   return out;
 }
 
-// The Warning of a schema that a "$schema=" comment names but that could not be had, on the
-// comment's line (the first of the first ten lines that carries the value the snapshot read).
-lsp_types::Diagnostic load_failure(const document_store::Snapshot& snapshot,
+// The Warning of a schema that the user associated but that could not be had: on the comment's
+// line for a "$schema=" comment (the first of the first ten lines that carries the value the
+// snapshot read), on the document's first line for the `schemas` setting.
+lsp_types::Diagnostic load_failure(const document_store::Snapshot& snapshot, bool from_comment,
                                    const std::string& reason) {
   const auto& index = snapshot.line_index();
   const auto& url = snapshot.modelines().schema_url;
   std::uint32_t line = 0;
-  for (std::uint32_t i = 0; i < std::min<std::uint32_t>(index.line_count(), 10); ++i) {
+  const std::uint32_t searched = from_comment ? std::min<std::uint32_t>(index.line_count(), 10) : 0;
+  for (std::uint32_t i = 0; i < searched; ++i) {
     const auto start = index.line_start(i);
     if (schema::association::extract_schema_url(
             snapshot.text().substr(start, index.line_end(i) - start)) == url) {
@@ -143,13 +145,15 @@ Backend::schema_step(const SchemaRunPtr& pending) {
   if (choice.kind != Kind::Url)
     return Diagnostics{};
 
-  // Only a "$schema=" comment can name a schema while switching schemas off is not what it says:
-  // then it chose this URL alone.
-  const bool from_comment = snapshot.modelines().schema_url.has_value();
-  // Why the schema is not there: a Warning on the comment, or the log message once per failure.
+  // A schema the user named (a "$schema=" comment or the `schemas` setting) that cannot be had
+  // is said on the document; the server's own guesses (Kubernetes, the catalog) only in the log.
+  using Source = schema::association::SchemaChoice::Source;
+  const bool from_comment = choice.source == Source::comment;
+  const bool user_chosen = from_comment || choice.source == Source::setting;
+  // Why the schema is not there: a Warning on the document, or the log message once per failure.
   auto failed = [&](const std::string& key, const std::string& reason) {
-    if (from_comment)
-      return Diagnostics{load_failure(snapshot, reason)};
+    if (user_chosen)
+      return Diagnostics{load_failure(snapshot, from_comment, reason)};
     bool log = false;
     downloads_.run([&](Downloads& d) {
       forget_old_failures(d.failed, now, failed_download_pause);

@@ -164,27 +164,28 @@ TEST(Responsiveness, ADownloadThatTimesOutIsSaidOnTheComment) {
   EXPECT_NE(message.find("timed out"), std::string::npos) << message;
 }
 
-// A schema from the settings: one log message per URL and failure, however many documents
-// and runs meet it; their diagnostics say nothing of it.
-TEST(Responsiveness, AFailedSchemaFromTheSettingsIsLoggedOncePerFailure) {
+// A schema from the settings that cannot be had: one download per URL and failure, however
+// many documents and runs meet it, and each document says so on its first line (no log message:
+// the user named the schema, as with a "$schema=" comment).
+TEST(Responsiveness, AFailedSchemaFromTheSettingsIsAskedOncePerFailureAndSaidOnEachDocument) {
   Session s(json{{"schemas", {{"http://schemas.test/gone.json", "/w/*.yaml"}}}});
   for (int i = 0; i < 3; ++i) {
     const std::string uri = "file:///w/s" + std::to_string(i) + ".yaml";
     s.client.notify("textDocument/didOpen", e2e::did_open(uri, "a: 1\n"));
     s.client.notify("textDocument/didChange", change(uri, 2, "a: 2\n"));
   }
-  s.client.request(9, "shutdown");
-  ASSERT_TRUE(s.client.response(9));
-  auto log =
-      s.client.wait_for([](const json& m) { return m.value("method", "") == "window/logMessage"; });
-  ASSERT_TRUE(log);
-  EXPECT_EQ((*log)["params"]["type"], 2);
-  EXPECT_EQ((*log)["params"]["message"], "Schema http://schemas.test/gone.json could not be "
-                                         "loaded: Fetch failed: HTTP status 404");
-  // A later run, after the failure: no second message.
+  for (int i = 0; i < 3; ++i) {
+    const std::string uri = "file:///w/s" + std::to_string(i) + ".yaml";
+    auto published = e2e::diagnostics_where(s.client, uri, e2e::has_code("schemaLoadFailed"));
+    ASSERT_TRUE(published) << uri;
+    ASSERT_EQ((*published)["diagnostics"].size(), 1u) << uri;
+    EXPECT_EQ((*published)["diagnostics"][0]["message"],
+              "Schema could not be loaded: Fetch failed: HTTP status 404");
+  }
+  // A later run, after the failure: said again at once, not asked again.
   s.client.notify("textDocument/didChange", change("file:///w/s0.yaml", 3, "a: 3\n"));
-  auto published = e2e::diagnostics_where(s.client, "file:///w/s0.yaml",
-                                          [](const json& p) { return p["diagnostics"].empty(); });
+  auto published =
+      e2e::diagnostics_where(s.client, "file:///w/s0.yaml", e2e::has_code("schemaLoadFailed"));
   ASSERT_TRUE(published);
   s.client.request(10, "shutdown");
   ASSERT_TRUE(s.client.response(10));

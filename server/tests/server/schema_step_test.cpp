@@ -125,6 +125,36 @@ TEST_F(SchemaStepTest, SettingsGlobsComeBeforeKubernetesDetection) {
   EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaRequired"}));
 }
 
+// A schema the user associated through the `schemas` setting that cannot be had is said on the
+// document's first line, as a "$schema=" comment's is on its own line; a Kubernetes guess that
+// fails stays out of the document.
+TEST_F(SchemaStepTest, ASettingsSchemaThatFailsIsSaidOnTheFirstLine) {
+  configure(json{{"schemaStore", false},
+                 {"httpProxy", http.origin()},
+                 {"schemas", {{"http://schemas.test/missing.json", "/w/set/*.yaml"}}}});
+  const std::string uri = "file:///w/set/a.yaml";
+  run(diagnose(uri, "# first line\nport: x\n"));
+  EXPECT_EQ(backend.get_document_schema(uri), "http://schemas.test/missing.json");
+  const auto stored = backend.get_diagnostics(uri);
+  ASSERT_TRUE(stored && stored->size() == 1);
+  const lsp_types::Diagnostic& d = stored->front();
+  EXPECT_EQ(d.code_text(), "schemaLoadFailed");
+  EXPECT_EQ(d.severity, lsp_types::DiagnosticSeverity::Warning);
+  EXPECT_EQ(d.message, "Schema could not be loaded: Fetch failed: HTTP status 404");
+  EXPECT_EQ(d.range, (lsp_types::Range{{0, 0}, {0, 12}}));
+
+  // The comment still wins over the setting, and its Warning stays on its own line.
+  run(diagnose(uri, "a: 1\n" + modeline("http://schemas.test/gone.json")));
+  ASSERT_TRUE(backend.get_diagnostics(uri) && backend.get_diagnostics(uri)->size() == 1);
+  EXPECT_EQ(backend.get_diagnostics(uri)->front().range, (lsp_types::Range{{1, 0}, {1, 61}}));
+
+  // Outside the glob, a Kubernetes resource: its schema cannot be had (https through the
+  // proxy), and nothing is said on the document.
+  const std::string pod = "file:///w/other/pod.yaml";
+  run(diagnose(pod, "apiVersion: v1\nkind: Pod\n"));
+  EXPECT_EQ(codes(pod), std::vector<std::string>{});
+}
+
 // Entries of the `schemas` setting are tried in the order of their URLs (the record keeps them
 // in a map), whatever order the editor sent them in.
 TEST_F(SchemaStepTest, SchemasEntriesAreTriedInUrlOrder) {

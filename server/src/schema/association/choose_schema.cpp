@@ -15,6 +15,7 @@ std::string uri_path(std::string_view uri) {
 SchemaChoice choose_schema(const document_store::Snapshot& snapshot, const ChoiceSettings& settings,
                            const SchemaStoreCatalog* catalog) {
   using Kind = SchemaChoice::Kind;
+  using Source = SchemaChoice::Source;
   // The document's own comment decides alone, even when its URL is later refused.
   if (const auto& comment = snapshot.modelines().schema_url) {
     if (yaml_parser::ascii::equals_ignoring_case(*comment, "none"))
@@ -25,18 +26,19 @@ SchemaChoice choose_schema(const document_store::Snapshot& snapshot, const Choic
   const std::string path = uri_path(snapshot.uri());
   for (const auto& association : settings.associations)
     if (glob_matches_inner(association.pattern, path))
-      return {Kind::Url, association.url};
+      return {Kind::Url, association.url, Source::setting};
 
   if (auto resource = detect_kubernetes_resource(snapshot.documents()))
     return {Kind::Url,
-            kubernetes_schema_url(resource->first, resource->second, settings.kubernetes_version)};
+            kubernetes_schema_url(resource->first, resource->second, settings.kubernetes_version),
+            Source::kubernetes};
 
   if (!settings.schema_store)
     return {Kind::None, {}};
   if (catalog == nullptr)
     return {Kind::NeedsCatalog, {}};
   if (auto url = match_schemastore(path, *catalog))
-    return {Kind::Url, std::move(*url)};
+    return {Kind::Url, std::move(*url), Source::catalog};
   return {Kind::None, {}};
 }
 

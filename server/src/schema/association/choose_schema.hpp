@@ -28,8 +28,12 @@ struct SchemaChoice {
     Url,          ///< `url`, as written where it was found (not yet checked or normalized)
     NeedsCatalog, ///< only the catalog can still match and the caller passed none
   };
+  /// Where a `Url` came from: the user named it (the document's comment, the `schemas` setting)
+  /// or the server guessed it (a Kubernetes resource, the catalog).
+  enum class Source { comment, setting, kubernetes, catalog };
   Kind kind = Kind::None;
   std::string url;
+  Source source = Source::comment;
   friend bool operator==(const SchemaChoice&, const SchemaChoice&) = default;
 };
 
