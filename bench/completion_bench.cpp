@@ -1,7 +1,8 @@
 // Completion on the 1 MiB Kubernetes-style manifest with a Kubernetes-like schema compiled in
 // memory (as the cache holds it): one request per iteration, at positions spread over the whole
 // text, so that late documents (every earlier one is passed over first) count as much as early
-// ones. Besides the mean, the counters report the median and the 95th percentile of one request.
+// ones, and on blank lines at several columns. Besides the mean, the counters report the median and
+// the 95th percentile of one request.
 #include "completion/complete.hpp"
 #include "document_store/snapshot.hpp"
 #include "lsp_types/position.hpp"
@@ -112,6 +113,45 @@ const Fixture& fixture() {
   return f;
 }
 
+// The same manifest with a line of six spaces after each of 1000 lines spread evenly, and the
+// cursor at columns 0, 2, 4 and 6 of each: where the column decides the place (some of these
+// lines fall inside folded scalars, where the scalar's text holds them).
+const Fixture& blank_lines_fixture() {
+  static const Fixture f = [] {
+    Fixture out;
+    out.schema = fixture().schema;
+    const std::string manifest = bench_inputs::kubernetes_manifests(1 << 20);
+    const auto line_count =
+        static_cast<std::uint32_t>(std::count(manifest.begin(), manifest.end(), '\n') + 1);
+    std::string text;
+    text.reserve(manifest.size() + 8 * 1000);
+    std::vector<std::uint32_t> blank_starts;
+    std::uint32_t line = 0;
+    std::uint32_t next_pick = 0;
+    std::size_t at = 0;
+    while (at < manifest.size()) {
+      const auto end = manifest.find('\n', at);
+      const auto stop = end == std::string::npos ? manifest.size() : end + 1;
+      text.append(manifest, at, stop - at);
+      at = stop;
+      if (next_pick < 1000 &&
+          line == static_cast<std::uint32_t>(std::uint64_t(next_pick) * line_count / 1000)) {
+        blank_starts.push_back(static_cast<std::uint32_t>(text.size()));
+        text += "      \n";
+        ++next_pick;
+      }
+      ++line;
+    }
+    out.snapshot = document_store::Snapshot::build("file:///bench.yaml", 1, std::move(text),
+                                                   yaml_parser::ColumnUnit::Utf16CodeUnits);
+    for (const auto start : blank_starts)
+      for (const std::uint32_t column : {0u, 2u, 4u, 6u})
+        out.offsets.push_back(start + column);
+    return out;
+  }();
+  return f;
+}
+
 void report_percentiles(benchmark::State& state, std::vector<double>& ms) {
   if (ms.empty())
     return;
@@ -121,8 +161,7 @@ void report_percentiles(benchmark::State& state, std::vector<double>& ms) {
   state.counters["max_ms"] = ms.back();
 }
 
-void run(benchmark::State& state, const schema::JsonSchema* schema) {
-  const auto& f = fixture();
+void run(benchmark::State& state, const Fixture& f, const schema::JsonSchema* schema) {
   if (!f.schema) {
     state.SkipWithError("the schema did not compile");
     return;
@@ -151,11 +190,20 @@ void run(benchmark::State& state, const schema::JsonSchema* schema) {
 }
 
 void BM_CompletionManifest1MiBWithSchema(benchmark::State& state) {
-  run(state, fixture().schema.get());
+  run(state, fixture(), fixture().schema.get());
 }
 BENCHMARK(BM_CompletionManifest1MiBWithSchema)->Unit(benchmark::kMicrosecond)->Iterations(4000);
 
-void BM_CompletionManifest1MiBWithoutSchema(benchmark::State& state) { run(state, nullptr); }
+void BM_CompletionManifest1MiBWithoutSchema(benchmark::State& state) {
+  run(state, fixture(), nullptr);
+}
 BENCHMARK(BM_CompletionManifest1MiBWithoutSchema)->Unit(benchmark::kMicrosecond)->Iterations(4000);
+
+void BM_CompletionManifest1MiBBlankLinesWithSchema(benchmark::State& state) {
+  run(state, blank_lines_fixture(), blank_lines_fixture().schema.get());
+}
+BENCHMARK(BM_CompletionManifest1MiBBlankLinesWithSchema)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(4000);
 
 } // namespace
