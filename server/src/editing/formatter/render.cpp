@@ -640,7 +640,8 @@ Doc Builder::scalar(const Node& n, Place place) {
     if (v.empty()) {
       body = "";
     } else if (!tag.empty() || is_str) {
-      if (plain_ok() && !(single_for_strings && tag.empty()))
+      // A plain string stays plain whatever the version: it reads as it did.
+      if (scans && !(single_for_strings && tag.empty()))
         body = std::string(v);
       else
         body = quoted(options_.single_quote);
@@ -653,7 +654,10 @@ Doc Builder::scalar(const Node& n, Place place) {
     break;
   case Kind::SingleQuoted:
   case Kind::DoubleQuoted:
-    if (!v.empty() && plain_ok() && !options_.preserve_quotes)
+    // Quotes go only where every common reader (YAML 1.1 and libyaml-family ones too) reads
+    // the plain text as this same string.
+    if (!v.empty() && plain_ok() && scalar_render::quotes_may_go(v, place) &&
+        !options_.preserve_quotes)
       body = single_for_strings ? quoted(true) : std::string(v);
     else
       body = quoted(s.style.kind == Kind::SingleQuoted);

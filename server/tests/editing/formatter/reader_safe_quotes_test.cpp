@@ -3,9 +3,6 @@
 // readers (a plain scalar that starts with an indicator), whatever version the file is meant for.
 // Lines from real compose files, workflows, manifests and playbooks, then the rule the lint
 // makes checkable: formatting a text the lint finds clean of YAML 1.1 warnings keeps it clean.
-// Both are switched off (DISABLED_) until the scalar writer in render.cpp asks
-// `scalar_render::quotes_may_go` before it drops quotes and keeps plain strings plain under
-// YAML 1.1; run them with --gtest_also_run_disabled_tests.
 #include "editing/formatter/format_yaml.hpp"
 
 #include "document_store/parse_yaml.hpp"
@@ -35,7 +32,7 @@ YamlFormatOptions with_version(YamlVersion version) {
   return options;
 }
 
-TEST(ReaderSafeQuotes, DISABLED_KeptWhereAReaderWouldSeeOtherData) {
+TEST(ReaderSafeQuotes, KeptWhereAReaderWouldSeeOtherData) {
   struct Row {
     const char* input;
     const char* expected;
@@ -99,7 +96,7 @@ void expect_stays_clean(const std::string& name, std::string_view text) {
   }
 }
 
-TEST(ReaderSafeQuotes, DISABLED_LintCleanTextsStayClean) {
+TEST(ReaderSafeQuotes, LintCleanTextsStayClean) {
   const std::pair<const char*, const char*> fixtures[] = {
       {"compose", "services:\n  minio:\n    image: \"minio/minio\"\n    restart: \"no\"\n"
                   "    command: [minio, server, \"/data\", \"--console-address\", \":9001\"]\n"
