@@ -209,11 +209,13 @@ std::vector<LineEdit> format_on_type(const LineIndex& text,
                                      std::string_view ch, std::uint32_t tab_size) {
   if (ch != "\n" || line == 0 || line >= text.line_count())
     return {};
-  // Only blanks before the cursor are the editor's indentation; anything else is the user's
-  // text, which an indentation edit must never delete.
+  // Only spaces before the cursor are the editor's indentation; anything else is the user's
+  // text, which an indentation edit must never delete (a tab too: it may separate the parts of
+  // a flow collection or of a scalar's continuation, where YAML allows it).
   const std::uint32_t line_start = text.line_start(line);
   const std::uint32_t cursor = text.offset_at(line, character);
-  if (!blank(text.source().substr(line_start, cursor - line_start)))
+  if (text.source().substr(line_start, cursor - line_start).find_first_not_of(' ') !=
+      std::string_view::npos)
     return {};
   const std::uint32_t unit = tab_size == 0 ? 2 : std::min(tab_size, max_unit);
   auto edit = [&](std::uint32_t indent) {

@@ -1,7 +1,7 @@
 // The indentation of the line the editor just opened with Enter, worked out from the node tree:
 // the new line goes where the structure around the line above it continues (one unit deeper
 // after a key whose value starts later, at the sequence's column after an item, at the content's
-// column inside a block scalar, ...). Only the blanks before the cursor are ever replaced: a line
+// column inside a block scalar, ...). Only the spaces before the cursor are ever replaced: a line
 // that holds other text there is left alone.
 #pragma once
 
@@ -31,7 +31,7 @@ struct LineEdit {
 inline constexpr std::uint32_t max_unit = 16;
 
 /// The edit that indents the cursor's line after Enter was pressed (`ch` is "\n", `line` > 0):
-/// the blanks before the cursor on that line become the indentation of the line after `line - 1`
+/// the spaces before the cursor on that line become the indentation of the line after `line - 1`
 /// (1-based `line`) as `node_indent` finds it in the first document that answers; when that line
 /// is blank and no node answers, the indentation of the innermost block the cursor stands in.
 /// `text` is the text the documents were loaded from, counting characters in the editor's unit

@@ -101,15 +101,16 @@ TEST(OnTypeFormatting, LaterDocumentsAnswerForTheirLines) {
   EXPECT_EQ(indent_after_enter("a: 1\n---\nb:\n^\n  c: 1\n", 2), "[  ]");
 }
 
-// The edit replaces what stands before the cursor: only blanks may go. A request whose line holds
+// The edit replaces what stands before the cursor: only spaces may go. A request whose line holds
 // the user's text there (a late request, a cursor moved on) is answered with no edit.
 TEST(OnTypeFormatting, ReplacesOnlyBlanksBeforeTheCursor) {
   EXPECT_EQ(indent_after_enter("a: 1\nb: he^llo world\n", 2), "<none>");
   EXPECT_EQ(indent_after_enter("parent:\n  x^\n  a: 1\n", 2), "<none>");
   EXPECT_EQ(indent_after_enter("parent:\n  # c^\n  a: 1\n", 2), "<none>");
-  // Tabs the editor put there are blanks too (and go: YAML indents with spaces only); text after
-  // the cursor stays.
-  EXPECT_EQ(indent_after_enter("parent:\n\t^\n  a: 1\n", 2), "[  ]");
+  // A tab may be separation inside a flow collection or a scalar's continuation: it stays.
+  EXPECT_EQ(indent_after_enter("parent:\n\t^\n  a: 1\n", 2), "<none>");
+  EXPECT_EQ(indent_after_enter("a: [x,\n\t^y]\n", 2), "<none>");
+  // Text after the cursor stays where it is, outside the edit.
   EXPECT_EQ(indent_after_enter("parent:\n ^a: 1\n", 2), "[  ]");
 }
 
