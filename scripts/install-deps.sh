@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config ccache ca-certificates python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libasio-dev libcurl4-openssl-dev libre2-dev
+  nlohmann-json3-dev libasio-dev libcurl4-openssl-dev libre2-dev libpcre2-dev
   libeditorconfig-dev libidn2-dev libunistring-dev libyaml-dev
   clang libclang-rt-dev clang-format
 )

@@ -55,6 +55,58 @@ TEST(CompositionTest, AnyOf) {
   });
 }
 
+// A pattern that cannot be evaluated (it compiles in neither engine, or reaches the backtracking
+// engine's match limit on the value) leaves its branch undecided: the Warning decides nothing.
+// Only trial branches are shown here, whose diagnostics are not published.
+TEST(CompositionTest, UndecidedBranchesDecideNothing) {
+  const std::string never = R"({"pattern":"(?<=a+)b"})"; // compiles in neither engine
+  const std::string runaway = R"({"pattern":"^(?!b)(a+)+$"})";
+  const std::string trap = std::string(30, 'a') + "b";
+  run_cases({
+      // The fault: every .pre-commit-config.yaml's "repo" failed this anyOf branch.
+      {"a lookahead decides its anyOf branch",
+       "https://github.com/x/y",
+       R"j({"anyOf":[{"pattern":"^(?!(?:meta|local)$).*$"},{"const":"meta"},{"const":"local"}]})j",
+       {}},
+      {"a lookahead still rejects",
+       "metal",
+       R"j({"anyOf":[{"pattern":"^(?!(?:meta|local)$)x"},{"const":"meta"}]})j",
+       {{"schemaType", 1, 0, 0, 0, 5,
+         "Value at <root> does not match any of the 2 allowed schemas (anyOf)"}}},
+      {"anyOf: an undecided branch is no failure", "a", R"({"anyOf":[)" + never + "]}", {}},
+      {"anyOf: nor at the match limit", trap, R"({"anyOf":[)" + runaway + "]}", {}},
+      {"oneOf: undecided and failing, no summary",
+       "a",
+       R"({"oneOf":[)" + never + R"(,{"type":"integer"}]})",
+       {}},
+      {"oneOf: undecided beside one passing is not 'several'",
+       "a",
+       R"({"oneOf":[)" + never + R"(,{"type":"string"}]})",
+       {}},
+      {"oneOf: two passing still report",
+       "a",
+       R"({"oneOf":[)" + never + R"(,{"type":"string"},{"minLength":1}]})",
+       {{"schemaType", 1, 0, 0, 0, 1,
+         "Value at <root> matches 2 of the 3 oneOf schemas (expected exactly 1)"}}},
+      {"not: an undecided schema is not matched", "a", R"({"not":)" + never + "}", {}},
+      {"not: nor at the match limit", trap, R"({"not":)" + runaway + "}", {}},
+      {"if: undecided applies neither then nor else",
+       "a",
+       R"({"if":)" + never + R"(,"then":{"type":"integer"},"else":{"type":"boolean"}})",
+       {}},
+      {"the Warning stays where the pattern applies directly",
+       "a",
+       never,
+       {{"schemaPatternLimit", 2, 0, 0, 0, 1,
+         "Pattern at <root> could not be compiled and was not validated"}}},
+      {"a failure beside the Warning still fails the branch",
+       "a",
+       R"({"anyOf":[{"pattern":"(?<=a+)b","type":"integer"}]})",
+       {{"schemaType", 1, 0, 0, 0, 1,
+         "Value at <root> does not match any of the 1 allowed schemas (anyOf)"}}},
+  });
+}
+
 TEST(CompositionTest, OneOf) {
   run_cases({
       {"both accept",
@@ -131,7 +183,7 @@ TEST(CompositionTest, EvaluatedProperties) {
   using schema_validation::support::collect_evaluated_properties;
   const auto s = compile_schema_text(R"j({
     "properties": {"a": {}},
-    "patternProperties": {"^x-": {}, "(?=b)": {}},
+    "patternProperties": {"^x-": {}, "(?<=b+)": {}, "(?=c)": {}},
     "additionalProperties": {},
     "anyOf": [{"properties": {"inany": {"type": "string"}}}],
     "if": {"properties": {"inif": {}}},
@@ -148,6 +200,7 @@ TEST(CompositionTest, EvaluatedProperties) {
   EXPECT_FALSE(collect_evaluated_properties(*s, "inif"));
   EXPECT_FALSE(collect_evaluated_properties(*s, "indep"));
   EXPECT_FALSE(collect_evaluated_properties(*s, "b"));     // the pattern does not compile
+  EXPECT_TRUE(collect_evaluated_properties(*s, "c"));      // a lookahead compiles
   EXPECT_FALSE(collect_evaluated_properties(*s, "other")); // additionalProperties is not looked at
 }
 

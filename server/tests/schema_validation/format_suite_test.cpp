@@ -93,19 +93,17 @@ const std::set<std::pair<std::string, std::string>>& known_disagreements() {
       {"idn-hostname", "example\xEF\xBD\xA1"},
       // ipv6: the suite says invalid. Everything from the first "%" (a zone) is ignored.
       {"ipv6", "fe80::a%eth1"},
-      // regex: the suite says invalid. Whatever the regular-expression engine compiles is
-      // accepted, whether ECMA 262 has it or not.
+      // regex: the suite says invalid. Whatever one of the two regular-expression engines
+      // compiles is accepted, whether ECMA 262 has it or not.
       {"regex", "\\a"},
       {"regex", "(?P<name>x)"},
+      {"regex", "(?P<n>a)(?P=n)"},
+      {"regex", "(?#comment)a"},
       {"regex", "(?i)abc"},
       {"regex", "(?ims)abc"},
-      // regex: the suite says valid. Whatever the regular-expression engine refuses is rejected:
-      // named backreferences, lookbehind, empty classes, control escapes.
-      {"regex", "(?<n>a)\\k<n>"},
+      // regex: the suite says valid. Whatever both engines refuse is rejected: a lookbehind of
+      // varying length.
       {"regex", "(?<=a+)b"},
-      {"regex", "[]"},
-      {"regex", "[^]"},
-      {"regex", "\\cA"},
       // relative-json-pointer: the suite says invalid. Leading zeros are allowed in the leading
       // number.
       {"relative-json-pointer", "01/a"},

@@ -457,10 +457,12 @@ TEST(Formats, Regex) {
                      {"([abc])+\\s+$", true},
                      {"", true},
                      {"^(abc]", false},
-                     {"(?=a)b", false},  // lookahead
-                     {"(a)\\1", false},  // backreference
-                     {"(?<!a)b", false}, // lookbehind
-                     {"a{1001}", false}, // repeat count over 1000
+                     // what RE2 refuses and the backtracking engine compiles
+                     {"(?=a)b", true},    // lookahead
+                     {"(a)\\1", true},    // backreference
+                     {"(?<!a)b", true},   // lookbehind
+                     {"a{1001}", true},   // repeat count over RE2's 1000
+                     {"(?<!a+)b", false}, // a lookbehind of varying length: neither
                      {std::string(1024, 'a'), true},
                      {std::string(1025, 'a'), false}, // rejected without compiling
                      {"\xC3\x28", false},             // invalid UTF-8

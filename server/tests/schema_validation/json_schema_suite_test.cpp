@@ -300,9 +300,10 @@ const std::vector<Category>& categories() {
              return false;
          return true;
        }},
-      // Patterns go to the regular-expression engine in its own syntax (after rewriting
-      // "\u" escapes and named groups); what it refuses, such as "\p{Letter}", is reported as
-      // not compiled and validates nothing.
+      // Patterns go to RE2, or where it refuses them to PCRE2, in their own syntax (after
+      // rewriting "\u" escapes, Unicode property names and named groups); what both refuse,
+      // such as a lookbehind of varying length, is reported as not compiled and validates
+      // nothing. (No instance of the suite's files read here is left in this category.)
       {"pattern-refused-by-regex-engine",
        [](const Disagreement& d) {
          return we_say(d, "could not be compiled and was not validated");

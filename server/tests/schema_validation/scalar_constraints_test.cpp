@@ -113,9 +113,21 @@ TEST(ScalarConstraintsTest, StringKeywords) {
        {{"schemaPattern", 1, 0, 0, 2, 0, "Value at <root> does not match pattern: ^x"}}},
       {"pattern that does not compile",
        "a",
-       R"j({"pattern":"(?=a)"})j",
+       R"j({"pattern":"(?<=a+)b"})j",
        {warning("schemaPatternLimit", 1,
                 "Pattern at <root> could not be compiled and was not validated")}},
+      {"lookahead accepts", "https://x", R"j({"pattern":"^(?!(?:meta|local)$).*$"})j", {}},
+      {"lookahead rejects",
+       "meta",
+       R"j({"pattern":"^(?!(?:meta|local)$).*$"})j",
+       {error("schemaPattern", 4,
+              "Value at <root> does not match pattern: ^(?!(?:meta|local)$).*$")}},
+      {"backreference", "abca", R"j({"pattern":"^(\\w).*\\1$"})j", {}},
+      {"a runaway pattern stops at its match limit",
+       std::string(30, 'a') + "b",
+       R"j({"pattern":"^(?!b)(a+)+$"})j",
+       {warning("schemaPatternLimit", 31,
+                "Pattern at <root> reached its match limit and was not validated")}},
       {"too long",
        "a",
        R"({"pattern":")" + long_pattern + R"("})",
@@ -146,7 +158,7 @@ TEST(ScalarConstraintsTest, StringKeywords) {
 
 TEST(ScalarConstraintsTest, RepeatedCompileFailureWarnsEachTime) {
   const auto diagnostics =
-      kavex_test::validate_text("[a, b]", R"j({"items":{"pattern":"(a)\\1"}})j");
+      kavex_test::validate_text("[a, b]", R"j({"items":{"pattern":"(?<=a+)b"}})j");
   ASSERT_EQ(diagnostics.size(), 2u);
   EXPECT_EQ(diagnostics[0].code_text(), "schemaPatternLimit");
   EXPECT_EQ(diagnostics[1].code_text(), "schemaPatternLimit");

@@ -1,6 +1,9 @@
 // allOf, anyOf, oneOf, not and if/then/else over one node. anyOf, oneOf, not and "if" try their
 // branches in scratch contexts whose diagnostics are only counted: a branch passes when it
-// produced none, Warnings included, except the YAML 1.1 advisory Warnings.
+// produced none, Warnings included, except the YAML 1.1 advisory Warnings. A branch whose only
+// trouble is a pattern that could not be evaluated is undecided and decides nothing: it keeps
+// anyOf and oneOf from reporting no match, but counts for no "matches several", no "not" and
+// neither "then" nor "else".
 #include <string>
 #include <vector>
 
@@ -14,19 +17,22 @@ using lsp_types::DiagnosticSeverity;
 
 namespace {
 
-bool passes(const yaml_parser::Node& node, const schema::JsonSchema& branch, const Path& path,
-            const ValidationContext& context, std::uint32_t depth) {
+using support::BranchOutcome;
+
+BranchOutcome outcome(const yaml_parser::Node& node, const schema::JsonSchema& branch,
+                      const Path& path, const ValidationContext& context, std::uint32_t depth) {
   std::vector<lsp_types::Diagnostic> scratch_list;
   ValidationContext scratch = support::make_scratch_context(context, scratch_list);
   validate_node(node, branch, path, scratch, depth + 1);
-  return !support::fails_branch(scratch_list);
+  return support::branch_outcome(scratch_list);
 }
 
 // A null branch cannot come out of the compiler; should one appear it accepts everything, like
 // the all-absent schema.
-bool branch_passes(const yaml_parser::Node& node, const schema::SchemaPtr& branch, const Path& path,
-                   const ValidationContext& context, std::uint32_t depth) {
-  return branch == nullptr || passes(node, *branch, path, context, depth);
+BranchOutcome branch_outcome(const yaml_parser::Node& node, const schema::SchemaPtr& branch,
+                             const Path& path, const ValidationContext& context,
+                             std::uint32_t depth) {
+  return branch == nullptr ? BranchOutcome::passes : outcome(node, *branch, path, context, depth);
 }
 
 } // namespace
@@ -58,7 +64,7 @@ void validate_composition(const yaml_parser::Node& node, const schema::JsonSchem
     const std::size_t n = list.size();
     bool satisfied = false;
     for (std::size_t i = 0; i < n && !satisfied; ++i)
-      satisfied = branch_passes(node, list[i], path, context, depth);
+      satisfied = branch_outcome(node, list[i], path, context, depth) != BranchOutcome::fails;
     if (!satisfied)
       report(lsp_types::codes::schema_type.data(),
              "Value at " + support::format_path(path) + " does not match any of the " +
@@ -69,10 +75,13 @@ void validate_composition(const yaml_parser::Node& node, const schema::JsonSchem
     const auto& list = *schema.one_of;
     const std::size_t n = list.size();
     std::size_t passing = 0;
-    for (std::size_t i = 0; i < n; ++i)
-      if (branch_passes(node, list[i], path, context, depth))
-        ++passing;
-    if (passing == 0)
+    std::size_t undecided = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const BranchOutcome result = branch_outcome(node, list[i], path, context, depth);
+      passing += result == BranchOutcome::passes ? 1 : 0;
+      undecided += result == BranchOutcome::undecided ? 1 : 0;
+    }
+    if (passing == 0 && undecided == 0)
       report(lsp_types::codes::schema_type.data(), "Value at " + support::format_path(path) +
                                                        " does not match any of the " +
                                                        std::to_string(n) + " oneOf schemas");
@@ -82,13 +91,16 @@ void validate_composition(const yaml_parser::Node& node, const schema::JsonSchem
                  " of the " + std::to_string(n) + " oneOf schemas (expected exactly 1)");
   }
 
-  if (schema.not_schema && passes(node, *schema.not_schema, path, context, depth))
+  if (schema.not_schema &&
+      outcome(node, *schema.not_schema, path, context, depth) == BranchOutcome::passes)
     report(lsp_types::codes::schema_not.data(), "Value at " + support::format_path(path) +
                                                     " must not match the schema defined in 'not'");
 
   if (schema.if_schema) {
-    const bool then_branch = passes(node, *schema.if_schema, path, context, depth);
-    const schema::SchemaPtr& chosen = then_branch ? schema.then_schema : schema.else_schema;
+    const BranchOutcome condition = outcome(node, *schema.if_schema, path, context, depth);
+    const schema::SchemaPtr& chosen = condition == BranchOutcome::passes  ? schema.then_schema
+                                      : condition == BranchOutcome::fails ? schema.else_schema
+                                                                          : nullptr;
     if (chosen)
       validate_node(node, *chosen, path, context, depth + 1);
   }

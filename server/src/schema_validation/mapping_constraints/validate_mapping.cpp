@@ -70,8 +70,8 @@ void check_required(const Entries& entries, Span span, const schema::JsonSchema&
 }
 
 // Applies patternProperties to one key; true when at least one pattern matched it. Patterns
-// that are too long or do not compile never match and are reported on the value, for every
-// key that gets here.
+// that are too long, do not compile or reach their match limit on the key never match and are
+// reported on the value, for every key that gets here.
 bool apply_patterns(std::string_view key, const Node& value, const schema::JsonSchema& schema,
                     ChildPath& child, ValidationContext& context, std::uint32_t depth,
                     Reporter& report) {
@@ -93,7 +93,14 @@ bool apply_patterns(std::string_view key, const Node& value, const schema::JsonS
                          " could not be compiled and was not validated");
       continue;
     }
-    if (!regex->search(key))
+    const support::SearchResult found = regex->search(key);
+    if (found == support::SearchResult::undecided) {
+      report.warning(value.loc(), std::string(lsp_types::codes::schema_pattern_limit),
+                     "Pattern at " + report.path_text() +
+                         " reached its match limit and was not validated");
+      continue;
+    }
+    if (found == support::SearchResult::no_match)
       continue;
     matched = true;
     if (sub_schema)

@@ -53,7 +53,10 @@ void check_strings(const Node& node, std::string_view s, const schema::JsonSchem
     } else if (const auto regex = support::get_regex(pattern); !regex) {
       report(DiagnosticSeverity::Warning, lsp_types::codes::schema_pattern_limit.data(),
              "Pattern at " + report.where() + " could not be compiled and was not validated");
-    } else if (!regex->search(s)) {
+    } else if (const auto found = regex->search(s); found == support::SearchResult::undecided) {
+      report(DiagnosticSeverity::Warning, lsp_types::codes::schema_pattern_limit.data(),
+             "Pattern at " + report.where() + " reached its match limit and was not validated");
+    } else if (found == support::SearchResult::no_match) {
       report(DiagnosticSeverity::Error, lsp_types::codes::schema_pattern.data(),
              "Value at " + report.where() + " does not match pattern: " + pattern);
     }

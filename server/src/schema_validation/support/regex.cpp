@@ -1,4 +1,5 @@
-// Compiling a schema pattern with RE2 and searching with it.
+// Compiling a schema pattern with RE2, or with the backtracking engine where RE2 refuses it, and
+// searching with it.
 //
 // The compiled-size limit: RE2 counts a program in instructions (`ProgramSize()`), each stored
 // in 8 bytes, and gives the forward program two thirds of `max_mem` (minus a small fixed header).
@@ -13,6 +14,7 @@
 #include <re2/re2.h>
 
 #include "schema_validation/support/limits.hpp"
+#include "schema_validation/support/regex_backtracking.hpp"
 #include "schema_validation/support/regex_rewrite.hpp"
 
 namespace schema_validation::support {
@@ -22,11 +24,17 @@ constexpr std::size_t kBytesPerInstruction = 8;
 
 } // namespace
 
-bool Regex::search(std::string_view text) const {
-  return re_ != nullptr && RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), *re_);
+SearchResult Regex::search(std::string_view text) const {
+  if (code_ != nullptr)
+    return search_backtracking(*code_, text);
+  if (re_ != nullptr && RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), *re_))
+    return SearchResult::match;
+  return SearchResult::no_match;
 }
 
 std::size_t Regex::program_bytes() const {
+  if (code_ != nullptr)
+    return backtracking_program_bytes(*code_);
   return re_ == nullptr ? 0 : static_cast<std::size_t>(re_->ProgramSize()) * kBytesPerInstruction;
 }
 
@@ -38,14 +46,13 @@ std::optional<Regex> compile_regex(std::string_view pattern) {
   options.set_log_errors(false);
   options.set_max_mem(static_cast<int64_t>(kRegexMaxMem));
   auto re = std::make_shared<const RE2>(re2::StringPiece(source.data(), source.size()), options);
-  if (!re->ok()) {
-    return std::nullopt;
+  if (re->ok()) {
+    Regex result(std::move(re));
+    if (result.program_bytes() <= kMaxProgramBytes)
+      return result;
   }
-  Regex result(std::move(re));
-  if (result.program_bytes() > kMaxProgramBytes) {
-    return std::nullopt;
-  }
-  return result;
+  // RE2 refused it (a construct it lacks, or its size): ECMA-262 may still read it.
+  return compile_backtracking(source);
 }
 
 } // namespace schema_validation::support

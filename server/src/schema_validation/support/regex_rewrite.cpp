@@ -1,8 +1,85 @@
 #include "schema_validation/support/regex_rewrite.hpp"
 #include "yaml_parser/ascii.hpp"
 
+#include <array>
+#include <utility>
+
 namespace schema_validation::support {
 namespace {
+
+// ECMA-262's long names of the general categories (and its two aliases "LC", "digit", "punct",
+// "cntrl" and "Combining_Mark") with the short names both engines read. "Cased_Letter" becomes
+// PCRE2's "L&" and "Unassigned" "Cn", which RE2 lacks: those patterns go to the backtracking
+// engine.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 43> kCategoryNames{{
+    {"Cased_Letter", "L&"},
+    {"Close_Punctuation", "Pe"},
+    {"Combining_Mark", "M"},
+    {"Connector_Punctuation", "Pc"},
+    {"Control", "Cc"},
+    {"Currency_Symbol", "Sc"},
+    {"Dash_Punctuation", "Pd"},
+    {"Decimal_Number", "Nd"},
+    {"Enclosing_Mark", "Me"},
+    {"Final_Punctuation", "Pf"},
+    {"Format", "Cf"},
+    {"Initial_Punctuation", "Pi"},
+    {"LC", "L&"},
+    {"Letter", "L"},
+    {"Letter_Number", "Nl"},
+    {"Line_Separator", "Zl"},
+    {"Lowercase_Letter", "Ll"},
+    {"Mark", "M"},
+    {"Math_Symbol", "Sm"},
+    {"Modifier_Letter", "Lm"},
+    {"Modifier_Symbol", "Sk"},
+    {"Nonspacing_Mark", "Mn"},
+    {"Number", "N"},
+    {"Open_Punctuation", "Ps"},
+    {"Other", "C"},
+    {"Other_Letter", "Lo"},
+    {"Other_Number", "No"},
+    {"Other_Punctuation", "Po"},
+    {"Other_Symbol", "So"},
+    {"Paragraph_Separator", "Zp"},
+    {"Private_Use", "Co"},
+    {"Punctuation", "P"},
+    {"Separator", "Z"},
+    {"Space_Separator", "Zs"},
+    {"Spacing_Mark", "Mc"},
+    {"Surrogate", "Cs"},
+    {"Symbol", "S"},
+    {"Titlecase_Letter", "Lt"},
+    {"Unassigned", "Cn"},
+    {"Uppercase_Letter", "Lu"},
+    {"cntrl", "Cc"},
+    {"digit", "Nd"},
+    {"punct", "P"},
+}};
+
+std::string_view short_category(std::string_view name) {
+  for (const auto& [long_name, short_name] : kCategoryNames)
+    if (long_name == name)
+      return short_name;
+  return name;
+}
+
+// The property name both engines read for the body of a "\p{...}" written for ECMA-262:
+// "Letter", "General_Category=Letter" and "gc=L" give "L", "Script=Greek" and "sc=Greek" give
+// "Greek". Anything else is kept as written (Script_Extensions and binary properties are left
+// for the engines to refuse).
+std::string_view property_name(std::string_view body) {
+  const std::size_t equals = body.find('=');
+  if (equals == std::string_view::npos)
+    return short_category(body);
+  const std::string_view key = body.substr(0, equals);
+  const std::string_view value = body.substr(equals + 1);
+  if (key == "General_Category" || key == "gc")
+    return short_category(value);
+  if (key == "Script" || key == "sc")
+    return value;
+  return body;
+}
 
 // The value of exactly `count` hex digits at `pos`, or -1.
 long read_hex(std::string_view s, std::size_t pos, std::size_t count) {
@@ -102,6 +179,23 @@ std::optional<std::string> rewrite_pattern(std::string_view pattern) {
         if (escape.length != 0) {
           append_hex_escape(replace(i, i + escape.length), escape.code_point);
           i += escape.length;
+          continue;
+        }
+      }
+      if ((next == 'p' || next == 'P') && i + 2 < pattern.size() && pattern[i + 2] == '{') {
+        const std::size_t close = pattern.find('}', i + 3);
+        if (close != std::string_view::npos) {
+          const std::string_view body = pattern.substr(i + 3, close - (i + 3));
+          const std::string_view name = property_name(body);
+          if (name != body) {
+            std::string& out = replace(i, close + 1);
+            out += '\\';
+            out += next;
+            out += '{';
+            out += name;
+            out += '}';
+          }
+          i = close + 1;
           continue;
         }
       }

@@ -200,12 +200,21 @@ std::optional<bool> equals_value(const yaml_parser::Node& node, const json::Valu
   return json::equal(*value, candidate);
 }
 
-bool fails_branch(const std::vector<lsp_types::Diagnostic>& diagnostics) {
-  return std::any_of(diagnostics.begin(), diagnostics.end(), [](const lsp_types::Diagnostic& d) {
+BranchOutcome branch_outcome(const std::vector<lsp_types::Diagnostic>& diagnostics) {
+  bool undecided = false;
+  for (const lsp_types::Diagnostic& d : diagnostics) {
     const std::string_view code = d.code_text();
-    return code != lsp_types::codes::schema_yaml11_boolean &&
-           code != lsp_types::codes::schema_yaml11_octal;
-  });
+    if (code == lsp_types::codes::schema_pattern_limit)
+      undecided = true;
+    else if (code != lsp_types::codes::schema_yaml11_boolean &&
+             code != lsp_types::codes::schema_yaml11_octal)
+      return BranchOutcome::fails;
+  }
+  return undecided ? BranchOutcome::undecided : BranchOutcome::passes;
+}
+
+bool fails_branch(const std::vector<lsp_types::Diagnostic>& diagnostics) {
+  return branch_outcome(diagnostics) == BranchOutcome::fails;
 }
 
 ValidationContext make_scratch_context(const ValidationContext& context,
@@ -290,7 +299,7 @@ bool collect_evaluated_properties(const schema::JsonSchema& schema, std::string_
         if (pattern.size() > kMaxPatternBytes)
           continue;
         const auto regex = get_regex(pattern);
-        if (regex && regex->search(key))
+        if (regex && regex->search(key) == SearchResult::match)
           return true;
       }
     }

@@ -77,9 +77,15 @@ std::uint64_t collect_evaluated_item_count(const schema::JsonSchema& schema);
 /// recursively. Structural: whether those sub-schemas validate does not matter.
 bool collect_evaluated_properties(const schema::JsonSchema& schema, std::string_view key);
 
-/// Whether a trial validation that produced `diagnostics` failed its branch: any diagnostic
-/// counts except the two YAML 1.1 advisory Warnings ("schemaYaml11Boolean",
-/// "schemaYaml11Octal"), which say how other tools read the value, not that it is wrong here.
+/// How a trial validation that produced `diagnostics` ends for its branch: it fails on any
+/// diagnostic except the two YAML 1.1 advisory Warnings ("schemaYaml11Boolean",
+/// "schemaYaml11Octal"), which say how other tools read the value, not that it is wrong here, and
+/// the "schemaPatternLimit" Warnings of patterns that could not be evaluated; with none of those
+/// failures but such a Warning it is undecided: the branch may or may not hold.
+enum class BranchOutcome { passes, fails, undecided };
+BranchOutcome branch_outcome(const std::vector<lsp_types::Diagnostic>& diagnostics);
+
+/// `branch_outcome(diagnostics) == BranchOutcome::fails`.
 bool fails_branch(const std::vector<lsp_types::Diagnostic>& diagnostics);
 
 /// Schema applications a document of `node`'s size may take: 1000 per node, at least
