@@ -2,6 +2,7 @@
 // loading, layout, printing and the three checks of the result (a second load, the comment
 // comparison and a second layout). The comment-heavy input measures comment placement.
 #include "editing/formatter/format_yaml.hpp"
+#include "editing/formatter/range_edit.hpp"
 #include "editing/formatter/render.hpp"
 #include "editing/formatter/same_data.hpp"
 #include "editing/formatter/source_comments.hpp"
@@ -11,6 +12,11 @@
 
 #include "inputs.hpp"
 
+#include <malloc.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <string>
 
 namespace {
@@ -87,3 +93,101 @@ void BM_FormatManifestParts(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FormatManifestParts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+/// A manifest of `mib` MiB and its loaded tree, built once per size.
+struct Loaded {
+  std::string text;
+  std::vector<yaml_parser::Document> documents;
+};
+const Loaded& manifest(std::size_t mib) {
+  static std::map<std::size_t, Loaded> cache;
+  auto it = cache.find(mib);
+  if (it == cache.end()) {
+    Loaded l;
+    l.text = bench_inputs::kubernetes_manifests(mib << 20);
+    l.documents = std::move(*yaml_parser::loader::load(l.text));
+    it = cache.emplace(mib, std::move(l)).first;
+  }
+  return it->second;
+}
+
+} // namespace
+
+// What the formatting handler does: the stored tree formatted with every guarantee checked, at
+// 1 to 10 MiB (the time per MiB should stay flat).
+void BM_FormatLoadedManifest(benchmark::State& state) {
+  const Loaded& m = manifest(static_cast<std::size_t>(state.range(0)));
+  const editing::formatter::YamlFormatOptions options;
+  std::size_t out_bytes = 0;
+  for (auto _ : state) {
+    std::string out = editing::formatter::format_yaml(m.text, m.documents, options);
+    out_bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * m.text.size()));
+  state.counters["changed"] = static_cast<double>(out_bytes != m.text.size() ? 1 : 0);
+  state.counters["ms_per_MiB"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FormatLoadedManifest)->Arg(1)->Arg(2)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// Range formatting of three lines in the middle of a 1 MiB manifest, from its stored tree.
+void BM_FormatRangeOf1MiB(benchmark::State& state) {
+  const Loaded& m = manifest(1);
+  const editing::formatter::YamlFormatOptions options;
+  const std::uint32_t middle = m.documents.front().line_index().line_count() / 2;
+  bool answered = false;
+  for (auto _ : state) {
+    auto edit = editing::formatter::format_range(m.text, m.documents, options, middle, middle + 2);
+    answered = edit.has_value();
+    benchmark::DoNotOptimize(edit);
+  }
+  state.counters["answered"] = answered ? 1 : 0;
+}
+BENCHMARK(BM_FormatRangeOf1MiB)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+double status_mib(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0)
+      return std::stod(line.substr(std::string_view(field).size())) / 1024.0;
+  return 0;
+}
+
+} // namespace
+
+// The peak resident memory of one formatting of a 10 MiB manifest from its stored tree, as a
+// multiple of the memory at rest (the text and its tree, as the server holds them). The peak
+// is reset through /proc/self/clear_refs before the request.
+void BM_FormatPeakMemory10MiB(benchmark::State& state) {
+  const Loaded& m = manifest(10);
+  const editing::formatter::YamlFormatOptions options;
+  double rest = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    rest = status_mib("VmRSS:");
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", f);
+      std::fclose(f);
+    }
+    state.ResumeTiming();
+    std::string out = editing::formatter::format_yaml(m.text, m.documents, options);
+    benchmark::DoNotOptimize(out);
+    state.PauseTiming();
+    peak = status_mib("VmHWM:");
+    out = std::string();
+    state.ResumeTiming();
+  }
+  state.counters["rest_MiB"] = rest;
+  state.counters["peak_MiB"] = peak;
+  state.counters["peak_per_rest"] = rest > 0 ? peak / rest : 0;
+}
+BENCHMARK(BM_FormatPeakMemory10MiB)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -7,9 +7,11 @@
 
 namespace editing::formatter {
 
-CheckFailure check_candidate(const CheckedOriginal& original, std::string_view candidate,
-                             const YamlFormatOptions& options, Stability stability) {
-  auto reloaded = yaml_parser::loader::load(candidate);
+namespace {
+
+CheckFailure check_loaded(const CheckedOriginal& original, std::string_view candidate,
+                          const yaml_parser::LoadResult& reloaded, const YamlFormatOptions& options,
+                          Stability stability) {
   if (!reloaded)
     return CheckFailure::DoesNotLoad;
   if (!same_data(original.documents, *reloaded))
@@ -27,6 +29,23 @@ CheckFailure check_candidate(const CheckedOriginal& original, std::string_view c
   if (render_documents(candidate, *reloaded, comments, options) != candidate)
     return CheckFailure::NotIdempotent;
   return CheckFailure::None;
+}
+
+} // namespace
+
+CheckFailure check_candidate(const CheckedOriginal& original, std::string_view candidate,
+                             const YamlFormatOptions& options, Stability stability) {
+  return check_loaded(original, candidate, yaml_parser::loader::load(candidate), options,
+                      stability);
+}
+
+CheckFailure check_candidate(const CheckedOriginal& original,
+                             const std::shared_ptr<const std::string>& candidate,
+                             const YamlFormatOptions& options, Stability stability) {
+  return check_loaded(
+      original, *candidate,
+      yaml_parser::Loader{}.load(std::make_shared<const yaml_parser::LineIndex>(candidate)),
+      options, stability);
 }
 
 CheckFailure check_candidate(std::string_view original, std::string_view candidate,

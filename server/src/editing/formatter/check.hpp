@@ -11,6 +11,8 @@
 #include "yaml_parser/node.hpp"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +42,13 @@ struct CheckedOriginal {
 /// The first guarantee `candidate` breaks as a replacement of `original`; `None` when it keeps
 /// them all. `options` are the formatting options (the stability check formats with them).
 CheckFailure check_candidate(const CheckedOriginal& original, std::string_view candidate,
+                             const YamlFormatOptions& options,
+                             Stability stability = Stability::Required);
+
+/// The same for a candidate the caller holds in a shared string: it is loaded where it lies,
+/// without a copy (the check keeps no reference to it once it returns).
+CheckFailure check_candidate(const CheckedOriginal& original,
+                             const std::shared_ptr<const std::string>& candidate,
                              const YamlFormatOptions& options,
                              Stability stability = Stability::Required);
 

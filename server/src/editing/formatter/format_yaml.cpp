@@ -7,6 +7,8 @@
 
 #include "yaml_parser/loader.hpp"
 
+#include <memory>
+
 namespace editing::formatter {
 std::string format_yaml(std::string_view text, const YamlFormatOptions& options) {
   auto loaded = yaml_parser::loader::load(text);
@@ -35,9 +37,13 @@ std::string format_yaml(std::string_view text, const std::vector<yaml_parser::Do
   std::string out = render_documents(text, *data, comments, options);
   if (out == text)
     return out;
-  if (check_candidate(CheckedOriginal{text, *data, comments}, out, options) != CheckFailure::None)
+  // The output is loaded where it lies (no copy of it for the line index) and taken back once
+  // the check, which keeps no reference to it, is over.
+  auto shared = std::make_shared<std::string>(std::move(out));
+  if (check_candidate(CheckedOriginal{text, *data, comments},
+                      std::shared_ptr<const std::string>(shared), options) != CheckFailure::None)
     return std::string(text);
-  return out;
+  return std::move(*shared);
 }
 
 std::string format_subtree(const yaml_parser::Node& node, const YamlFormatOptions& options,

@@ -407,7 +407,7 @@ private:
     auto edit = reduced_edit(src_, l0, l1, lines, brk_);
     if (!edit)
       return {true, std::nullopt};
-    if (!keeps_everything(*edit))
+    if (!keeps_everything(doc, *edit))
       return {};
     return {false, std::move(edit)};
   }
@@ -438,12 +438,57 @@ private:
     return edit;
   }
 
-  bool keeps_everything(const LineEdit& edit) {
-    if (!comments_)
-      comments_ = scan_comments(src_.text, documents_);
-    const std::string candidate = applied(src_, edit);
-    return check_candidate(CheckedOriginal{src_.text, documents_, *comments_}, candidate, options_,
+  /// Whether the text with `edit` (inside `doc`'s root) applied keeps the data and comments.
+  /// Only the lines of that document are loaded again: the edit stays inside its root, and
+  /// nothing of one document (anchors, directives, an open scalar or collection) reaches into
+  /// the next, whose "---" or "%" line stays where it is.
+  bool keeps_everything(const Document& doc, const LineEdit& edit) {
+    const std::size_t d = static_cast<std::size_t>(&doc - documents_.data());
+    std::uint32_t from = 0; // the region's first line
+    if (d > 0) {
+      const std::uint32_t previous_end = content_end(documents_[d - 1].root, src_.text);
+      from = previous_end > 0 ? src_.line_of(previous_end - 1) + 1 : 0;
+    }
+    std::uint32_t to = src_.lines(); // exclusive
+    if (d + 1 < documents_.size()) {
+      std::uint32_t line = src_.line_of(content_end(doc.root, src_.text) - 1) + 1;
+      while (line < src_.lines() && !starts_next_document(src_.line(line)))
+        ++line;
+      to = line;
+    }
+    if (edit.start_line < from || edit.end_line > to)
+      return false;
+    const std::uint32_t begin = src_.line_start(from);
+    const std::uint32_t end =
+        to < src_.lines() ? src_.line_start(to) : static_cast<std::uint32_t>(src_.text.size());
+    // A text of one document is checked against its stored tree; otherwise that document is
+    // copied alone.
+    std::vector<Document> alone;
+    if (documents_.size() > 1)
+      alone.push_back(doc);
+    const std::vector<Document>& expected = documents_.size() > 1 ? alone : documents_;
+    // The region's comments, found with its own document's nodes.
+    auto comments = scan_comments(src_.text.substr(0, end), expected);
+    std::erase_if(comments, [&](const SourceComment& c) { return c.start < begin; });
+    const std::uint32_t cut_from = src_.line_start(edit.start_line);
+    const std::uint32_t cut_to =
+        edit.end_line > edit.start_line ? src_.after_line(edit.end_line - 1) : cut_from;
+    std::string candidate;
+    candidate.reserve(end - begin + edit.new_text.size());
+    candidate.append(src_.text.substr(begin, cut_from - begin));
+    candidate.append(edit.new_text);
+    candidate.append(src_.text.substr(cut_to, end - cut_to));
+    return check_candidate(CheckedOriginal{src_.text, expected, comments}, candidate, options_,
                            Stability::NotRequired) == CheckFailure::None;
+  }
+
+  /// A line that belongs to the next document: its marker or a directive.
+  static bool starts_next_document(std::string_view line) {
+    if (line.starts_with("%"))
+      return true;
+    if (!line.starts_with("---") && !line.starts_with("..."))
+      return false;
+    return line.size() == 3 || line[3] == ' ' || line[3] == '\t';
   }
 
   Source src_;
@@ -451,7 +496,6 @@ private:
   const YamlFormatOptions& options_;
   YamlFormatOptions layout_;
   std::string_view brk_;
-  std::optional<std::vector<SourceComment>> comments_;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
-// Range formatting through the line diff: the requested lines are replaced by their own
-// formatted counterparts even when formatting changes the number of lines before them.
+// Range formatting: the requested lines are laid out in the context they stand in (their
+// block's column), widened only to the smallest run of whole entries or items around them, and
+// an edit is answered only when the text with it applied keeps its data and comments.
+#include "editing/formatter/check.hpp"
 #include "editing/formatter/format_yaml.hpp"
 #include "editing/formatter/range_edit.hpp"
 
@@ -45,6 +47,106 @@ std::string format_lines(const std::string& text, std::uint32_t first, std::uint
                          const YamlFormatOptions& options = {}) {
   const auto edit = format_range(text, options, first, last);
   return edit ? apply(text, *edit) : text;
+}
+
+struct RangeCase {
+  const char* name;
+  std::string text;
+  std::uint32_t first;
+  std::uint32_t last;
+  std::string expected; ///< the text with the answered edit applied (the text itself: no edit)
+};
+
+TEST(RangeEdit, LinesKeepTheIndentationOfTheirContext) {
+  const RangeCase cases[] = {
+      // The second item alone: laid out at the sequence's column (2), where it stands already.
+      {"an item of a sequence at its key's column",
+       "spec:\n  containers:\n  - name: a\n    image: x\n  - name: b\n    image: y\n", 4, 5,
+       "spec:\n  containers:\n  - name: a\n    image: x\n  - name: b\n    image: y\n"},
+      // Both entries stay under "inner" at column 8; only their spacing changes.
+      {"entries of a deeply indented mapping",
+       "outer:\n    inner:\n        a:    1\n        b:   [x,   y]\n", 2, 3,
+       "outer:\n    inner:\n        a: 1\n        b: [x, y]\n"},
+      {"a range that cuts a block keeps its column", "a:\n    b:   1\n    c:   2\nd:   3\n", 1, 1,
+       "a:\n    b: 1\n    c:   2\nd:   3\n"},
+      {"a block wholly inside the range is re-indented", "a:\n    b:   1\nd:   3\n", 0, 1,
+       "a:\n  b: 1\nd:   3\n"},
+      {"an entry of a mapping inside an item", "- a:   1\n  b:   2\n- c\n", 1, 1,
+       "- a:   1\n  b: 2\n- c\n"},
+      {"a flow sequence over two lines", "a: [1,\n     2]\nb:   3\n", 1, 1, "a: [1, 2]\nb:   3\n"},
+      {"a line inside a block scalar formats its entry",
+       "k:\n    v: |\n        text\n          more\n    w:   x\n", 2, 2,
+       "k:\n    v: |\n      text\n        more\n    w:   x\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(format_lines(c.text, c.first, c.last), c.expected) << c.name;
+  // The inner sequence shares its first line with the outer dash: the outer item is the
+  // smallest run of whole lines, laid out as whole-text formatting lays it out.
+  const std::string nested = "- - x:   1\n  - y\n- z:   2\n";
+  const std::string whole = format_yaml(nested, {});
+  ASSERT_NE(whole.find("- z: 2\n"), std::string::npos) << whole;
+  EXPECT_EQ(format_lines(nested, 0, 0), whole.substr(0, whole.find("- z: 2\n")) + "- z:   2\n");
+}
+
+TEST(RangeEdit, CommentsDocumentsBreaksAndTheEndOfTheText) {
+  const RangeCase cases[] = {
+      {"comments inside the range stay", "a:    1   # one\n# own line\nb:    2\n", 0, 2,
+       "a: 1  # one\n# own line\nb: 2\n"},
+      {"an entry of the second document", "a:   1\n---\nb:   2\n", 2, 2, "a:   1\n---\nb: 2\n"},
+      {"a range over both documents", "a:   1\n---\nb:   2\n", 0, 2, "a: 1\n---\nb: 2\n"},
+      {"comment and marker lines hold no node", "# c\n---\na:   1\n", 0, 1, "# c\n---\na:   1\n"},
+      {"a range past the last line", "a:    1\nb:    2", 1, 9, "a:    1\nb: 2"},
+      {"a text that does not load", "a:    [1\nb:    2\n", 1, 1, "a:    [1\nb:    2\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(format_lines(c.text, c.first, c.last), c.expected) << c.name;
+  // "\r\n" texts get "\r\n" lines.
+  const auto crlf = format_range("a:    1\r\nb:    2\r\n", {}, 1, 1);
+  ASSERT_TRUE(crlf);
+  EXPECT_EQ(crlf->start_line, 1u);
+  EXPECT_EQ(crlf->end_line, 2u);
+  EXPECT_EQ(crlf->new_text, "b: 2\r\n");
+}
+
+// Every 1-4 line range of a mixed text: each answered edit, applied, keeps the data and every
+// comment (by the formatter's own check) and stays within the text's lines.
+TEST(RangeEdit, EveryShortRangeOfAMixedTextKeepsDataAndComments) {
+  const std::string text = "# head\n"
+                           "spec:\n"
+                           "    replicas:   3   # scale\n"
+                           "    template:\n"
+                           "      containers:\n"
+                           "      - name:   a\n"
+                           "        args: [\"--port\",\n"
+                           "               \"80\"]\n"
+                           "      # between\n"
+                           "      - name: b\n"
+                           "        script: |\n"
+                           "            echo   1\n"
+                           "\n"
+                           "            echo   2\n"
+                           "    anchors: &x {k:   v}\n"
+                           "    alias:   *x\n"
+                           "---\n"
+                           "- ? complex\n"
+                           "  : value\n"
+                           "-   plain\n"
+                           "    folded\n";
+  const auto lines = lines_of(text).size();
+  std::size_t answered = 0;
+  for (std::uint32_t first = 0; first < lines; ++first) {
+    for (std::uint32_t length = 1; length <= 4; ++length) {
+      const auto edit = format_range(text, {}, first, first + length - 1);
+      if (!edit)
+        continue;
+      ++answered;
+      EXPECT_LE(edit->end_line, lines);
+      EXPECT_EQ(check_candidate(text, apply(text, *edit), {}, Stability::NotRequired),
+                CheckFailure::None)
+          << "lines " << first << "+" << length;
+    }
+  }
+  EXPECT_GT(answered, 0u);
 }
 
 TEST(RangeEdit, RangeAfterABrokenFlowCollectionLeavesOtherLinesIntact) {
