@@ -61,8 +61,8 @@ double peak_rss_mib() {
 }
 
 // ~300 definitions of ~3.4 KB each; every one refers to two others and the root to all of them.
-// Cyclic: the references run in circles, so each definition is met at every depth and the
-// depth limit ends each circle (the worst case for sharing). Acyclic: definitions form chains
+// Cyclic: the references run in circles (each definition is one record that the circle links
+// back to; unrolled by depth this was the worst case). Acyclic: definitions form chains
 // of five, each referring to the next ones of its chain, as most real schemas do.
 std::string generated_schema(std::size_t definitions, bool cyclic) {
   std::string text = R"({"$schema":"http://json-schema.org/draft-07/schema#","type":"object",)"

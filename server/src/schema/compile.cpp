@@ -199,9 +199,9 @@ SchemaPtr Compilation::compile_value(const json::Value& value, const Site& site)
 }
 
 std::optional<JsonSchema> Compilation::compile_object(const json::Value& value, const Site& site) {
-  // At the depth limit the children no longer compile. Dropping them alone could leave a
-  // record stricter than the schema written ("properties" gone, "additionalProperties": false
-  // kept), so such a record allows everything instead, as a reference cut at the limit does.
+  // At the depth limit of plain nesting the children no longer compile. Dropping them alone
+  // could leave a record stricter than the schema written ("properties" gone,
+  // "additionalProperties": false kept), so such a record allows everything instead.
   if (site.depth >= limits::max_depth && holds_subschemas(value)) {
     note_call(site.depth + 1, true);
     return std::nullopt;
