@@ -24,6 +24,9 @@ inline std::string check_guarantees(std::string_view text, const YamlFormatOptio
   auto before = yaml_parser::loader::load(text);
   if (!before)
     return "a text that does not load was changed";
+  // Comments are found in the tree as loaded: a "#" inside a value that duplicate removal drops
+  // is text of that value, not a comment.
+  const auto text_comments = comment_multiset(text, scan_comments(text, *before));
   if (options.remove_duplicate_keys)
     for (auto& d : *before)
       remove_duplicate_keys(d.root);
@@ -34,8 +37,7 @@ inline std::string check_guarantees(std::string_view text, const YamlFormatOptio
     return "the output does not load";
   if (!same_data(*before, *after))
     return "the output loads to other data";
-  if (comment_multiset(text, scan_comments(text, *before)) !=
-      comment_multiset(out, scan_comments(out, *after)))
+  if (text_comments != comment_multiset(out, scan_comments(out, *after)))
     return "the output lost or added a comment";
   if (format_yaml(out, options) != out)
     return "formatting the output again changes it";
@@ -48,10 +50,10 @@ inline std::string held_back(std::string_view text, const YamlFormatOptions& opt
   auto docs = yaml_parser::loader::load(text);
   if (!docs || docs->empty())
     return "";
+  const auto comments = scan_comments(text, *docs);
   if (options.remove_duplicate_keys)
     for (auto& d : *docs)
       remove_duplicate_keys(d.root);
-  const auto comments = scan_comments(text, *docs);
   const std::string out = render_documents(text, *docs, comments, options);
   if (out == text)
     return "";
