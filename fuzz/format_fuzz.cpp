@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view before = text.substr(starts[line], character);
     for (const auto& edit : edits) {
       if (edit.line != line || edit.end_character > character ||
-          before.substr(0, edit.end_character).find_first_not_of(' ') != std::string::npos ||
+          before.substr(0, edit.end_character).find_first_not_of(" \t") != std::string::npos ||
           edit.new_text.find_first_not_of(' ') != std::string::npos)
         finding("on-type at line " + std::to_string(line + 1) + ", character " +
                     std::to_string(character) + ": the edit (0-" +

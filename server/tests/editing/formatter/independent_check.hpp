@@ -340,6 +340,7 @@ inline Reading read(std::string_view text) {
   EventStream stream(text);
   std::vector<std::uint32_t> open; // collections being filled
   std::map<std::string, std::uint32_t, std::less<>> anchors;
+  std::size_t roots_before = 0; // documents read before the current one
   auto add = [&](Node node) {
     const auto index = static_cast<std::uint32_t>(r.nodes.size());
     r.nodes.push_back(std::move(node));
@@ -372,6 +373,16 @@ inline Reading read(std::string_view text) {
     const Event& event = std::get<EventItem>(*item).first;
     if (event.is<Event::DocumentStart>()) {
       anchors.clear();
+      roots_before = r.roots.size();
+    } else if (event.is<Event::DocumentEnd>()) {
+      // A document with nothing in it ("---" right before "---") yields no node event; it
+      // holds a null all the same.
+      if (r.roots.size() == roots_before) {
+        Node empty;
+        empty.plain = true;
+        empty.tag = std::string(kNull);
+        add(std::move(empty));
+      }
     } else if (const auto* s = event.get<Event::Scalar>()) {
       Node node;
       node.kind = Node::Scalar;

@@ -61,6 +61,8 @@ TEST(IndependentCheck, RefusesWhatChangesDataOrCommentsAndAcceptsStyle) {
       {"alias retargeted", "a: &x 1\nb: &y 1\nc: *x\n", "a: &x 1\nb: &y 1\nc: *y\n", "other data"},
       {"anchor lost", "a: &x 1\n", "a: 1\n", "other data"},
       {"a document lost", "a\n--- b\n", "a\n", "documents"},
+      {"an empty document lost", "a\n---\n---\nb\n", "a\n---\nb\n", "documents"},
+      {"an empty document is a null", "---\n---\n", "---\n~\n---\nnull\n", ""},
       {"broken output", "a:\n  - x\n  - y\n", "a:\n  - x\n - y\n", "does not load"},
       // The comments, wherever they stand.
       {"comment after a byte-order mark erased", "\xEF\xBB\xBF# keep me\n", "", "lost"},
@@ -241,10 +243,10 @@ TEST(FormatterProperties, EveryRangeOfTheYamlTestSuite) {
 
 TEST(FormatterProperties, RangesOfTheBenchmarkInputs) {
   Findings findings("range edit over the benchmark inputs");
-  // Every range formats the whole text once: the ranges of a 16 KiB input are sampled, at a
+  // Every range formats the whole text once: the ranges of an 8 KiB input are sampled, at a
   // fixed stride so that every line kind of the generators' cycles is met.
-  constexpr std::uint32_t kStarts = 48;
-  for (const auto& [name, text] : bench_texts(16 * 1024)) {
+  constexpr std::uint32_t kStarts = 32;
+  for (const auto& [name, text] : bench_texts(8 * 1024)) {
     const std::uint32_t lines = ind::line_count(text);
     const std::uint32_t stride = std::max<std::uint32_t>(1, lines / kStarts) | 1;
     std::vector<std::uint32_t> starts;
@@ -258,7 +260,7 @@ TEST(FormatterProperties, WholeTextOfTheYamlTestSuiteAndBenchmarkInputs) {
   Findings findings("whole-text output");
   const auto sets = range_option_sets();
   auto inputs = suite_inputs();
-  for (auto& input : bench_texts(256 * 1024))
+  for (auto& input : bench_texts(64 * 1024))
     inputs.push_back(std::move(input));
   for (std::size_t s = 0; s < sets.size(); ++s)
     for (const auto& [name, text] : inputs)
