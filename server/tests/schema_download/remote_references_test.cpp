@@ -237,13 +237,12 @@ TEST_F(RemoteReferences, WithoutAContextNothingIsDownloaded) {
   EXPECT_EQ(requests_for("other.json"), 0u);
 }
 
-TEST_F(RemoteReferences, RemoteTargetsUnrollToTheDepthLimit) {
-  // a self-reference inside the downloaded target unrolls like a local one and ends at the
-  // depth limit, from the one download
+TEST_F(RemoteReferences, RemoteSelfReferenceIsOneRecord) {
+  // a self-reference inside the downloaded target links back to it, as a local one does, from
+  // the one download
   serve("root.json", R"({"$ref":"other.json"})");
   serve("other.json", R"({"properties":{"a":{"$ref":"#"}}})");
-  const std::string loaded = load("root.json");
-  EXPECT_EQ(loaded.rfind("ok: {properties={a:{properties={a:", 0), 0u) << loaded;
+  EXPECT_EQ(load("root.json"), "ok: {properties={a:^1}}");
   EXPECT_EQ(requests_for("other.json"), 1u);
 }
 
