@@ -11,50 +11,77 @@ namespace {
 
 using yaml_parser::Node;
 
+// Where a node's text starts: at its anchor or tag when one stands before its content.
+std::uint32_t node_start(const Node& node) {
+  std::uint32_t start = node.loc().start;
+  if (const yaml_parser::NodeMeta* meta = node.meta()) {
+    if (meta->anchor_loc)
+      start = std::min(start, meta->anchor_loc->start);
+    if (meta->tag_loc)
+      start = std::min(start, meta->tag_loc->start);
+  }
+  return start;
+}
+
 class NodeFolds {
 public:
   NodeFolds(std::vector<FoldingRange>& folds, const yaml_parser::LineIndex& index)
       : folds_(folds), index_(index), text_(index.source()) {}
 
-  /// Folds of `node` (itself included when `fold_self`), parents before children. Returns the
-  /// node's content end, worked out from its children on the way back, so the whole walk stays
-  /// linear.
-  std::uint32_t walk(const Node& node, bool fold_self) {
+  /// The folds inside `node`, parents before children: one per mapping entry from its key's line
+  /// and one per sequence item from its dash's line, each to the last line of its content; the
+  /// node itself gets none (its parent's entry or item holds its fold, and a document root is
+  /// not folded at all). Returns the node's content end, worked out from its children on the
+  /// way back, so the whole walk stays linear.
+  std::uint32_t walk(const Node& node) {
     const yaml_parser::Span span = node.loc();
     const auto* mapping = node.get<Node::Mapping>();
     const auto* sequence = node.get<Node::Sequence>();
     if (!mapping && !sequence)
       return common::content_end(node, text_);
 
-    // The fold goes in before the children's (the order the answer is cut in); its end line is
-    // known once they are walked. A fold that stays on one line is dropped at the end.
-    const std::size_t slot = folds_.size();
-    const std::uint32_t start_line = line_from(cursor_, span.start);
-    cursor_ = start_line; // nodes come in text order: the next one starts here or later
-    if (fold_self)
-      folds_.push_back({start_line, 0, std::nullopt});
     std::uint32_t end = span.start;
-    const auto take = [&](const Node& child) {
-      std::uint32_t child_end = walk(child, true);
-      if (child_end <= child.loc().start) // empty: ends at its indicator
-        child_end = common::child_content_end(child, span.start, text_);
-      end = std::max(end, child_end);
+    // The content end of `child`; an empty child ends at its indicator.
+    const auto child_end = [&](const Node& child, std::uint32_t walked) {
+      if (walked <= child.loc().start)
+        walked = common::child_content_end(child, span.start, text_);
+      return walked;
     };
     if (mapping) {
       for (const auto& [key, value] : mapping->entries) {
-        take(key);
-        take(value);
+        // The entry's fold goes in before the folds inside it (the order the answer is cut in);
+        // its end line is known once they are walked. A fold that stays on one line is dropped
+        // at the end.
+        const std::size_t slot = open(node_start(key));
+        // A collection used as a key is no entry's value: it folds from its own start.
+        std::uint32_t key_end;
+        if (key.is<Node::Mapping>() || key.is<Node::Sequence>()) {
+          const std::size_t key_slot = open(node_start(key));
+          key_end = child_end(key, walk(key));
+          close(key_slot, key_end);
+        } else {
+          key_end = child_end(key, walk(key));
+        }
+        const std::uint32_t value_end = child_end(value, walk(value));
+        const std::uint32_t entry_end = std::max(key_end, value_end);
+        close(slot, entry_end);
+        end = std::max(end, entry_end);
       }
     } else {
-      for (const Node& item : sequence->items)
-        take(item);
+      const bool block = sequence->style == yaml_parser::CollectionStyle::Block;
+      std::uint32_t previous_end = span.start;
+      for (const Node& item : sequence->items) {
+        const std::uint32_t item_start = node_start(item);
+        const std::size_t slot = open(block ? dash_before(previous_end, item_start) : item_start);
+        const std::uint32_t item_end = child_end(item, walk(item));
+        previous_end = std::max(previous_end, item_end);
+        close(slot, item_end);
+        end = std::max(end, item_end);
+      }
     }
     if (end <= span.start)
       end = common::trimmed_end(text_, span);
-    end = std::clamp(end, span.start, std::max(span.start, span.end));
-    if (fold_self)
-      folds_[slot].end_line = line_from(start_line, end > span.start ? end - 1 : span.start);
-    return end;
+    return std::clamp(end, span.start, std::max(span.start, span.end));
   }
 
   /// The 0-based line of the last byte of [start, end), or of `start` when it is empty.
@@ -63,6 +90,41 @@ public:
   }
 
 private:
+  // Appends a fold starting on the line of `start`; `close` sets its end.
+  std::size_t open(std::uint32_t start) {
+    const std::uint32_t line = line_from(cursor_, start);
+    cursor_ = line; // folds open in text order: the next one starts here or later
+    folds_.push_back({line, 0, std::nullopt});
+    return folds_.size() - 1;
+  }
+  // Ends the fold at `slot` on the line of the last byte before `end` (a fold whose content
+  // ends on its first line ends there or before it, and is dropped).
+  void close(std::size_t slot, std::uint32_t end) {
+    const std::uint32_t start_line = folds_[slot].start_line;
+    folds_[slot].end_line = end > 0 ? line_from(start_line, end - 1) : start_line;
+  }
+
+  // The "-" of a block sequence item whose text starts at `start`: the first thing after
+  // `from` (the previous item's content end, or the sequence's start) that is neither blank nor
+  // a comment, since the item's content may stand lines below its dash. When that is no dash (a
+  // property of the sequence), the item's own start.
+  std::uint32_t dash_before(std::uint32_t from, std::uint32_t start) const {
+    const auto end = std::min<std::uint32_t>(start, static_cast<std::uint32_t>(text_.size()));
+    for (std::uint32_t i = from; i < end; ++i) {
+      const char c = text_[i];
+      if (c == '-')
+        return i;
+      if (c == '#') {
+        while (i + 1 < end && text_[i + 1] != '\n')
+          ++i;
+      } else if (!is_blank_or_break(c)) {
+        break;
+      }
+    }
+    return start;
+  }
+  static bool is_blank_or_break(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
   /// The 0-based line of `offset`, searched from `from` on (the line of an offset at or before
   /// it): a gallop, so a nearby line costs a few steps, not a search of the whole table.
   std::uint32_t line_from(std::uint32_t from, std::uint32_t offset) const {
@@ -84,13 +146,22 @@ private:
   std::vector<FoldingRange>& folds_;
   const yaml_parser::LineIndex& index_;
   std::string_view text_;
-  std::uint32_t cursor_ = 0; ///< the line the last node walked starts on
+  std::uint32_t cursor_ = 0; ///< the line the last fold opened starts on
 };
 
+// Drops folds that stay on one line, and a fold equal to the one before it (an item whose
+// first entry spans the item's lines: the editor would show two folds on one line).
 void drop_single_lines(std::vector<FoldingRange>& folds, std::size_t from) {
-  folds.erase(std::remove_if(folds.begin() + static_cast<std::ptrdiff_t>(from), folds.end(),
-                             [](const FoldingRange& f) { return f.end_line <= f.start_line; }),
-              folds.end());
+  std::size_t kept = from;
+  for (std::size_t i = from; i < folds.size(); ++i) {
+    const FoldingRange& fold = folds[i];
+    if (fold.end_line <= fold.start_line)
+      continue;
+    if (kept > from && folds[kept - 1] == fold)
+      continue;
+    folds[kept++] = fold;
+  }
+  folds.resize(kept);
 }
 
 } // namespace
@@ -98,7 +169,7 @@ void drop_single_lines(std::vector<FoldingRange>& folds, std::size_t from) {
 void collect_node_folds(const Node& node, std::vector<FoldingRange>& folds,
                         const yaml_parser::LineIndex& index) {
   const std::size_t from = folds.size();
-  NodeFolds(folds, index).walk(node, true);
+  NodeFolds(folds, index).walk(node);
   drop_single_lines(folds, from);
 }
 
@@ -127,15 +198,16 @@ std::vector<FoldingRange> folding_ranges(const std::vector<yaml_parser::Document
   if (documents.empty())
     return folds;
   if (documents.size() == 1) {
+    // No fold for the root: "fold all" would collapse the whole text to one line.
     collect_node_folds(documents.front().root, folds, index);
   } else {
-    // Each root is a region; the root itself gets no fold of its own, its children do.
+    // Each root is a region, so one document of several can be folded away.
     for (const auto& document : documents) {
       const std::size_t from = folds.size();
       const yaml_parser::Span span = document.root.loc();
       folds.push_back({common::line_of(index, span.start), 0, FoldingRangeKind::Region});
       NodeFolds walker(folds, index);
-      folds[from].end_line = walker.last_line(span.start, walker.walk(document.root, false));
+      folds[from].end_line = walker.last_line(span.start, walker.walk(document.root));
       drop_single_lines(folds, from);
     }
   }
