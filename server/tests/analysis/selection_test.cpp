@@ -1,7 +1,8 @@
 // Selection ranges: the chain around each position, innermost first. Inputs mark the cursor with
 // "^" and every range of the expected chain with "[[ ]]"; ranges equal to their inner neighbour
-// appear once. Every chain holds its position and grows outward; a position inside no node gets
-// the empty range at the position; there is always one answer per position.
+// appear once. Every chain holds its position and grows outward; a position between the children
+// of a collection gets the collections around it, one outside every root the empty range at the
+// position; there is always one answer per position.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,12 +95,28 @@ TEST(Selection, ChainsFromTheInnermostNode) {
     check(c);
 }
 
-TEST(Selection, APositionInsideNoNodeGetsTheEmptyRangeThere) {
+TEST(Selection, APositionBetweenChildrenGetsTheCollectionsAroundIt) {
   const char* const cases[] = {
-      "a: 1\n^\nb: 2\n",      // a blank line between entries
-      "a: 1 # ^c\nb: 2\n",    // a comment after a scalar is not the scalar
+      "[[a: 1\n^\nb: 2]]\n",   // a blank line between entries of the root
+      "[[a: 1\n  ^\nb: 2]]\n", // indentation of a blank line
+      "[[a: 1 # ^c\nb: 2]]\n", // a comment after a scalar is not the scalar
+      // Inside a nested mapping and a nested sequence: the collection, its entry, the root.
+      "[[[[a:\n  [[b: 1\n^\n  c: 2]]]]\nd: 3]]\n",
+      "[[[[a:\n  [[- x\n  ^\n  - y]]]]\nb: 2]]\n",
+      "[[- x\n^\n- y]]\n",
+      // Between the entries of a mapping item: the item's mapping (once, as it equals the
+      // item), the sequence, the root entry, the root.
+      "[[[[k:\n  [[- [[a: 1\n\n^\n    b: 2]]\n  - c]]]]\nz: 0]]\n",
+  };
+  for (const char* c : cases)
+    check(c);
+}
+
+TEST(Selection, APositionOutsideEveryRootGetsTheEmptyRangeThere) {
+  const char* const cases[] = {
       "a: 1\nb: 2\n# end^\n", // after the last node
-      "a: 1\n  ^\nb: 2\n",    // indentation of a blank line
+      "a: 1\nb: 2\n\n^\n",    // blank lines at the end
+      "# top^\na: 1\nb: 2\n", // a comment before the root
   };
   for (const char* c : cases)
     check(c);

@@ -131,11 +131,10 @@ std::vector<SelectionRange> selection_ranges(const std::vector<yaml_parser::Docu
       const yaml_parser::Document& document = *std::prev(after);
       const Span root = common::content_span(document.root, text);
       if (holds(root, offset)) {
+        // The root closes the chain. A position on a blank line between entries finds nothing
+        // inside them: its chain is the collections around it, so a selection can still grow.
         collect_ancestor_spans(document.root, offset, spans, text);
-        // The root closes the chain, but only around something found inside it: a position
-        // between a root's entries selects nothing.
-        if (!spans.empty())
-          spans.push_back(root);
+        spans.push_back(root);
       }
     }
     // Innermost first; keep a range only when it holds the position and the range kept before

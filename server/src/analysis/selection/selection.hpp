@@ -13,8 +13,9 @@
 
 namespace analysis::selection {
 
-/// The chain for one position, innermost first; never empty. A position inside no node gets the
-/// empty range at the position alone.
+/// The chain for one position, innermost first; never empty. A position between the children
+/// of a collection (a blank line between entries) gets the collections that hold it; one
+/// outside every root gets the empty range at the position alone.
 struct SelectionRange {
   std::vector<lsp_types::Range> ranges;
   friend bool operator==(const SelectionRange&, const SelectionRange&) = default;
