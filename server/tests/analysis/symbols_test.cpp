@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,68 @@ TEST(DocumentSymbols, AnOutlineMovedOrCutKeepsItsSymbols) {
   EXPECT_EQ(assigned.top().size(), 1u);
   EXPECT_EQ(assigned[0].children[0].children.size(), 2u);
   EXPECT_EQ(assigned.total(), 11u); // the cut symbols stay stored, unreachable
+}
+
+// Names of `symbols` with their children in parentheses: "a(x, y), b".
+std::string shape(std::span<const DocumentSymbol> symbols) {
+  std::string out;
+  for (const DocumentSymbol& symbol : symbols) {
+    if (!out.empty())
+      out += ", ";
+    out += symbol.name;
+    if (!symbol.children.empty())
+      out += "(" + shape(symbol.children) + ")";
+  }
+  return out;
+}
+
+// The cut counts every symbol of the outline, not only its top level: a list of siblings is
+// kept before the lists nested in them, in document order.
+TEST(DocumentSymbols, TheCutCountsSymbolsAtAllLevels) {
+  struct Case {
+    const char* text;
+    std::size_t limit;
+    const char* expected;
+  };
+  const char* const nested = "a:\n  x: 1\n  y: 2\nb: 3\nc:\n  z: 4\n";
+  const Case cases[] = {
+      {nested, 0, ""},
+      {nested, 1, "a"},
+      {nested, 3, "a, b, c"},
+      {nested, 4, "a(x), b, c"},
+      {nested, 5, "a(x, y), b, c"},
+      {nested, 6, "a(x, y), b, c(z)"},
+      {nested, 100, "a(x, y), b, c(z)"},
+      {"- name: w\n  port: 1\n- name: v\n", 3, "w(name), v"},
+      {"- [1, 2]\n- x\n", 1, "[0]"},
+      {"a: 1\n---\nb: [1, 2]\n", 3, "Document 1(a), Document 2"},
+      {"a: 1\n---\nb: [1, 2]\n", 1, "Document 1"},
+      {"plain\n", 1, "plain"},
+  };
+  for (const auto& c : cases) {
+    const auto docs = load(c.text);
+    const auto outline = document_symbols(docs, c.limit);
+    EXPECT_EQ(shape(outline.top()), c.expected) << c.text << " cut to " << c.limit;
+    EXPECT_LE(outline.total(), c.limit) << c.text;
+    if (!docs.empty()) {
+      EXPECT_EQ(test_support::check_symbols(outline, docs.front().line_index()), "") << c.text;
+    }
+  }
+}
+
+// A long sequence gives as many symbols as the cut allows, and its entry still tells the whole
+// count.
+TEST(DocumentSymbols, ALongSequenceIsCutToTheLimit) {
+  std::string text = "k:\n";
+  for (int i = 0; i < 100000; ++i)
+    text += "  - " + std::to_string(i) + "\n";
+  const auto docs = load(text);
+  const auto outline = document_symbols(docs, 5000);
+  EXPECT_EQ(outline.total(), 5000u);
+  ASSERT_EQ(outline.size(), 1u);
+  EXPECT_EQ(outline[0].detail, "100000 items");
+  ASSERT_EQ(outline[0].children.size(), 4999u);
+  EXPECT_EQ(outline[0].children.back().name, "[4998]");
 }
 
 // Every valid input of the YAML test suite gives an outline that keeps the rules.

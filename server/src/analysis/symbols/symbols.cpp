@@ -71,36 +71,43 @@ std::size_t detail_cut(std::string_view value) {
 }
 
 // The number of symbols an outline of each shape holds, counted before it is built so that its
-// storage is taken once and never moves.
-std::size_t count_mapping(const Node::Mapping& mapping);
+// storage is taken once and never moves. Counting stops once `cap` is reached: an outline never
+// holds more, and a huge sequence is not walked to the end for nothing.
+std::size_t count_mapping(const Node::Mapping& mapping, std::size_t cap);
 
-std::size_t count_items(const Node::Sequence& sequence) {
-  std::size_t n = sequence.items.size();
-  for (const Node& item : sequence.items)
+std::size_t count_items(std::span<const Node> items, std::size_t cap) {
+  std::size_t n = items.size();
+  for (const Node& item : items) {
+    if (n >= cap)
+      return cap;
     if (const auto* mapping = item.get<Node::Mapping>())
-      n += count_mapping(*mapping);
-  return n;
+      n += count_mapping(*mapping, cap - n);
+  }
+  return std::min(n, cap);
 }
 
-std::size_t count_value(const Node& value) {
+std::size_t count_value(const Node& value, std::size_t cap) {
   if (const auto* mapping = value.get<Node::Mapping>())
-    return count_mapping(*mapping);
+    return count_mapping(*mapping, cap);
   if (const auto* sequence = value.get<Node::Sequence>())
-    return count_items(*sequence);
+    return count_items(std::span<const Node>(sequence->items.begin(), sequence->items.size()), cap);
   return 0;
 }
 
-std::size_t count_mapping(const Node::Mapping& mapping) {
+std::size_t count_mapping(const Node::Mapping& mapping, std::size_t cap) {
   std::size_t n = mapping.entries.size();
-  for (const auto& entry : mapping.entries)
-    n += count_value(entry.second);
-  return n;
+  for (const auto& entry : mapping.entries) {
+    if (n >= cap)
+      return cap;
+    n += count_value(entry.second, cap - n);
+  }
+  return std::min(n, cap);
 }
 
-std::size_t count_root(const Node& node) {
+std::size_t count_root(const Node& node, std::size_t cap) {
   if (node.is<Node::Scalar>())
-    return 1;
-  return count_value(node);
+    return std::min<std::size_t>(1, cap);
+  return count_value(node, cap);
 }
 
 // Positions of offsets that come mostly in text order, as `LineIndex::line_character` gives them:
@@ -186,12 +193,16 @@ private:
 // valid.
 class OutlineBuilder {
 public:
-  OutlineBuilder(Outline& out, std::size_t symbols) : out_(out) { out_.symbols_.reserve(symbols); }
+  OutlineBuilder(Outline& out, std::size_t symbols) : out_(out), limit_(symbols) {
+    out_.symbols_.reserve(symbols);
+  }
 
+  /// A block of `n` symbols, or of as many as are left: an outline is cut where its symbols
+  /// run out, each list whole before the lists nested in it.
   std::span<DocumentSymbol> take(std::size_t n) {
     const std::size_t at = out_.symbols_.size();
     // Never beyond the reservation: a reallocation would move symbols already pointed at.
-    n = std::min(n, out_.symbols_.capacity() - at);
+    n = std::min(n, limit_ - at);
     out_.symbols_.resize(at + n);
     return std::span<DocumentSymbol>(out_.symbols_.data() + at, n);
   }
@@ -372,6 +383,7 @@ public:
 private:
   static constexpr std::size_t kTextBlock = 16 * 1024;
   Outline& out_;
+  std::size_t limit_; ///< the symbols reserved, and so the most the outline holds
   PositionCursor cursor_;
   char* at_ = nullptr;
   std::size_t left_ = 0;
@@ -409,38 +421,38 @@ SymbolKind node_symbol_kind(const Node& node) {
 Outline make_symbol(std::string_view name, const Node& key, const Node& value,
                     const LineIndex& index) {
   Outline out;
-  OutlineBuilder builder(out, 1 + count_value(value));
+  OutlineBuilder builder(out, 1 + count_value(value, kNoLimit));
   auto block = builder.take_top(1);
   builder.fill_entry(block[0], builder.keep(name), key, value, index);
   return out;
 }
 
 Outline make_sequence_children(std::span<const Node> items, const LineIndex& index) {
-  std::size_t symbols = items.size();
-  for (const Node& item : items)
-    if (const auto* mapping = item.get<Node::Mapping>())
-      symbols += count_mapping(*mapping);
   Outline out;
-  OutlineBuilder builder(out, symbols);
+  OutlineBuilder builder(out, count_items(items, kNoLimit));
   builder.fill_items(items, builder.take_top(items.size()), index);
   return out;
 }
 
-Outline yaml_to_symbols(const Node& node, const LineIndex& index) {
+Outline yaml_to_symbols(const Node& node, const LineIndex& index, std::size_t max_symbols) {
   Outline out;
-  OutlineBuilder builder(out, count_root(node));
+  OutlineBuilder builder(out, count_root(node, max_symbols));
   builder.root_symbols(node, index, true);
   return out;
 }
 
-Outline document_symbols(std::span<const yaml_parser::Document> documents) {
-  if (documents.empty())
+Outline document_symbols(std::span<const yaml_parser::Document> documents,
+                         std::size_t max_symbols) {
+  if (documents.empty() || max_symbols == 0)
     return {};
   if (documents.size() == 1)
-    return yaml_to_symbols(documents.front().root, documents.front().line_index());
-  std::size_t symbols = documents.size();
-  for (const yaml_parser::Document& document : documents)
-    symbols += count_root(document.root);
+    return yaml_to_symbols(documents.front().root, documents.front().line_index(), max_symbols);
+  std::size_t symbols = std::min(documents.size(), max_symbols);
+  for (const yaml_parser::Document& document : documents) {
+    if (symbols >= max_symbols)
+      break;
+    symbols += count_root(document.root, max_symbols - symbols);
+  }
   Outline out;
   OutlineBuilder builder(out, symbols);
   auto block = builder.take_top(documents.size());

@@ -86,14 +86,24 @@ private:
 /// Characters (Unicode scalar values) a scalar's detail keeps before "…" is appended.
 inline constexpr std::size_t kDetailChars = 60;
 
+/// No cut: every symbol of the outline.
+inline constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
+
 /// The outline of the documents of one text: the symbols of the one document's root, or for
 /// several documents one "Document N" namespace per document holding its root's symbols. The
 /// outline views the documents: they must outlive it unchanged.
-Outline document_symbols(std::span<const yaml_parser::Document> documents);
+///
+/// It holds at most `max_symbols` symbols at all levels together: each list of siblings is
+/// taken before the lists nested in its symbols, in document order, and cut where the count
+/// runs out, so the upper levels are kept first. The details still tell the whole counts
+/// ("500000 items"). The cost follows the symbols kept, not the size of the documents.
+Outline document_symbols(std::span<const yaml_parser::Document> documents,
+                         std::size_t max_symbols = kNoLimit);
 
 /// The symbols of a root node: one per entry of a mapping, one per item of a sequence, one for
-/// a scalar, none for an alias.
-Outline yaml_to_symbols(const yaml_parser::Node& node, const yaml_parser::LineIndex& index);
+/// a scalar, none for an alias; at most `max_symbols` in all, cut as `document_symbols` cuts.
+Outline yaml_to_symbols(const yaml_parser::Node& node, const yaml_parser::LineIndex& index,
+                        std::size_t max_symbols = kNoLimit);
 
 /// The symbol of one mapping entry, named `name`, with the children of its value: an outline
 /// whose top level is that one symbol.
