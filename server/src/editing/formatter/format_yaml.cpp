@@ -23,8 +23,11 @@ std::string format_yaml(std::string_view text, const std::vector<yaml_parser::Do
   // drops is still part of a scalar, not a comment.
   const auto comments = scan_comments(text, documents);
   if (documents.empty()) {
-    // Nothing but blank lines and markers gives nothing; comments are kept as they are.
-    return comments.empty() ? std::string() : std::string(text);
+    // Nothing but blank lines and markers gives nothing but the byte-order mark, which says how
+    // the file is encoded; comments are kept as they are.
+    if (!comments.empty())
+      return std::string(text);
+    return std::string(text.starts_with(kByteOrderMark) ? kByteOrderMark : std::string_view());
   }
   const std::vector<yaml_parser::Document>* data = &documents;
   std::vector<yaml_parser::Document> deduplicated;
@@ -68,7 +71,10 @@ std::string format_subtree(const yaml_parser::Node& node, const YamlFormatOption
       line.remove_suffix(1);
     if (!first) {
       out += '\n';
-      out += indent;
+      // An empty line stays empty: the column's spaces would end it in a blank that no value
+      // holds (a block scalar reads an empty line the same with or without them).
+      if (!line.empty())
+        out += indent;
     }
     out.append(line);
     first = false;

@@ -13,9 +13,9 @@ using Range = std::pair<std::uint32_t, std::uint32_t>;
 bool is_break(char c) { return c == '\n' || c == '\r'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-/// The byte ranges the comment scan must skip: quoted scalars, a block scalar's content (from
-/// the end of its header line), aliases, anchors and tags. A plain scalar holds no "#" after
-/// white space, so it hides no comment.
+/// The byte ranges the comment scan must skip: scalars (a block scalar's content from the end of
+/// its header line), aliases, anchors and tags. A plain scalar holds no "#" after white space,
+/// but one may follow a byte-order mark that starts a continuation line, and that is content.
 void collect_opaque(const Node& root, std::string_view text, std::vector<Range>& out) {
   std::vector<const Node*> stack{&root};
   auto add_meta = [&](const Node& n) {
@@ -37,8 +37,6 @@ void collect_opaque(const Node& root, std::string_view text, std::vector<Range>&
       if (s->style.is_block()) {
         while (start < end && start < text.size() && !is_break(text[start]))
           ++start;
-      } else if (s->style.kind == yaml_parser::ScalarStyle::Plain) {
-        end = start;
       } else {
         end = flow_scalar_end(text, *s);
       }
@@ -114,8 +112,6 @@ std::vector<SourceComment> scan_comments(std::string_view text,
                            std::min<std::size_t>(r.first, text.size())) == nullptr;
   });
   std::sort(opaque.begin(), opaque.end());
-  // A byte-order mark is not part of the first line: a "#" right after it starts that line.
-  const std::size_t first_line_start = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   std::size_t next_range = 0;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -129,18 +125,20 @@ std::vector<SourceComment> scan_comments(std::string_view text,
       i = opaque[next_range].second;
       continue;
     }
-    if (at > first_line_start && !is_blank(text[at - 1]) && !is_break(text[at - 1])) {
+    std::size_t line_start = at;
+    while (line_start > 0 && !is_break(text[line_start - 1]))
+      --line_start;
+    // A byte-order mark that starts a line is not part of it (the loader skips one on the blank
+    // and comment lines before a document): a "#" right after it starts that line.
+    if (text.substr(line_start).starts_with(kByteOrderMark))
+      line_start += kByteOrderMark.size();
+    if (at > line_start && !is_blank(text[at - 1]) && !is_break(text[at - 1])) {
       i = at + 1;
       continue;
     }
     std::size_t end = at;
     while (end < text.size() && !is_break(text[end]))
       ++end;
-    std::size_t line_start = at;
-    while (line_start > 0 && !is_break(text[line_start - 1]))
-      --line_start;
-    if (line_start == 0)
-      line_start = first_line_start;
     bool own_line = true;
     for (std::size_t k = line_start; k < at; ++k)
       own_line = own_line && is_blank(text[k]);

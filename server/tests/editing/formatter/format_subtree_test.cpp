@@ -93,12 +93,14 @@ TEST(FormatSubtree, NodeAloneShiftedByItsColumn) {
       {"indentation indicator at column 0", "k: |2\n   x\n", {"k"}, 0, none, "|2\n   x"},
       {"indentation indicator at a column", "k: |2\n   x\n", {"k"}, 3, none, "\" x\\n\""},
       {"clip chomping stays a block", "k: |\n  x\n", {"k"}, 0, none, "|\n  x"},
-      {"empty lines also get the column",
-       "k: |\n  a\n\n  b\n",
+      // An empty line stays empty: the column's spaces would end it in a blank.
+      {"empty lines stay empty", "k: |\n  a\n\n  b\n", {"k"}, 2, none, "|\n    a\n\n    b"},
+      {"empty lines before the first line of a block",
+       "k: |\n\n  a\n\n\n  b\nn: 1\n",
        {"k"},
-       2,
+       4,
        none,
-       "|\n    a\n  \n    b"},
+       "|\n\n      a\n\n\n      b"},
       // No line ends in a blank after an empty value, an empty item or a nested item's dash.
       {"empty values and items",
        "m:\n  a:\n  b:\n  - \n  - - x\n",

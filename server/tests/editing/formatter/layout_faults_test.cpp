@@ -183,6 +183,17 @@ TEST(LayoutFaults, ByteOrderMark) {
       {"a marker right after it", bom + "---\na:   1\n", bom + "---\na: 1\n"},
       {"comments without a document are never erased", "# a\n\n# b\n", "# a\n\n# b\n"},
       {"nor after a marker", "---\n# a\n", "---\n# a\n"},
+      // A text of only the mark and blank lines keeps the mark, which says how it is encoded.
+      {"the mark alone", bom, bom},
+      {"the mark and blank lines", bom + "\n\n", bom},
+      // The loader skips a mark at the start of a blank or comment line before a document: a
+      // "#" right after it is a comment there too.
+      {"comment after a mark on a later line", "a\n...\n" + bom + "# c\n---\nb",
+       "a\n...\n# c\n---\nb\n"},
+      {"comment after a mark on the second line", bom + "\n" + bom + "# c",
+       bom + "\n" + bom + "# c"},
+      {"indented comment after a mark on a later line", "a\n...\n" + bom + "  # c\n---\nb",
+       "a\n...\n  # c\n---\nb\n"},
   });
 }
 
