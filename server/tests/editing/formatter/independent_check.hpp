@@ -350,12 +350,15 @@ inline Reading read(std::string_view text) {
       r.nodes[open.back()].children.push_back(index);
     return index;
   };
-  auto props = [&](Node& node, const EventMeta* meta, std::string_view implicit) {
+  // `implicit` is the tag of an untagged node; `non_specific` the one "!" gives (a string for
+  // any scalar, plain or not).
+  auto props = [&](Node& node, const EventMeta* meta, std::string_view implicit,
+                   std::string_view non_specific) {
     if (meta != nullptr && meta->tag) {
       node.tagged = true;
       node.tag = std::string(meta->tag->view());
       if (node.tag == "!")
-        node.tag = std::string(implicit);
+        node.tag = std::string(non_specific);
     } else {
       node.tag = std::string(implicit);
     }
@@ -388,7 +391,7 @@ inline Reading read(std::string_view text) {
       node.kind = Node::Scalar;
       node.value = std::string(s->value.view());
       node.plain = s->style.kind == ScalarStyle::Plain;
-      props(node, s->meta.get(), node.plain ? core_tag(node.value) : kStr);
+      props(node, s->meta.get(), node.plain ? core_tag(node.value) : kStr, kStr);
       remember(s->meta.get(), add(std::move(node)));
     } else if (const auto* a = event.get<Event::Alias>()) {
       Node node;
@@ -400,14 +403,14 @@ inline Reading read(std::string_view text) {
     } else if (const auto* q = event.get<Event::SequenceStart>()) {
       Node node;
       node.kind = Node::Sequence;
-      props(node, q->meta.get(), kSeq);
+      props(node, q->meta.get(), kSeq, kSeq);
       const auto index = add(std::move(node));
       remember(q->meta.get(), index);
       open.push_back(index);
     } else if (const auto* m = event.get<Event::MappingStart>()) {
       Node node;
       node.kind = Node::Mapping;
-      props(node, m->meta.get(), kMap);
+      props(node, m->meta.get(), kMap, kMap);
       const auto index = add(std::move(node));
       remember(m->meta.get(), index);
       open.push_back(index);

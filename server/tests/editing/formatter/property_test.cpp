@@ -48,6 +48,7 @@ TEST(IndependentCheck, RefusesWhatChangesDataOrCommentsAndAcceptsStyle) {
       {"quotes dropped where every reader sees a string", "a: \"abc\"\n", "a: abc\n", ""},
       {"null spellings", "a: ~\nb:\n", "a: null\nb: ~\n", ""},
       {"explicit str tag equals quotes", "a: '123'\n", "a: !!str 123\n", ""},
+      {"the non-specific tag makes a string", "a: !\nb: ! 12\n", "a: ''\nb: '12'\n", ""},
       {"renamed anchor", "a: &x 1\nb: *x\n", "a: &y 1\nb: *y\n", ""},
       {"block scalar to quoted", "a: |\n  x\n", "a: \"x\\n\"\n", ""},
       {"comment moved", "# c\na: 1\n", "a: 1 # c\n", ""},
