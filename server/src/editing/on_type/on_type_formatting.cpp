@@ -196,6 +196,49 @@ std::optional<std::uint32_t> enclosing_block(const Node& node, std::uint32_t bla
   return std::nullopt;
 }
 
+/// The last node in document order that starts on a 1-based line up to `line`: the last entry
+/// or item that starts there, descended into. A block scalar whose content or trailing blank
+/// lines hold the cursor is this node, since nothing can start inside it.
+const Node* last_node_from(const Node& node, std::uint32_t line, const LineIndex& index,
+                           int depth) {
+  if (depth > max_depth)
+    return nullptr;
+  const Node* next = nullptr;
+  if (const auto* mapping = node.get<Node::Mapping>()) {
+    for (const auto& [key, value] : mapping->entries) {
+      if (where(key, index).line > line)
+        break;
+      next = where(value, index).line <= line ? &value : &key;
+    }
+  } else if (const auto* sequence = node.get<Node::Sequence>()) {
+    for (const auto& item : sequence->items) {
+      if (where(item, index).line > line)
+        break;
+      next = &item;
+    }
+  }
+  if (next == nullptr)
+    return &node;
+  return last_node_from(*next, line, index, depth + 1);
+}
+
+/// When the cursor's line (1-based `line` + 1) lies in a block scalar's content or in the blank
+/// lines after it, the column of that content: spaces beyond it would become part of the value,
+/// or make a leading empty line too deep to load.
+std::optional<std::uint32_t> block_scalar_limit(const Node& root, std::uint32_t line,
+                                                const LineIndex& index) {
+  const Node* last = last_node_from(root, line, index, 0);
+  if (last == nullptr || !is_block_scalar(*last) || where(*last, index).line > line)
+    return std::nullopt;
+  const auto content = block_content(*last, index);
+  if (!content)
+    return std::nullopt;
+  for (std::uint32_t between = content->last_line + 1; between <= line; ++between)
+    if (!blank(line_text(index, between)))
+      return std::nullopt;
+  return content->column;
+}
+
 } // namespace
 
 std::optional<std::uint32_t> node_indent(const Node& node, std::uint32_t line, std::uint32_t unit,
@@ -218,7 +261,13 @@ std::vector<LineEdit> format_on_type(const LineIndex& text,
       std::string_view::npos)
     return {};
   const std::uint32_t unit = tab_size == 0 ? 2 : std::min(tab_size, max_unit);
+  std::optional<std::uint32_t> limit;
+  for (const auto& document : documents)
+    if (where(document.root, document.line_index()).line <= line)
+      limit = block_scalar_limit(document.root, line, document.line_index());
   auto edit = [&](std::uint32_t indent) {
+    if (limit)
+      indent = std::min(indent, *limit);
     return std::vector<LineEdit>{LineEdit{line, character, std::string(indent, ' ')}};
   };
   // `line` is the cursor's 0-based line, which as a 1-based number names the line above it.

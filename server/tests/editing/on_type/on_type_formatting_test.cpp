@@ -190,6 +190,14 @@ TEST(OnTypeFormatting, BlockScalarContentKeepsItsColumn) {
       {"- |\n^\n", 2, "[  ]"},
       {"key: |\n^\n", 4, "[    ]"},
       {"- key: |\n^\n", 2, "[    ]"},
+      // A complex key that is a block scalar, and content less deep than the unit: no space
+      // beyond the content's column, which would make a leading empty line too deep to load.
+      {"complex4:\n  ? >\n^\n    a\n", 2, "[    ]"},
+      {"- |\n^\n block node\n", 2, "[ ]"},
+      // After the last content line the new line is a trailing empty line of the value: deeper,
+      // its spaces would join the value.
+      {"k:\n  ? >\n    a\n^\n", 2, "[    ]"},
+      {"k:\n  ? >\n    a\n\n^\n", 2, "[    ]"},
   };
   for (const auto& row : rows)
     EXPECT_EQ(indent_after_enter(row.text, row.tab_size), row.indent) << row.text;
