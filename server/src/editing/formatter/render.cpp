@@ -640,8 +640,9 @@ Doc Builder::scalar(const Node& n, Place place) {
     if (v.empty()) {
       body = "";
     } else if (!tag.empty() || is_str) {
-      // A plain string stays plain whatever the version: it reads as it did.
-      if (scans && !(single_for_strings && tag.empty()))
+      // A plain string stays plain whatever the version: it reads as it did. The single-quote
+      // preference quotes it only where every reader takes both forms for the same string.
+      if (scans && !(single_for_strings && tag.empty() && scalar_render::quotes_may_go(v, place)))
         body = std::string(v);
       else
         body = quoted(options_.single_quote);
