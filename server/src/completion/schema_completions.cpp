@@ -22,8 +22,13 @@ std::array<const schema::SchemaList*, 3> branch_lists(const JsonSchema& s) {
           s.one_of ? &*s.one_of : nullptr};
 }
 
+// `depth` counts the branches entered: a reference is one shared record, so a schema such as
+// {"allOf": [{"$ref": "#"}]} would otherwise enter itself until the visit budget ran out, one
+// stack frame a visit.
 const JsonSchema* resolve(const JsonSchema& schema, std::span<const std::string_view> path,
-                          std::size_t& visits) {
+                          std::size_t& visits, std::size_t depth) {
+  if (depth >= limits::max_branch_depth)
+    return nullptr;
   const JsonSchema* current = &schema;
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (++visits > limits::max_schema_visits)
@@ -50,7 +55,7 @@ const JsonSchema* resolve(const JsonSchema& schema, std::span<const std::string_
         if (branch == nullptr)
           continue;
         ++tries;
-        const auto* found = resolve(*branch, path.subspan(i), visits);
+        const auto* found = resolve(*branch, path.subspan(i), visits, depth + 1);
         if (found != nullptr || tries == limits::max_branch_tries)
           return found;
       }
@@ -191,7 +196,7 @@ void collect_values(const JsonSchema& schema, CompletionItems& items,
 const JsonSchema* resolve_schema_path(const JsonSchema& schema,
                                       std::span<const std::string_view> path) {
   std::size_t visits = 0;
-  return resolve(schema, path, visits);
+  return resolve(schema, path, visits, 0);
 }
 
 bool schema_has_properties(const JsonSchema& schema) {

@@ -333,6 +333,11 @@ TEST(Completion, SharedRecordsDoNotMultiplyTheWork) {
   EXPECT_EQ(lines("leaf: 1\n^", schema), Lines{});        // the one property is present
   EXPECT_EQ(lines("leaf^: 1", schema), Lines{});          // typed, so excluded
   EXPECT_EQ(lines("other: 1\nnope: ^", schema), Lines{}); // a path no branch resolves
+  // A schema that is its own branch: a path it does not know ends after the branch depth, not
+  // after one stack frame per visit.
+  const std::string itself = R"({"allOf": [{"$ref": "#"}], "properties": {"a": {"enum": [1]}}})";
+  EXPECT_EQ(lines("unknown: ^", itself), Lines{});
+  EXPECT_EQ(lines("a: ^", itself), Lines{"1 (Value)"});
 }
 
 TEST(Completion, AnswersHoldAtMostOneHundredItems) {
