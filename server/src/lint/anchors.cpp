@@ -21,6 +21,13 @@ const std::string* anchor_of(const Node& node) {
   return anchor ? &*anchor : nullptr;
 }
 
+// The "&name" text alone: the unused-anchor diagnostic is tagged Unnecessary and editors grey
+// out what it covers, which must not be the value the anchor stands on.
+yaml_parser::Span anchor_span(const Node& node) {
+  const auto* meta = node.meta();
+  return meta != nullptr && meta->anchor_loc ? *meta->anchor_loc : node.loc();
+}
+
 } // namespace
 
 void collect_anchors_and_aliases(const Node& node, std::vector<AnchorEntry>& anchors,
@@ -33,7 +40,7 @@ void collect_anchors_and_aliases(const Node& node, std::vector<AnchorEntry>& anc
       return;
     }
     if (const std::string* anchor = anchor_of(visited))
-      anchors.push_back(AnchorEntry{*anchor, lsp_types::range_of(index, visited.loc())});
+      anchors.push_back(AnchorEntry{*anchor, lsp_types::range_of(index, anchor_span(visited))});
     down.children(visited);
   });
 }

@@ -14,7 +14,8 @@
 namespace lint::anchors {
 
 /// One anchor or alias found in a tree. `name` is without "&" or "*". For an anchor `range`
-/// covers the whole anchored node, not the "&name" property; for an alias the alias node.
+/// covers the "&name" property as written (sigil included), not the node it stands on; for an
+/// alias the alias node.
 struct AnchorEntry {
   std::string name;
   lsp_types::Range range;

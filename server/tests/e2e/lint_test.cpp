@@ -57,9 +57,10 @@ TEST(Lint, EveryCheckInStepOrderWithExactFields) {
     EXPECT_EQ(d[i]["source"], "kavex-yaml") << i;
   };
   expect(0, 1, "Alias 'missing' has no matching anchor", range(2, 3, 2, 11));
-  // Node spans leave out the node's properties; a flow collection's span ends at its closing
-  // bracket, and the flow-style range adds one character to take the bracket in.
-  expect(1, 2, "Anchor 'unused' is never used", range(1, 11, 1, 12));
+  // An unused anchor covers its "&name" alone (the editor greys out what it covers). Node spans
+  // leave out the node's properties; a flow collection's span ends at its closing bracket, and
+  // the flow-style range adds one character to take the bracket in.
+  expect(1, 2, "Anchor 'unused' is never used", range(1, 3, 1, 10));
   expect(2, 2, "Flow mapping style: use block style instead", range(3, 6, 3, 12));
   expect(3, 2, "Flow sequence style: use block style instead", range(4, 6, 4, 12));
   expect(4, 2, "Flow mapping style: use block style instead", range(9, 8, 9, 14));

@@ -124,11 +124,11 @@ TEST(LintDepth, AnchorsAndAliasesPastTheLimitAreNotCollected) {
   // The alias at level 101 is not seen: never reported, and its anchor counts as unused.
   EXPECT_EQ(lint_test::render(v::anchors::validate_unused_anchors(
                 lint_test::load("[&a x, " + nest(100, "*b") + "]"))),
-            "unusedAnchor W 0:4-0:5 unnecessary Anchor 'a' is never used\n");
+            "unusedAnchor W 0:1-0:3 unnecessary Anchor 'a' is never used\n");
   EXPECT_EQ(lint_test::render(v::anchors::validate_unused_anchors(
                 lint_test::load("[&a x, " + nest(99, "*b") + "]"))),
             "unresolvedAlias E 0:106-0:108 Alias 'b' has no matching anchor\n"
-            "unusedAnchor W 0:4-0:5 unnecessary Anchor 'a' is never used\n");
+            "unusedAnchor W 0:1-0:3 unnecessary Anchor 'a' is never used\n");
 }
 
 // A 100,000-deep tree never reaches a check: the server's loader refuses it with its nesting
