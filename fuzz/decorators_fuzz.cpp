@@ -112,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [offset, found] : decorators::color::find_colors(text))
     if (offset + found.length > text.size() || found.length == 0)
       fail("color text outside the line");
+  if (const auto named = decorators::color::named_color_of(text))
+    if (named->first + named->second.length > text.size() || named->second.length == 0)
+      fail("named color outside the value");
   for (const auto& [offset, length] : decorators::document_links::find_urls(text))
     if (offset + length > text.size())
       fail("URL outside the value");

@@ -436,8 +436,6 @@ std::vector<std::pair<std::size_t, Found>> find_colors(std::string_view line) {
     std::optional<Found> found = hex_color_at(line, i);
     if (!found)
       found = functional_color_at(line, i);
-    if (!found)
-      found = named_color_at(line, i);
     if (found) {
       out.emplace_back(i, *found);
       i += found->length;
@@ -446,6 +444,17 @@ std::vector<std::pair<std::size_t, Found>> find_colors(std::string_view line) {
     }
   }
   return out;
+}
+
+std::optional<std::pair<std::size_t, Found>> named_color_of(std::string_view value) {
+  const std::string_view name = trim(value);
+  if (name.empty())
+    return std::nullopt;
+  const std::size_t offset = static_cast<std::size_t>(name.data() - value.data());
+  auto found = named_color_at(value, offset);
+  if (!found || found->length != name.size())
+    return std::nullopt;
+  return std::pair{offset, *found};
 }
 
 void walk_node_value(const Node& node, std::vector<ColorMatch>& matches,
@@ -465,6 +474,15 @@ void walk_node_value(const Node& node, std::vector<ColorMatch>& matches,
     return;
   const std::string_view value = scalar->value.view();
   detail::ScalarPlacer placer(*scalar, line_index.source());
+  // A color name inside prose ("Azure Cloud", "a red flag") is a word, not a color: a name
+  // counts only as the whole value, which then holds nothing else to find.
+  if (const auto named = named_color_of(value)) {
+    const auto& [offset, found] = *named;
+    const auto span = placer.place(offset, offset + found.length);
+    if (span && line_index.same_line(span->start, span->end))
+      matches.push_back(ColorMatch{lsp_types::range_of(line_index, *span), found.color});
+    return;
+  }
   std::size_t line_start = 0;
   while (line_start <= value.size()) {
     std::size_t line_end = value.find('\n', line_start);

@@ -1,6 +1,7 @@
 // Color swatches: the colors written in a document's scalar values (hex "#rgb", "#rrggbb",
-// "#rrggbbaa"; "rgb()", "rgba()", "hsl()", "hsla()"; the 148 CSS named colors) and the three
-// texts an editor's color picker offers for a color. Pure functions; no state.
+// "#rrggbbaa"; "rgb()", "rgba()", "hsl()", "hsla()" anywhere in a value; one of the 148 CSS named
+// colors only as the whole value) and the three texts an editor's color picker offers for a color.
+// Pure functions; no state.
 #pragma once
 
 #include <cstddef>
@@ -66,8 +67,12 @@ std::optional<Found> hex_color_at(std::string_view line, std::size_t i);
 std::optional<Found> functional_color_at(std::string_view line, std::size_t i);
 /// A named color as a whole word (letters, digits and "_" around it end no word).
 std::optional<Found> named_color_at(std::string_view line, std::size_t i);
-/// The colors of one value line as (byte offset, found), left to right, not overlapping.
+/// The hex and functional colors of one value line as (byte offset, found), left to right, not
+/// overlapping. Named colors are not searched here: see `named_color_of`.
 std::vector<std::pair<std::size_t, Found>> find_colors(std::string_view line);
+/// The named color that is the whole of `value` apart from white space around it, as (byte
+/// offset of the name, found); none when the value holds anything else.
+std::optional<std::pair<std::size_t, Found>> named_color_of(std::string_view value);
 
 /// One row of the named-color table: lower-case name and 8-bit red, green, blue.
 struct NamedColor {

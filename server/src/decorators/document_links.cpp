@@ -77,16 +77,20 @@ void scalar_links(const Node::Scalar& scalar, std::vector<DocumentLink>& links,
   const std::string_view value = scalar.value.view();
   if (value.find("://") == std::string_view::npos)
     return; // the common case: no link possible, no regex search
-  const bool block = scalar.style.is_block();
+  const bool one_line = line_index.same_line(scalar.loc.start, scalar.loc.end);
   detail::ScalarPlacer placer(scalar, line_index.source());
   for_each_url(value, [&](std::size_t start, std::size_t length, url::Url target) {
-    // A link in a block scalar covers the whole block; elsewhere the URL's own characters, or
-    // the whole scalar where they do not stand in the source as in the value (escapes).
-    std::optional<yaml_parser::Span> span;
-    if (!block)
-      span = placer.place(start, start + length);
-    links.push_back(DocumentLink{span_to_range(span ? *span : scalar.loc, line_index),
-                                 std::move(target), std::nullopt});
+    // Each link covers its URL's own characters, in a block scalar as elsewhere (a URL holds no
+    // blank, so no folded line break runs through one). A URL whose text does not stand in the
+    // source as in the value (an escape) falls back to the scalar only when that is one line:
+    // a link over many lines for one URL would hide the scalar's other links.
+    std::optional<yaml_parser::Span> span = placer.place(start, start + length);
+    if (!span && one_line)
+      span = scalar.loc;
+    if (!span)
+      return;
+    links.push_back(
+        DocumentLink{span_to_range(*span, line_index), std::move(target), std::nullopt});
   });
 }
 

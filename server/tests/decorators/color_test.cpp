@@ -51,6 +51,7 @@ struct WalkCase {
 const Color kWhite{1, 1, 1, 1};
 const Color kRed{1, 0, 0, 1};
 const Color kBlack{0, 0, 0, 1};
+const Color kAzure{240.0f / 255, 1, 1, 1};
 
 // Every range is checked in both column units: the marks give byte spans, turned into editor
 // positions through the text's line index, so a character above U+FFFF moves UTF-16 columns only.
@@ -76,11 +77,18 @@ TEST(Colors, FoundWhereTheirTextStands) {
       {"a: [[hsla(240, 100%, 50%, 25%)]]\n", {{0, 0, 1, 0.25f}}},
       {"a: [[rgb( 1e2%\u3000, +0 , .0E1 )]]\n", {kRed}}, // exponents, signs, Unicode space
       {"a: [[rgb(1e-50, 0, 0)]]\n", {kBlack}},           // below the float range: zero
-      // Named colors: whole words only, any case.
+      // Named colors: only as the whole value (white space around it aside), any case; a name
+      // in prose is a word, not a color. Hex and functional forms in prose stay colors.
       {"a: [[Red]]\n", {kRed}},
       {"a: reddish\nb: red_x\nc: 1red\nd: xred\ne: transparent\nf: éred\n", {}},
-      {"a: dark-[[red]]\n", {kRed}},
-      {"a: [[red]] and [[black]]\n", {kRed, kBlack}},
+      {"a: dark-red\n", {}},
+      {"a: red and black\n", {}},
+      {"description: Deploys to Azure Cloud\n", {}},
+      {"description: Azure\n  Cloud\n", {}},
+      {"a: '[[Azure]]'\nb: \"  [[white]] \"\nc: [[azure]]   # note\n", {kAzure, kWhite, kAzure}},
+      {"a: 'red [[#000]]'\n", {kBlack}},
+      {"a: |\n  [[red]]\n", {kRed}},
+      {"a: >-\n\n  [[black]]\n\n", {kBlack}},
       // Keys are never scanned; aliases give nothing; every document's root is.
       {"'#fff': '[[#fff]]'\n", {kWhite}},
       {"a: &x [[red]]\nb: *x\n", {kRed}},
@@ -90,13 +98,13 @@ TEST(Colors, FoundWhereTheirTextStands) {
       {"abcde: '[[#fff]]'\n", {kWhite}},
       {"a: \"x [[#fff]]\"\n", {kWhite}},
       // Characters above U+FFFF before the color.
-      {"a: '\xF0\x9F\x98\x80[[#fff]] \xF0\x9F\x98\x80[[red]]'\n", {kWhite, kRed}},
-      {"a: \xF0\x9F\x98\x80 x[[#fff]] \xF0\x9F\x98\x80 [[red]]\n", {kWhite, kRed}},
+      {"a: '\xF0\x9F\x98\x80[[#fff]] \xF0\x9F\x98\x80[[#f00]]'\n", {kWhite, kRed}},
+      {"a: \xF0\x9F\x98\x80 x[[#fff]] \xF0\x9F\x98\x80 red\n", {kWhite}},
       // Scalars whose value is not their source line: each color where its text stands.
-      {"a: |\n  x [[#fff]]\n  [[red]]\n", {kWhite, kRed}},
-      {"a: >-\n  [[red]]\n  [[black]]\n", {kRed, kBlack}},
-      {"a: one\n  x[[#fff]] two\n  [[red]]\n", {kWhite, kRed}},
-      {"a: 'it''s [[red]]'\n", {kRed}},
+      {"a: |\n  x [[#fff]]\n  [[rgb(255,0,0)]]\n", {kWhite, kRed}},
+      {"a: >-\n  red\n  black\n", {}},
+      {"a: one\n  x[[#fff]] two\n  red\n", {kWhite}},
+      {"a: 'it''s [[#f00]]'\n", {kRed}},
       // An escape or a folded line break inside a color's text: not placeable, left out.
       {"a: \"\\x23fff [[#0f0]]\"\n", {{0, 1, 0, 1}}},
       {"a: rgb(1,\n  2, 3)\n", {}},
@@ -119,15 +127,15 @@ TEST(Colors, FoundWhereTheirTextStands) {
 }
 
 TEST(Colors, AstralCharactersCountTwoInUtf16Only) {
-  const std::string text = "a: \xF0\x9F\x98\x80 red\n";
+  const std::string text = "a: '\xF0\x9F\x98\x80 #f00'\n";
   const auto utf32 = colors_of(text, ColumnUnit::ScalarValues);
   const auto utf16 = colors_of(text, ColumnUnit::Utf16CodeUnits);
   ASSERT_EQ(utf32.size(), 1u);
   ASSERT_EQ(utf16.size(), 1u);
-  EXPECT_EQ(utf32[0].range.start.character, 5u);
-  EXPECT_EQ(utf32[0].range.end.character, 8u);
-  EXPECT_EQ(utf16[0].range.start.character, 6u);
-  EXPECT_EQ(utf16[0].range.end.character, 9u);
+  EXPECT_EQ(utf32[0].range.start.character, 6u);
+  EXPECT_EQ(utf32[0].range.end.character, 10u);
+  EXPECT_EQ(utf16[0].range.start.character, 7u);
+  EXPECT_EQ(utf16[0].range.end.character, 11u);
 }
 
 // Numbers that are not finite, or arithmetic that leaves the float range, give no color: a
@@ -148,13 +156,21 @@ TEST(Colors, NonFiniteNumbersGiveNoColor) {
 
 TEST(Colors, RecognisersOnOneLine) {
   using decorators::color::find_colors;
-  // A failed functional form leaves the position for the named colors: "rgb" is no name, so
-  // nothing; a failed hex run moves on by one character.
+  // A failed functional form gives nothing; a failed hex run moves on by one character; a
+  // named color is no color inside a line.
   EXPECT_TRUE(find_colors("rgb(1, 2)").empty());
-  const auto found = find_colors("#ffff red");
+  const auto found = find_colors("#ffff red #0f0");
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].first, 6u);
-  EXPECT_EQ(found[0].second.length, 3u);
+  EXPECT_EQ(found[0].first, 10u);
+  EXPECT_EQ(found[0].second.length, 4u);
+  // A named color is the whole value but for white space around it (Unicode white space too).
+  using decorators::color::named_color_of;
+  const auto named = named_color_of(" \t\xE3\x80\x80Red\n");
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->first, 5u);
+  EXPECT_EQ(named->second.length, 3u);
+  for (const char* value : {"", "  ", "red.", "red black", "Azure Cloud", "-red", "reds"})
+    EXPECT_FALSE(named_color_of(value)) << value;
   // Lengths are bytes of the line, through the ")" inclusive.
   const auto hsl = decorators::color::functional_color_at("x hsl(0,0%,0%)y", 2);
   ASSERT_TRUE(hsl);

@@ -56,6 +56,18 @@ TEST(DocumentLinks, RangesAndTargets) {
       // A plain scalar continued over lines: each URL on its own line.
       {"a: see\n  [[https://a.io/x]] and\n  [[https://b.io/y]]\n",
        {"https://a.io/x", "https://b.io/y"}},
+      // Block scalars: each URL its own characters, on its own line, never the whole block.
+      {"a: |\n  [[https://a.io/]]\n  and [[https://b.io/]]\nb: 1\n",
+       {"https://a.io/", "https://b.io/"}},
+      {"a: >-\n  see [[https://a.io/]]\n  then [[https://b.io/]].\n",
+       {"https://a.io/", "https://b.io/"}},
+      {"- |+ # note https://c.io/\n    [[https://a.io/]] [[https://b.io/]]\n\n",
+       {"https://a.io/", "https://b.io/"}},
+      {"a: |2\n    indented [[https://a.io/]]\n", {"https://a.io/"}},
+      // A URL written with an escape stands nowhere in the source as in the value: the scalar
+      // when it is one line, no link when it runs over several.
+      {"a: [[\"https://x.io/\\x41\"]]\n", {"https://x.io/A"}},
+      {"a: \"see\n  https://x.io/\\x41 [[https://y.io/]]\"\n", {"https://y.io/"}},
   };
   for (const auto& c : cases) {
     const auto annotated = annotate(c.marked);
@@ -108,14 +120,14 @@ TEST(DocumentLinks, AstralCharactersInEveryScalarStyle) {
   }
 }
 
-TEST(DocumentLinks, BlockScalarLinksCoverTheWholeBlock) {
-  const auto annotated = annotate("a: [[|\n  https://a.io/\n  and https://b.io/\n]]b: 1\n");
-  const auto result = links_of(annotated.text, ColumnUnit::ScalarValues);
+// A long literal block in a real manifest: links on lines 2 and 4, none over lines 1 to 5.
+TEST(DocumentLinks, BlockScalarLinksStayOnTheirLines) {
+  const auto result = links_of("description: |\n  Docs: https://a.io/x\n  more text\n"
+                               "  See https://b.io/y.\n  end\n",
+                               ColumnUnit::Utf16CodeUnits);
   ASSERT_EQ(result.links.size(), 2u);
-  const auto whole = lsp_types::range_of(result.snapshot->line_index(), annotated.spans[0]);
-  EXPECT_EQ(result.links[0].range, whole);
-  EXPECT_EQ(result.links[1].range, whole);
-  EXPECT_EQ(result.links[1].target.href(), "https://b.io/");
+  EXPECT_EQ(result.links[0].range, (lsp_types::Range{{1, 8}, {1, 22}}));
+  EXPECT_EQ(result.links[1].range, (lsp_types::Range{{3, 6}, {3, 20}}));
 }
 
 TEST(DocumentLinks, LengthLimitAfterStripping) {

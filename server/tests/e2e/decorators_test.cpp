@@ -69,7 +69,7 @@ TEST(Decorators, LinksOfAnOpenDocument) {
 
 TEST(Decorators, ColorsAreAlwaysAList) {
   Session s;
-  const std::string text = "fg: '#ff0000'\nbg: \xF0\x9F\x98\x80 red\n";
+  const std::string text = "fg: '#ff0000'\nbg: '\xF0\x9F\x98\x80 #f00'\n";
   s.client.notify("textDocument/didOpen", e2e::did_open(kUri, text));
   const json colors = answer(s.client, 1, "textDocument/documentColor", document(kUri));
   ASSERT_TRUE(colors.is_array());
@@ -77,7 +77,7 @@ TEST(Decorators, ColorsAreAlwaysAList) {
   EXPECT_EQ(colors[0]["range"], range(0, 5, 12));
   EXPECT_EQ(colors[0]["color"], json::parse(R"({"red":1.0,"green":0.0,"blue":0.0,"alpha":1.0})"));
   // UTF-16 columns: the emoji counts two.
-  EXPECT_EQ(colors[1]["range"], range(1, 7, 10));
+  EXPECT_EQ(colors[1]["range"], range(1, 8, 12));
 
   // A document that is not open, and a text that does not load: an empty list, not null.
   EXPECT_EQ(answer(s.client, 2, "textDocument/documentColor", document("file:///closed.yaml")),
