@@ -1,6 +1,7 @@
 #include "navigation/rename.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "lsp_types/position.hpp"
 #include "navigation/references.hpp"
@@ -40,16 +41,40 @@ bool still_loads(std::string_view text, std::vector<Cut> cuts, std::size_t docum
 
 } // namespace
 
-bool is_valid_anchor_name(std::string_view name) {
-  if (name.empty() || name.size() > kMaxNameBytes)
-    return false;
+bool is_valid_anchor_name(std::string_view name) { return !name_problem(name); }
+
+std::optional<std::string> name_problem(std::string_view name) {
+  if (name.empty())
+    return "The new name is empty.";
+  if (name.size() > kMaxNameBytes)
+    return "The new name is longer than " + std::to_string(kMaxNameBytes) + " bytes.";
   for (char c : name) {
     const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                     c == '_' || c == '-' || c == '.';
-    if (!ok)
-      return false;
+    if (ok)
+      continue;
+    // The name is not echoed whole: it may hold bytes that are no text.
+    std::string what;
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == ' ')
+      what = "a space";
+    else if (byte >= 0x80)
+      what = "a character beyond ASCII";
+    else if (byte < 0x20 || byte == 0x7F)
+      what = "a control character";
+    else
+      what = std::string("'") + c + "'";
+    return "An anchor name holds only ASCII letters, digits, '_', '-' and '.'; the new name "
+           "holds " +
+           what + ".";
   }
-  return true;
+  return std::nullopt;
+}
+
+std::string_view without_sigil(std::string_view name) {
+  if (name.starts_with('&') || name.starts_with('*'))
+    name.remove_prefix(1);
+  return name;
 }
 
 std::optional<lsp_types::Range> prepare_rename(std::span<const yaml_parser::Document> documents,
@@ -60,20 +85,24 @@ std::optional<lsp_types::Range> prepare_rename(std::span<const yaml_parser::Docu
   auto target = refs::target_at(located->occurrences, located->offset);
   if (!target)
     return std::nullopt;
-  return lsp_types::range_of(*located->index, target->occurrence.span);
+  // An occurrence's span starts with its one-byte sigil.
+  yaml_parser::Span name = target->occurrence.span;
+  if (name.start < name.end)
+    ++name.start;
+  return lsp_types::range_of(*located->index, name);
 }
 
-std::optional<WorkspaceEdit> rename(std::span<const yaml_parser::Document> documents,
-                                    std::string_view uri, lsp_types::Position position,
-                                    std::string_view new_name) {
-  if (!is_valid_anchor_name(new_name))
-    return std::nullopt;
+RenameResult rename(std::span<const yaml_parser::Document> documents, std::string_view uri,
+                    lsp_types::Position position, std::string_view new_name) {
+  new_name = without_sigil(new_name);
   auto located = refs::locate(documents, position);
   if (!located)
-    return std::nullopt;
+    return std::optional<WorkspaceEdit>();
   auto target = refs::target_at(located->occurrences, located->offset);
   if (!target)
-    return std::nullopt;
+    return std::optional<WorkspaceEdit>();
+  if (auto problem = name_problem(new_name))
+    return yaml_parser::unexpected(RenameError{std::move(*problem)});
   const std::string_view name = target->occurrence.name;
   std::vector<TextEdit> edits;
   std::vector<Cut> cuts;
@@ -90,10 +119,11 @@ std::optional<WorkspaceEdit> rename(std::span<const yaml_parser::Document> docum
       cuts.push_back(Cut{alias.span, &alias_text});
     }
   if (!still_loads(located->index->source(), std::move(cuts), documents.size()))
-    return std::nullopt;
+    return yaml_parser::unexpected(RenameError{"With the new name '" + std::string(new_name) +
+                                               "' the text would no longer load."});
   WorkspaceEdit out;
   out.changes.emplace(std::string(uri), std::move(edits));
-  return out;
+  return std::optional<WorkspaceEdit>(std::move(out));
 }
 
 } // namespace navigation::rename

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lsp_types/basic.hpp"
+#include "yaml_parser/expected.hpp"
 #include "yaml_parser/node.hpp"
 
 namespace navigation::rename {
@@ -34,16 +35,34 @@ inline constexpr std::size_t kMaxNameBytes = 256;
 /// indicators, nothing that could end the name early), so the renamed text reads the same.
 bool is_valid_anchor_name(std::string_view name);
 
-/// The range of the anchor or alias under the cursor, sigil included; none on neither.
+/// Why `name` cannot replace an anchor's name, as a sentence for the user; none when
+/// `is_valid_anchor_name` accepts it.
+std::optional<std::string> name_problem(std::string_view name);
+
+/// `name` without one leading "&" or "*": editors offer the name as the occurrence is written,
+/// so a user may type the new one with its sigil.
+std::string_view without_sigil(std::string_view name);
+
+/// The range of the name of the anchor or alias under the cursor, without its "&" or "*" (what
+/// an editor pre-fills and replaces); none on neither.
 std::optional<lsp_types::Range> prepare_rename(std::span<const yaml_parser::Document> documents,
                                                lsp_types::Position position);
 
-/// The edits that rename the anchor or alias under the cursor to `new_name`: every anchor of its
-/// name first, then every alias, each in document order. None for a name that
-/// `is_valid_anchor_name` refuses, a cursor on neither, or edits after which the text would no
-/// longer load (it is read again to make sure).
-std::optional<WorkspaceEdit> rename(std::span<const yaml_parser::Document> documents,
-                                    std::string_view uri, lsp_types::Position position,
-                                    std::string_view new_name);
+/// Why a rename makes no edit although there is something to rename: the message says why.
+struct RenameError {
+  std::string message;
+  friend bool operator==(const RenameError&, const RenameError&) = default;
+};
+
+/// What a rename answers: the edits, none when the cursor is on no anchor or alias (nothing to
+/// rename), or the reason the new name cannot be used.
+using RenameResult = yaml_parser::Expected<std::optional<WorkspaceEdit>, RenameError>;
+
+/// The edits that rename the anchor or alias under the cursor to `new_name` (one leading "&" or
+/// "*" dropped): every anchor of its name first, then every alias, each in document order. An
+/// error for a name that `is_valid_anchor_name` refuses, or edits after which the text would no
+/// longer load (it is read again to make sure); none for a cursor on neither.
+RenameResult rename(std::span<const yaml_parser::Document> documents, std::string_view uri,
+                    lsp_types::Position position, std::string_view new_name);
 
 } // namespace navigation::rename

@@ -69,8 +69,9 @@ lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
   lsp::add_request(
       t, "textDocument/prepareRename", decode_document_position,
       [backend](AnchorPositionParams p) { return prepare_rename(backend, std::move(p)); });
-  lsp::add_request(t, "textDocument/rename", decode_rename,
-                   [backend](RenameParams p) { return rename(backend, std::move(p)); });
+  // Rename answers an error when the new name cannot be used, so it takes its raw params.
+  t.on_request("textDocument/rename", lsp::Params::required,
+               [backend](nlohmann::json p) { return rename(backend, std::move(p)); });
   lsp::add_request(
       t, "textDocument/documentSymbol", decode_document_symbol,
       [backend](DocumentSymbolParams p) { return document_symbol(backend, std::move(p)); });

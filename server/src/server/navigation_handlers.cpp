@@ -16,6 +16,9 @@ namespace {
 
 using nlohmann::json;
 
+// The protocol's RequestFailed: the request was valid but could not be carried out.
+constexpr int kRequestFailed = -32803;
+
 // The loaded documents of an open text; none for a document that is not open. A text that did
 // not load, or holds no document, gives an empty list.
 struct Loaded {
@@ -149,16 +152,22 @@ asio::awaitable<json> prepare_rename(std::shared_ptr<Backend> backend,
   co_return lsp_types::to_json(*range);
 }
 
-asio::awaitable<json> rename(std::shared_ptr<Backend> backend, RenameParams params) {
-  auto loaded = loaded_documents(*backend, params.uri);
+asio::awaitable<lsp::Answer> rename(std::shared_ptr<Backend> backend, json params) {
+  auto decoded = decode_rename(std::move(params));
+  if (!decoded)
+    co_return yaml_parser::unexpected(lsp::invalid_params(std::move(decoded.error().description)));
+  const RenameParams& p = *decoded;
+  auto loaded = loaded_documents(*backend, p.uri);
   if (!loaded)
-    co_return nullptr;
-  auto edit =
-      navigation::rename::rename(loaded->documents(), params.uri, params.position, params.new_name);
+    co_return json(nullptr);
+  auto edit = navigation::rename::rename(loaded->documents(), p.uri, p.position, p.new_name);
+  // A name that cannot be used is said, not answered with silence: the editor shows the message.
   if (!edit)
-    co_return nullptr;
+    co_return yaml_parser::unexpected(lsp::ResponseError{kRequestFailed, edit.error().message});
+  if (!*edit)
+    co_return json(nullptr);
   json changes = json::object();
-  for (const auto& [uri, edits] : edit->changes) {
+  for (const auto& [uri, edits] : (*edit)->changes) {
     json list = json::array();
     for (const auto& e : edits)
       list.push_back({{"range", lsp_types::to_json(e.range)}, {"newText", e.new_text}});

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/symbols/symbols.hpp"
+#include "lsp/answer.hpp"
 #include "lsp/typed_methods.hpp"
 #include "lsp_types/basic.hpp"
 #include "server/backend.hpp"
@@ -49,11 +50,13 @@ asio::awaitable<nlohmann::json> goto_definition(std::shared_ptr<Backend> backend
 /// An array of Location, or null when empty.
 asio::awaitable<nlohmann::json> references(std::shared_ptr<Backend> backend,
                                            ReferencesParams params);
-/// A bare Range, or null.
+/// A bare Range (the name without its sigil), or null.
 asio::awaitable<nlohmann::json> prepare_rename(std::shared_ptr<Backend> backend,
                                                AnchorPositionParams params);
-/// A WorkspaceEdit with its `changes` map, or null.
-asio::awaitable<nlohmann::json> rename(std::shared_ptr<Backend> backend, RenameParams params);
+/// textDocument/rename from its raw params (decoded here, since it may answer an error): a
+/// WorkspaceEdit with its `changes` map; null when the cursor is on no anchor or alias; the
+/// error RequestFailed (-32803) saying why when the new name cannot be used.
+asio::awaitable<lsp::Answer> rename(std::shared_ptr<Backend> backend, nlohmann::json params);
 /// Hierarchical DocumentSymbols, the top level cut to `maxItemsComputed`; null when empty.
 asio::awaitable<nlohmann::json> document_symbol(std::shared_ptr<Backend> backend,
                                                 DocumentSymbolParams params);

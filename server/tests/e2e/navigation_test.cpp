@@ -71,7 +71,7 @@ TEST(Navigation, EachHandlerAnswersItsForm) {
   EXPECT_EQ(ask(c, 5, "textDocument/references", references(kUri, 2, 0, true)), json());
 
   // A bare Range.
-  EXPECT_EQ(ask(c, 6, "textDocument/prepareRename", at(kUri, 3, 9)), range(3, 5, 3, 10));
+  EXPECT_EQ(ask(c, 6, "textDocument/prepareRename", at(kUri, 3, 9)), range(3, 6, 3, 10));
   EXPECT_EQ(ask(c, 7, "textDocument/prepareRename", at(kUri, 3, 10)), json());
 
   json edits = json::array();
@@ -80,7 +80,8 @@ TEST(Navigation, EachHandlerAnswersItsForm) {
   edits.push_back({{"range", range(3, 5, 3, 10)}, {"newText", "*root"}});
   EXPECT_EQ(ask(c, 8, "textDocument/rename", rename(kUri, 1, 4, "root")),
             (json{{"changes", {{kUri, edits}}}}));
-  EXPECT_EQ(ask(c, 9, "textDocument/rename", rename(kUri, 1, 4, "a b")), json());
+  EXPECT_EQ(ask(c, 9, "textDocument/rename", rename(kUri, 1, 4, "*root")),
+            (json{{"changes", {{kUri, edits}}}}));
 
   auto outline = ask(c, 10, "textDocument/documentSymbol", symbols(kUri));
   ASSERT_TRUE(outline.is_array());

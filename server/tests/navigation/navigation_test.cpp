@@ -106,14 +106,17 @@ TEST(FindReferences, TheDeclarationComesFirstAlsoAfterItsAliases) {
             (std::vector<Range>{a.ranges[2], a.ranges[0], a.ranges[1]}));
 }
 
-TEST(PrepareRename, AnswersTheWholeOccurrenceUnderTheCursor) {
+// The range is the name without its sigil: editors pre-fill the prompt with it and replace it.
+TEST(PrepareRename, AnswersTheNameUnderTheCursorWithoutItsSigil) {
   const char* cases[] = {
-      "a: [[&x^y]] 1\nb: *xy\n",
-      "a: &xy 1\nb: [[^*xy]]\n",
+      "a: &[[x^y]] 1\nb: *xy\n",
+      "a: &xy 1\nb: ^*[[xy]]\n", // on the sigil
+      "a: ^&[[xy]] 1\n",
       "a: &xy 1\nb: *xy^\n",
       "a: &xy 1^\n",
       "^a: &xy 1\n",
-      "a: [[*u^ndefined]]\n",
+      "a: *[[u^ndefined]]\n",
+      "- &[[\xC3\xA9^t\xC3\xA9]] [*\xC3\xA9t\xC3\xA9]\n", // characters beyond ASCII
   };
   for (const char* c : cases) {
     auto a = annotate(c);
@@ -141,7 +144,9 @@ TEST(Rename, RenamesEveryAnchorAndAliasOfTheNameInTheDocumentAnchorsFirst) {
   for (const char* c : cases) {
     auto a = annotate(c);
     auto docs = load(a.text);
-    auto edit = ren::rename(docs, kUri, *a.cursor, "n-1.b_2");
+    auto result = ren::rename(docs, kUri, *a.cursor, "n-1.b_2");
+    ASSERT_TRUE(result) << c;
+    const auto& edit = *result;
     if (a.ranges.empty()) {
       EXPECT_FALSE(edit) << c;
       continue;
@@ -160,8 +165,9 @@ TEST(Rename, RenamesEveryAnchorAndAliasOfTheNameInTheDocumentAnchorsFirst) {
 TEST(Rename, EditsApplyToAnAliasBeforeItsAnchor) {
   auto a = annotate("a: *^x\nb: &x 1\n");
   auto docs = load(a.text);
-  auto edit = ren::rename(docs, kUri, *a.cursor, "y");
-  ASSERT_TRUE(edit);
+  auto result = ren::rename(docs, kUri, *a.cursor, "y");
+  ASSERT_TRUE(result && *result);
+  const auto& edit = *result;
   std::string error;
   const yaml_parser::LineIndex index(a.text);
   EXPECT_EQ(test_support::apply_edits(index, a.text, edit->changes.begin()->second, error),
@@ -169,36 +175,80 @@ TEST(Rename, EditsApplyToAnAliasBeforeItsAnchor) {
   EXPECT_EQ(error, "");
 }
 
+// A name that cannot be used is an error that says why; a name written with either sigil
+// ("&" or "*", as an editor that showed the occurrence pre-fills it) loses it.
 TEST(Rename, TheNewNameMustBeAnAnchorName) {
   struct Case {
     std::string name;
-    bool accepted;
+    bool valid;         // is_valid_anchor_name
+    std::string error;  // rename's message; empty: renamed
+    const char* edited; // the text after the edits; null: not compared
+  };
+  const std::string longest(ren::kMaxNameBytes, 'a');
+  const std::string too_long(ren::kMaxNameBytes + 1, 'a');
+  auto holds = [](const char* what) {
+    return std::string("An anchor name holds only ASCII letters, digits, '_', '-' and '.'; the "
+                       "new name holds ") +
+           what + ".";
   };
   const Case cases[] = {
-      {"a", true},
-      {"Az09_-.", true},
-      {std::string(ren::kMaxNameBytes, 'a'), true},
-      {std::string(ren::kMaxNameBytes + 1, 'a'), false},
-      {"", false},
-      {"a b", false},
-      {"a\tb", false},
-      {"a\n", false},
-      {"caf\xc3\xa9", false},
-      {"a,b", false},
-      {"[a", false},
-      {"a]", false},
-      {"{a", false},
-      {"a}", false},
-      {"*a", false},
-      {"&a", false},
-      {"a:b", false},
-      {"a#b", false},
+      {"a", true, "", "a: &a 1\nb: *a\n"},
+      {"Az09_-.", true, "", "a: &Az09_-. 1\nb: *Az09_-.\n"},
+      {longest, true, "", nullptr},
+      {"&y", false, "", "a: &y 1\nb: *y\n"},
+      {"*y", false, "", "a: &y 1\nb: *y\n"},
+      {"&" + longest, false, "", nullptr},
+      {too_long, false, "The new name is longer than 256 bytes.", nullptr},
+      {"", false, "The new name is empty.", nullptr},
+      {"&", false, "The new name is empty.", nullptr},
+      {"*", false, "The new name is empty.", nullptr},
+      {"&&a", false, holds("'&'"), nullptr},
+      {"&*a", false, holds("'*'"), nullptr},
+      {"a b", false, holds("a space"), nullptr},
+      {"a\tb", false, holds("a control character"), nullptr},
+      {"a\n", false, holds("a control character"), nullptr},
+      {"caf\xc3\xa9", false, holds("a character beyond ASCII"), nullptr},
+      {"a,b", false, holds("','"), nullptr},
+      {"[a", false, holds("'['"), nullptr},
+      {"a]", false, holds("']'"), nullptr},
+      {"{a", false, holds("'{'"), nullptr},
+      {"a}", false, holds("'}'"), nullptr},
+      {"a:b", false, holds("':'"), nullptr},
+      {"a#b", false, holds("'#'"), nullptr},
+      {"a&", false, holds("'&'"), nullptr},
   };
   auto a = annotate("a: &x 1\nb: *^x\n");
   auto docs = load(a.text);
+  const yaml_parser::LineIndex index(a.text);
   for (const auto& c : cases) {
-    EXPECT_EQ(ren::is_valid_anchor_name(c.name), c.accepted) << c.name;
-    EXPECT_EQ(ren::rename(docs, kUri, *a.cursor, c.name).has_value(), c.accepted) << c.name;
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ren::is_valid_anchor_name(c.name), c.valid);
+    auto result = ren::rename(docs, kUri, *a.cursor, c.name);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().message, c.error);
+      continue;
+    }
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(*result);
+    if (c.edited != nullptr) {
+      std::string error;
+      EXPECT_EQ(test_support::apply_edits(index, a.text, (*result)->changes.begin()->second, error),
+                c.edited);
+      EXPECT_EQ(error, "");
+    }
+  }
+}
+
+// The name is checked only once there is something to rename: on neither an anchor nor an
+// alias the answer is no edit, whatever the name.
+TEST(Rename, NothingToRenameIsNoEditEvenForABadName) {
+  auto a = annotate("a: &x 1\n^b: *x\n");
+  auto docs = load(a.text);
+  for (const char* name : {"y", "", "a b"}) {
+    auto result = ren::rename(docs, kUri, *a.cursor, name);
+    ASSERT_TRUE(result) << name;
+    EXPECT_FALSE(*result) << name;
   }
 }
 
@@ -210,7 +260,9 @@ TEST(Rename, RefusesWhenTheRenamedTextWouldNotLoad) {
   auto docs = load(a.text);
   ASSERT_FALSE(docs.empty());
   EXPECT_TRUE(ren::prepare_rename(docs, *a.cursor));
-  EXPECT_FALSE(ren::rename(docs, kUri, *a.cursor, "renamed"));
+  auto result = ren::rename(docs, kUri, *a.cursor, "renamed");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message, "With the new name 'renamed' the text would no longer load.");
 }
 
 TEST(Navigation, NoDocumentsAnswerNothing) {
@@ -219,7 +271,9 @@ TEST(Navigation, NoDocumentsAnswerNothing) {
   EXPECT_FALSE(refs::goto_definition(none, kUri, p));
   EXPECT_TRUE(refs::find_references(none, kUri, p, true).empty());
   EXPECT_FALSE(ren::prepare_rename(none, p));
-  EXPECT_FALSE(ren::rename(none, kUri, p, "a"));
+  auto renamed = ren::rename(none, kUri, p, "a");
+  ASSERT_TRUE(renamed);
+  EXPECT_FALSE(*renamed);
 }
 
 // Every query at every position of every valid input of the YAML test suite keeps the rules of

@@ -119,18 +119,30 @@ inline std::string check_navigation(std::span<const yaml_parser::Document> docum
         return "reference not at an anchor or alias";
     }
   auto prepared = ren::prepare_rename(documents, position);
-  if (prepared)
+  if (prepared) {
     if (auto e = check_range(index, *prepared); !e.empty())
       return "prepare rename: " + e;
-  for (std::string_view refused : {"", "a b", "a,b", "x]", "caf\xc3\xa9"})
-    if (ren::rename(documents, "file:///t.yaml", position, refused))
+    // The name alone: the sigil stands just before it.
+    const std::uint32_t start = lsp_types::offset_of(index, prepared->start);
+    if (start == 0 || start > text.size() || (text[start - 1] != '&' && text[start - 1] != '*'))
+      return "prepare rename does not start right after a sigil";
+  }
+  for (std::string_view refused : {"", "a b", "a,b", "x]", "caf\xc3\xa9", "&", "&&a"}) {
+    auto result = ren::rename(documents, "file:///t.yaml", position, refused);
+    if (result && *result)
       return "rename accepted a refused name";
-  auto edit = ren::rename(documents, "file:///t.yaml", position, "renamed.x-1");
+    if (!result && (!prepared || result.error().message.empty()))
+      return "rename refused a name with nothing to rename, or said nothing";
+  }
+  auto renamed_result = ren::rename(documents, "file:///t.yaml", position, "*renamed.x-1");
   // Rename may still refuse where prepare rename answered: when the renamed text would not load.
+  if (!renamed_result)
+    return prepared ? std::string() : "rename refused where prepare rename answered nothing";
+  const auto& edit = *renamed_result;
   if (edit && !prepared)
     return "rename answered where prepare rename did not";
   if (!edit)
-    return {};
+    return prepared ? "rename did nothing where prepare rename answered" : std::string();
   const auto& edits = edit->changes.begin()->second;
   for (const auto& e : edits)
     if (auto problem = check_range(index, e.range); !problem.empty())
