@@ -186,6 +186,8 @@ private:
   Guarded<std::optional<std::string>> startup_warning_;
   /// Set once by `initialize`, read by every snapshot build: a plain atomic, not a lock.
   std::atomic<yaml_parser::ColumnUnit> column_unit_{yaml_parser::ColumnUnit::ScalarValues};
+  /// Whether the client said it takes a dynamic registration of watched files.
+  std::atomic<bool> register_watchers_{false};
   std::atomic<std::uint64_t> texts_parsed_{0};
   std::atomic<std::uint64_t> texts_linted_{0};
   /// Document URI -> normalized URL of its schema; an entry goes when its document closes.

@@ -54,6 +54,7 @@ asio::awaitable<nlohmann::json> Backend::initialize(InitializeParams params,
   const auto unit =
       utf32 ? yaml_parser::ColumnUnit::ScalarValues : yaml_parser::ColumnUnit::Utf16CodeUnits;
   column_unit_.store(unit, std::memory_order_relaxed);
+  register_watchers_.store(params.watched_files_dynamic_registration, std::memory_order_relaxed);
 
   nlohmann::json announced = capabilities;
   if (utf32)
@@ -69,7 +70,10 @@ asio::awaitable<void> Backend::initialized() {
   });
   if (warning && *warning)
     log_warning(std::move(**warning));
-  asio::co_spawn(runtime_.io(), register_watchers(client_), asio::detached);
+  // A client that did not say it takes a dynamic registration of watched files may refuse it,
+  // or watch files on its own terms: it gets none.
+  if (register_watchers_.load(std::memory_order_relaxed))
+    asio::co_spawn(runtime_.io(), register_watchers(client_), asio::detached);
   co_return;
 }
 

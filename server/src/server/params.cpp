@@ -87,6 +87,10 @@ lsp::Decoded<InitializeParams> decode_initialize(json params) {
     for (const auto& encoding : *encodings)
       if (encoding.is_string())
         out.position_encodings.push_back(encoding.get<std::string>());
+  const json* workspace = capabilities ? member(*capabilities, "workspace") : nullptr;
+  const json* watched = workspace ? member(*workspace, "didChangeWatchedFiles") : nullptr;
+  const json* dynamic = watched ? member(*watched, "dynamicRegistration") : nullptr;
+  out.watched_files_dynamic_registration = dynamic && dynamic->is_boolean() && dynamic->get<bool>();
   return out;
 }
 

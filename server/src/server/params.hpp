@@ -22,6 +22,9 @@ struct InitializeParams {
   /// capabilities.general.positionEncodings: the strings of the list, in the client's order of
   /// preference; empty when absent or not a list (entries that are no string are skipped).
   std::vector<std::string> position_encodings;
+  /// capabilities.workspace.didChangeWatchedFiles.dynamicRegistration: true only when the
+  /// member is the boolean true (absent, null or anything else is false).
+  bool watched_files_dynamic_registration = false;
 };
 
 struct DidOpenParams {

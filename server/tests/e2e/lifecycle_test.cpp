@@ -51,6 +51,8 @@ TEST(Lifecycle, InitializeAnswersExactlyTheCapabilities) {
 
 TEST(Lifecycle, InitializedRegistersThreeWatchersAndARefusalChangesNothing) {
   TestClient c(KAVEX_YAML_BINARY);
+  c.client_capabilities = {
+      {"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}};
   c.handshake();
   auto reg = c.wait_for(
       [](const json& m) { return m.value("method", "") == "client/registerCapability"; });
