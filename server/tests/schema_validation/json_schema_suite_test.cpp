@@ -224,14 +224,6 @@ struct Category {
 
 const std::vector<Category>& categories() {
   static const std::vector<Category> table = {
-      // The instance text itself: "\u0000" (the JSON writer's escape for U+0000) is refused by
-      // the YAML reader, which accepts escapes of non-printable characters only in their short
-      // forms ("\0"), so the instance never reaches validation.
-      {"nul-escape-refused-by-yaml",
-       [](const Disagreement& d) {
-         return we_say(d, "YAML text does not load") &&
-                json::dump(*d.data).find("\\u0000") != std::string::npos;
-       }},
       // A reference to another document resolves only to a document downloaded by its URL: an
       // "$id" does not make an embedded schema addressable, and the meta-schemas are not
       // served here, so such a reference stays unresolved (and its record accepts everything).
