@@ -1,15 +1,21 @@
 // Folding ranges, selection ranges and semantic tokens of any bytes, loaded as the server loads
 // them (nesting 256), in a column unit and at positions drawn from a hash of the input: the
 // answers must keep the rules of validity.hpp (folds start before they end, selection chains
-// hold their position and grow outward, tokens stay on their line, non-empty and in order).
+// hold their position and grow outward, tokens stay on their line, non-empty and in order). The
+// outline cut to a drawn number of symbols holds exactly that many (or all), each one the same
+// as in the whole outline.
 #include "validity.hpp"
+
+#include "analysis/symbols/symbols.hpp"
 
 #include "yaml_parser/loader.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace {
@@ -36,6 +42,21 @@ struct Draw {
   }
 };
 
+// Whether `cut` is `whole` with lists cut short: the same symbols, in the same places.
+bool same_prefix(std::span<const analysis::symbols::DocumentSymbol> cut,
+                 std::span<const analysis::symbols::DocumentSymbol> whole) {
+  if (cut.size() > whole.size())
+    return false;
+  for (std::size_t i = 0; i < cut.size(); ++i) {
+    const auto& a = cut[i];
+    const auto& b = whole[i];
+    if (a.name != b.name || a.detail != b.detail || a.kind != b.kind ||
+        a.selection_range != b.selection_range || !same_prefix(a.children, b.children))
+      return false;
+  }
+  return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,6 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail(problem);
   if (auto problem = analysis_testing::check_tokens(documents, *index); !problem.empty())
     fail(problem);
+
+  const auto whole = analysis::symbols::document_symbols(documents);
+  const std::size_t limit = draw.below(static_cast<std::uint32_t>(whole.total()) + 2);
+  const auto cut = analysis::symbols::document_symbols(documents, limit);
+  if (cut.total() != std::min(limit, whole.total()))
+    fail("the outline cut to " + std::to_string(limit) + " holds " + std::to_string(cut.total()) +
+         " of " + std::to_string(whole.total()) + " symbols");
+  if (!same_prefix(cut.top(), whole.top()))
+    fail("the cut outline differs from the whole one");
 
   // Positions on and around the text's lines: inside, at the end, past the end of a line, below
   // the last line, and in the middle of a UTF-16 pair.

@@ -296,6 +296,8 @@ TEST(DocumentSymbols, TheCutCountsSymbolsAtAllLevels) {
       {"- [1, 2]\n- x\n", 1, "[0]"},
       {"a: 1\n---\nb: [1, 2]\n", 3, "Document 1(a), Document 2"},
       {"a: 1\n---\nb: [1, 2]\n", 1, "Document 1"},
+      // The cut falls before a scalar root's symbol.
+      {"a: 1\n---\nb\n", 3, "Document 1(a), Document 2"},
       {"plain\n", 1, "plain"},
   };
   for (const auto& c : cases) {

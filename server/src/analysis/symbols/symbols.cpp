@@ -372,6 +372,8 @@ public:
     if (scalar == nullptr)
       return {};
     auto block = top ? take_top(1) : take(1);
+    if (block.empty())
+      return block; // the cut came before this root
     DocumentSymbol& symbol = block[0];
     symbol.name = visible(scalar->value.view());
     symbol.kind = node_symbol_kind(node);
