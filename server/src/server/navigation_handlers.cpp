@@ -70,7 +70,10 @@ void append_symbols(std::string& out, std::span<const analysis::symbols::Documen
 
 std::string symbols_json_text(const analysis::symbols::Outline& outline) {
   std::string out;
-  out.reserve(outline.total() * 160 + 2); // about what one symbol takes
+  // A symbol takes about 200 bytes, more with long names or lines past 99999. Pages of the
+  // reservation that are never written are never touched, so a generous one costs nothing,
+  // while a short one would copy the whole text as it grows.
+  out.reserve(outline.total() * 320 + 2);
   append_symbols(out, outline.top());
   return out;
 }
@@ -182,12 +185,11 @@ asio::awaitable<json> document_symbol(std::shared_ptr<Backend> backend,
   if (!loaded)
     co_return nullptr;
   // The outline views the snapshot's documents, which `loaded` keeps alive until the answer is
-  // built.
-  auto symbols = analysis::symbols::document_symbols(loaded->documents());
-  // Only the top level is cut; children stay whole.
+  // built. The cut counts symbols at all levels: a long sequence is not answered item by item.
   const std::uint64_t limit = backend->settings().effective_max_items_computed();
-  if (symbols.size() > limit)
-    symbols.truncate(static_cast<std::size_t>(limit));
+  auto symbols = analysis::symbols::document_symbols(
+      loaded->documents(),
+      static_cast<std::size_t>(std::min<std::uint64_t>(limit, analysis::symbols::kNoLimit)));
   if (symbols.empty())
     co_return nullptr;
   co_return lsp::jsonrpc::written_result(symbols_json_text(symbols));

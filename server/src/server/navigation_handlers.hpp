@@ -57,7 +57,8 @@ asio::awaitable<nlohmann::json> prepare_rename(std::shared_ptr<Backend> backend,
 /// WorkspaceEdit with its `changes` map; null when the cursor is on no anchor or alias; the
 /// error RequestFailed (-32803) saying why when the new name cannot be used.
 asio::awaitable<lsp::Answer> rename(std::shared_ptr<Backend> backend, nlohmann::json params);
-/// Hierarchical DocumentSymbols, the top level cut to `maxItemsComputed`; null when empty.
+/// Hierarchical DocumentSymbols, at most `maxItemsComputed` of them at all levels together;
+/// null when empty.
 asio::awaitable<nlohmann::json> document_symbol(std::shared_ptr<Backend> backend,
                                                 DocumentSymbolParams params);
 

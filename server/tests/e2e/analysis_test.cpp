@@ -31,9 +31,10 @@ TEST(Analysis, EachQueryOverStdio) {
            e2e::did_open(kUri, "# a\n# b\nk:\n  v: 1\n  w: [x,\n    y]\nz: 2  # c\n"));
   ASSERT_TRUE(c.diagnostics(kUri));
 
-  // Three node folds and one comment fold; the cut keeps the first two, in that order.
+  // Two entry folds ("k" from its key's line, "w" over its flow sequence) and one comment
+  // fold; the cut keeps the first two, in that order.
   EXPECT_EQ(answer(c, 1, "textDocument/foldingRange", text_document()),
-            json::parse(R"([{"startLine":2,"endLine":6},{"startLine":3,"endLine":5}])"));
+            json::parse(R"([{"startLine":2,"endLine":5},{"startLine":4,"endLine":5}])"));
 
   json positions = text_document();
   positions["positions"] = json::parse(R"([{"line":3,"character":5},{"line":1,"character":1}])");
