@@ -1,6 +1,8 @@
 #include "server/analysis_handlers.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "analysis/folding/folding.hpp"
 #include "analysis/selection/selection.hpp"
@@ -98,6 +100,30 @@ asio::awaitable<json> selection_range(std::shared_ptr<Backend> backend,
   co_return out;
 }
 
+json::binary_t::container_type semantic_tokens_json_text(const std::vector<std::uint32_t>& data) {
+  static constexpr std::string_view head = "{\"data\":[";
+  static constexpr std::string_view tail = "]}";
+  // The exact length first, so the text is written once into storage taken once.
+  std::size_t size = head.size() + tail.size() + (data.empty() ? 0 : data.size() - 1);
+  for (const std::uint32_t n : data) {
+    std::size_t digits = 1;
+    for (std::uint32_t rest = n; rest >= 10; rest /= 10)
+      ++digits;
+    size += digits;
+  }
+  json::binary_t::container_type out(size);
+  char* at = reinterpret_cast<char*>(out.data());
+  char* const end = at + size;
+  at = std::copy(head.begin(), head.end(), at);
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (i > 0)
+      *at++ = ',';
+    at = std::to_chars(at, end, data[i]).ptr;
+  }
+  std::copy(tail.begin(), tail.end(), at);
+  return out;
+}
+
 asio::awaitable<json> semantic_tokens_full(std::shared_ptr<Backend> backend,
                                            SemanticTokensParams params) {
   const document_store::SharedSnapshot snapshot = backend->snapshot(params.uri);
@@ -107,7 +133,12 @@ asio::awaitable<json> semantic_tokens_full(std::shared_ptr<Backend> backend,
       analysis::semantic_tokens::semantic_tokens(snapshot->documents(), snapshot->line_index());
   if (data.empty())
     co_return nullptr;
-  co_return json{{"data", std::move(data)}};
+  // A large text has millions of numbers: a JSON array of them costs several times the text.
+  // The answer is written as text once and handed on as the framework's pre-written result (a
+  // binary value, written unchanged), moved rather than copied.
+  auto text = semantic_tokens_json_text(data);
+  std::vector<std::uint32_t>().swap(data); // not needed while the message is written
+  co_return json::binary(std::move(text));
 }
 
 } // namespace server

@@ -5,6 +5,7 @@
 // result into the protocol's answer. No lock is held while a query runs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,8 +48,13 @@ asio::awaitable<nlohmann::json> folding_range(std::shared_ptr<Backend> backend,
 asio::awaitable<nlohmann::json> selection_range(std::shared_ptr<Backend> backend,
                                                 SelectionRangeParams params);
 
-/// SemanticTokens with "data" only; null for a document that is not open and for no tokens. A
-/// text that did not load still gets its comment tokens.
+/// `{"data":[...]}`: the protocol's SemanticTokens for `data`, as JSON text. O(numbers).
+nlohmann::json::binary_t::container_type
+semantic_tokens_json_text(const std::vector<std::uint32_t>& data);
+
+/// SemanticTokens with "data" only, written as JSON text (see `lsp::jsonrpc::written_result`);
+/// null for a document that is not open and for no tokens. A text that did not load still gets
+/// its comment tokens.
 asio::awaitable<nlohmann::json> semantic_tokens_full(std::shared_ptr<Backend> backend,
                                                      SemanticTokensParams params);
 
