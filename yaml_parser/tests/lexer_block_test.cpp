@@ -239,6 +239,12 @@ TEST(BlockScalar, IndentationIndicator) {
        Chomp::Clip, {3, 14}, std::nullopt},
       {"given indentation lets spaces-only lines be blank up to it", "|2\n  \n  a\n", 0, top,
        Style::Literal, "\na\n", Chomp::Clip, {0, 10}, std::nullopt},
+      // Under an indicator the indentation is known before any content: spaces beyond it on
+      // a leading line are the value's own, as libyaml-family readers take them.
+      {"given indentation: a longer leading spaces-only line is content", "k: >1\n   \n  x\n", 0,
+       0, Style::Folded, "  \n x\n", Chomp::Clip, {3, 14}, std::nullopt},
+      {"given indentation: the same in a literal", "a: |2\n    \n  x\n", 0, 0, Style::Literal,
+       "  \nx\n", Chomp::Clip, {3, 15}, std::nullopt},
   });
   // clang-format on
 }
@@ -426,8 +432,6 @@ TEST(BlockScalar, BodyErrors) {
        ErrorKind::Syntax, {6, 3, 1}},
       {"long spaces-only line before detected content", "|\n     \n   x\n", 0, top, Style::Literal,
        blank, {2, 2, 0}, ErrorKind::Syntax, {8, 3, 0}},
-      {"long spaces-only line before content, indicator given", "k: >1\n   \n  x\n", 0, 0,
-       Style::Folded, blank, {6, 2, 0}, ErrorKind::Syntax, {10, 3, 0}},
       {"after leading empty lines", "|\n\n  \n    \n  x\n", 0, top, Style::Literal, blank,
        {6, 4, 0}, ErrorKind::Syntax, {11, 5, 0}},
       {"non-printable in content", "|\n  a\x01" "b\n", 0, top, Style::Literal,
@@ -604,6 +608,12 @@ TEST(BlockScalar, DetectionAgreesWithDedentLookAheadAndIndicator) {
           Lexer b(given_text);
           auto ra = scan(a, style, parent);
           auto rb = scan(b, style, parent);
+          // Only detection refuses a leading spaces-only line deeper than the first content
+          // line; under an indicator that line is content.
+          if (const auto* refused = std::get_if<Error>(&ra);
+              refused &&
+              refused->message == "block scalar blank line has more indentation than the content")
+            continue;
           ASSERT_EQ(ra.index(), rb.index()) << given_text;
           if (const auto* ta = std::get_if<BlockScalarToken>(&ra)) {
             const auto& tb = std::get<BlockScalarToken>(rb);

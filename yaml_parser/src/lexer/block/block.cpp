@@ -218,7 +218,10 @@ Scanned<BlockScalarToken> scan_block_scalar(Lexer& lx, std::size_t parent_indent
     // leading spaces: never cut past its end.
     const std::size_t cut = p < text_of_line.size() ? p : text_of_line.size();
     const std::string_view text = text_of_line.substr(cut);
-    if (text.empty() || (!have_content && only_spaces(text))) {
+    // Under an indentation indicator a leading line of spaces deeper than the content is
+    // content: its spaces beyond the indentation are part of the value. Only a detected
+    // indentation makes such a line an error, since the first content line sets it.
+    if (text.empty() || (!have_content && only_spaces(text) && !header.indent)) {
       if (!text.empty() && p_given) {
         const Pos at = line->pos;
         lx.consume_line();
