@@ -222,6 +222,29 @@ const Node* last_node_from(const Node& node, std::uint32_t line, const LineIndex
   return last_node_from(*next, line, index, depth + 1);
 }
 
+/// For a block scalar without content lines whose header gives an indentation indicator: the
+/// header line's indentation plus the indicator, which is never deeper than the content's
+/// column (the scalar's parent stands at or right of that indentation). Spaces beyond the
+/// content's column on an empty line would be the value's own.
+std::optional<std::uint32_t> indicated_column(const Node& scalar, const LineIndex& index) {
+  const std::string_view source = index.source();
+  const std::uint32_t header_line = where(scalar, index).line - 1;
+  const std::uint32_t line_start = index.line_start(header_line);
+  const std::string_view header =
+      source.substr(scalar.loc().start, index.line_end(header_line) - scalar.loc().start);
+  const std::size_t indicator = header.find_first_of("|>");
+  if (indicator == header.npos)
+    return std::nullopt;
+  for (std::size_t at = indicator + 1; at < header.size() && at < indicator + 3; ++at) {
+    if (header[at] >= '1' && header[at] <= '9') {
+      const std::string_view line = source.substr(line_start);
+      const std::size_t leading = std::min(line.find_first_not_of(' '), line.size());
+      return static_cast<std::uint32_t>(leading) + static_cast<std::uint32_t>(header[at] - '0');
+    }
+  }
+  return std::nullopt;
+}
+
 /// When the cursor's line (1-based `line` + 1) lies in a block scalar's content or in the blank
 /// lines after it, the column of that content: spaces beyond it would become part of the value,
 /// or make a leading empty line too deep to load.
@@ -232,7 +255,7 @@ std::optional<std::uint32_t> block_scalar_limit(const Node& root, std::uint32_t 
     return std::nullopt;
   const auto content = block_content(*last, index);
   if (!content)
-    return std::nullopt;
+    return indicated_column(*last, index);
   for (std::uint32_t between = content->last_line + 1; between <= line; ++between)
     if (!blank(line_text(index, between)))
       return std::nullopt;

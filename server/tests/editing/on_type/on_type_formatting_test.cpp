@@ -198,6 +198,9 @@ TEST(OnTypeFormatting, BlockScalarContentKeepsItsColumn) {
       // its spaces would join the value.
       {"k:\n  ? >\n    a\n^\n", 2, "[    ]"},
       {"k:\n  ? >\n    a\n\n^\n", 2, "[    ]"},
+      // No content yet under an indentation indicator: its column, no deeper.
+      {"literal: |2\n^\n", 4, "[  ]"},
+      {"  literal: |1-\n^\n", 4, "[   ]"},
   };
   for (const auto& row : rows)
     EXPECT_EQ(indent_after_enter(row.text, row.tab_size), row.indent) << row.text;
