@@ -22,6 +22,22 @@ std::array<const schema::SchemaList*, 3> branch_lists(const JsonSchema& s) {
           s.one_of ? &*s.one_of : nullptr};
 }
 
+/// Calls `visit` with each branch of the record (allOf, anyOf, oneOf in order), at most
+/// `limits::max_branch_tries` of them, until it answers true.
+template <class Visit> void for_each_branch(const JsonSchema& schema, Visit&& visit) {
+  std::size_t tries = 0;
+  for (const auto* list : branch_lists(schema)) {
+    if (list == nullptr)
+      continue;
+    for (const auto& branch : *list) {
+      if (branch == nullptr)
+        continue;
+      if (tries++ == limits::max_branch_tries || visit(*branch))
+        return;
+    }
+  }
+}
+
 // `depth` counts the branches entered: a reference is one shared record, so a schema such as
 // {"allOf": [{"$ref": "#"}]} would otherwise enter itself until the visit budget ran out, one
 // stack frame a visit.
@@ -47,20 +63,12 @@ const JsonSchema* resolve(const JsonSchema& schema, std::span<const std::string_
         continue;
       }
     }
-    std::size_t tries = 0;
-    for (const auto* list : branch_lists(*current)) {
-      if (list == nullptr)
-        continue;
-      for (const auto& branch : *list) {
-        if (branch == nullptr)
-          continue;
-        ++tries;
-        const auto* found = resolve(*branch, path.subspan(i), visits, depth + 1);
-        if (found != nullptr || tries == limits::max_branch_tries)
-          return found;
-      }
-    }
-    return nullptr;
+    const JsonSchema* found = nullptr;
+    for_each_branch(*current, [&](const JsonSchema& branch) {
+      found = resolve(branch, path.subspan(i), visits, depth + 1);
+      return found != nullptr;
+    });
+    return found;
   }
   return current;
 }
@@ -127,18 +135,10 @@ void collect_properties(const JsonSchema& schema, const KeySet& excluded, Comple
       items.push_back(property_item(name, sub.get()));
     }
   }
-  std::size_t calls = 0;
-  for (const auto* list : branch_lists(schema)) {
-    if (list == nullptr)
-      continue;
-    for (const auto& branch : *list) {
-      if (branch == nullptr)
-        continue;
-      if (calls++ == limits::max_branch_tries)
-        return;
-      collect_properties(*branch, excluded, items, depth + 1, visits);
-    }
-  }
+  for_each_branch(schema, [&](const JsonSchema& branch) {
+    collect_properties(branch, excluded, items, depth + 1, visits);
+    return false;
+  });
 }
 
 void add_value(std::string label, const std::optional<std::string>& detail, CompletionItems& items,
@@ -177,18 +177,10 @@ void collect_values(const JsonSchema& schema, CompletionItems& items,
     add_value("true", std::nullopt, items, labels);
     add_value("false", std::nullopt, items, labels);
   }
-  std::size_t tries = 0;
-  for (const auto* list : branch_lists(schema)) {
-    if (list == nullptr)
-      continue;
-    for (const auto& branch : *list) {
-      if (branch == nullptr)
-        continue;
-      if (tries++ == limits::max_branch_tries)
-        return;
-      collect_values(*branch, items, labels, seen, depth + 1, visits);
-    }
-  }
+  for_each_branch(schema, [&](const JsonSchema& branch) {
+    collect_values(branch, items, labels, seen, depth + 1, visits);
+    return false;
+  });
 }
 
 } // namespace
