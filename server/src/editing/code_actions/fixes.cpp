@@ -247,13 +247,13 @@ namespace delete_anchor {
 
 std::vector<CodeAction> delete_unused_anchor(const Context& context,
                                              const lsp_types::Diagnostic& diagnostic) {
-  // The diagnostic covers the anchored node's span, not the anchor: find the node by its span.
+  // The diagnostic covers the "&name" as written: find the node whose anchor stands there.
   const Node* found = nullptr;
   support::walk(context.documents(), [&](const Node& node, const Place&) {
     const auto* meta = node.meta();
     if (meta == nullptr || !meta->anchor || !meta->anchor_loc)
       return false;
-    if (!(lsp_types::range_of(context.index(), node.loc()) == diagnostic.range))
+    if (!(lsp_types::range_of(context.index(), *meta->anchor_loc) == diagnostic.range))
       return false;
     found = &node;
     return true;

@@ -134,14 +134,15 @@ TEST(CodeActions, FixesLintDiagnostics) {
       {"a: !!str yes\n", 0, "Quote value [quickfix] (yaml11Boolean)\na: !!str \"yes\"\n----\n"},
       // Unused anchors: only "&name" and one space go; the line break and comments stay.
       {"a: &x 1\n", 0, "Delete unused anchor [quickfix] (unusedAnchor)\na: 1\n----\n"},
-      // A block collection's span starts on its first content line, after the anchor's line.
-      {"b: &blk # keep\n  k: 2\n", 1,
+      // The diagnostic stands on the "&name", on the key's line, not on the collection's.
+      {"b: &blk # keep\n  k: 2\n", 0,
        "Delete unused anchor [quickfix] (unusedAnchor)\nb: # keep\n  k: 2\n----\n"},
-      {"- &s\n  - 1\n", 1, "Delete unused anchor [quickfix] (unusedAnchor)\n-\n  - 1\n----\n"},
+      {"- &s\n  - 1\n", 0, "Delete unused anchor [quickfix] (unusedAnchor)\n-\n  - 1\n----\n"},
       // An anchor that ends its line takes the blanks before it; one alone, its line.
-      {"x-unused: &unused\n  image: foo\n", 1,
-       "Delete unused anchor [quickfix] (unusedAnchor)\nx-unused:\n  image: foo\n----\n"},
-      {"key:\n  &k\n  a: 1\n", 2,
+      {"x-unused: &unused\n  image: foo\n", 0,
+       "Delete unused anchor [quickfix] (unusedAnchor)\nx-unused:\n  image: foo\n----\n"
+       "Convert block to flow style [refactor.rewrite]\nx-unused: &unused { image: foo }\n----\n"},
+      {"key:\n  &k\n  a: 1\n", 1,
        "Delete unused anchor [quickfix] (unusedAnchor)\nkey:\n  a: 1\n----\n"},
       {"push:\n  branches: [main, dev]\n", 1,
        "Convert flow sequence to block style [refactor.rewrite] (flowSeq)\n"
