@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "inputs.hpp"
+#include "peak_memory.hpp"
 
 #include <malloc.h>
 
@@ -149,45 +150,12 @@ void BM_FormatRangeOf1MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatRangeOf1MiB)->Unit(benchmark::kMillisecond);
 
-namespace {
-
-double status_mib(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0)
-      return std::stod(line.substr(std::string_view(field).size())) / 1024.0;
-  return 0;
-}
-
-} // namespace
-
 // The peak resident memory of one formatting of a 10 MiB manifest from its stored tree, as a
-// multiple of the memory at rest (the text and its tree, as the server holds them). The peak
-// is reset through /proc/self/clear_refs before the request.
+// multiple of the memory at rest (the text and its tree, as the server holds them).
 void BM_FormatPeakMemory10MiB(benchmark::State& state) {
   const Loaded& m = manifest(10);
   const editing::formatter::YamlFormatOptions options;
-  double rest = 0;
-  double peak = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    malloc_trim(0);
-    rest = status_mib("VmRSS:");
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-      std::fputs("5", f);
-      std::fclose(f);
-    }
-    state.ResumeTiming();
-    std::string out = editing::formatter::format_yaml(m.text, m.documents, options);
-    benchmark::DoNotOptimize(out);
-    state.PauseTiming();
-    peak = status_mib("VmHWM:");
-    out = std::string();
-    state.ResumeTiming();
-  }
-  state.counters["rest_MiB"] = rest;
-  state.counters["peak_MiB"] = peak;
-  state.counters["peak_per_rest"] = rest > 0 ? peak / rest : 0;
+  bench_support::measure_peak(
+      state, [&] { return editing::formatter::format_yaml(m.text, m.documents, options); });
 }
 BENCHMARK(BM_FormatPeakMemory10MiB)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -15,6 +15,7 @@
 #include <malloc.h>
 
 #include "inputs.hpp"
+#include "peak_memory.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -179,38 +180,11 @@ KAVEX_QUERY_BENCH(BM_QuerySymbolsAnswer);
 KAVEX_QUERY_BENCH(BM_QuerySymbolsWholeAnswer);
 KAVEX_QUERY_BENCH(BM_QueryTokensAnswer);
 
-double status_mib(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0)
-      return std::stod(line.substr(std::string_view(field).size())) / 1024.0;
-  return 0;
-}
-
 template <class Query> void peak_memory(benchmark::State& state, Query run) {
   const Manifest& m = manifest_of(10);
   if (m.documents.empty())
     return state.SkipWithError("the input did not load");
-  double rest = 0;
-  double peak = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    malloc_trim(0);
-    rest = status_mib("VmRSS:");
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-      std::fputs("5", f);
-      std::fclose(f);
-    }
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(run(m));
-    state.PauseTiming();
-    peak = status_mib("VmHWM:");
-    state.ResumeTiming();
-  }
-  state.counters["rest_MiB"] = rest;
-  state.counters["peak_MiB"] = peak;
-  state.counters["peak_per_rest"] = rest > 0 ? peak / rest : 0;
+  bench_support::measure_peak(state, [&] { return run(m); });
 }
 
 void BM_FoldingPeakMemory10MiB(benchmark::State& state) { peak_memory(state, folding_answer); }
