@@ -110,17 +110,45 @@ json id_to_json(const RequestId& id) {
   return std::get<std::string>(id);
 }
 
+namespace {
+
+// The one member name of a pre-written result's wrapper: a lone 0xFF byte is no UTF-8, so no
+// parsed message holds this name, and no handler builds it.
+constexpr std::string_view written_key = "\xff";
+
+std::string result_head(const RequestId& id) {
+  std::string head = "{\"id\":";
+  head += dump_json(id_to_json(id));
+  head += ",\"jsonrpc\":\"2.0\",\"result\":";
+  return head;
+}
+
+} // namespace
+
 json written_result(std::string json_text) {
-  return json::binary(json::binary_t::container_type(json_text.begin(), json_text.end()));
+  // The text moves into a JSON string (its buffer is kept, not copied) inside a wrapper that
+  // marks it as written already.
+  json wrapper = json::object();
+  wrapper.emplace(written_key, json(std::move(json_text)));
+  return wrapper;
 }
 
 std::string result_text(const RequestId& id, json result) {
+  // Members in the order the JSON layer writes them, as for any other result.
+  if (result.is_object() && result.size() == 1 && result.begin().key() == written_key &&
+      result.begin()->is_string()) {
+    // The message is the result's own buffer with the head put in front: moved in place when
+    // its capacity allows, otherwise copied once.
+    std::string out = std::move(result.begin()->get_ref<std::string&>());
+    const std::string head = result_head(id);
+    out.reserve(head.size() + out.size() + 1);
+    out.insert(0, head);
+    out += '}';
+    return out;
+  }
   if (result.is_binary()) {
-    // Members in the order the JSON layer writes them, as for any other result.
     const auto& bytes = result.get_binary();
-    std::string out = "{\"id\":";
-    out += dump_json(id_to_json(id));
-    out += ",\"jsonrpc\":\"2.0\",\"result\":";
+    std::string out = result_head(id);
     out.reserve(out.size() + bytes.size() + 1);
     out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     out += '}';

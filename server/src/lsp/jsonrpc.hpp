@@ -55,9 +55,10 @@ std::optional<RequestId> read_id(const nlohmann::json& id);
 nlohmann::json id_to_json(const RequestId& id);
 
 /// A request's result already written as JSON text, for answers too large to build as a JSON
-/// tree first (the tree costs many times the writing). It travels to `result_text` as a binary
-/// value, a kind no parsed message holds, whose bytes are written unchanged: the caller vouches
-/// that they are one valid JSON value.
+/// tree first (the tree costs many times the writing). The text moves, uncopied, to
+/// `result_text` inside a wrapper no parsed message and no written result can hold, and becomes
+/// the message's own buffer there, written unchanged: the caller vouches that it is one valid
+/// JSON value. A binary value's bytes are also written unchanged, copied once.
 nlohmann::json written_result(std::string json_text);
 
 /// Texts of outgoing messages. `id` absent means null.

@@ -161,6 +161,31 @@ TEST(JsonRpc, OutgoingTexts) {
             "{\"jsonrpc\":\"2.0\",\"method\":\"n\",\"params\":{\"t\":\"a\xEF\xBF\xBD\"}}");
 }
 
+// A pre-written result becomes the message without its text being copied: with room to spare,
+// the message is the handler's own buffer; without, it is still whole. A result that merely
+// looks like the wrapper (one string member) is an ordinary result.
+TEST(JsonRpc, WrittenResultKeepsItsBuffer) {
+  std::string text = R"({"items":[1,2,3]})";
+  text.reserve(4096);
+  const char* const buffer = text.data();
+  const std::string message = jsonrpc::result_text(lsp::RequestId{std::string("long-id")},
+                                                   jsonrpc::written_result(std::move(text)));
+  EXPECT_EQ(message, R"({"id":"long-id","jsonrpc":"2.0","result":{"items":[1,2,3]}})");
+  EXPECT_EQ(message.data(), buffer);
+
+  std::string tight = "[]";
+  tight.shrink_to_fit();
+  EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::int64_t{-3}},
+                                 jsonrpc::written_result(std::move(tight))),
+            R"({"id":-3,"jsonrpc":"2.0","result":[]})");
+  EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::int64_t{2}}, json{{"text", "[1]"}}),
+            R"({"id":2,"jsonrpc":"2.0","result":{"text":"[1]"}})");
+  // A binary result is written byte for byte too.
+  EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::int64_t{4}},
+                                 json::binary(json::binary_t::container_type{'[', '0', ']'})),
+            R"({"id":4,"jsonrpc":"2.0","result":[0]})");
+}
+
 TEST(JsonRpc, ErrorTable) {
   const std::vector<std::pair<lsp::ResponseError, lsp::ResponseError>> cases = {
       {lsp::parse_error(), {-32700, "Parse error"}},
