@@ -97,7 +97,7 @@ TEST(Navigation, EachHandlerAnswersItsForm) {
   EXPECT_FALSE(outline[2]["children"][0].contains("children"));
 }
 
-TEST(Navigation, DocumentSymbolsAreCutToMaxItemsComputedAtTheTopLevel) {
+TEST(Navigation, DocumentSymbolsAreCutToMaxItemsComputedOverTheWholeOutline) {
   TestClient c(KAVEX_YAML_BINARY);
   c.handshake({{"maxItemsComputed", 1}});
   c.notify("textDocument/didOpen", e2e::did_open(kUri, "x:\n  y: 1\n  z: 2\nw: 3\nv: 4\n"));
@@ -105,10 +105,17 @@ TEST(Navigation, DocumentSymbolsAreCutToMaxItemsComputedAtTheTopLevel) {
   auto outline = ask(c, 1, "textDocument/documentSymbol", symbols(kUri));
   ASSERT_EQ(outline.size(), 1u);
   EXPECT_EQ(outline[0]["name"], "x");
-  EXPECT_EQ(outline[0]["children"].size(), 2u); // children are never cut
+  EXPECT_TRUE(!outline[0].contains("children") || outline[0]["children"].empty());
+
+  // Four symbols: the top level first, then the first of x's children.
+  c.notify("workspace/didChangeConfiguration", {{"settings", {{"maxItemsComputed", 4}}}});
+  outline = ask(c, 2, "textDocument/documentSymbol", symbols(kUri));
+  ASSERT_EQ(outline.size(), 3u);
+  ASSERT_EQ(outline[0]["children"].size(), 1u);
+  EXPECT_EQ(outline[0]["children"][0]["name"], "y");
 
   c.notify("workspace/didChangeConfiguration", {{"settings", {{"maxItemsComputed", 0}}}});
-  EXPECT_EQ(ask(c, 2, "textDocument/documentSymbol", symbols(kUri)), json());
+  EXPECT_EQ(ask(c, 3, "textDocument/documentSymbol", symbols(kUri)), json());
 }
 
 TEST(Navigation, ClosedUnopenedAndUnloadableDocumentsAnswerNull) {
