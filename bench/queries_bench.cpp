@@ -131,9 +131,9 @@ std::size_t symbols_answer(const Manifest& m, std::size_t cut) {
 
 std::size_t tokens_answer(const Manifest& m) {
   auto data = analysis::semantic_tokens::semantic_tokens(m.documents, *m.index);
-  auto text =
-      lsp::jsonrpc::result_text(lsp::RequestId{std::int64_t{1}},
-                                nlohmann::json::binary(server::semantic_tokens_json_text(data)));
+  auto text = lsp::jsonrpc::result_text(
+      lsp::RequestId{std::int64_t{1}},
+      lsp::jsonrpc::written_result(server::semantic_tokens_json_text(data)));
   return text.size();
 }
 

@@ -7,6 +7,7 @@
 #include "analysis/folding/folding.hpp"
 #include "analysis/selection/selection.hpp"
 #include "analysis/semantic_tokens/semantic_tokens.hpp"
+#include "lsp/jsonrpc.hpp"
 #include "server/params.hpp"
 
 namespace server {
@@ -100,7 +101,14 @@ asio::awaitable<json> selection_range(std::shared_ptr<Backend> backend,
   co_return out;
 }
 
-json::binary_t::container_type semantic_tokens_json_text(const std::vector<std::uint32_t>& data) {
+namespace {
+
+/// Bytes kept free at the end of a written answer: more than any envelope head needs.
+constexpr std::size_t envelope_room = 128;
+
+} // namespace
+
+std::string semantic_tokens_json_text(const std::vector<std::uint32_t>& data) {
   static constexpr std::string_view head = "{\"data\":[";
   static constexpr std::string_view tail = "]}";
   // The exact length first, so the text is written once into storage taken once.
@@ -111,8 +119,12 @@ json::binary_t::container_type semantic_tokens_json_text(const std::vector<std::
       ++digits;
     size += digits;
   }
-  json::binary_t::container_type out(size);
-  char* at = reinterpret_cast<char*>(out.data());
+  // Room to spare for the message's envelope, which the framework puts in front of the text
+  // within this buffer instead of copying it.
+  std::string out;
+  out.reserve(size + envelope_room);
+  out.resize(size);
+  char* at = out.data();
   char* const end = at + size;
   at = std::copy(head.begin(), head.end(), at);
   for (std::size_t i = 0; i < data.size(); ++i) {
@@ -134,11 +146,11 @@ asio::awaitable<json> semantic_tokens_full(std::shared_ptr<Backend> backend,
   if (data.empty())
     co_return nullptr;
   // A large text has millions of numbers: a JSON array of them costs several times the text.
-  // The answer is written as text once and handed on as the framework's pre-written result (a
-  // binary value, written unchanged), moved rather than copied.
+  // The answer is written as text once and handed on as the framework's pre-written result,
+  // moved rather than copied.
   auto text = semantic_tokens_json_text(data);
   std::vector<std::uint32_t>().swap(data); // not needed while the message is written
-  co_return json::binary(std::move(text));
+  co_return lsp::jsonrpc::written_result(std::move(text));
 }
 
 } // namespace server

@@ -49,8 +49,7 @@ asio::awaitable<nlohmann::json> selection_range(std::shared_ptr<Backend> backend
                                                 SelectionRangeParams params);
 
 /// `{"data":[...]}`: the protocol's SemanticTokens for `data`, as JSON text. O(numbers).
-nlohmann::json::binary_t::container_type
-semantic_tokens_json_text(const std::vector<std::uint32_t>& data);
+std::string semantic_tokens_json_text(const std::vector<std::uint32_t>& data);
 
 /// SemanticTokens with "data" only, written as JSON text (see `lsp::jsonrpc::written_result`);
 /// null for a document that is not open and for no tokens. A text that did not load still gets
