@@ -648,8 +648,12 @@ inline std::string check_candidate(const Reading& original, const Reading* dedup
   if (!after.ok())
     return "does not load: " + after.error;
   std::string why = compare_data(original, after);
-  if (!why.empty() && deduped != nullptr && compare_data(*deduped, after).empty())
+  // The reading whose data the candidate holds: the quotes are compared node for node with it.
+  const Reading* same = &original;
+  if (!why.empty() && deduped != nullptr && compare_data(*deduped, after).empty()) {
     why.clear();
+    same = deduped;
+  }
   if (!why.empty())
     return "other data: " + why;
   if (auto c = compare_comments(original, after); !c.empty()) {
@@ -658,7 +662,7 @@ inline std::string check_candidate(const Reading& original, const Reading* dedup
     if (deduped == nullptr || !only_lost)
       return c;
   }
-  return compare_readers(original, after);
+  return compare_readers(*same, after);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -107,6 +107,12 @@ TEST(IndependentCheck, DuplicateKeysRemovedLastWins) {
   ASSERT_TRUE(ind::remove_duplicate_keys(deduped));
   EXPECT_EQ(ind::check_candidate(original, &deduped, "b: 2\na: 3\n"), "");
   EXPECT_NE(ind::check_candidate(original, &deduped, "a: 1\nb: 2\n"), "");
+  // The quotes are compared with the reading whose data the candidate holds: the empty folded
+  // value of the dropped first entry does not stand against the kept entry's null.
+  ind::Reading empty_keys = ind::read(": >\n?");
+  ind::Reading kept_last = empty_keys;
+  ASSERT_TRUE(ind::remove_duplicate_keys(kept_last));
+  EXPECT_EQ(ind::check_candidate(empty_keys, &kept_last, "?\n:\n"), "");
   ind::Reading clean = ind::read("a: 1\nb: 2\n");
   EXPECT_FALSE(ind::remove_duplicate_keys(clean));
 }
