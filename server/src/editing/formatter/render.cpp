@@ -628,12 +628,9 @@ Doc Builder::scalar(const Node& n, Place place) {
       return scalar_render::double_quoted(v);
     return scalar_render::single_quoted(v);
   };
-  // A plain text may stand for the value when it reads back as the same plain scalar and, with
-  // no tag written, resolves to a string as the quoted original did.
+  // A plain text may stand for a string when it reads back as the same plain scalar and every
+  // common reader takes it for that string (which also makes it a string to the core schema).
   const bool scans = scalar_render::plain_scans_back(v, place);
-  auto plain_ok = [&] {
-    return scans && (!tag.empty() || scalar_render::resolves_to_string(v, options_.yaml_version));
-  };
   const bool single_for_strings = options_.single_quote && !place.key;
   switch (s.style.kind) {
   case Kind::Plain:
@@ -642,7 +639,7 @@ Doc Builder::scalar(const Node& n, Place place) {
     } else if (!tag.empty() || is_str) {
       // A plain string stays plain whatever the version: it reads as it did. The single-quote
       // preference quotes it only where every reader takes both forms for the same string.
-      if (scans && !(single_for_strings && tag.empty() && scalar_render::quotes_may_go(v, place)))
+      if (scans && !(single_for_strings && tag.empty() && scalar_render::readers_agree_on_plain(v)))
         body = std::string(v);
       else
         body = quoted(options_.single_quote);
@@ -657,8 +654,7 @@ Doc Builder::scalar(const Node& n, Place place) {
   case Kind::DoubleQuoted:
     // Quotes go only where every common reader (YAML 1.1 and libyaml-family ones too) reads
     // the plain text as this same string.
-    if (!v.empty() && plain_ok() && scalar_render::quotes_may_go(v, place) &&
-        !options_.preserve_quotes)
+    if (scans && scalar_render::readers_agree_on_plain(v) && !options_.preserve_quotes)
       body = single_for_strings ? quoted(true) : std::string(v);
     else
       body = quoted(s.style.kind == Kind::SingleQuoted);

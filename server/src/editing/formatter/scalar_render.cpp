@@ -176,11 +176,14 @@ bool resolves_to_string(std::string_view value, YamlVersion version) {
   return version != YamlVersion::V1_1 || !scalar_helpers::is_yaml11_non_string(value);
 }
 
-bool quotes_may_go(std::string_view value, Place place) {
+bool readers_agree_on_plain(std::string_view value) {
   // The lint's own YAML 1.1 readers decide, so that a formatted text never earns a warning the
   // original did not have.
-  return !value.empty() && !indicator(value[0]) && plain_scans_back(value, place) &&
-         !scalar_helpers::is_yaml11_non_string(value);
+  return !value.empty() && !indicator(value[0]) && !scalar_helpers::is_yaml11_non_string(value);
+}
+
+bool quotes_may_go(std::string_view value, Place place) {
+  return readers_agree_on_plain(value) && plain_scans_back(value, place);
 }
 
 std::string double_quoted(std::string_view value) {

@@ -39,6 +39,10 @@ bool resolves_to_string(std::string_view value, YamlVersion version);
 /// read otherwise even where YAML 1.2 allows it as plain (":9001", "-x", "?q", "<x").
 bool quotes_may_go(std::string_view value, Place place);
 
+/// The half of `quotes_may_go` that does not depend on the place: every common reader reads
+/// the plain text as this same string.
+bool readers_agree_on_plain(std::string_view value);
+
 /// The value in double quotes with escapes.
 std::string double_quoted(std::string_view value);
 /// The value in single quotes, apostrophes doubled (only for values without escapes).
