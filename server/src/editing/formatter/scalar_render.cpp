@@ -2,51 +2,12 @@
 
 #include "scalar_helpers/scalar_helpers.hpp"
 #include "yaml_parser/schema.hpp"
+#include "yaml_parser/utf8.hpp"
 
-#include <array>
 #include <cstdint>
 
 namespace editing::formatter::scalar_render {
 namespace {
-
-/// Decodes one UTF-8 character at `i`; nothing (and `len` 1) for a malformed sequence.
-bool decode(std::string_view s, std::size_t i, char32_t& cp, std::size_t& len) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    cp = b0;
-    len = 1;
-    return true;
-  }
-  std::size_t n = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    n = 2;
-    cp = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    n = 3;
-    cp = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    n = 4;
-    cp = b0 & 0x07;
-  } else {
-    len = 1;
-    return false;
-  }
-  if (i + n > s.size()) {
-    len = 1;
-    return false;
-  }
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      len = 1;
-      return false;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  len = n;
-  static constexpr std::array<char32_t, 5> min_of{0, 0, 0x80, 0x800, 0x10000};
-  return cp >= min_of[n] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-}
 
 bool escape_only(char32_t c) {
   return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
@@ -95,11 +56,10 @@ bool indicator(char c) {
 
 bool needs_escapes(std::string_view value) {
   for (std::size_t i = 0; i < value.size();) {
-    char32_t cp = 0;
-    std::size_t len = 1;
-    if (!decode(value, i, cp, len) || escape_only(cp))
+    const auto c = yaml_parser::utf8::decode_well_formed(value, i);
+    if (c.length == 0 || escape_only(c.code_point))
       return true;
-    i += len;
+    i += c.length;
   }
   return false;
 }
@@ -158,14 +118,12 @@ bool plain_scans_back(std::string_view v, Place place) {
         return false;
   }
   // White space of any kind at either end is written quoted, so that it is seen.
-  char32_t cp = 0;
-  std::size_t len = 1;
-  if (decode(v, 0, cp, len) && unicode_space(cp))
+  if (unicode_space(yaml_parser::utf8::decode_well_formed(v, 0).code_point))
     return false;
   std::size_t lead = v.size() - 1;
-  while (lead > 0 && (static_cast<unsigned char>(v[lead]) & 0xC0) == 0x80)
+  while (lead > 0 && yaml_parser::utf8::is_continuation(v[lead]))
     --lead;
-  if (decode(v, lead, cp, len) && unicode_space(cp))
+  if (unicode_space(yaml_parser::utf8::decode_well_formed(v, lead).code_point))
     return false;
   return true;
 }
@@ -192,9 +150,8 @@ std::string double_quoted(std::string_view value) {
   out.reserve(value.size() + 2);
   out += '"';
   for (std::size_t i = 0; i < value.size();) {
-    char32_t cp = 0;
-    std::size_t len = 1;
-    if (!decode(value, i, cp, len)) {
+    const auto [cp, len] = yaml_parser::utf8::decode_well_formed(value, i);
+    if (len == 0) {
       // Not UTF-8: the loader never hands such a value over; keep the byte visible.
       const auto b = static_cast<unsigned char>(value[i]);
       out += "\\x";
