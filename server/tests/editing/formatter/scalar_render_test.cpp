@@ -29,6 +29,34 @@ TEST(ScalarRender, EscapeOnlyCharacters) {
   EXPECT_FALSE(needs_escapes("caf\xc3\xa9 \xe2\x82\xac"));
 }
 
+// Bytes that are not well-formed UTF-8 are never written raw: each one becomes a "\x" escape and
+// the well-formed characters around it stay as they are.
+TEST(ScalarRender, IllFormedBytesAreEscapedOneByOne) {
+  struct Row {
+    const char* value;
+    const char* written;
+  };
+  const Row rows[] = {
+      {"\xc0\xaf", "\"\\xC0\\xAF\""},                        // overlong "/"
+      {"\xe0\x80\xaf", "\"\\xE0\\x80\\xAF\""},               // overlong, three bytes
+      {"\xed\xa0\x80", "\"\\xED\\xA0\\x80\""},               // a UTF-16 surrogate
+      {"\xf4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\""},      // above U+10FFFF
+      {"a\xe2\x82", "\"a\\xE2\\x82\""},                      // cut short at the end
+      {"\x80z", "\"\\x80z\""},                               // a continuation byte alone
+      {"\xf0\x9f\x98\x80\xff", "\"\xf0\x9f\x98\x80\\xFF\""}, // four bytes kept, then a stray
+  };
+  for (const auto& r : rows) {
+    EXPECT_TRUE(needs_escapes(r.value)) << r.written;
+    EXPECT_FALSE(plain_scans_back(r.value, Place{})) << r.written;
+    EXPECT_EQ(double_quoted(r.value), r.written);
+  }
+  // White space beyond ASCII at either end keeps a text quoted; inside it does not.
+  EXPECT_FALSE(plain_scans_back("\xc2\xa0x", Place{}));
+  EXPECT_FALSE(plain_scans_back("x\xe3\x80\x80", Place{}));
+  EXPECT_TRUE(plain_scans_back("x\xe3\x80\x80y", Place{}));
+  EXPECT_TRUE(plain_scans_back("\xf0\x9f\x98\x80", Place{}));
+}
+
 TEST(ScalarRender, PlainScansBack) {
   struct Row {
     const char* text;
