@@ -1,73 +1,164 @@
 #include "pretty_printer/ir.hpp"
 
-#include <type_traits>
+#include <algorithm>
+#include <cstring>
 
 namespace pretty_printer {
+namespace {
 
-Doc Doc::clone() const {
-  // Deep copy without recursion on the call stack: rebuild the tree with an explicit stack of
-  // (source, destination) pairs, since a `Doc` can nest as deep as the document it describes.
-  Doc root;
-  std::vector<std::pair<const Doc*, Doc*>> work{{this, &root}};
-  while (!work.empty()) {
-    const Doc* src = work.back().first;
-    Doc* dst = work.back().second;
-    work.pop_back();
-    std::visit(
-        [&](const auto& c) {
-          using T = std::decay_t<decltype(c)>;
-          if constexpr (std::is_same_v<T, Text> || std::is_same_v<T, HardLine> ||
-                        std::is_same_v<T, Line>) {
-            dst->kind = c;
-          } else if constexpr (std::is_same_v<T, Indent> || std::is_same_v<T, Group>) {
-            T copy{std::make_unique<Doc>()};
-            Doc* child = copy.child.get();
-            dst->kind = std::move(copy);
-            work.emplace_back(c.child.get(), child);
-          } else if constexpr (std::is_same_v<T, Concat>) {
-            Concat copy;
-            copy.parts.resize(c.parts.size());
-            dst->kind = std::move(copy);
-            auto& parts = std::get<Concat>(dst->kind).parts;
-            for (std::size_t i = 0; i < parts.size(); ++i)
-              work.emplace_back(&c.parts[i], &parts[i]);
-          } else {
-            FlatAlt copy{std::make_unique<Doc>(), std::make_unique<Doc>()};
-            Doc* flat = copy.flat.get();
-            Doc* broken = copy.broken.get();
-            dst->kind = std::move(copy);
-            work.emplace_back(c.flat.get(), flat);
-            work.emplace_back(c.broken.get(), broken);
-          }
-        },
-        src->kind);
+// The two cases without payload exist once for every arena.
+const DocNode hard_line_node{Doc::Kind::HardLine, 0, {nullptr}};
+const DocNode line_node{Doc::Kind::Line, 0, {nullptr}};
+
+/// The first block of a region; later ones double, so a large tree takes few blocks.
+constexpr std::size_t kFirstBlock = std::size_t{16} << 10;
+
+} // namespace
+
+DocArena::DocArena() = default;
+DocArena::~DocArena() = default;
+
+void* DocArena::take(Region& r, std::size_t bytes, std::size_t align) {
+  while (true) {
+    if (r.current < r.blocks.size()) {
+      const std::size_t start = (r.used + align - 1) & ~(align - 1);
+      if (start + bytes <= r.sizes[r.current]) {
+        r.used = start + bytes;
+        return r.blocks[r.current].get() + start;
+      }
+      // A block kept from an earlier tree that is too small for this request is skipped.
+      if (r.current + 1 < r.blocks.size()) {
+        ++r.current;
+        r.used = 0;
+        continue;
+      }
+    }
+    const std::size_t last = r.sizes.empty() ? kFirstBlock / 2 : r.sizes.back();
+    const std::size_t size = std::max(last * 2, bytes + align);
+    r.blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+    r.sizes.push_back(size);
+    r.current = r.blocks.size() - 1;
+    r.used = 0;
   }
-  return root;
 }
 
-namespace ir {
+DocNode* DocArena::node() {
+  return static_cast<DocNode*>(take(nodes_, sizeof(DocNode), alignof(DocNode)));
+}
 
-Doc join(const Doc& separator, std::vector<Doc> docs) {
-  Doc::Concat out;
+Doc DocArena::view(std::string_view s) {
+  DocNode* n = node();
+  n->kind = Doc::Kind::Text;
+  n->size = static_cast<std::uint32_t>(s.size());
+  n->chars = s.data();
+  return Doc(n);
+}
+
+Doc DocArena::text(std::string_view s) {
+  char* chars = static_cast<char*>(take(chars_, s.size(), 1));
+  if (!s.empty())
+    std::memcpy(chars, s.data(), s.size());
+  last_text_end_ = chars + s.size();
+  return view(std::string_view(chars, s.size()));
+}
+
+Doc DocArena::append_text(Doc a, std::string_view b) {
+  const std::string_view head = a.text();
+  // The latest text grows in place when its block has room for `b`.
+  if (!head.empty() && head.data() + head.size() == last_text_end_ &&
+      chars_.current < chars_.blocks.size() &&
+      last_text_end_ ==
+          reinterpret_cast<const char*>(chars_.blocks[chars_.current].get()) + chars_.used &&
+      chars_.used + b.size() <= chars_.sizes[chars_.current]) {
+    char* at = static_cast<char*>(take(chars_, b.size(), 1));
+    if (!b.empty())
+      std::memcpy(at, b.data(), b.size());
+    last_text_end_ = at + b.size();
+    return view(std::string_view(head.data(), head.size() + b.size()));
+  }
+  char* chars = static_cast<char*>(take(chars_, head.size() + b.size(), 1));
+  if (!head.empty())
+    std::memcpy(chars, head.data(), head.size());
+  if (!b.empty())
+    std::memcpy(chars + head.size(), b.data(), b.size());
+  last_text_end_ = chars + head.size() + b.size();
+  return view(std::string_view(chars, head.size() + b.size()));
+}
+
+Doc DocArena::hard_line() { return Doc(&hard_line_node); }
+
+Doc DocArena::line() { return Doc(&line_node); }
+
+Doc DocArena::boxed(Doc::Kind kind, Doc doc) {
+  Doc* child = static_cast<Doc*>(take(nodes_, sizeof(Doc), alignof(Doc)));
+  *child = doc;
+  DocNode* n = node();
+  n->kind = kind;
+  n->size = 1;
+  n->docs = child;
+  return Doc(n);
+}
+
+Doc DocArena::indent(Doc doc) { return boxed(Doc::Kind::Indent, doc); }
+
+Doc DocArena::group(Doc doc) { return boxed(Doc::Kind::Group, doc); }
+
+Doc DocArena::flat_alt(Doc flat, Doc broken) {
+  Doc* children = static_cast<Doc*>(take(nodes_, 2 * sizeof(Doc), alignof(Doc)));
+  children[0] = flat;
+  children[1] = broken;
+  DocNode* n = node();
+  n->kind = Doc::Kind::FlatAlt;
+  n->size = 2;
+  n->docs = children;
+  return Doc(n);
+}
+
+Doc DocArena::soft_line() { return flat_alt(Doc(), line()); }
+
+Doc DocArena::concat(std::span<const Doc> parts) {
+  if (parts.empty())
+    return Doc();
+  Doc* copy = static_cast<Doc*>(take(nodes_, parts.size() * sizeof(Doc), alignof(Doc)));
+  std::copy(parts.begin(), parts.end(), copy);
+  DocNode* n = node();
+  n->kind = Doc::Kind::Concat;
+  n->size = static_cast<std::uint32_t>(parts.size());
+  n->docs = copy;
+  return Doc(n);
+}
+
+Doc DocArena::join(Doc separator, std::span<const Doc> docs) {
   if (docs.empty())
-    return Doc(std::move(out));
-  out.parts.reserve(docs.size() * 2 - 1);
+    return Doc();
+  const std::size_t count = docs.size() * 2 - 1;
+  Doc* parts = static_cast<Doc*>(take(nodes_, count * sizeof(Doc), alignof(Doc)));
   for (std::size_t i = 0; i < docs.size(); ++i) {
     if (i > 0)
-      out.parts.push_back(separator.clone());
-    out.parts.push_back(std::move(docs[i]));
+      parts[2 * i - 1] = separator;
+    parts[2 * i] = docs[i];
   }
-  return Doc(std::move(out));
+  DocNode* n = node();
+  n->kind = Doc::Kind::Concat;
+  n->size = static_cast<std::uint32_t>(count);
+  n->docs = parts;
+  return Doc(n);
 }
 
-Doc group(Doc doc) { return Doc(Doc::Group{std::make_unique<Doc>(std::move(doc))}); }
-
-Doc indent(Doc doc) { return Doc(Doc::Indent{std::make_unique<Doc>(std::move(doc))}); }
-
-Doc flat_alt(Doc flat, Doc broken) {
-  return Doc(Doc::FlatAlt{std::make_unique<Doc>(std::move(flat)),
-                          std::make_unique<Doc>(std::move(broken))});
+void DocArena::clear() {
+  for (Region* r : {&nodes_, &chars_}) {
+    r->current = 0;
+    r->used = 0;
+  }
+  last_text_end_ = nullptr;
 }
 
-} // namespace ir
+std::size_t DocArena::capacity() const {
+  std::size_t total = 0;
+  for (const Region* r : {&nodes_, &chars_})
+    for (std::size_t s : r->sizes)
+      total += s;
+  return total;
+}
+
 } // namespace pretty_printer

@@ -6,38 +6,43 @@ namespace pretty_printer {
 namespace {
 
 struct Work {
-  const Doc* doc;
+  Doc doc;
   std::size_t level;
   PrintMode mode;
 };
 
 /// Whether `doc` laid out flat takes at most `room` bytes and holds no hard line break. Nested
 /// groups are measured as flat; the walk stops at the first failure.
-bool fits(const Doc& doc, std::size_t room, std::vector<const Doc*>& stack) {
+bool fits(Doc doc, std::size_t room, std::vector<Doc>& stack) {
   stack.clear();
-  stack.push_back(&doc);
+  stack.push_back(doc);
   while (!stack.empty()) {
-    const Doc* d = stack.back();
+    const Doc d = stack.back();
     stack.pop_back();
-    if (const auto* t = d->get<Doc::Text>()) {
-      if (room < t->text.size())
+    switch (d.kind()) {
+    case Doc::Kind::Text:
+      if (room < d.text().size())
         return false;
-      room -= t->text.size();
-    } else if (d->get<Doc::Line>()) {
+      room -= d.text().size();
+      break;
+    case Doc::Kind::Line:
       if (room < 1)
         return false;
       room -= 1;
-    } else if (d->get<Doc::HardLine>()) {
+      break;
+    case Doc::Kind::HardLine:
       return false;
-    } else if (const auto* i = d->get<Doc::Indent>()) {
-      stack.push_back(i->child.get());
-    } else if (const auto* g = d->get<Doc::Group>()) {
-      stack.push_back(g->child.get());
-    } else if (const auto* c = d->get<Doc::Concat>()) {
-      for (auto it = c->parts.rbegin(); it != c->parts.rend(); ++it)
-        stack.push_back(&*it);
-    } else if (const auto* f = d->get<Doc::FlatAlt>()) {
-      stack.push_back(f->flat.get());
+    case Doc::Kind::Indent:
+    case Doc::Kind::Group:
+    case Doc::Kind::FlatAlt:
+      stack.push_back(d.child());
+      break;
+    case Doc::Kind::Concat: {
+      const auto parts = d.parts();
+      for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        stack.push_back(*it);
+      break;
+    }
     }
   }
   return true;
@@ -47,18 +52,18 @@ bool fits(const Doc& doc, std::size_t room, std::vector<const Doc*>& stack) {
 
 namespace printer {
 
-std::string format(const Doc& doc, const PrinterOptions& options) {
+std::string format(Doc doc, const PrinterOptions& options) {
   std::string out;
   format_to(doc, options, out);
   return out;
 }
 
-void format_to(const Doc& doc, const PrinterOptions& options, std::string& out) {
+void format_to(Doc doc, const PrinterOptions& options, std::string& out) {
   std::size_t column = 0;
   std::vector<Work> stack;
   stack.reserve(64);
-  stack.push_back({&doc, 0, PrintMode::Break});
-  std::vector<const Doc*> fit_stack;
+  stack.push_back({doc, 0, PrintMode::Break});
+  std::vector<Doc> fit_stack;
   auto new_line = [&](std::size_t level) {
     out += '\n';
     if (options.use_tabs) {
@@ -72,34 +77,44 @@ void format_to(const Doc& doc, const PrinterOptions& options, std::string& out) 
   while (!stack.empty()) {
     const Work w = stack.back();
     stack.pop_back();
-    const Doc& d = *w.doc;
-    if (const auto* t = d.get<Doc::Text>()) {
-      out += t->text;
-      column += t->text.size();
-    } else if (d.get<Doc::HardLine>()) {
+    const Doc d = w.doc;
+    switch (d.kind()) {
+    case Doc::Kind::Text:
+      out += d.text();
+      column += d.text().size();
+      break;
+    case Doc::Kind::HardLine:
       new_line(w.level);
-    } else if (d.get<Doc::Line>()) {
+      break;
+    case Doc::Kind::Line:
       if (w.mode == PrintMode::Break) {
         new_line(w.level);
       } else {
         out += ' ';
         column += 1;
       }
-    } else if (const auto* i = d.get<Doc::Indent>()) {
-      stack.push_back({i->child.get(), w.level + 1, w.mode});
-    } else if (const auto* g = d.get<Doc::Group>()) {
+      break;
+    case Doc::Kind::Indent:
+      stack.push_back({d.child(), w.level + 1, w.mode});
+      break;
+    case Doc::Kind::Group: {
       PrintMode mode = PrintMode::Flat;
       if (w.mode == PrintMode::Break) {
         const std::size_t room = column > options.width ? 0 : options.width - column;
-        mode = fits(*g->child, room, fit_stack) ? PrintMode::Flat : PrintMode::Break;
+        mode = fits(d.child(), room, fit_stack) ? PrintMode::Flat : PrintMode::Break;
       }
-      stack.push_back({g->child.get(), w.level, mode});
-    } else if (const auto* c = d.get<Doc::Concat>()) {
-      for (auto it = c->parts.rbegin(); it != c->parts.rend(); ++it)
-        stack.push_back({&*it, w.level, w.mode});
-    } else if (const auto* f = d.get<Doc::FlatAlt>()) {
-      stack.push_back(
-          {w.mode == PrintMode::Flat ? f->flat.get() : f->broken.get(), w.level, w.mode});
+      stack.push_back({d.child(), w.level, mode});
+      break;
+    }
+    case Doc::Kind::Concat: {
+      const auto parts = d.parts();
+      for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        stack.push_back({*it, w.level, w.mode});
+      break;
+    }
+    case Doc::Kind::FlatAlt:
+      stack.push_back({w.mode == PrintMode::Flat ? d.child() : d.broken(), w.level, w.mode});
+      break;
     }
   }
 }

@@ -20,11 +20,11 @@ enum class PrintMode { Flat, Break };
 namespace printer {
 
 /// The laid-out text. Line breaks are "\n"; trailing spaces stay; no final line break is added.
-std::string format(const Doc& doc, const PrinterOptions& options);
+std::string format(Doc doc, const PrinterOptions& options);
 
 /// The same appended to `out`, laid out as if `out` ended at the start of a line: a caller that
 /// prints a long text in parts writes them into one buffer without a copy per part.
-void format_to(const Doc& doc, const PrinterOptions& options, std::string& out);
+void format_to(Doc doc, const PrinterOptions& options, std::string& out);
 
 } // namespace printer
 } // namespace pretty_printer

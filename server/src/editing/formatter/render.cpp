@@ -17,8 +17,6 @@ namespace editing::formatter {
 namespace {
 
 using pretty_printer::Doc;
-using pretty_printer::ir::hard_line;
-using pretty_printer::ir::text;
 using scalar_render::Place;
 using yaml_parser::Node;
 
@@ -31,99 +29,72 @@ constexpr char kBlankMark = '\x01';
 
 bool is_break(char c) { return c == '\n' || c == '\r'; }
 
-/// Appends `d` to `parts` flattened: nested concatenations are spliced in, empty texts dropped
-/// and neighbouring texts merged, so a line like "key: value" is one text node (fewer nodes to
-/// build, print and free).
-void append_flat(std::vector<Doc>& parts, Doc&& d) {
-  if (auto* c = d.get<Doc::Concat>()) {
-    for (auto& p : c->parts)
-      append_flat(parts, std::move(p));
-    return;
-  }
-  if (auto* t = d.get<Doc::Text>()) {
-    if (t->text.empty())
+/// The doc builders over one arena: every node of a request's docs is taken from it and it is
+/// cleared after each document is printed, so the memory is reused document after document.
+class Docs {
+protected:
+  pretty_printer::DocArena arena_;
+
+  /// A text holding a copy of `s` (a view into the source or a literal needs no copy: `view`).
+  Doc text(std::string_view s) { return arena_.text(s); }
+  Doc view(std::string_view s) { return arena_.view(s); }
+  static Doc hard_line() { return pretty_printer::DocArena::hard_line(); }
+
+  /// Appends `d` to `parts` flattened: nested concatenations are spliced in, empty texts dropped
+  /// and neighbouring texts merged, so a line like "key: value" is one text node (fewer nodes to
+  /// print and measure).
+  void append_flat(std::vector<Doc>& parts, Doc d) {
+    if (d.kind() == Doc::Kind::Concat) {
+      for (Doc p : d.parts())
+        append_flat(parts, p);
       return;
-    if (!parts.empty()) {
-      if (auto* back = parts.back().get<Doc::Text>();
-          back != nullptr && back->text.back() != kBlankMark && t->text.front() != kBlankMark) {
-        back->text += t->text;
+    }
+    if (d.kind() == Doc::Kind::Text) {
+      const std::string_view t = d.text();
+      if (t.empty())
+        return;
+      if (!parts.empty() && mergeable(parts.back(), t)) {
+        parts.back() = arena_.append_text(parts.back(), t);
         return;
       }
     }
+    parts.push_back(d);
   }
-  parts.push_back(std::move(d));
-}
-
-Doc concat(std::vector<Doc> docs) {
-  std::vector<Doc> parts;
-  parts.reserve(docs.size());
-  for (auto& d : docs)
-    append_flat(parts, std::move(d));
-  if (parts.size() == 1)
-    return std::move(parts[0]);
-  return pretty_printer::ir::concat(std::move(parts));
-}
-
-/// Joins parts as `append_flat` does, without a list while they merge into one part (most
-/// lines of a block collection are one text: no allocation beyond it).
-class Joiner {
-public:
-  void add(Doc&& d) {
-    if (many_) {
-      append_flat(parts_, std::move(d));
-      return;
-    }
-    if (auto* c = d.get<Doc::Concat>()) {
-      for (auto& p : c->parts)
-        add(std::move(p));
-      return;
-    }
-    if (auto* t = d.get<Doc::Text>()) {
-      if (t->text.empty())
-        return;
-      if (one_) {
-        if (auto* back = single_.get<Doc::Text>();
-            back != nullptr && back->text.back() != kBlankMark && t->text.front() != kBlankMark) {
-          back->text += t->text;
-          return;
-        }
-      }
-    }
-    if (!one_) {
-      single_ = std::move(d);
-      one_ = true;
-      return;
-    }
-    many_ = true;
-    parts_.reserve(4);
-    parts_.push_back(std::move(single_));
-    parts_.push_back(std::move(d));
+  static bool mergeable(Doc back, std::string_view t) {
+    return back.kind() == Doc::Kind::Text && !back.text().empty() &&
+           back.text().back() != kBlankMark && t.front() != kBlankMark;
   }
-  Doc take() {
-    if (many_)
-      return pretty_printer::ir::concat(std::move(parts_));
-    if (one_)
-      return std::move(single_);
-    return pretty_printer::ir::concat({});
+
+  Doc concat(const std::vector<Doc>& docs) {
+    scratch_.clear();
+    for (Doc d : docs)
+      append_flat(scratch_, d);
+    return scratch_.size() == 1 ? scratch_[0] : arena_.concat(scratch_);
+  }
+
+  /// The given docs in order, flattened as `append_flat` does (most lines of a block collection
+  /// merge into one text).
+  template <class... D> Doc cat(D... docs) {
+    static_assert((std::is_same_v<D, Doc> && ...));
+    if constexpr (sizeof...(docs) == 0) {
+      return Doc();
+    } else {
+      const Doc all[] = {docs...};
+      scratch_.clear();
+      for (Doc d : all)
+        append_flat(scratch_, d);
+      return scratch_.size() == 1 ? scratch_[0] : arena_.concat(scratch_);
+    }
   }
 
 private:
-  Doc single_;
-  std::vector<Doc> parts_;
-  bool one_ = false;
-  bool many_ = false;
+  /// The parts being flattened, reused by every `cat` and `concat` (neither calls the other).
+  std::vector<Doc> scratch_;
 };
-
-template <class... Docs> Doc cat(Docs&&... docs) {
-  static_assert((std::is_same_v<std::remove_cvref_t<Docs>, Doc> && ...));
-  Joiner joiner;
-  (joiner.add(std::move(docs)), ...);
-  return joiner.take();
-}
 
 std::string spaces(std::size_t n) { return std::string(n, ' '); }
 
-class Builder {
+class Builder : private Docs {
 public:
   /// `src` is the text the nodes were loaded from. An empty text lays a node out on its own:
   /// no comments, no blank lines, written tags in their resolved form; `detached` says the
@@ -436,13 +407,11 @@ private:
   /// A comment line at the current level: one indented deeper than `base` (the source column
   /// of the block it stands in) keeps its indentation relative to that block, as a commented-out
   /// block under a key does.
-  Doc comment_line(const SourceComment& c, std::uint32_t base) const {
-    std::string line;
+  Doc comment_line(const SourceComment& c, std::uint32_t base) {
     // Right after a block scalar a deeper line would be read as its content.
     if (base != kUnknown && c.own_line && c.column > base && last_end_ != block_scalar_written_)
-      line = spaces(c.column - base);
-    line += comment_text(c);
-    return text(std::move(line));
+      return text(spaces(c.column - base) + std::string(comment_text(c)));
+    return view(comment_text(c));
   }
   /// Every comment before `limit` as lines of their own (each followed by a line break), with
   /// one empty line where the source had empty lines; then an empty line before `limit` itself
@@ -480,7 +449,7 @@ private:
       last_end_ = std::max(last_end_, c.end);
     }
   }
-  static Doc blank_line() { return cat(text(std::string(1, kBlankMark)), hard_line()); }
+  Doc blank_line() { return cat(text(std::string(1, kBlankMark)), hard_line()); }
   void seen(std::uint32_t end) {
     if (end != kUnknown)
       last_end_ = std::max(last_end_, end);
@@ -812,7 +781,6 @@ Doc Builder::inline_node(const Node& n, Place place, std::uint32_t limit, bool c
 }
 
 Doc Builder::flow_collection(const Node& n, std::uint32_t limit, bool closer_inside) {
-  namespace ir = pretty_printer::ir;
   const bool is_map = n.is<Node::Mapping>();
   const std::uint32_t close = flow_layout_in_source(n) ? flow_close(n) : end_of(n);
   // A comment inside forces the broken layout: every entry on its own line.
@@ -876,7 +844,7 @@ Doc Builder::flow_collection(const Node& n, std::uint32_t limit, bool closer_ins
         leading(value_start, false, mid);
         Doc vd = inline_node(*v, Place{true, false}, next);
         d = cat(std::move(head),
-                ir::indent(cat(hard_line(), concat(std::move(mid)), std::move(vd))));
+                arena_.indent(cat(hard_line(), concat(std::move(mid)), std::move(vd))));
       } else {
         Doc vd = inline_node(*v, Place{true, false}, next);
         d = cat(std::move(kd), text(spaced ? " : " : ": "), std::move(vd));
@@ -912,14 +880,14 @@ Doc Builder::flow_collection(const Node& n, std::uint32_t limit, bool closer_ins
     for (auto& p : tail)
       broken_parts.push_back(std::move(p));
     // The last line break goes before the closing bracket.
-    if (!broken_parts.empty() && broken_parts.back().get<Doc::HardLine>())
+    if (!broken_parts.empty() && broken_parts.back().kind() == Doc::Kind::HardLine)
       broken_parts.pop_back();
     Doc body = cat(hard_line(), concat(std::move(broken_parts)));
     (void)limit;
     if (closer_inside)
       return cat(text(is_map ? "{" : "["),
-                 ir::indent(cat(std::move(body), hard_line(), text(is_map ? "}" : "]"))));
-    return cat(text(is_map ? "{" : "["), ir::indent(std::move(body)), hard_line(),
+                 arena_.indent(cat(std::move(body), hard_line(), text(is_map ? "}" : "]"))));
+    return cat(text(is_map ? "{" : "["), arena_.indent(std::move(body)), hard_line(),
                text(is_map ? "}" : "]"));
   }
   // "!!str}" would read the bracket into the tag: an entry that ends in properties alone is
@@ -933,20 +901,22 @@ Doc Builder::flow_collection(const Node& n, std::uint32_t limit, bool closer_ins
         sc->style.kind == yaml_parser::ScalarStyle::Plain && !properties(last).empty())
       spaced_close = true;
   }
-  auto inside = [](bool spaced) { return spaced ? ir::line() : ir::soft_line(); };
-  Doc sep = cat(text(","), ir::line());
-  Doc body = cat(inside(spaced_inside), ir::join(sep, std::move(items)));
+  auto inside = [this](bool spaced) {
+    return spaced ? pretty_printer::DocArena::line() : arena_.soft_line();
+  };
+  Doc sep = cat(text(","), pretty_printer::DocArena::line());
+  Doc body = cat(inside(spaced_inside), arena_.join(sep, items));
   Doc shut = cat(inside(spaced_close), text(is_map ? "}" : "]"));
   // Broken, the entries stand one level deeper than the opening line; the closing bracket at
   // that line's level, or with the entries where a block collection holds the collection.
   if (closer_inside)
-    return ir::group(
-        cat(text(is_map ? "{" : "["), ir::indent(cat(std::move(body), std::move(shut)))));
-  return ir::group(cat(text(is_map ? "{" : "["), ir::indent(std::move(body)), std::move(shut)));
+    return arena_.group(
+        cat(text(is_map ? "{" : "["), arena_.indent(cat(std::move(body), std::move(shut)))));
+  return arena_.group(
+      cat(text(is_map ? "{" : "["), arena_.indent(std::move(body)), std::move(shut)));
 }
 
 Doc Builder::value_part(Doc head, const Node& value, std::uint32_t head_end, std::uint32_t limit) {
-  namespace ir = pretty_printer::ir;
   if (nested_block(value)) {
     std::string props = properties(value);
     std::uint32_t end = std::max(head_end, props_end(value));
@@ -956,7 +926,7 @@ Doc Builder::value_part(Doc head, const Node& value, std::uint32_t head_end, std
     Doc body = block_collection(value, limit);
     if (seq && !options_.indent_sequences)
       return cat(std::move(line_head), hard_line(), std::move(body));
-    return cat(std::move(line_head), ir::indent(cat(hard_line(), std::move(body))));
+    return cat(std::move(line_head), arena_.indent(cat(hard_line(), std::move(body))));
   }
   if (prints_nothing(value))
     return cat(std::move(head), trailing(head_end));
@@ -993,21 +963,19 @@ bool Builder::comments_under(Doc& head, std::uint32_t head_end, std::uint32_t va
 
 Doc Builder::place_value(Doc head, bool under, std::vector<Doc> between, const Node& value, Doc vd,
                          Doc trail) {
-  namespace ir = pretty_printer::ir;
   if (!under)
     return cat(std::move(head), text(" "), std::move(vd), std::move(trail));
   if (is_block_scalar(value)) {
     // The header stands under the comments; its content keeps the level it has after a key
     // or dash (one step in), so an indentation indicator still counts from the parent.
-    return cat(std::move(head), ir::indent(cat(hard_line(), concat(std::move(between)))),
+    return cat(std::move(head), arena_.indent(cat(hard_line(), concat(std::move(between)))),
                std::move(vd));
   }
-  return cat(std::move(head), ir::indent(cat(hard_line(), concat(std::move(between)), std::move(vd),
-                                             std::move(trail))));
+  return cat(std::move(head), arena_.indent(cat(hard_line(), concat(std::move(between)),
+                                                std::move(vd), std::move(trail))));
 }
 
 Doc Builder::entry(const Node& key, const Node& value, std::uint32_t limit, bool explicit_key) {
-  namespace ir = pretty_printer::ir;
   // Comments between the key and its value go before the entry; a block scalar or collection
   // value starts right after the key.
   const std::uint32_t value_start = start_of(value);
@@ -1023,11 +991,12 @@ Doc Builder::entry(const Node& key, const Node& value, std::uint32_t limit, bool
       const std::string props = properties(key);
       // Comments before the first key need the key's block on lines of its own.
       if (props.empty() && width_ >= 2 && !comment_before(first_child_start(key)))
-        key_doc = cat(text("?" + spaces(width_ - 1)), ir::indent(block_collection(key, key_limit)));
+        key_doc =
+            cat(text("?" + spaces(width_ - 1)), arena_.indent(block_collection(key, key_limit)));
       else
         key_doc = cat(text(props.empty() ? "?" : "? " + props),
                       trailing(std::max(last_end_, props_end(key)), first_child_start(key)),
-                      ir::indent(cat(hard_line(), block_collection(key, key_limit))));
+                      arena_.indent(cat(hard_line(), block_collection(key, key_limit))));
     } else {
       key_doc = cat(text("? "), block_value(key, key_limit));
       if (!is_block_scalar(key))
@@ -1061,8 +1030,8 @@ Doc Builder::entry(const Node& key, const Node& value, std::uint32_t limit, bool
   // Keys too long for an implicit key are written as explicit "? " keys; so is a key of
   // properties alone: "!!str : v" after an entry whose value is empty reads the properties
   // into that value.
-  const auto* t = kd.get<Doc::Text>();
-  if (as_value || (t != nullptr && t->text.size() > 1024) || (spaced && !key.is<Node::Alias>())) {
+  if (as_value || (kd.kind() == Doc::Kind::Text && kd.text().size() > 1024) ||
+      (spaced && !key.is<Node::Alias>())) {
     Doc value_doc = value_part(text(":"), value, head_end, limit);
     return cat(text("? "), std::move(kd), hard_line(), concat(std::move(mid)),
                std::move(value_doc));
@@ -1163,19 +1132,17 @@ Doc Builder::block_mapping(const Node::Mapping& m, std::uint32_t limit) {
 }
 
 Doc Builder::item(const Node& n, std::uint32_t dash, std::uint32_t limit) {
-  namespace ir = pretty_printer::ir;
   if (nested_block(n)) {
     const std::string props = properties(n);
     Doc after = trailing(std::max(dash + 1, props_end(n)), first_child_start(n));
     // "- a: 1" with the later keys under the first: the dash is padded to the indentation
     // width. Comments before the first key need the mapping on lines of its own.
-    const bool compact = props.empty() && width_ >= 2 && after.get<Doc::Concat>() != nullptr &&
-                         after.get<Doc::Concat>()->parts.empty() && n.is<Node::Mapping>() &&
-                         !comment_before(first_child_start(n));
+    const bool compact = props.empty() && width_ >= 2 && after.is_empty() &&
+                         n.is<Node::Mapping>() && !comment_before(first_child_start(n));
     if (compact)
-      return cat(text("-" + spaces(width_ - 1)), ir::indent(block_collection(n, limit)));
+      return cat(text("-" + spaces(width_ - 1)), arena_.indent(block_collection(n, limit)));
     return cat(text(props.empty() ? "-" : "- " + props), std::move(after),
-               ir::indent(cat(hard_line(), block_collection(n, limit))));
+               arena_.indent(cat(hard_line(), block_collection(n, limit))));
   }
   if (prints_nothing(n))
     return cat(text("-"), trailing(dash + 1));
@@ -1332,12 +1299,13 @@ void Builder::stream(const std::vector<yaml_parser::Document>& docs,
     }
     previous_ended = d.explicit_end;
     // Every document part ends with a line break, so the next one starts at column 0.
-    pretty_printer::printer::format_to(concat(std::move(parts)), printer, out);
+    pretty_printer::printer::format_to(concat(parts), printer, out);
     parts.clear();
+    arena_.clear();
     directives_from_ = last_end_;
   }
   leading(kUnknown - 1, true, parts, 0);
-  pretty_printer::printer::format_to(concat(std::move(parts)), printer, out);
+  pretty_printer::printer::format_to(concat(parts), printer, out);
 }
 
 } // namespace
