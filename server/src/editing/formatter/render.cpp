@@ -87,9 +87,27 @@ protected:
     }
   }
 
+  /// An empty part list that keeps the memory of an earlier one; `finish` gives it back.
+  std::vector<Doc> part_list() {
+    if (pool_.empty())
+      return {};
+    std::vector<Doc> parts = std::move(pool_.back());
+    pool_.pop_back();
+    parts.clear();
+    return parts;
+  }
+  /// The parts of a `part_list` as one doc; the list goes back to the pool.
+  Doc finish(std::vector<Doc>&& parts) {
+    const Doc out = concat(parts);
+    pool_.push_back(std::move(parts));
+    return out;
+  }
+
 private:
   /// The parts being flattened, reused by every `cat` and `concat` (neither calls the other).
   std::vector<Doc> scratch_;
+  /// Part lists of collections already laid out, for the next ones (nesting takes one each).
+  std::vector<std::vector<Doc>> pool_;
 };
 
 std::string spaces(std::size_t n) { return std::string(n, ' '); }
@@ -105,7 +123,18 @@ public:
         detached_(detached) {
     // A byte-order mark belongs to no line: the first line starts after it.
     const std::size_t first = src.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    line_starts_.reserve(src.size() / 24 + 1);
     line_starts_.push_back(static_cast<std::uint32_t>(first));
+    if (src.find('\r', first) == std::string_view::npos) {
+      // Line feeds alone (the common case): found by the library's scan.
+      const char* at = src.data() + first;
+      const char* end = src.data() + src.size();
+      while (const void* nl = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+        at = static_cast<const char*>(nl) + 1;
+        line_starts_.push_back(static_cast<std::uint32_t>(at - src.data()));
+      }
+      return;
+    }
     for (std::size_t i = first; i < src.size(); ++i) {
       if (src[i] == '\r' && i + 1 < src.size() && src[i + 1] == '\n')
         continue;
@@ -129,10 +158,22 @@ public:
 private:
   // --- source geometry -------------------------------------------------------------------
   std::size_t line_of(std::uint32_t offset) const {
+    // The layout walks the source forward: the line of the last lookup or one of the next few
+    // is nearly always the answer, without a search over every line.
+    std::size_t h = line_hint_;
+    if (line_starts_[h] <= offset) {
+      for (int k = 0; k < 4; ++k, ++h) {
+        if (h + 1 == line_starts_.size() || line_starts_[h + 1] > offset) {
+          line_hint_ = h;
+          return h;
+        }
+      }
+    }
     const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
-    return after == line_starts_.begin()
-               ? 0
-               : static_cast<std::size_t>(after - line_starts_.begin()) - 1;
+    h = after == line_starts_.begin() ? 0
+                                      : static_cast<std::size_t>(after - line_starts_.begin()) - 1;
+    line_hint_ = h;
+    return h;
   }
   std::uint32_t column_of(std::uint32_t offset) const {
     const std::uint32_t start = line_starts_[line_of(offset)];
@@ -402,7 +443,7 @@ private:
       return cat();
     ++next_;
     last_end_ = std::max(last_end_, c.end);
-    return text("  " + std::string(comment_text(c)));
+    return arena_.append_text(text("  "), comment_text(c));
   }
   /// A comment line at the current level: one indented deeper than `base` (the source column
   /// of the block it stands in) keeps its indentation relative to that block, as a commented-out
@@ -570,6 +611,7 @@ public:
 
 private:
   std::vector<std::uint32_t> line_starts_;
+  mutable std::size_t line_hint_ = 0; ///< the line `line_of` answered last
   std::size_t next_ = 0;              ///< the first comment not yet written
   std::uint32_t last_end_ = 0;        ///< end of the last source item written
   std::uint32_t directives_from_ = 0; ///< directive lines before this offset are written
@@ -590,12 +632,17 @@ Doc Builder::scalar(const Node& n, Place place) {
   const auto& s = *n.get<Node::Scalar>();
   const std::string_view v = s.value.view();
   const std::string_view tag = written_tag(n);
-  std::string body;
+  // The value itself where it is written as it is (a view of the tree, no copy), else its
+  // quoted form.
+  std::string quoted_body;
+  std::string_view body;
   const bool is_str = s.tag() == yaml_parser::schema::kStrTag;
   auto quoted = [&](bool prefer_single) {
     if (scalar_render::needs_escapes(v) || !prefer_single)
-      return scalar_render::double_quoted(v);
-    return scalar_render::single_quoted(v);
+      quoted_body = scalar_render::double_quoted(v);
+    else
+      quoted_body = scalar_render::single_quoted(v);
+    return std::string_view(quoted_body);
   };
   // A plain text may stand for a string when it reads back as the same plain scalar and every
   // common reader takes it for that string (which also makes it a string to the core schema).
@@ -604,19 +651,18 @@ Doc Builder::scalar(const Node& n, Place place) {
   switch (s.style.kind) {
   case Kind::Plain:
     if (v.empty()) {
-      body = "";
+      body = {};
     } else if (!tag.empty() || is_str) {
       // A plain string stays plain whatever the version: it reads as it did. The single-quote
       // preference quotes it only where every reader takes both forms for the same string.
       if (scans && !(single_for_strings && tag.empty() && scalar_render::readers_agree_on_plain(v)))
-        body = std::string(v);
+        body = v;
       else
         body = quoted(options_.single_quote);
     } else {
       // Resolved to a number, boolean or null by the loader: the same plain text reads back
       // the same; nothing else would.
-      body = scans || !scalar_render::needs_escapes(v) ? std::string(v)
-                                                       : scalar_render::double_quoted(v);
+      body = scans || !scalar_render::needs_escapes(v) ? v : quoted(false);
     }
     break;
   case Kind::SingleQuoted:
@@ -624,23 +670,23 @@ Doc Builder::scalar(const Node& n, Place place) {
     // Quotes go only where every common reader (YAML 1.1 and libyaml-family ones too) reads
     // the plain text as this same string.
     if (scans && scalar_render::readers_agree_on_plain(v) && !options_.preserve_quotes)
-      body = single_for_strings ? quoted(true) : std::string(v);
+      body = single_for_strings ? quoted(true) : v;
     else
       body = quoted(s.style.kind == Kind::SingleQuoted);
     break;
   case Kind::Literal:
   case Kind::Folded:
     // Only reached in flow context, where no block scalar can stand.
-    body = scalar_render::double_quoted(v);
+    body = quoted(false);
     break;
   }
   seen(end_of(n));
   if (!has_properties(n))
-    return text(std::move(body));
+    return body.data() == v.data() ? view(body) : text(body);
   std::string props = properties(n);
   if (!body.empty())
     props += ' ';
-  return text(props + body);
+  return arena_.append_text(text(props), body);
 }
 
 Doc Builder::block_scalar(const Node& n, bool deeper) {
@@ -696,7 +742,7 @@ Doc Builder::block_scalar(const Node& n, bool deeper) {
     header += '-';
   else if (content.empty() || trailing_breaks > 1)
     header += '+';
-  std::vector<Doc> parts;
+  std::vector<Doc> parts = part_list();
   // A comment on the header line stays there.
   std::uint32_t header_end = s.loc.start;
   while (header_end < s.loc.end && header_end < src_.size() && !is_break(src_[header_end]))
@@ -711,7 +757,7 @@ Doc Builder::block_scalar(const Node& n, bool deeper) {
   const std::string pad = spaces(step);
   auto content_line = [&](std::string_view line) {
     parts.push_back(hard_line());
-    parts.push_back(text(pad + std::string(line)));
+    parts.push_back(arena_.append_text(text(pad), line));
   };
   auto empty_line = [&] {
     parts.push_back(hard_line());
@@ -755,7 +801,7 @@ Doc Builder::block_scalar(const Node& n, bool deeper) {
   seen(kept_lines > 0 ? s.loc.end : end_of(n));
   block_scalar_end_ = trailing_breaks > 0 ? last_end_ : kUnknown;
   block_scalar_written_ = last_end_;
-  return concat(std::move(parts));
+  return finish(std::move(parts));
 }
 
 Doc Builder::inline_node(const Node& n, Place place, std::uint32_t limit, bool closer_inside) {
@@ -1083,13 +1129,14 @@ std::uint32_t Builder::take_colon(const Node& key, std::uint32_t colon, std::uin
     const std::uint32_t e = end_of(key);
     return e == kUnknown ? last_end_ : std::max(e, last_end_);
   }
-  leading(colon, false, before, column_of(colon));
+  if (comment_before(colon))
+    leading(colon, false, before, column_of(colon));
   seen(colon + 1);
   return colon + 1;
 }
 
 Doc Builder::block_mapping(const Node::Mapping& m, std::uint32_t limit) {
-  std::vector<Doc> parts;
+  std::vector<Doc> parts = part_list();
   parts.reserve(m.entries.size() * 2);
   std::uint32_t child_column = kUnknown;
   // Comments in a flow collection written in block layout have no block column to keep.
@@ -1128,7 +1175,7 @@ Doc Builder::block_mapping(const Node::Mapping& m, std::uint32_t limit) {
   }
   closing(limit, child_column == kUnknown ? 0 : child_column, parts,
           from_flow ? kUnknown : child_column);
-  return concat(std::move(parts));
+  return finish(std::move(parts));
 }
 
 Doc Builder::item(const Node& n, std::uint32_t dash, std::uint32_t limit) {
@@ -1156,7 +1203,7 @@ Doc Builder::item(const Node& n, std::uint32_t dash, std::uint32_t limit) {
 }
 
 Doc Builder::block_sequence(const Node::Sequence& s, std::uint32_t limit) {
-  std::vector<Doc> parts;
+  std::vector<Doc> parts = part_list();
   parts.reserve(s.items.size() * 2);
   std::uint32_t from = s.loc.start;
   std::uint32_t child_column = kUnknown;
@@ -1191,7 +1238,7 @@ Doc Builder::block_sequence(const Node::Sequence& s, std::uint32_t limit) {
   }
   closing(limit, child_column == kUnknown ? 0 : child_column, parts,
           from_flow ? kUnknown : child_column);
-  return concat(std::move(parts));
+  return finish(std::move(parts));
 }
 
 void Builder::stream(const std::vector<yaml_parser::Document>& docs,
