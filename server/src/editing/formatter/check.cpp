@@ -26,7 +26,7 @@ CheckFailure check_loaded(const CheckedOriginal& original, std::string_view cand
   if (reloaded->empty())
     return candidate.empty() || !comments.empty() ? CheckFailure::None
                                                   : CheckFailure::NotIdempotent;
-  if (render_documents(candidate, *reloaded, comments, options) != candidate)
+  if (!renders_as(candidate, *reloaded, comments, options, candidate))
     return CheckFailure::NotIdempotent;
   return CheckFailure::None;
 }

@@ -145,8 +145,11 @@ public:
 
   /// Prints the whole stream into `out`, one document at a time (each document's `Doc` stays
   /// small enough for the cache and is freed before the next is built).
+  /// `flush` is called after each document (and after the comments at the end) with `out`
+  /// holding what was printed since the last call; it empties `out` and answers whether to go on.
+  template <class Flush>
   void stream(const std::vector<yaml_parser::Document>& docs,
-              const pretty_printer::PrinterOptions& printer, std::string& out);
+              const pretty_printer::PrinterOptions& printer, std::string& out, Flush&& flush);
 
   /// A node at level 0, as a document's root is written (without a final line break).
   Doc top_level(const Node& n) {
@@ -1241,8 +1244,10 @@ Doc Builder::block_sequence(const Node::Sequence& s, std::uint32_t limit) {
   return finish(std::move(parts));
 }
 
+template <class Flush>
 void Builder::stream(const std::vector<yaml_parser::Document>& docs,
-                     const pretty_printer::PrinterOptions& printer, std::string& out) {
+                     const pretty_printer::PrinterOptions& printer, std::string& out,
+                     Flush&& flush) {
   // Document markers of the source, in order. A line that starts with "---" or "..." and a
   // blank is a marker wherever it stands: no scalar may hold such a line.
   std::vector<std::uint32_t> starts;
@@ -1349,10 +1354,117 @@ void Builder::stream(const std::vector<yaml_parser::Document>& docs,
     pretty_printer::printer::format_to(concat(parts), printer, out);
     parts.clear();
     arena_.clear();
+    if (!flush())
+      return;
     directives_from_ = last_end_;
   }
   leading(kUnknown - 1, true, parts, 0);
   pretty_printer::printer::format_to(concat(parts), printer, out);
+  flush();
+}
+
+/// Makes printed text final in place: lines holding only the blank mark become empty (the printer
+/// wrote indentation before it); a block scalar's whitespace-only lines are content and stay.
+/// `printed` holds whole lines (the printer's parts end with a line break).
+void drop_blank_marks(std::string& printed) {
+  // In place: the text only shrinks.
+  char* data = printed.data();
+  std::size_t write = 0;
+  std::size_t read = 0;
+  while (read < printed.size()) {
+    const void* hit = std::memchr(data + read, kBlankMark, printed.size() - read);
+    std::size_t stop = hit != nullptr
+                           ? static_cast<std::size_t>(static_cast<const char*>(hit) - data)
+                           : printed.size();
+    std::size_t keep = stop;
+    if (hit != nullptr) {
+      while (keep > read && data[keep - 1] == ' ')
+        --keep;
+    }
+    if (write != read)
+      std::memmove(data + write, data + read, keep - read);
+    write += keep - read;
+    read = hit != nullptr ? stop + 1 : printed.size();
+  }
+  printed.resize(write);
+}
+
+/// The same with every line break replaced by `brk`, into `out` (cleared first).
+void with_line_break(std::string_view printed, std::string_view brk, std::string& out) {
+  out.clear();
+  std::size_t start = 0;
+  while (start < printed.size()) {
+    std::size_t nl = printed.find('\n', start);
+    const bool last = nl == std::string::npos;
+    if (last)
+      nl = printed.size();
+    std::string_view line(printed.data() + start, nl - start);
+    if (!line.empty() && line.back() == kBlankMark)
+      line = {};
+    out.append(line);
+    if (!last)
+      out.append(brk);
+    start = nl + 1;
+  }
+}
+
+/// Lays the documents out and hands the final text to `emit` piece by piece, in order, one
+/// document at a time, so that no caller needs the whole text at once; `emit` answers whether to
+/// go on. The final line break is decided at the end, so the last bytes are held back until then.
+template <class Emit>
+void render_pieces(std::string_view text, const std::vector<yaml_parser::Document>& documents,
+                   const std::vector<SourceComment>& comments, const YamlFormatOptions& options,
+                   Emit&& emit) {
+  Builder builder(text, comments, options);
+  const pretty_printer::PrinterOptions printer{options.print_width, effective_indent(options),
+                                               false};
+  const std::string_view brk = line_break(options.line_ending);
+  std::string held; // the last `brk.size()` bytes so far (fewer when less was written)
+  std::size_t total = 0;
+  bool going = true;
+  auto put = [&](std::string_view piece) {
+    if (piece.empty() || !going)
+      return;
+    total += piece.size();
+    const std::size_t keep = brk.size();
+    if (held.size() + piece.size() <= keep) {
+      held.append(piece);
+      return;
+    }
+    if (piece.size() >= keep) {
+      going = emit(std::string_view(held)) && emit(piece.substr(0, piece.size() - keep));
+      held.assign(piece.substr(piece.size() - keep));
+      return;
+    }
+    held.append(piece);
+    going = emit(std::string_view(held).substr(0, held.size() - keep));
+    held.erase(0, held.size() - keep);
+  };
+  // A byte-order mark stays where it was, before everything.
+  if (text.starts_with(kByteOrderMark))
+    put(kByteOrderMark);
+  std::string printed;
+  std::string converted;
+  builder.stream(documents, printer, printed, [&] {
+    if (brk == "\n") {
+      drop_blank_marks(printed);
+      put(printed);
+    } else {
+      with_line_break(printed, brk, converted);
+      put(converted);
+    }
+    printed.clear();
+    return going;
+  });
+  if (!going)
+    return;
+  const bool final_break_is_data = builder.ends_in_block_scalar();
+  const bool ends_with_break = total >= brk.size() && held == brk;
+  if (options.insert_final_newline && !ends_with_break && total > 0)
+    held.append(brk);
+  if (!options.insert_final_newline && ends_with_break && !final_break_is_data)
+    held.clear();
+  emit(std::string_view(held));
 }
 
 } // namespace
@@ -1361,68 +1473,26 @@ std::string render_documents(std::string_view text,
                              const std::vector<yaml_parser::Document>& documents,
                              const std::vector<SourceComment>& comments,
                              const YamlFormatOptions& options) {
-  Builder builder(text, comments, options);
-  const pretty_printer::PrinterOptions printer{options.print_width, effective_indent(options),
-                                               false};
-  std::string printed;
-  printed.reserve(text.size() + text.size() / 8);
-  // A byte-order mark stays where it was, before everything.
-  if (text.starts_with(kByteOrderMark))
-    printed.append(kByteOrderMark);
-  builder.stream(documents, printer, printed);
-  const bool final_break_is_data = builder.ends_in_block_scalar();
-  // Lines holding only the blank mark become empty (the printer wrote indentation before it);
-  // a block scalar's whitespace-only lines are content and stay. Then the line ending.
-  const std::string_view brk = line_break(options.line_ending);
   std::string out;
-  if (brk == "\n") {
-    // In place: the text only shrinks, and a fresh buffer of the whole size would cost a copy
-    // and, for a large text, a page fault per page.
-    char* data = printed.data();
-    std::size_t write = 0;
-    std::size_t read = 0;
-    while (read < printed.size()) {
-      const void* hit = std::memchr(data + read, kBlankMark, printed.size() - read);
-      std::size_t stop = hit != nullptr
-                             ? static_cast<std::size_t>(static_cast<const char*>(hit) - data)
-                             : printed.size();
-      std::size_t keep = stop;
-      if (hit != nullptr) {
-        while (keep > read && data[keep - 1] == ' ')
-          --keep;
-      }
-      if (write != read)
-        std::memmove(data + write, data + read, keep - read);
-      write += keep - read;
-      read = hit != nullptr ? stop + 1 : printed.size();
-    }
-    printed.resize(write);
-    out = std::move(printed);
-  } else {
-    out.reserve(printed.size() + printed.size() / 16);
-    std::size_t start = 0;
-    while (start < printed.size()) {
-      // Line by line, each break replaced.
-      std::size_t nl = printed.find('\n', start);
-      const bool last = nl == std::string::npos;
-      if (last)
-        nl = printed.size();
-      std::string_view line(printed.data() + start, nl - start);
-      if (!line.empty() && line.back() == kBlankMark)
-        line = {};
-      out.append(line);
-      if (!last)
-        out.append(brk);
-      start = nl + 1;
-    }
-  }
-  const bool ends_with_break =
-      out.size() >= brk.size() && out.compare(out.size() - brk.size(), brk.size(), brk) == 0;
-  if (options.insert_final_newline && !ends_with_break && !out.empty())
-    out.append(brk);
-  if (!options.insert_final_newline && ends_with_break && !final_break_is_data)
-    out.resize(out.size() - brk.size());
+  out.reserve(text.size() + text.size() / 8);
+  render_pieces(text, documents, comments, options, [&](std::string_view piece) {
+    out.append(piece);
+    return true;
+  });
   return out;
+}
+
+bool renders_as(std::string_view text, const std::vector<yaml_parser::Document>& documents,
+                const std::vector<SourceComment>& comments, const YamlFormatOptions& options,
+                std::string_view expected) {
+  std::size_t at = 0;
+  bool same = true;
+  render_pieces(text, documents, comments, options, [&](std::string_view piece) {
+    same = expected.substr(at, piece.size()) == piece;
+    at += piece.size();
+    return same;
+  });
+  return same && at == expected.size();
 }
 
 } // namespace editing::formatter

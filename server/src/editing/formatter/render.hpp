@@ -20,6 +20,12 @@ std::string render_documents(std::string_view text,
                              const std::vector<SourceComment>& comments,
                              const YamlFormatOptions& options);
 
+/// Whether `render_documents` gives exactly `expected` for these arguments, found without
+/// building that text: each document's layout is compared as it is printed.
+bool renders_as(std::string_view text, const std::vector<yaml_parser::Document>& documents,
+                const std::vector<SourceComment>& comments, const YamlFormatOptions& options,
+                std::string_view expected);
+
 /// One node laid out on its own at level 0, as a document's root would be, with "\n" breaks:
 /// no comments (the node carries none of its source), written tags in their resolved form.
 /// `shifted`: the text will stand at a column above 0 (a block scalar there needs no
