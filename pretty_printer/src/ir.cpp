@@ -18,40 +18,25 @@ constexpr std::size_t kFirstBlock = std::size_t{16} << 10;
 DocArena::DocArena() = default;
 DocArena::~DocArena() = default;
 
-void* DocArena::take(Region& r, std::size_t bytes, std::size_t align) {
+void* DocArena::grow(Region& r, std::size_t bytes, std::size_t align) {
   while (true) {
-    if (r.current < r.blocks.size()) {
-      const std::size_t start = (r.used + align - 1) & ~(align - 1);
-      if (start + bytes <= r.sizes[r.current]) {
-        r.used = start + bytes;
-        return r.blocks[r.current].get() + start;
-      }
-      // A block kept from an earlier tree that is too small for this request is skipped.
-      if (r.current + 1 < r.blocks.size()) {
-        ++r.current;
-        r.used = 0;
-        continue;
-      }
+    // A block kept from an earlier tree that is too small for this request is skipped.
+    const std::size_t next = r.at == nullptr ? 0 : r.current + 1;
+    if (next >= r.blocks.size()) {
+      const std::size_t last = r.sizes.empty() ? kFirstBlock / 2 : r.sizes.back();
+      const std::size_t size = std::max(last * 2, bytes + align);
+      r.blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+      r.sizes.push_back(size);
     }
-    const std::size_t last = r.sizes.empty() ? kFirstBlock / 2 : r.sizes.back();
-    const std::size_t size = std::max(last * 2, bytes + align);
-    r.blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-    r.sizes.push_back(size);
-    r.current = r.blocks.size() - 1;
-    r.used = 0;
+    r.current = std::min(next, r.blocks.size() - 1);
+    r.at = r.blocks[r.current].get();
+    r.end = r.at + r.sizes[r.current];
+    const auto p = (reinterpret_cast<std::uintptr_t>(r.at) + align - 1) & ~(align - 1);
+    if (p + bytes <= reinterpret_cast<std::uintptr_t>(r.end)) {
+      r.at = reinterpret_cast<std::byte*>(p + bytes);
+      return reinterpret_cast<void*>(p);
+    }
   }
-}
-
-DocNode* DocArena::node() {
-  return static_cast<DocNode*>(take(nodes_, sizeof(DocNode), alignof(DocNode)));
-}
-
-Doc DocArena::view(std::string_view s) {
-  DocNode* n = node();
-  n->kind = Doc::Kind::Text;
-  n->size = static_cast<std::uint32_t>(s.size());
-  n->chars = s.data();
-  return Doc(n);
 }
 
 Doc DocArena::text(std::string_view s) {
@@ -66,10 +51,8 @@ Doc DocArena::append_text(Doc a, std::string_view b) {
   const std::string_view head = a.text();
   // The latest text grows in place when its block has room for `b`.
   if (!head.empty() && head.data() + head.size() == last_text_end_ &&
-      chars_.current < chars_.blocks.size() &&
-      last_text_end_ ==
-          reinterpret_cast<const char*>(chars_.blocks[chars_.current].get()) + chars_.used &&
-      chars_.used + b.size() <= chars_.sizes[chars_.current]) {
+      last_text_end_ == reinterpret_cast<const char*>(chars_.at) &&
+      b.size() <= static_cast<std::size_t>(chars_.end - chars_.at)) {
     char* at = static_cast<char*>(take(chars_, b.size(), 1));
     if (!b.empty())
       std::memcpy(at, b.data(), b.size());
@@ -148,7 +131,8 @@ Doc DocArena::join(Doc separator, std::span<const Doc> docs) {
 void DocArena::clear() {
   for (Region* r : {&nodes_, &chars_}) {
     r->current = 0;
-    r->used = 0;
+    r->at = r->blocks.empty() ? nullptr : r->blocks[0].get();
+    r->end = r->blocks.empty() ? nullptr : r->at + r->sizes[0];
   }
   last_text_end_ = nullptr;
 }

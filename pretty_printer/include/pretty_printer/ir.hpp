@@ -94,9 +94,20 @@ private:
     std::vector<std::unique_ptr<std::byte[]>> blocks;
     std::vector<std::size_t> sizes;
     std::size_t current = 0; ///< the block being filled
-    std::size_t used = 0;    ///< bytes used in it
+    std::byte* at = nullptr; ///< its next free byte (none before the first block)
+    std::byte* end = nullptr;
   };
-  static void* take(Region& r, std::size_t bytes, std::size_t align);
+  /// `bytes` aligned to `align` (a power of two) from `r`: a bump of `at` unless the block is full.
+  static void* take(Region& r, std::size_t bytes, std::size_t align) {
+    const auto p = (reinterpret_cast<std::uintptr_t>(r.at) + align - 1) & ~(align - 1);
+    if (r.at != nullptr && p + bytes <= reinterpret_cast<std::uintptr_t>(r.end)) {
+      r.at = reinterpret_cast<std::byte*>(p + bytes);
+      return reinterpret_cast<void*>(p);
+    }
+    return grow(r, bytes, align);
+  }
+  /// The same from the next block kept from an earlier tree, or from a new one.
+  static void* grow(Region& r, std::size_t bytes, std::size_t align);
   DocNode* node();
   Doc boxed(Doc::Kind kind, Doc doc);
 
@@ -114,6 +125,17 @@ struct DocNode {
     const Doc* docs;   ///< Concat: `size` parts; Indent, Group: one child; FlatAlt: flat, broken
   };
 };
+
+inline DocNode* DocArena::node() {
+  return static_cast<DocNode*>(take(nodes_, sizeof(DocNode), alignof(DocNode)));
+}
+inline Doc DocArena::view(std::string_view s) {
+  DocNode* n = node();
+  n->kind = Doc::Kind::Text;
+  n->size = static_cast<std::uint32_t>(s.size());
+  n->chars = s.data();
+  return Doc(n);
+}
 
 inline Doc::Kind Doc::kind() const { return node_ == nullptr ? Kind::Concat : node_->kind; }
 inline std::string_view Doc::text() const {

@@ -56,6 +56,13 @@ bool indicator(char c) {
 
 bool needs_escapes(std::string_view value) {
   for (std::size_t i = 0; i < value.size();) {
+    // ASCII, nearly every byte of a value, needs no decoding.
+    if (const auto b = static_cast<unsigned char>(value[i]); b < 0x80) {
+      if (escape_only(b))
+        return true;
+      ++i;
+      continue;
+    }
     const auto c = yaml_parser::utf8::decode_well_formed(value, i);
     if (c.length == 0 || escape_only(c.code_point))
       return true;

@@ -61,9 +61,13 @@ void collect_opaque(const Node& root, std::string_view text, std::vector<Range>&
 std::uint32_t flow_scalar_end(std::string_view text, const yaml_parser::Node::Scalar& scalar) {
   const std::size_t start = std::min<std::size_t>(scalar.loc.start, text.size());
   const std::size_t end = std::min<std::size_t>(scalar.loc.end, text.size());
-  if (start >= end || scalar.style.is_block() ||
-      (std::memchr(text.data() + start, '\n', end - start) == nullptr &&
-       std::memchr(text.data() + start, '\r', end - start) == nullptr))
+  if (start >= end || scalar.style.is_block())
+    return scalar.loc.end;
+  // Most scalars are short and on one line: one pass for both breaks, without a library call.
+  bool one_line = true;
+  for (std::size_t i = start; i < end && one_line; ++i)
+    one_line = text[i] != '\n' && text[i] != '\r';
+  if (one_line)
     return scalar.loc.end;
   using Kind = yaml_parser::ScalarStyle::Kind;
   if (scalar.style.kind == Kind::DoubleQuoted || scalar.style.kind == Kind::SingleQuoted) {
