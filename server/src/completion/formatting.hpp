@@ -11,13 +11,9 @@
 
 namespace completion::formatting {
 
-/// A text of more than `max_chars` Unicode scalar values becomes its first `max_chars` - 1 of
-/// them followed by "…"; a shorter or equal one comes back unchanged.
-std::string shorten(std::string_view text, std::size_t max_chars);
-
-/// `shorten` with the enum-label limit (50).
+/// `lsp_types::shorten` with the enum-label limit (50).
 std::string truncate_enum_label(std::string_view text);
-/// `shorten` with the description limit (200).
+/// `lsp_types::shorten` with the description limit (200).
 std::string truncate_description(std::string_view text);
 
 /// What an enum value is offered as: null, true, false, a number as the JSON writer prints it,

@@ -9,6 +9,7 @@
 #include "completion/cursor_location.hpp"
 #include "completion/formatting.hpp"
 #include "completion/limits.hpp"
+#include "schema/type_text.hpp"
 
 namespace completion::schema_completions {
 
@@ -279,16 +280,7 @@ std::optional<std::string_view> snippet_default(const JsonSchema& schema) {
 std::optional<std::string> type_text(const JsonSchema& schema) {
   if (!schema.schema_type)
     return std::nullopt;
-  if (const auto* single = std::get_if<schema::SchemaType::Single>(&schema.schema_type->value))
-    return single->name;
-  const auto& names = std::get<schema::SchemaType::Multiple>(schema.schema_type->value).names;
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i != 0)
-      out += " | ";
-    out += names[i];
-  }
-  return out;
+  return schema::type_text(*schema.schema_type);
 }
 
 } // namespace completion::schema_completions

@@ -25,19 +25,10 @@ namespace {
 
 using yaml_parser::Node;
 namespace utf8 = yaml_parser::utf8;
+using yaml_parser::ascii::hex_digit_value;
 
 /// Single-precision machine epsilon, 2^-23.
 constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 float byte_fraction(int byte) { return static_cast<float>(byte) / 255.0f; }
 
@@ -339,7 +330,7 @@ std::optional<Found> hex_color_at(std::string_view line, std::size_t i) {
   if (i >= line.size() || line[i] != '#')
     return std::nullopt;
   std::size_t run = 0;
-  while (i + 1 + run < line.size() && hex_value(line[i + 1 + run]) >= 0)
+  while (i + 1 + run < line.size() && hex_digit_value(line[i + 1 + run]) >= 0)
     ++run;
   if (run != 3 && run != 6 && run != 8)
     return std::nullopt;
@@ -347,12 +338,14 @@ std::optional<Found> hex_color_at(std::string_view line, std::size_t i) {
   if (after < line.size() && detail::is_alphabetic(utf8::decode(line, after).code_point))
     return std::nullopt;
   const std::string_view digits = line.substr(i + 1, run);
-  auto pair = [&](std::size_t k) { return hex_value(digits[k]) * 16 + hex_value(digits[k + 1]); };
+  auto pair = [&](std::size_t k) {
+    return hex_digit_value(digits[k]) * 16 + hex_digit_value(digits[k + 1]);
+  };
   Color color;
   if (run == 3) {
-    color =
-        Color{byte_fraction(hex_value(digits[0]) * 17), byte_fraction(hex_value(digits[1]) * 17),
-              byte_fraction(hex_value(digits[2]) * 17), 1.0f};
+    color = Color{byte_fraction(hex_digit_value(digits[0]) * 17),
+                  byte_fraction(hex_digit_value(digits[1]) * 17),
+                  byte_fraction(hex_digit_value(digits[2]) * 17), 1.0f};
   } else {
     color = Color{byte_fraction(pair(0)), byte_fraction(pair(2)), byte_fraction(pair(4)),
                   run == 8 ? byte_fraction(pair(6)) : 1.0f};

@@ -39,8 +39,8 @@ void collect_node_links(const yaml_parser::Node& node, const url::Url* base,
                         std::vector<DocumentLink>& links, const yaml_parser::LineIndex& line_index);
 
 /// The URL an "!include" path names: an absolute http, https or file URL as written, an absolute
-/// path as a file URL, anything else relative to the directory of `base`. None when nothing
-/// parses or a relative path has no base.
+/// path as a file URL, anything else relative to the directory of `base`. `std::nullopt` when
+/// nothing parses or a relative path has no base.
 std::optional<url::Url> resolve_include_path(std::string_view path, const url::Url* base);
 
 /// A span as an editor range through the line index (both ends in its column unit).

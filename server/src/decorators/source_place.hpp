@@ -22,8 +22,9 @@ public:
   ScalarPlacer(const yaml_parser::Node::Scalar& scalar, std::string_view source);
 
   /// The source bytes of value bytes [begin, end). Calls come in increasing order of `begin`,
-  /// each piece after the previous one. None when the piece's bytes stand nowhere in the rest of
-  /// the scalar's source (a color written across a folded line break, an escaped character).
+  /// each piece after the previous one. `std::nullopt` when the piece's bytes stand nowhere in the
+  /// rest of the scalar's source (a color written across a folded line break, an escaped
+  /// character).
   std::optional<yaml_parser::Span> place(std::size_t begin, std::size_t end);
 
 private:

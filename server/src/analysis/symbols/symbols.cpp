@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lsp_types/position.hpp"
+#include "lsp_types/text_cut.hpp"
 #include "yaml_parser/debug_text.hpp"
 #include "yaml_parser/schema.hpp"
 
@@ -59,15 +60,8 @@ bool is_blank(std::string_view text) {
 
 // Bytes of `value` that its detail keeps, or npos when it is kept whole.
 std::size_t detail_cut(std::string_view value) {
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if ((static_cast<unsigned char>(value[i]) & 0xC0) == 0x80)
-      continue; // inside a character
-    if (chars == kDetailChars)
-      return i;
-    ++chars;
-  }
-  return std::string_view::npos;
+  const std::size_t kept = lsp_types::prefix_bytes(value, kDetailChars);
+  return kept == value.size() ? std::string_view::npos : kept;
 }
 
 // The number of symbols an outline of each shape holds, counted before it is built so that its

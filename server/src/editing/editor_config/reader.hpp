@@ -15,9 +15,9 @@ using Property = std::pair<std::string, std::string>;
 
 /// The properties that apply to the file at `absolute_path` (which need not exist): every
 /// `.editorconfig` from the file's directory up to the root, or up to a file with "root = true",
-/// matched against the file's name, the closest file winning. None when the path is not absolute
-/// or holds a NUL byte, when a file found on the way is malformed, or when the library fails
-/// otherwise. Blocking file reads; O(files read).
+/// matched against the file's name, the closest file winning. `std::nullopt` when the path is not
+/// absolute or holds a NUL byte, when a file found on the way is malformed, or when the library
+/// fails otherwise. Blocking file reads; O(files read).
 std::optional<std::vector<Property>> read_properties(const std::string& absolute_path);
 
 } // namespace editing::editor_config

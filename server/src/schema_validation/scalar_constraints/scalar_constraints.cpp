@@ -16,6 +16,7 @@
 #include "schema_validation/support/regex.hpp"
 #include "schema_validation/support/walk_support.hpp"
 #include "schema_validation/validate.hpp"
+#include "yaml_parser/pos.hpp"
 #include "yaml_parser/schema.hpp"
 #include "json/dump.hpp"
 #include "json/equal.hpp"
@@ -63,7 +64,7 @@ void check_strings(const Node& node, std::string_view s, const schema::JsonSchem
   }
 
   if (schema.min_length || schema.max_length) {
-    const std::uint64_t chars = support::count_chars(s);
+    const std::uint64_t chars = yaml_parser::pos::count_chars(s);
     if (schema.min_length && chars < *schema.min_length)
       report(DiagnosticSeverity::Error, lsp_types::codes::schema_min_length.data(),
              "Value at " + report.where() + " is too short: " + std::to_string(chars) +

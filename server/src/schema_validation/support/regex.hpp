@@ -48,8 +48,8 @@ private:
 };
 
 /// Compiles `pattern` (after `rewrite_pattern`) case-sensitively, Unicode-aware and unanchored:
-/// with RE2 when it can, else with the backtracking engine. None when neither compiles it (a
-/// syntax neither reads, such as a variable-length lookbehind; invalid UTF-8; a program over
+/// with RE2 when it can, else with the backtracking engine. `std::nullopt` when neither compiles it
+/// (a syntax neither reads, such as a variable-length lookbehind; invalid UTF-8; a program over
 /// `kMaxProgramBytes` in both). No cache; cost grows with the pattern's program size.
 std::optional<Regex> compile_regex(std::string_view pattern);
 

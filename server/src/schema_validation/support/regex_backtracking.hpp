@@ -11,7 +11,7 @@ namespace schema_validation::support {
 
 /// Compiles an already rewritten pattern with PCRE2 in its ECMA-262-like settings (UTF, "$" only
 /// at the end, "[]" and "[^]" as in ECMA-262, invalid UTF-8 in a text never matching a
-/// character). None on a compile error or a program over `kMaxProgramBytes`.
+/// character). `std::nullopt` on a compile error or a program over `kMaxProgramBytes`.
 std::optional<Regex> compile_backtracking(std::string_view source);
 
 /// One unanchored search under the match, depth and heap limits of limits.hpp; `undecided` when

@@ -8,11 +8,11 @@
 
 #include "lsp_types/diagnostic_codes.hpp"
 #include "lsp_types/position.hpp"
+#include "lsp_types/text_cut.hpp"
 #include "scalar_helpers/scalar_helpers.hpp"
 #include "schema_validation/support/limits.hpp"
 #include "schema_validation/support/regex.hpp"
 #include "yaml_parser/schema.hpp"
-#include "yaml_parser/utf8.hpp"
 #include "json/equal.hpp"
 
 namespace schema_validation::support {
@@ -27,19 +27,6 @@ template <class F> bool any_type_name(const schema::SchemaType& type, F&& pred) 
     if (pred(std::string_view(name)))
       return true;
   return false;
-}
-
-// Byte length of the first `chars` characters of `text`.
-std::size_t prefix_bytes(std::string_view text, std::size_t chars) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (yaml_parser::utf8::is_continuation(text[i]))
-      continue;
-    if (seen == chars)
-      return i;
-    ++seen;
-  }
-  return text.size();
 }
 
 } // namespace
@@ -60,19 +47,12 @@ std::string format_path(const Path& path) {
   return out;
 }
 
-std::size_t count_chars(std::string_view text) {
-  std::size_t count = 0;
-  for (char c : text)
-    if (!yaml_parser::utf8::is_continuation(c))
-      ++count;
-  return count;
-}
-
 lsp_types::Diagnostic make_diagnostic(lsp_types::Range range,
                                       lsp_types::DiagnosticSeverity severity, std::string code,
                                       std::string message) {
-  if (count_chars(message) > kMaxMessageChars) {
-    message.resize(prefix_bytes(message, kMaxMessageChars));
+  if (const std::size_t kept = lsp_types::prefix_bytes(message, kMaxMessageChars);
+      kept < message.size()) {
+    message.resize(kept);
     message += "\u2026";
   }
   return lsp_types::make_diagnostic(range, severity, std::move(code), std::move(message));

@@ -104,7 +104,4 @@ inline bool budget_spent(const ValidationContext& context) {
 ValidationContext make_scratch_context(const ValidationContext& context,
                                        std::vector<lsp_types::Diagnostic>& list);
 
-/// The number of Unicode scalar values of UTF-8 `text` (each non-continuation byte counts).
-std::size_t count_chars(std::string_view text);
-
 } // namespace schema_validation::support

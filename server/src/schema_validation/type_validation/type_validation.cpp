@@ -7,6 +7,7 @@
 
 #include "lsp_types/diagnostic_codes.hpp"
 #include "scalar_helpers/scalar_helpers.hpp"
+#include "schema/type_text.hpp"
 #include "schema_validation/support/walk_support.hpp"
 
 namespace schema_validation::type_validation {
@@ -14,22 +15,7 @@ namespace schema_validation::type_validation {
 using lsp_types::DiagnosticSeverity;
 using yaml_parser::Node;
 
-namespace {
-
-// "a | b" for a list, the name itself for one type.
-std::string expected_text(const schema::SchemaType& type) {
-  if (const auto* single = std::get_if<schema::SchemaType::Single>(&type.value))
-    return single->name;
-  std::string out;
-  for (const auto& name : std::get<schema::SchemaType::Multiple>(type.value).names) {
-    if (!out.empty())
-      out += " | ";
-    out += name;
-  }
-  return out;
-}
-
-} // namespace
+namespace {} // namespace
 
 void emit_yaml11_string_warnings(const Node& node, const Path& path,
                                  std::vector<lsp_types::Diagnostic>& diagnostics,
@@ -102,7 +88,7 @@ bool validate_type(const Node& node, const schema::JsonSchema& schema, const Pat
     return false;
   }
   std::string message = "Value at " + support::format_path(path) +
-                        " does not match type: expected " + expected_text(type) + ", got ";
+                        " does not match type: expected " + schema::type_text(type) + ", got ";
   message.append(actual);
   context.diagnostics.push_back(support::make_diagnostic(range, DiagnosticSeverity::Error,
                                                          std::string(lsp_types::codes::schema_type),
