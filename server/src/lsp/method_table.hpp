@@ -21,7 +21,8 @@ namespace lsp {
 using RequestHandler = std::function<asio::awaitable<Answer>(nlohmann::json params)>;
 
 /// A notification handler; like RequestHandler, but with nothing to answer. An exception escaping
-/// it is dropped.
+/// it is sent to the client as a "window/logMessage" of type Error ("<method> failed: <what>"),
+/// unless `exit` stopped the job.
 using NotificationHandler = std::function<asio::awaitable<void>(nlohmann::json params)>;
 
 /// Whether a method needs a "params" member. When it does and the message has none (or null),

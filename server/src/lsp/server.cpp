@@ -15,7 +15,6 @@
 #include <deque>
 #include <exception>
 #include <optional>
-#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,11 +23,13 @@ namespace lsp {
 
 struct Job {
   std::optional<RequestId> id; // set for requests
+  std::string method;
   const RequestHandler* request = nullptr;
   const NotificationHandler* notification = nullptr;
   nlohmann::json params;
   bool initialize = false;
-  bool answered = false; // a request's one answer has been written
+  bool answered = false;  // a request's one answer has been written
+  bool cancelled = false; // stopped by `exit`: what it throws then is the stop itself
   asio::cancellation_signal cancel;
 };
 
@@ -227,6 +228,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     }
     auto job = std::make_shared<Job>();
     job->id = std::move(request.id);
+    job->method = std::move(request.method);
     job->request = &entry->handler;
     job->params = std::move(request.params);
     job->initialize = initialize;
@@ -254,6 +256,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     if (entry->params == Params::required && notification.params.is_null())
       return;
     auto job = std::make_shared<Job>();
+    job->method = std::move(notification.method);
     job->notification = &entry->handler;
     job->params = std::move(notification.params);
     queue.push_back(std::move(job));
@@ -321,8 +324,10 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
       }
     }
     channel->close();
-    for (auto& job : in_progress)
+    for (auto& job : in_progress) {
+      job->cancelled = true;
       job->cancel.emit(asio::cancellation_type::terminal);
+    }
   }
 
   // --- jobs --------------------------------------------------------------------------------
@@ -354,16 +359,17 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
         asio::awaitable<void> work = (*job->notification)(std::move(job->params));
         asio::co_spawn(
             io, std::move(work),
-            asio::bind_cancellation_slot(job->cancel.slot(),
-                                         [self, job](std::exception_ptr) { self->finish(job); }));
+            asio::bind_cancellation_slot(job->cancel.slot(), [self, job](std::exception_ptr error) {
+              self->finish_notification(job, error);
+            }));
       }
     } catch (...) {
       // Finish later, not from inside pump(), so the queue is not re-entered.
-      asio::post(io, [self, job] {
+      asio::post(io, [self, job, error = std::current_exception()] {
         if (job->request) {
-          self->finish_request(job, std::make_exception_ptr(std::runtime_error("start")), Answer{});
+          self->finish_request(job, error, Answer{});
         } else {
-          self->finish(job);
+          self->finish_notification(job, error);
         }
       });
     }
@@ -385,6 +391,27 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
       }
     }
     finish(job);
+  }
+
+  // A notification has nobody to answer: its failure goes to the client's log as an Error, so
+  // it is seen instead of lost. The handler's state is its own to keep whole.
+  void finish_notification(const std::shared_ptr<Job>& job, std::exception_ptr error) {
+    if (error && !job->cancelled && channel->can_send()) {
+      nlohmann::json params{{"type", 1}, {"message", job->method + " failed: " + describe(error)}};
+      channel->write(jsonrpc::notification_text("window/logMessage", std::move(params)),
+                     std::string());
+    }
+    finish(job);
+  }
+
+  static std::string describe(std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      return e.what();
+    } catch (...) {
+      return "unknown exception";
+    }
   }
 
   void finish(const std::shared_ptr<Job>& job) {

@@ -308,6 +308,10 @@ TEST_F(ServerTest, ErrorAnswersOfTheFramework) {
                 error(3, -32602, "missing field `x`"),
                 result("s", json{{"x", 3}}),
                 error(4, -32603, "Internal error"),
+                // A notification has no answer: its failure is said in the client's log.
+                json{{"jsonrpc", "2.0"},
+                     {"method", "window/logMessage"},
+                     {"params", {{"type", 1}, {"message", "noteThrows failed: boom"}}}},
                 json{{"jsonrpc", "2.0"}, {"method", "echo/note"}, {"params", "still served"}},
             }));
   EXPECT_EQ(rec.notes, (std::vector<std::string>{"before throw", "still served"}));
