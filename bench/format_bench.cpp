@@ -90,10 +90,13 @@ void BM_FormatManifestParts(benchmark::State& state) {
       benchmark::DoNotOptimize(comment_multiset(text, comments) ==
                                comment_multiset(out, scan_comments(out, again)));
       break;
+    case 4: // the idempotency check: the output laid out again and compared as it is printed
+      benchmark::DoNotOptimize(renders_as(out, again, scan_comments(out, again), options, out));
+      break;
     }
   }
 }
-BENCHMARK(BM_FormatManifestParts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatManifestParts)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 namespace {
 
