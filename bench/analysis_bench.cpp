@@ -4,6 +4,7 @@
 #include "analysis/folding/folding.hpp"
 #include "analysis/selection/selection.hpp"
 #include "analysis/semantic_tokens/semantic_tokens.hpp"
+#include "lsp_types/position.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -102,7 +103,13 @@ void BM_SelectionRangesManifest1MiB(benchmark::State& state) {
   for (std::uint32_t i = 0; i < 100; ++i)
     positions.push_back({lines / 100 * i + 17, 12});
   for (auto _ : state) {
-    auto out = analysis::selection::selection_ranges(text.documents, *text.index, positions);
+    // As the handler answers: each position to its offset, the chain back to editor ranges.
+    std::vector<analysis::selection::SelectionRange> out;
+    for (const auto& position : positions)
+      out.push_back(analysis::selection::editor_chain(
+          *text.index, position,
+          analysis::selection::selection_chain(text.documents, text.index->source(),
+                                               lsp_types::offset_of(*text.index, position))));
     benchmark::DoNotOptimize(out);
   }
 }

@@ -99,7 +99,9 @@ void run(benchmark::State& state, const std::string& text) {
     answered = with_section = 0;
     for (const auto& position : where) {
       const auto begin = std::chrono::steady_clock::now();
-      auto answer = hover::hover_at(snapshot->documents(), position, schema.get());
+      auto answer =
+          hover::hover_at(snapshot->documents(),
+                          lsp_types::offset_of(snapshot->line_index(), position), schema.get());
       const auto end = std::chrono::steady_clock::now();
       benchmark::DoNotOptimize(answer);
       micros.push_back(std::chrono::duration<double, std::micro>(end - begin).count());

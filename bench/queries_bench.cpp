@@ -6,6 +6,7 @@
 #include "analysis/semantic_tokens/semantic_tokens.hpp"
 #include "analysis/symbols/symbols.hpp"
 #include "lsp/jsonrpc.hpp"
+#include "lsp_types/position.hpp"
 #include "navigation/references.hpp"
 #include "server/analysis_handlers.hpp"
 #include "server/navigation_handlers.hpp"
@@ -71,7 +72,13 @@ void BM_FindReferencesLastDocumentManifest1MiB(benchmark::State& state) {
   const auto& index = documents.back().line_index();
   const auto position = lsp_types::Position{index.line_count() - 2, 0};
   for (auto _ : state) {
-    auto out = navigation::references::find_references(documents, "file:///m.yaml", position, true);
+    // As the handler answers: the position to its offset, the spans back to ranges.
+    auto spans = navigation::references::find_references(
+        documents, lsp_types::offset_of(index, position), true);
+    std::vector<lsp_types::Range> out;
+    out.reserve(spans.size());
+    for (const auto span : spans)
+      out.push_back(lsp_types::range_of(index, span));
     benchmark::DoNotOptimize(out);
   }
 }
@@ -117,7 +124,13 @@ std::size_t selection_answer(const Manifest& m) {
   std::vector<lsp_types::Position> positions;
   for (std::uint32_t line = 0; line < m.index->line_count(); line += 100)
     positions.push_back({line, 4});
-  auto chains = analysis::selection::selection_ranges(m.documents, *m.index, positions);
+  // As the handler answers: each position to its offset, the chain back to editor ranges.
+  std::vector<analysis::selection::SelectionRange> chains;
+  for (const auto& position : positions)
+    chains.push_back(analysis::selection::editor_chain(
+        *m.index, position,
+        analysis::selection::selection_chain(m.documents, m.index->source(),
+                                             lsp_types::offset_of(*m.index, position))));
   return chains.size();
 }
 

@@ -145,22 +145,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string(text.substr(0, end)) + "\n" + blanks + std::string(text.substr(end));
     if (auto typed_docs = yaml_parser::loader::load(typed)) {
       const yaml_parser::LineIndex typed_index(typed);
+      const std::size_t at = end + 1; // the new line's start
+      const auto cursor = static_cast<std::uint32_t>(at + blanks.size());
       const auto edits = editing::on_type_formatting::format_on_type(
-          typed_index, *typed_docs, line + 1, static_cast<std::uint32_t>(blanks.size()), "\n",
-          static_cast<std::uint32_t>(options.indent_width));
+          typed_index, *typed_docs, cursor, "\n", static_cast<std::uint32_t>(options.indent_width));
       const std::string where = "on-type after line " + std::to_string(line + 1) + ": ";
       for (const auto& edit : edits) {
-        if (edit.line != line + 1 || edit.end_character > blanks.size() ||
+        if (edit.span.start != at || edit.span.end > cursor || edit.span.end < edit.span.start ||
             edit.new_text.find_first_not_of(' ') != std::string::npos)
-          finding(where + "the edit (line " + std::to_string(edit.line) + ", 0-" +
-                      std::to_string(edit.end_character) + ", " + ind::escaped(edit.new_text) +
+          finding(where + "the edit (bytes " + std::to_string(edit.span.start) + "-" +
+                      std::to_string(edit.span.end) + ", " + ind::escaped(edit.new_text) +
                       ") changes more than the blanks before the cursor",
                   typed, edit.new_text);
       }
       if (edits.size() == 1) {
-        const std::size_t at = end + 1;
-        const std::string applied =
-            typed.substr(0, at) + edits[0].new_text + typed.substr(at + edits[0].end_character);
+        const std::string applied = typed.substr(0, edits[0].span.start) + edits[0].new_text +
+                                    typed.substr(edits[0].span.end);
         // The reference is the text with the bare line break: blanks the editor copied onto
         // the new line may themselves change a block scalar's value.
         const std::string bare =
@@ -186,17 +186,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++ascii;
     const auto character = static_cast<std::uint32_t>(next(state) % (ascii - starts[line] + 1));
     const yaml_parser::LineIndex index(text);
+    const auto cursor = static_cast<std::uint32_t>(starts[line] + character);
     const auto edits = editing::on_type_formatting::format_on_type(
-        index, *docs, line, character, "\n", static_cast<std::uint32_t>(options.indent_width));
-    const std::string_view before = text.substr(starts[line], character);
+        index, *docs, cursor, "\n", static_cast<std::uint32_t>(options.indent_width));
     for (const auto& edit : edits) {
-      if (edit.line != line || edit.end_character > character ||
-          before.substr(0, edit.end_character).find_first_not_of(" \t") != std::string::npos ||
+      if (edit.span.start != starts[line] || edit.span.end > cursor ||
+          edit.span.end < edit.span.start ||
+          text.substr(edit.span.start, edit.span.end - edit.span.start).find_first_not_of(" \t") !=
+              std::string::npos ||
           edit.new_text.find_first_not_of(' ') != std::string::npos)
         finding("on-type at line " + std::to_string(line + 1) + ", character " +
-                    std::to_string(character) + ": the edit (0-" +
-                    std::to_string(edit.end_character) + ", " + ind::escaped(edit.new_text) +
-                    ") replaces more than blanks before the cursor",
+                    std::to_string(character) + ": the edit (bytes " +
+                    std::to_string(edit.span.start) + "-" + std::to_string(edit.span.end) + ", " +
+                    ind::escaped(edit.new_text) + ") replaces more than blanks before the cursor",
                 text, edit.new_text);
     }
   }

@@ -197,8 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < 64; ++i) {
     const lsp_types::Position position{static_cast<std::uint32_t>(r.below(lines + 2)),
                                        static_cast<std::uint32_t>(r.below(80))};
-    const auto answer = hover::hover_at(documents, position, schema.get());
     const std::uint32_t offset = lsp_types::offset_of(index, position);
+    const auto answer = hover::hover_at(documents, offset, schema.get());
     std::optional<hover::Target> target;
     for (const auto& d : documents) {
       const auto root = d.root.loc();

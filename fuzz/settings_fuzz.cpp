@@ -3,8 +3,8 @@
 // that reads into a record reads into the same record when its known keys are laid out as the
 // array form. Suppression: the map of the bytes answers every query, and every code list holds
 // only trimmed, non-empty codes without a comma.
-#include "lint/suppression/suppression.hpp"
-#include "lint/suppression/white_space.hpp"
+#include "comment_directives/suppression.hpp"
+#include "comment_directives/white_space.hpp"
 #include "server/settings.hpp"
 #include "json/parse.hpp"
 
@@ -86,15 +86,15 @@ void fuzz_settings(std::string_view bytes) {
 }
 
 void fuzz_suppression(std::string_view bytes) {
-  using lint::suppression::SuppressionRule;
-  const auto map = lint::suppression::build_suppression_map(bytes);
+  using comment_directives::SuppressionRule;
+  const auto map = comment_directives::build_suppression_map(bytes);
   auto check_rule = [](const SuppressionRule& rule) {
     if (const auto* set = std::get_if<SuppressionRule::Codes>(&rule.rule)) {
       require(!set->codes.empty());
       for (const std::string& code : set->codes) {
         require(!code.empty());
         require(code.find(',') == std::string::npos);
-        require(lint::suppression::trim_white_space(code) == code);
+        require(comment_directives::trim_white_space(code) == code);
       }
     }
   };
@@ -118,7 +118,7 @@ void fuzz_suppression(std::string_view bytes) {
       require(map.is_suppressed(line, "yamlSyntax"));
     }
   }
-  check_rule(lint::suppression::parse_rule(bytes));
+  check_rule(comment_directives::parse_rule(bytes));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "document_store/snapshot.hpp"
 
-#include "schema/association/modeline.hpp"
+#include "comment_directives/modeline.hpp"
 
 namespace document_store {
 
@@ -17,15 +17,14 @@ std::shared_ptr<const Snapshot> Snapshot::build(std::string uri,
 
   snapshot->parse_ = parse_yaml(snapshot->line_index_);
 
-  namespace association = schema::association;
   Modelines& modelines = snapshot->modelines_;
-  modelines.schema_url = association::extract_schema_url(source);
-  for (std::string_view entry : association::extract_custom_tags(source))
+  modelines.schema_url = comment_directives::extract_schema_url(source);
+  for (std::string_view entry : comment_directives::extract_custom_tags(source))
     modelines.custom_tags.emplace_back(entry);
-  if (auto version_text = association::extract_yaml_version(source))
+  if (auto version_text = comment_directives::extract_yaml_version(source))
     modelines.yaml_version = std::string(*version_text);
 
-  snapshot->suppression_ = lint::suppression::build_suppression_map(source);
+  snapshot->suppression_ = comment_directives::build_suppression_map(source);
   return snapshot;
 }
 

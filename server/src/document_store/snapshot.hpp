@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "comment_directives/suppression.hpp"
 #include "document_store/parse_yaml.hpp"
-#include "lint/suppression/suppression.hpp"
 #include "lsp_types/diagnostic.hpp"
 #include "yaml_parser/node.hpp"
 #include "yaml_parser/pos.hpp"
@@ -54,7 +54,7 @@ public:
   }
 
   const Modelines& modelines() const { return modelines_; }
-  const lint::suppression::SuppressionMap& suppression() const { return suppression_; }
+  const comment_directives::SuppressionMap& suppression() const { return suppression_; }
 
 private:
   Snapshot() = default;
@@ -64,7 +64,7 @@ private:
   std::shared_ptr<const yaml_parser::LineIndex> line_index_;
   ParseResult parse_;
   Modelines modelines_;
-  lint::suppression::SuppressionMap suppression_;
+  comment_directives::SuppressionMap suppression_;
 };
 
 /// How every holder keeps a snapshot: read-only and shared.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "lsp_types/position.hpp"
 #include "yaml_parser/pos.hpp"
 #include "json/dump.hpp"
 
@@ -151,11 +150,7 @@ std::string markdown(const Target& target, const schema::JsonSchema* schema) {
 } // namespace
 
 std::optional<Hover> hover_at(std::span<const yaml_parser::Document> documents,
-                              lsp_types::Position position, const schema::JsonSchema* schema) {
-  if (documents.empty())
-    return std::nullopt;
-  // Every document of one text shares one index.
-  const std::uint32_t offset = lsp_types::offset_of(documents.front().line_index(), position);
+                              std::uint32_t offset, const schema::JsonSchema* schema) {
   Path path;
   for (const auto& document : documents) {
     if (!holds(document.root.loc(), offset))

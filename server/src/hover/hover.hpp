@@ -3,7 +3,7 @@
 // and the path resolves in it, the schema's description, type, default and examples (those
 // written beside a "$ref" in preference to the target's: the compiler puts them in place). Texts
 // and values longer than 200 characters are cut and end in "…".
-// Plain functions of the loaded documents, a position and the schema: no state, no protocol.
+// Plain functions of the loaded documents, a byte offset and the schema: no state, no protocol.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +15,6 @@
 #include <variant>
 #include <vector>
 
-#include "lsp_types/basic.hpp"
 #include "schema/model.hpp"
 #include "yaml_parser/node.hpp"
 #include "json/value.hpp"
@@ -48,12 +47,12 @@ struct Target {
   const yaml_parser::Node* node = nullptr;
 };
 
-/// The hover for `position` (0-based line, character in the unit of the documents' `LineIndex`):
-/// the first document whose root holds the position and whose walk finds a node answers. None
-/// for no documents or no node. `schema` may be null. Cost: the depth of the node found times
-/// the entries of each collection on the way, plus the schema lookups of the path.
+/// The hover for byte `offset` into the text the documents were loaded from: the first document
+/// whose root holds the offset and whose walk finds a node answers. None for no documents or no
+/// node. `schema` may be null. Cost: the depth of the node found times the entries of each
+/// collection on the way, plus the schema lookups of the path.
 std::optional<Hover> hover_at(std::span<const yaml_parser::Document> documents,
-                              lsp_types::Position position, const schema::JsonSchema* schema);
+                              std::uint32_t offset, const schema::JsonSchema* schema);
 
 /// Finds the node under the byte `offset` inside `node`. A span holds an offset when
 /// start <= offset < end, so an offset at a span's end (the ":" right after a key) is outside.

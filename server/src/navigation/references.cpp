@@ -1,7 +1,5 @@
 #include "navigation/references.hpp"
 
-#include "lsp_types/position.hpp"
-
 namespace navigation::references {
 
 namespace {
@@ -58,18 +56,14 @@ void collect_node(const Node& node, std::vector<Occurrence>& anchors,
 }
 
 std::optional<Located> locate(std::span<const yaml_parser::Document> documents,
-                              lsp_types::Position position) {
-  if (documents.empty())
-    return std::nullopt;
-  // Every document of a text shares one index.
-  const yaml_parser::LineIndex& index = documents.front().line_index();
-  const std::uint32_t offset = lsp_types::offset_of(index, position);
+                              std::uint32_t offset) {
   const yaml_parser::Document* document = containing_document(documents, offset);
   if (document == nullptr)
     return std::nullopt;
   Located out;
   out.offset = offset;
-  out.index = &index;
+  // Every document of a text shares one index, and with it the text.
+  out.text = document->line_index().source();
   collect_node(document->root, out.occurrences.anchors, out.occurrences.aliases);
   return out;
 }
@@ -82,10 +76,9 @@ std::optional<Target> target_at(const Occurrences& occurrences, std::uint32_t of
   return std::nullopt;
 }
 
-std::optional<lsp_types::Location> goto_definition(std::span<const yaml_parser::Document> documents,
-                                                   std::string_view uri,
-                                                   lsp_types::Position position) {
-  auto located = locate(documents, position);
+std::optional<Span> goto_definition(std::span<const yaml_parser::Document> documents,
+                                    std::uint32_t offset) {
+  auto located = locate(documents, offset);
   if (!located)
     return std::nullopt;
   // Only an alias leads anywhere: on an anchor the cursor already is at the definition.
@@ -96,14 +89,13 @@ std::optional<lsp_types::Location> goto_definition(std::span<const yaml_parser::
   const Occurrence* anchor = first_named(located->occurrences.anchors, alias->name);
   if (anchor == nullptr)
     return std::nullopt;
-  return lsp_types::Location{std::string(uri), lsp_types::range_of(*located->index, anchor->span)};
+  return anchor->span;
 }
 
-std::vector<lsp_types::Location> find_references(std::span<const yaml_parser::Document> documents,
-                                                 std::string_view uri, lsp_types::Position position,
-                                                 bool include_declaration) {
-  std::vector<lsp_types::Location> out;
-  auto located = locate(documents, position);
+std::vector<Span> find_references(std::span<const yaml_parser::Document> documents,
+                                  std::uint32_t offset, bool include_declaration) {
+  std::vector<Span> out;
+  auto located = locate(documents, offset);
   if (!located)
     return out;
   auto target = target_at(located->occurrences, located->offset);
@@ -112,12 +104,10 @@ std::vector<lsp_types::Location> find_references(std::span<const yaml_parser::Do
   const std::string_view name = target->occurrence.name;
   if (include_declaration)
     if (const Occurrence* anchor = first_named(located->occurrences.anchors, name))
-      out.push_back(lsp_types::Location{std::string(uri),
-                                        lsp_types::range_of(*located->index, anchor->span)});
+      out.push_back(anchor->span);
   for (const Occurrence& alias : located->occurrences.aliases)
     if (alias.name == name)
-      out.push_back(
-          lsp_types::Location{std::string(uri), lsp_types::range_of(*located->index, alias.span)});
+      out.push_back(alias.span);
   return out;
 }
 

@@ -1,16 +1,15 @@
 // Anchors ("&name") and aliases ("*name") are the only named things of a YAML document, so
 // definition and references work on them alone, and only inside the document that holds the
-// cursor: anchors do not reach across "---". Every answer is a pure function of the documents.
+// cursor: anchors do not reach across "---". Every answer is a pure function of the documents
+// and a byte offset, and comes back as spans (byte offsets) of the text they were loaded from.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "lsp_types/basic.hpp"
 #include "yaml_parser/node.hpp"
 #include "yaml_parser/pos.hpp"
 
@@ -45,30 +44,28 @@ const yaml_parser::Document* containing_document(std::span<const yaml_parser::Do
 void collect_node(const yaml_parser::Node& node, std::vector<Occurrence>& anchors,
                   std::vector<Occurrence>& aliases);
 
-/// The occurrences of the document that holds `position`, and the byte offset of `position`;
-/// none when no document holds it.
+/// The occurrences of the document that holds byte `offset`, that offset, and the text the
+/// documents were loaded from; none when no document holds it.
 struct Located {
   Occurrences occurrences;
   std::uint32_t offset = 0;
-  const yaml_parser::LineIndex* index = nullptr;
+  std::string_view text;
 };
 std::optional<Located> locate(std::span<const yaml_parser::Document> documents,
-                              lsp_types::Position position);
+                              std::uint32_t offset);
 
 /// The anchor under byte `offset`, else the alias under it.
 std::optional<Target> target_at(const Occurrences& occurrences, std::uint32_t offset);
 
-/// From an alias to the first anchor of its name in its document; none on an anchor, on no
-/// alias, or for an alias whose name no anchor defines.
-std::optional<lsp_types::Location> goto_definition(std::span<const yaml_parser::Document> documents,
-                                                   std::string_view uri,
-                                                   lsp_types::Position position);
+/// From the alias under byte `offset` to the span of the first anchor of its name in its
+/// document; none on an anchor, on no alias, or for an alias whose name no anchor defines.
+std::optional<yaml_parser::Span> goto_definition(std::span<const yaml_parser::Document> documents,
+                                                 std::uint32_t offset);
 
-/// The aliases named like the anchor or alias under the cursor, in document order, led by the
-/// first anchor of that name when `include_declaration` is set. Empty when the cursor is on
-/// neither.
-std::vector<lsp_types::Location> find_references(std::span<const yaml_parser::Document> documents,
-                                                 std::string_view uri, lsp_types::Position position,
-                                                 bool include_declaration);
+/// The spans of the aliases named like the anchor or alias under byte `offset`, in document
+/// order, led by the first anchor of that name when `include_declaration` is set. Empty when the
+/// offset is on neither.
+std::vector<yaml_parser::Span> find_references(std::span<const yaml_parser::Document> documents,
+                                               std::uint32_t offset, bool include_declaration);
 
 } // namespace navigation::references

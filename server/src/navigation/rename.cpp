@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "lsp_types/position.hpp"
 #include "navigation/references.hpp"
 #include "yaml_parser/loader.hpp"
 
@@ -77,9 +76,9 @@ std::string_view without_sigil(std::string_view name) {
   return name;
 }
 
-std::optional<lsp_types::Range> prepare_rename(std::span<const yaml_parser::Document> documents,
-                                               lsp_types::Position position) {
-  auto located = refs::locate(documents, position);
+std::optional<yaml_parser::Span> prepare_rename(std::span<const yaml_parser::Document> documents,
+                                                std::uint32_t offset) {
+  auto located = refs::locate(documents, offset);
   if (!located)
     return std::nullopt;
   auto target = refs::target_at(located->occurrences, located->offset);
@@ -89,41 +88,40 @@ std::optional<lsp_types::Range> prepare_rename(std::span<const yaml_parser::Docu
   yaml_parser::Span name = target->occurrence.span;
   if (name.start < name.end)
     ++name.start;
-  return lsp_types::range_of(*located->index, name);
+  return name;
 }
 
-RenameResult rename(std::span<const yaml_parser::Document> documents, std::string_view uri,
-                    lsp_types::Position position, std::string_view new_name) {
+RenameResult rename(std::span<const yaml_parser::Document> documents, std::uint32_t offset,
+                    std::string_view new_name) {
+  using Edits = std::vector<TextEdit>;
   new_name = without_sigil(new_name);
-  auto located = refs::locate(documents, position);
+  auto located = refs::locate(documents, offset);
   if (!located)
-    return std::optional<WorkspaceEdit>();
+    return std::optional<Edits>();
   auto target = refs::target_at(located->occurrences, located->offset);
   if (!target)
-    return std::optional<WorkspaceEdit>();
+    return std::optional<Edits>();
   if (auto problem = name_problem(new_name))
     return yaml_parser::unexpected(RenameError{std::move(*problem)});
   const std::string_view name = target->occurrence.name;
-  std::vector<TextEdit> edits;
+  Edits edits;
   std::vector<Cut> cuts;
   const std::string anchor_text = "&" + std::string(new_name);
   const std::string alias_text = "*" + std::string(new_name);
   for (const refs::Occurrence& anchor : located->occurrences.anchors)
     if (anchor.name == name) {
-      edits.push_back(TextEdit{lsp_types::range_of(*located->index, anchor.span), anchor_text});
+      edits.push_back(TextEdit{anchor.span, anchor_text});
       cuts.push_back(Cut{anchor.span, &anchor_text});
     }
   for (const refs::Occurrence& alias : located->occurrences.aliases)
     if (alias.name == name) {
-      edits.push_back(TextEdit{lsp_types::range_of(*located->index, alias.span), alias_text});
+      edits.push_back(TextEdit{alias.span, alias_text});
       cuts.push_back(Cut{alias.span, &alias_text});
     }
-  if (!still_loads(located->index->source(), std::move(cuts), documents.size()))
+  if (!still_loads(located->text, std::move(cuts), documents.size()))
     return yaml_parser::unexpected(RenameError{"With the new name '" + std::string(new_name) +
                                                "' the text would no longer load."});
-  WorkspaceEdit out;
-  out.changes.emplace(std::string(uri), std::move(edits));
-  return std::optional<WorkspaceEdit>(std::move(out));
+  return std::optional<Edits>(std::move(edits));
 }
 
 } // namespace navigation::rename

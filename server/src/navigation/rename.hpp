@@ -1,30 +1,27 @@
 // Renaming an anchor renames it everywhere its document uses it: every anchor of that name and
-// every alias of it, in the document that holds the cursor only.
+// every alias of it, in the document that holds the cursor only. The cursor is a byte offset and
+// the edits replace spans (byte offsets) of the text the documents were loaded from.
 #pragma once
 
 #include <cstddef>
-#include <map>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "lsp_types/basic.hpp"
 #include "yaml_parser/expected.hpp"
 #include "yaml_parser/node.hpp"
+#include "yaml_parser/pos.hpp"
 
 namespace navigation::rename {
 
+/// Replace the bytes of `span` with `new_text`.
 struct TextEdit {
-  lsp_types::Range range;
+  yaml_parser::Span span;
   std::string new_text;
   friend bool operator==(const TextEdit&, const TextEdit&) = default;
-};
-
-/// The protocol's WorkspaceEdit in its `changes` form: document URI -> edits.
-struct WorkspaceEdit {
-  std::map<std::string, std::vector<TextEdit>> changes;
 };
 
 /// Longest new name accepted, in bytes.
@@ -43,10 +40,10 @@ std::optional<std::string> name_problem(std::string_view name);
 /// so a user may type the new one with its sigil.
 std::string_view without_sigil(std::string_view name);
 
-/// The range of the name of the anchor or alias under the cursor, without its "&" or "*" (what
+/// The span of the name of the anchor or alias under byte `offset`, without its "&" or "*" (what
 /// an editor pre-fills and replaces); none on neither.
-std::optional<lsp_types::Range> prepare_rename(std::span<const yaml_parser::Document> documents,
-                                               lsp_types::Position position);
+std::optional<yaml_parser::Span> prepare_rename(std::span<const yaml_parser::Document> documents,
+                                                std::uint32_t offset);
 
 /// Why a rename makes no edit although there is something to rename: the message says why.
 struct RenameError {
@@ -54,15 +51,15 @@ struct RenameError {
   friend bool operator==(const RenameError&, const RenameError&) = default;
 };
 
-/// What a rename answers: the edits, none when the cursor is on no anchor or alias (nothing to
-/// rename), or the reason the new name cannot be used.
-using RenameResult = yaml_parser::Expected<std::optional<WorkspaceEdit>, RenameError>;
+/// What a rename answers: the edits of the one text, none when the cursor is on no anchor or
+/// alias (nothing to rename), or the reason the new name cannot be used.
+using RenameResult = yaml_parser::Expected<std::optional<std::vector<TextEdit>>, RenameError>;
 
-/// The edits that rename the anchor or alias under the cursor to `new_name` (one leading "&" or
-/// "*" dropped): every anchor of its name first, then every alias, each in document order. An
+/// The edits that rename the anchor or alias under byte `offset` to `new_name` (one leading "&"
+/// or "*" dropped): every anchor of its name first, then every alias, each in document order. An
 /// error for a name that `is_valid_anchor_name` refuses, or edits after which the text would no
 /// longer load (it is read again to make sure); none for a cursor on neither.
-RenameResult rename(std::span<const yaml_parser::Document> documents, std::string_view uri,
-                    lsp_types::Position position, std::string_view new_name);
+RenameResult rename(std::span<const yaml_parser::Document> documents, std::uint32_t offset,
+                    std::string_view new_name);
 
 } // namespace navigation::rename

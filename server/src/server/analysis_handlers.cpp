@@ -8,6 +8,7 @@
 #include "analysis/selection/selection.hpp"
 #include "analysis/semantic_tokens/semantic_tokens.hpp"
 #include "lsp/jsonrpc.hpp"
+#include "lsp_types/position.hpp"
 #include "server/params.hpp"
 
 namespace server {
@@ -93,11 +94,13 @@ asio::awaitable<json> selection_range(std::shared_ptr<Backend> backend,
   const document_store::SharedSnapshot snapshot = backend->snapshot(params.uri);
   if (!snapshot || snapshot->documents().empty() || params.positions.empty())
     co_return nullptr;
-  const auto answers = analysis::selection::selection_ranges(
-      snapshot->documents(), snapshot->line_index(), params.positions);
+  const auto& index = snapshot->line_index();
   json out = json::array();
-  for (const auto& answer : answers)
-    out.push_back(to_json(answer));
+  for (const auto& position : params.positions) {
+    const auto chain = analysis::selection::selection_chain(snapshot->documents(), snapshot->text(),
+                                                            lsp_types::offset_of(index, position));
+    out.push_back(to_json(analysis::selection::editor_chain(index, position, chain)));
+  }
   co_return out;
 }
 

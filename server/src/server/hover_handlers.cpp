@@ -1,6 +1,7 @@
 #include "server/hover_handlers.hpp"
 
 #include "hover/hover.hpp"
+#include "lsp_types/position.hpp"
 
 namespace server {
 
@@ -14,7 +15,9 @@ asio::awaitable<nlohmann::json> hover(std::shared_ptr<Backend> backend, HoverPar
   schema::SchemaPtr schema;
   if (auto associated = backend->document_schema(params.uri))
     schema = std::move(associated->schema);
-  auto answer = hover::hover_at(snapshot->documents(), params.position, schema.get());
+  auto answer =
+      hover::hover_at(snapshot->documents(),
+                      lsp_types::offset_of(snapshot->line_index(), params.position), schema.get());
   if (!answer)
     co_return nullptr;
   co_return nlohmann::json{

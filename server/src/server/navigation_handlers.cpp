@@ -5,6 +5,7 @@
 
 #include "lsp/jsonrpc.hpp"
 #include "lsp_types/json_writer.hpp"
+#include "lsp_types/position.hpp"
 #include "navigation/references.hpp"
 #include "navigation/rename.hpp"
 
@@ -20,10 +21,17 @@ using nlohmann::json;
 constexpr int kRequestFailed = -32803;
 
 // The loaded documents of an open text; none for a document that is not open. A text that did
-// not load, or holds no document, gives an empty list.
+// not load, or holds no document, gives an empty list. The features take and answer byte
+// offsets; the conversions from and to editor positions go through the text's index here.
 struct Loaded {
   document_store::SharedSnapshot snapshot;
   std::span<const yaml_parser::Document> documents() const { return snapshot->documents(); }
+  std::uint32_t offset(lsp_types::Position position) const {
+    return lsp_types::offset_of(snapshot->line_index(), position);
+  }
+  lsp_types::Range range(yaml_parser::Span span) const {
+    return lsp_types::range_of(snapshot->line_index(), span);
+  }
 };
 
 std::optional<Loaded> loaded_documents(Backend& backend, const std::string& uri) {
@@ -123,24 +131,24 @@ asio::awaitable<json> goto_definition(std::shared_ptr<Backend> backend,
   auto loaded = loaded_documents(*backend, params.uri);
   if (!loaded)
     co_return nullptr;
-  auto location =
-      navigation::references::goto_definition(loaded->documents(), params.uri, params.position);
-  if (!location)
+  auto span =
+      navigation::references::goto_definition(loaded->documents(), loaded->offset(params.position));
+  if (!span)
     co_return nullptr;
-  co_return lsp_types::to_json(*location);
+  co_return lsp_types::to_json(lsp_types::Location{params.uri, loaded->range(*span)});
 }
 
 asio::awaitable<json> references(std::shared_ptr<Backend> backend, ReferencesParams params) {
   auto loaded = loaded_documents(*backend, params.uri);
   if (!loaded)
     co_return nullptr;
-  auto locations = navigation::references::find_references(
-      loaded->documents(), params.uri, params.position, params.include_declaration);
-  if (locations.empty())
+  auto spans = navigation::references::find_references(
+      loaded->documents(), loaded->offset(params.position), params.include_declaration);
+  if (spans.empty())
     co_return nullptr;
   json out = json::array();
-  for (const auto& location : locations)
-    out.push_back(lsp_types::to_json(location));
+  for (const auto& span : spans)
+    out.push_back(lsp_types::to_json(lsp_types::Location{params.uri, loaded->range(span)}));
   co_return out;
 }
 
@@ -149,10 +157,11 @@ asio::awaitable<json> prepare_rename(std::shared_ptr<Backend> backend,
   auto loaded = loaded_documents(*backend, params.uri);
   if (!loaded)
     co_return nullptr;
-  auto range = navigation::rename::prepare_rename(loaded->documents(), params.position);
-  if (!range)
+  auto span =
+      navigation::rename::prepare_rename(loaded->documents(), loaded->offset(params.position));
+  if (!span)
     co_return nullptr;
-  co_return lsp_types::to_json(*range);
+  co_return lsp_types::to_json(loaded->range(*span));
 }
 
 asio::awaitable<lsp::Answer> rename(std::shared_ptr<Backend> backend, json params) {
@@ -163,19 +172,19 @@ asio::awaitable<lsp::Answer> rename(std::shared_ptr<Backend> backend, json param
   auto loaded = loaded_documents(*backend, p.uri);
   if (!loaded)
     co_return json(nullptr);
-  auto edit = navigation::rename::rename(loaded->documents(), p.uri, p.position, p.new_name);
+  auto edit =
+      navigation::rename::rename(loaded->documents(), loaded->offset(p.position), p.new_name);
   // A name that cannot be used is said, not answered with silence: the editor shows the message.
   if (!edit)
     co_return yaml_parser::unexpected(lsp::ResponseError{kRequestFailed, edit.error().message});
   if (!*edit)
     co_return json(nullptr);
+  // A rename stays inside its document: one entry in `changes`.
+  json list = json::array();
+  for (const auto& e : **edit)
+    list.push_back({{"range", lsp_types::to_json(loaded->range(e.span))}, {"newText", e.new_text}});
   json changes = json::object();
-  for (const auto& [uri, edits] : (*edit)->changes) {
-    json list = json::array();
-    for (const auto& e : edits)
-      list.push_back({{"range", lsp_types::to_json(e.range)}, {"newText", e.new_text}});
-    changes[uri] = std::move(list);
-  }
+  changes[p.uri] = std::move(list);
   co_return json{{"changes", std::move(changes)}};
 }
 

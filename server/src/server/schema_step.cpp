@@ -15,11 +15,11 @@
 #include <asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
+#include "comment_directives/modeline.hpp"
 #include "lsp_types/diagnostic_codes.hpp"
 #include "lsp_types/position.hpp"
-#include "schema/association/modeline.hpp"
 
-#include "schema/association/choose_schema.hpp"
+#include "schema/choose_schema.hpp"
 #include "schema/url_policy.hpp"
 #include "schema_validation/validate_documents.hpp"
 #include "server/schema_lending.hpp"
@@ -47,8 +47,8 @@ CatalogOutcome fetch_catalog_job(const std::optional<std::string>& proxy) noexce
   }
 }
 
-schema::association::ChoiceSettings choice_settings(const Settings& settings) {
-  schema::association::ChoiceSettings out;
+schema::ChoiceSettings choice_settings(const Settings& settings) {
+  schema::ChoiceSettings out;
   out.associations.reserve(settings.schemas.size());
   for (const auto& [url, pattern] : settings.schemas)
     out.associations.push_back({pattern, url});
@@ -68,7 +68,7 @@ lsp_types::Diagnostic load_failure(const document_store::Snapshot& snapshot, boo
   const std::uint32_t searched = from_comment ? std::min<std::uint32_t>(index.line_count(), 10) : 0;
   for (std::uint32_t i = 0; i < searched; ++i) {
     const auto start = index.line_start(i);
-    if (schema::association::extract_schema_url(
+    if (comment_directives::extract_schema_url(
             snapshot.text().substr(start, index.line_end(i) - start)) == url) {
       line = i;
       break;
@@ -103,14 +103,15 @@ void join(std::vector<std::shared_ptr<Run>>& waiting, const std::shared_ptr<Run>
 
 std::optional<std::vector<lsp_types::Diagnostic>>
 Backend::schema_step(const SchemaRunPtr& pending) {
-  using Kind = schema::association::SchemaChoice::Kind;
+  using Kind = schema::SchemaChoice::Kind;
   using Diagnostics = std::vector<lsp_types::Diagnostic>;
   const document_store::Snapshot& snapshot = *pending->snapshot;
   const Settings& settings = pending->settings;
   const auto choices = choice_settings(settings);
   const auto now = std::chrono::steady_clock::now();
 
-  auto choice = schema::association::choose_schema(snapshot, choices, nullptr);
+  auto choice = schema::choose_schema(snapshot.uri(), snapshot.modelines().schema_url,
+                                      snapshot.documents(), choices, nullptr);
   if (choice.kind == Kind::NeedsCatalog) {
     auto stored = schemastore_catalog_.with([](SharedCatalog& c) { return c; });
     SharedCatalog catalog = stored ? std::move(*stored) : nullptr;
@@ -136,7 +137,8 @@ Backend::schema_step(const SchemaRunPtr& pending) {
         return std::nullopt;
       return Diagnostics{};
     }
-    choice = schema::association::choose_schema(snapshot, choices, catalog.get());
+    choice = schema::choose_schema(snapshot.uri(), snapshot.modelines().schema_url,
+                                   snapshot.documents(), choices, catalog.get());
   }
   if (choice.kind == Kind::Off) {
     document_schemas_.run([&](auto& map) { map.erase(snapshot.uri()); });
@@ -147,7 +149,7 @@ Backend::schema_step(const SchemaRunPtr& pending) {
 
   // A schema the user named (a "$schema=" comment or the `schemas` setting) that cannot be had
   // is said on the document; the server's own guesses (Kubernetes, the catalog) only in the log.
-  using Source = schema::association::SchemaChoice::Source;
+  using Source = schema::SchemaChoice::Source;
   const bool from_comment = choice.source == Source::comment;
   const bool user_chosen = from_comment || choice.source == Source::setting;
   // Why the schema is not there: a Warning on the document, or the log message once per failure.

@@ -1,8 +1,9 @@
-// Selection ranges: the chain around each position, innermost first. Inputs mark the cursor with
-// "^" and every range of the expected chain with "[[ ]]"; ranges equal to their inner neighbour
-// appear once. Every chain holds its position and grows outward; a position between the children
-// of a collection gets the collections around it, one outside every root the empty range at the
-// position; there is always one answer per position.
+// Selection ranges: the chain around each offset, innermost first, and the editor's answer made
+// of it. Inputs mark the cursor with "^" and every span of the expected chain with "[[ ]]"; spans
+// equal to their inner neighbour appear once. Every chain holds its offset and grows outward; an
+// offset between the children of a collection gets the collections around it, one outside every
+// root an empty chain, which the editor gets as the empty range at the position; there is always
+// one answer per position.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +30,18 @@ std::string describe(const std::vector<Range>& ranges) {
 bool contains(const Range& r, const Position& p) { return r.start <= p && p <= r.end; }
 bool contains(const Range& outer, const Range& inner) {
   return outer.start <= inner.start && inner.end <= outer.end;
+}
+
+// The editor's answers as the handler makes them: each position to its byte offset, the chain
+// there, and the chain back in editor positions.
+std::vector<SelectionRange> answer(const Loaded& loaded, const std::vector<Position>& positions) {
+  std::vector<SelectionRange> out;
+  for (const Position& p : positions)
+    out.push_back(analysis::selection::editor_chain(
+        *loaded.index, p,
+        analysis::selection::selection_chain(loaded.documents, loaded.index->source(),
+                                             lsp_types::offset_of(*loaded.index, p))));
+  return out;
 }
 
 // The rules every answer keeps, whatever the input.
@@ -59,13 +72,15 @@ void check(std::string_view marked,
   std::vector<yaml_parser::Span> spans = a.ranges;
   std::stable_sort(spans.begin(), spans.end(),
                    [](auto x, auto y) { return x.end - x.start < y.end - y.start; });
+  EXPECT_EQ(analysis::selection::selection_chain(loaded.documents, a.code, a.cursors.front()),
+            spans)
+      << marked;
   std::vector<Range> expected;
   for (auto span : spans)
     expected.push_back(loaded.range(span));
   if (expected.empty())
     expected.push_back({cursor, cursor});
-  const auto answers =
-      analysis::selection::selection_ranges(loaded.documents, *loaded.index, {cursor});
+  const auto answers = answer(loaded, {cursor});
   expect_sound(answers, {cursor}, a.code);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(describe(answers[0].ranges), describe(expected)) << marked;
@@ -129,8 +144,7 @@ TEST(Selection, OneSoundAnswerPerPositionInOrder) {
       {9, 0},          // below every line
       {0, 0}, {1, 3},  // repeated positions are answered again
   };
-  const auto answers =
-      analysis::selection::selection_ranges(loaded.documents, *loaded.index, positions);
+  const auto answers = answer(loaded, positions);
   expect_sound(answers, positions, "k: v\\nj: w\\n");
   EXPECT_EQ(describe(answers[0].ranges), "1:3-1:4 < 1:0-1:4 < 0:0-1:4");
   EXPECT_EQ(describe(answers[1].ranges), "0:0-1:4");
@@ -140,8 +154,7 @@ TEST(Selection, OneSoundAnswerPerPositionInOrder) {
 
   // No documents: still one answer per position.
   const Loaded none("# only a comment\n");
-  const auto empty =
-      analysis::selection::selection_ranges(none.documents, *none.index, {{0, 3}, {4, 4}});
+  const auto empty = answer(none, {{0, 3}, {4, 4}});
   expect_sound(empty, {{0, 3}, {4, 4}}, "comment");
 }
 
@@ -155,16 +168,14 @@ TEST(Selection, CrlfAndCharactersOutsideTheBasicPlane) {
   for (auto [unit, start] : {std::pair{yaml_parser::ColumnUnit::Utf16CodeUnits, 5u},
                              std::pair{yaml_parser::ColumnUnit::ScalarValues, 4u}}) {
     const Loaded loaded("k" + e + ": v\n", unit);
-    const auto answers =
-        analysis::selection::selection_ranges(loaded.documents, *loaded.index, {{0, start}});
+    const auto answers = answer(loaded, {{0, start}});
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].ranges.front(), (Range{{0, start}, {0, start + 1}}));
   }
   // A position between the two UTF-16 halves of the emoji still gets a chain that holds it.
   const Loaded loaded("k" + e + ": v\n", yaml_parser::ColumnUnit::Utf16CodeUnits);
   const std::vector<Position> inside = {{0, 2}};
-  expect_sound(analysis::selection::selection_ranges(loaded.documents, *loaded.index, inside),
-               inside, "half of a pair");
+  expect_sound(answer(loaded, inside), inside, "half of a pair");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The rules an editor holds every answer of the structural queries to, checked over any text:
 // folds start before they end and stay inside the text; each requested position gets exactly one
-// selection chain, which holds the position and grows outward; semantic tokens lie on one line,
+// selection chain, which holds the position and grows outward (through the handler's conversion
+// of positions to offsets and of the spans back); semantic tokens lie on one line,
 // inside it, are never empty and come in order without overlap. Shared by the corpus test and the
 // fuzz target; a violation comes back as a description, none as the empty text.
 #pragma once
@@ -37,9 +38,13 @@ inline bool contains(const lsp_types::Range& r, const lsp_types::Position& p) {
 inline std::string check_selection(const std::vector<yaml_parser::Document>& documents,
                                    const yaml_parser::LineIndex& index,
                                    const std::vector<lsp_types::Position>& positions) {
-  const auto answers = analysis::selection::selection_ranges(documents, index, positions);
-  if (answers.size() != positions.size())
-    return "not one selection answer per position";
+  // As the handler answers: each position through its byte offset and back.
+  std::vector<analysis::selection::SelectionRange> answers;
+  for (const auto& position : positions) {
+    const auto chain = analysis::selection::selection_chain(documents, index.source(),
+                                                            lsp_types::offset_of(index, position));
+    answers.push_back(analysis::selection::editor_chain(index, position, chain));
+  }
   const lsp_types::Position text_end =
       lsp_types::position_at(index, static_cast<std::uint32_t>(index.source().size()));
   for (std::size_t i = 0; i < answers.size(); ++i) {

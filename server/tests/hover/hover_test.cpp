@@ -37,9 +37,9 @@ void check(std::string annotated, const std::string& expected,
   std::string text = annotated;
   text.erase(caret, 1);
   auto snapshot = document_store::Snapshot::build("file:///t.yaml", std::nullopt, text);
-  const auto position =
-      lsp_types::position_at(snapshot->line_index(), static_cast<std::uint32_t>(caret));
-  EXPECT_EQ(answer_text(hover::hover_at(snapshot->documents(), position, schema.get())), expected)
+  EXPECT_EQ(answer_text(hover::hover_at(snapshot->documents(), static_cast<std::uint32_t>(caret),
+                                        schema.get())),
+            expected)
       << annotated;
 }
 
@@ -301,7 +301,8 @@ TEST(Hover, BranchesAreSearchedOneLevelDeepAndPropertiesWin) {
 }
 
 // Characters outside the Basic Multilingual Plane before the cursor: one column each in scalar
-// values, two in UTF-16. Each column finds the value only in its own unit.
+// values, two in UTF-16. Each column, turned into a byte offset through the text's index as the
+// handler does, finds the value only in its own unit.
 TEST(Hover, AstralCharactersCountInTheAgreedUnit) {
   const std::string e = "\xf0\x9f\x98\x80"; // U+1F600
   const std::string text = e + e + ": {" + e + ": vv}\n";
@@ -322,7 +323,8 @@ TEST(Hover, AstralCharactersCountInTheAgreedUnit) {
   };
   for (const auto& row : rows) {
     auto snapshot = document_store::Snapshot::build("file:///t.yaml", std::nullopt, text, row.unit);
-    auto answer = hover::hover_at(snapshot->documents(), {0, row.character}, nullptr);
+    const std::uint32_t offset = lsp_types::offset_of(snapshot->line_index(), {0, row.character});
+    auto answer = hover::hover_at(snapshot->documents(), offset, nullptr);
     EXPECT_EQ(answer_text(answer), row.expected)
         << static_cast<int>(row.unit) << " " << row.character;
   }

@@ -1,6 +1,7 @@
 // Annotated test inputs: "^" marks the cursor and "[[" ... "]]" an expected range (ranges may
 // nest). `annotate` strips the marks and gives the clean text, the cursor and the ranges in the
-// order their "[[" appear, as editor positions counted in Unicode scalar values.
+// order their "[[" appear, as byte offsets and as editor positions counted in Unicode scalar
+// values.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ namespace test_support {
 struct Annotated {
   std::string text;
   std::optional<lsp_types::Position> cursor;
+  std::optional<std::uint32_t> offset; ///< the cursor as a byte offset of `text`
   std::vector<lsp_types::Range> ranges;
   std::vector<yaml_parser::Span> spans; ///< the same ranges as byte spans of `text`
 };
@@ -43,6 +45,7 @@ inline Annotated annotate(std::string_view marked) {
     }
   }
   const yaml_parser::LineIndex index(out.text);
+  out.offset = cursor;
   if (cursor)
     out.cursor = lsp_types::position_at(index, *cursor);
   for (const auto& span : out.spans)

@@ -1,4 +1,4 @@
-// Anchor navigation over annotated inputs: "^" is the cursor, "[[ ]]" the ranges the answer must
+// Anchor navigation over annotated inputs: "^" is the cursor, "[[ ]]" the spans the answer must
 // hold, in its order.
 #include <gtest/gtest.h>
 
@@ -18,25 +18,13 @@ namespace {
 
 namespace refs = navigation::references;
 namespace ren = navigation::rename;
-using lsp_types::Location;
-using lsp_types::Range;
 using test_support::annotate;
-
-constexpr const char* kUri = "file:///w/a.yaml";
+using yaml_parser::Span;
 
 std::vector<yaml_parser::Document> load(const std::string& text) {
   auto loaded = yaml_parser::loader::load(text);
   EXPECT_TRUE(loaded) << text;
   return loaded ? std::move(*loaded) : std::vector<yaml_parser::Document>{};
-}
-
-std::vector<Range> ranges_of(const std::vector<Location>& locations) {
-  std::vector<Range> out;
-  for (const auto& l : locations) {
-    EXPECT_EQ(l.uri, kUri);
-    out.push_back(l.range);
-  }
-  return out;
 }
 
 // Expected: the one marked range, or no definition when the text marks none.
@@ -63,14 +51,13 @@ TEST(GotoDefinition, FromAnAliasToTheFirstAnchorOfItsNameInItsDocument) {
   for (const char* c : cases) {
     auto a = annotate(c);
     auto docs = load(a.text);
-    auto location = refs::goto_definition(docs, kUri, *a.cursor);
-    if (a.ranges.empty()) {
-      EXPECT_FALSE(location) << c;
+    auto definition = refs::goto_definition(docs, *a.offset);
+    if (a.spans.empty()) {
+      EXPECT_FALSE(definition) << c;
       continue;
     }
-    ASSERT_TRUE(location) << c;
-    EXPECT_EQ(location->uri, kUri);
-    EXPECT_EQ(location->range, a.ranges.front()) << c;
+    ASSERT_TRUE(definition) << c;
+    EXPECT_EQ(*definition, a.spans.front()) << c;
   }
 }
 
@@ -93,20 +80,18 @@ TEST(FindReferences, ListsTheAliasesLedByTheFirstAnchorWhenAsked) {
   for (const auto& c : cases) {
     auto a = annotate(c.text);
     auto docs = load(a.text);
-    EXPECT_EQ(ranges_of(refs::find_references(docs, kUri, *a.cursor, c.include_declaration)),
-              a.ranges)
-        << c.text;
+    EXPECT_EQ(refs::find_references(docs, *a.offset, c.include_declaration), a.spans) << c.text;
   }
 }
 
 TEST(FindReferences, TheDeclarationComesFirstAlsoAfterItsAliases) {
   auto a = annotate("a: [[*x]]\nb: [[*^x]]\nc: [[&x]] 1\n");
   auto docs = load(a.text);
-  EXPECT_EQ(ranges_of(refs::find_references(docs, kUri, *a.cursor, true)),
-            (std::vector<Range>{a.ranges[2], a.ranges[0], a.ranges[1]}));
+  EXPECT_EQ(refs::find_references(docs, *a.offset, true),
+            (std::vector<Span>{a.spans[2], a.spans[0], a.spans[1]}));
 }
 
-// The range is the name without its sigil: editors pre-fill the prompt with it and replace it.
+// The span is the name without its sigil: editors pre-fill the prompt with it and replace it.
 TEST(PrepareRename, AnswersTheNameUnderTheCursorWithoutItsSigil) {
   const char* cases[] = {
       "a: &[[x^y]] 1\nb: *xy\n",
@@ -121,17 +106,17 @@ TEST(PrepareRename, AnswersTheNameUnderTheCursorWithoutItsSigil) {
   for (const char* c : cases) {
     auto a = annotate(c);
     auto docs = load(a.text);
-    auto range = ren::prepare_rename(docs, *a.cursor);
-    if (a.ranges.empty()) {
-      EXPECT_FALSE(range) << c;
+    auto span = ren::prepare_rename(docs, *a.offset);
+    if (a.spans.empty()) {
+      EXPECT_FALSE(span) << c;
     } else {
-      EXPECT_EQ(range, a.ranges.front()) << c;
+      EXPECT_EQ(span, a.spans.front()) << c;
     }
   }
 }
 
-// Expected: the edits over the marked ranges, in their order, each "&" or "*" as the range
-// began, followed by the new name.
+// Expected: the edits over the marked spans, in their order, each "&" or "*" as the span began,
+// followed by the new name.
 TEST(Rename, RenamesEveryAnchorAndAliasOfTheNameInTheDocumentAnchorsFirst) {
   const char* cases[] = {
       "a: [[&x]] 1\nb: [[*x]]\nc: [[*^x]]\n",
@@ -144,34 +129,28 @@ TEST(Rename, RenamesEveryAnchorAndAliasOfTheNameInTheDocumentAnchorsFirst) {
   for (const char* c : cases) {
     auto a = annotate(c);
     auto docs = load(a.text);
-    auto result = ren::rename(docs, kUri, *a.cursor, "n-1.b_2");
+    auto result = ren::rename(docs, *a.offset, "n-1.b_2");
     ASSERT_TRUE(result) << c;
-    const auto& edit = *result;
-    if (a.ranges.empty()) {
-      EXPECT_FALSE(edit) << c;
+    const auto& edits = *result;
+    if (a.spans.empty()) {
+      EXPECT_FALSE(edits) << c;
       continue;
     }
-    ASSERT_TRUE(edit) << c;
-    ASSERT_EQ(edit->changes.size(), 1u);
-    ASSERT_EQ(edit->changes.begin()->first, kUri);
+    ASSERT_TRUE(edits) << c;
     std::vector<ren::TextEdit> expected;
-    for (std::size_t i = 0; i < a.ranges.size(); ++i)
-      expected.push_back(
-          ren::TextEdit{a.ranges[i], std::string(1, a.text[a.spans[i].start]) + "n-1.b_2"});
-    EXPECT_EQ(edit->changes.begin()->second, expected) << c;
+    for (const Span span : a.spans)
+      expected.push_back(ren::TextEdit{span, std::string(1, a.text[span.start]) + "n-1.b_2"});
+    EXPECT_EQ(*edits, expected) << c;
   }
 }
 
 TEST(Rename, EditsApplyToAnAliasBeforeItsAnchor) {
   auto a = annotate("a: *^x\nb: &x 1\n");
   auto docs = load(a.text);
-  auto result = ren::rename(docs, kUri, *a.cursor, "y");
+  auto result = ren::rename(docs, *a.offset, "y");
   ASSERT_TRUE(result && *result);
-  const auto& edit = *result;
   std::string error;
-  const yaml_parser::LineIndex index(a.text);
-  EXPECT_EQ(test_support::apply_edits(index, a.text, edit->changes.begin()->second, error),
-            "a: *y\nb: &y 1\n");
+  EXPECT_EQ(test_support::apply_edits(a.text, **result, error), "a: *y\nb: &y 1\n");
   EXPECT_EQ(error, "");
 }
 
@@ -219,11 +198,10 @@ TEST(Rename, TheNewNameMustBeAnAnchorName) {
   };
   auto a = annotate("a: &x 1\nb: *^x\n");
   auto docs = load(a.text);
-  const yaml_parser::LineIndex index(a.text);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ren::is_valid_anchor_name(c.name), c.valid);
-    auto result = ren::rename(docs, kUri, *a.cursor, c.name);
+    auto result = ren::rename(docs, *a.offset, c.name);
     if (!c.error.empty()) {
       ASSERT_FALSE(result);
       EXPECT_EQ(result.error().message, c.error);
@@ -233,8 +211,7 @@ TEST(Rename, TheNewNameMustBeAnAnchorName) {
     ASSERT_TRUE(*result);
     if (c.edited != nullptr) {
       std::string error;
-      EXPECT_EQ(test_support::apply_edits(index, a.text, (*result)->changes.begin()->second, error),
-                c.edited);
+      EXPECT_EQ(test_support::apply_edits(a.text, **result, error), c.edited);
       EXPECT_EQ(error, "");
     }
   }
@@ -246,7 +223,7 @@ TEST(Rename, NothingToRenameIsNoEditEvenForABadName) {
   auto a = annotate("a: &x 1\n^b: *x\n");
   auto docs = load(a.text);
   for (const char* name : {"y", "", "a b"}) {
-    auto result = ren::rename(docs, kUri, *a.cursor, name);
+    auto result = ren::rename(docs, *a.offset, name);
     ASSERT_TRUE(result) << name;
     EXPECT_FALSE(*result) << name;
   }
@@ -259,19 +236,18 @@ TEST(Rename, RefusesWhenTheRenamedTextWouldNotLoad) {
   auto a = annotate(": :0A\r *^:0:0:\r :0:\r *:0");
   auto docs = load(a.text);
   ASSERT_FALSE(docs.empty());
-  EXPECT_TRUE(ren::prepare_rename(docs, *a.cursor));
-  auto result = ren::rename(docs, kUri, *a.cursor, "renamed");
+  EXPECT_TRUE(ren::prepare_rename(docs, *a.offset));
+  auto result = ren::rename(docs, *a.offset, "renamed");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message, "With the new name 'renamed' the text would no longer load.");
 }
 
 TEST(Navigation, NoDocumentsAnswerNothing) {
   const std::vector<yaml_parser::Document> none;
-  const lsp_types::Position p{0, 0};
-  EXPECT_FALSE(refs::goto_definition(none, kUri, p));
-  EXPECT_TRUE(refs::find_references(none, kUri, p, true).empty());
-  EXPECT_FALSE(ren::prepare_rename(none, p));
-  auto renamed = ren::rename(none, kUri, p, "a");
+  EXPECT_FALSE(refs::goto_definition(none, 0));
+  EXPECT_TRUE(refs::find_references(none, 0, true).empty());
+  EXPECT_FALSE(ren::prepare_rename(none, 0));
+  auto renamed = ren::rename(none, 0, "a");
   ASSERT_TRUE(renamed);
   EXPECT_FALSE(*renamed);
 }

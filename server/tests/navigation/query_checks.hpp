@@ -2,10 +2,13 @@
 // ranges lie on the text and do not end before they start, a symbol's selection range lies in
 // its range and its children in it, names are visible, and a rename's edits apply to the text
 // and leave it loadable. Each check gives an empty text when the answer keeps the rules, else
-// what is wrong. Shared by the corpus tests and the fuzz target.
+// what is wrong. Shared by the corpus tests and the fuzz target. The navigation queries take a
+// byte offset and answer spans; the checks convert both as the handlers do, so the ranges checked
+// are the ones an editor receives.
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,7 +67,7 @@ inline std::string check_symbols(std::span<const analysis::symbols::DocumentSymb
 }
 
 /// `text` with the edits applied (they must not overlap); empty text and `error` set otherwise.
-inline std::string apply_edits(const yaml_parser::LineIndex& index, std::string_view text,
+inline std::string apply_edits(std::string_view text,
                                std::vector<navigation::rename::TextEdit> edits,
                                std::string& error) {
   struct Cut {
@@ -72,9 +75,13 @@ inline std::string apply_edits(const yaml_parser::LineIndex& index, std::string_
     const std::string* with;
   };
   std::vector<Cut> cuts;
-  for (const auto& e : edits)
-    cuts.push_back(Cut{lsp_types::offset_of(index, e.range.start),
-                       lsp_types::offset_of(index, e.range.end), &e.new_text});
+  for (const auto& e : edits) {
+    if (e.span.end > text.size()) {
+      error = "rename edit past the text's end";
+      return {};
+    }
+    cuts.push_back(Cut{e.span.start, e.span.end, &e.new_text});
+  }
   std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.start < b.start; });
   std::string out;
   std::uint32_t at = 0;
@@ -99,26 +106,30 @@ inline std::string check_navigation(std::span<const yaml_parser::Document> docum
   if (documents.empty())
     return {};
   const yaml_parser::LineIndex& index = documents.front().line_index();
+  const std::uint32_t offset = lsp_types::offset_of(index, position);
+  auto range = [&](yaml_parser::Span span) { return lsp_types::range_of(index, span); };
   auto sigil_at = [&](const lsp_types::Range& r) {
     const std::uint32_t start = lsp_types::offset_of(index, r.start);
     return start < text.size() ? text[start] : '\0';
   };
-  if (auto definition = refs::goto_definition(documents, "file:///t.yaml", position)) {
-    if (auto e = check_range(index, definition->range); !e.empty())
+  if (auto definition = refs::goto_definition(documents, offset)) {
+    if (auto e = check_range(index, range(*definition)); !e.empty())
       return "definition: " + e;
-    if (sigil_at(definition->range) != '&')
+    if (sigil_at(range(*definition)) != '&')
       return "definition does not start at an anchor";
   }
   for (bool declaration : {false, true})
-    for (const auto& location :
-         refs::find_references(documents, "file:///t.yaml", position, declaration)) {
-      if (auto e = check_range(index, location.range); !e.empty())
+    for (const auto& span : refs::find_references(documents, offset, declaration)) {
+      if (auto e = check_range(index, range(span)); !e.empty())
         return "references: " + e;
-      const char sigil = sigil_at(location.range);
+      const char sigil = sigil_at(range(span));
       if (sigil != '&' && sigil != '*')
         return "reference not at an anchor or alias";
     }
-  auto prepared = ren::prepare_rename(documents, position);
+  auto prepared_span = ren::prepare_rename(documents, offset);
+  std::optional<lsp_types::Range> prepared;
+  if (prepared_span)
+    prepared = range(*prepared_span);
   if (prepared) {
     if (auto e = check_range(index, *prepared); !e.empty())
       return "prepare rename: " + e;
@@ -128,13 +139,13 @@ inline std::string check_navigation(std::span<const yaml_parser::Document> docum
       return "prepare rename does not start right after a sigil";
   }
   for (std::string_view refused : {"", "a b", "a,b", "x]", "caf\xc3\xa9", "&", "&&a"}) {
-    auto result = ren::rename(documents, "file:///t.yaml", position, refused);
+    auto result = ren::rename(documents, offset, refused);
     if (result && *result)
       return "rename accepted a refused name";
     if (!result && (!prepared || result.error().message.empty()))
       return "rename refused a name with nothing to rename, or said nothing";
   }
-  auto renamed_result = ren::rename(documents, "file:///t.yaml", position, "*renamed.x-1");
+  auto renamed_result = ren::rename(documents, offset, "*renamed.x-1");
   // Rename may still refuse where prepare rename answered: when the renamed text would not load.
   if (!renamed_result)
     return prepared ? std::string() : "rename refused where prepare rename answered nothing";
@@ -143,12 +154,12 @@ inline std::string check_navigation(std::span<const yaml_parser::Document> docum
     return "rename answered where prepare rename did not";
   if (!edit)
     return prepared ? "rename did nothing where prepare rename answered" : std::string();
-  const auto& edits = edit->changes.begin()->second;
+  const auto& edits = *edit;
   for (const auto& e : edits)
-    if (auto problem = check_range(index, e.range); !problem.empty())
+    if (auto problem = check_range(index, range(e.span)); !problem.empty())
       return "rename: " + problem;
   std::string error;
-  const std::string renamed = apply_edits(index, text, edits, error);
+  const std::string renamed = apply_edits(text, edits, error);
   if (!error.empty())
     return error;
   auto reloaded = yaml_parser::loader::load(renamed);

@@ -25,6 +25,10 @@ bool holds_strictly(Span span, std::uint32_t offset) {
   return span.start <= offset && offset < span.end;
 }
 
+bool contains(Span outer, Span inner) {
+  return outer.start <= inner.start && inner.end <= outer.end;
+}
+
 bool contains(const lsp_types::Range& range, const lsp_types::Position& position) {
   return range.start <= position && position <= range.end;
 }
@@ -112,49 +116,53 @@ void collect_ancestor_spans(const Node& node, std::uint32_t offset, std::vector<
   }
 }
 
-std::vector<SelectionRange> selection_ranges(const std::vector<yaml_parser::Document>& documents,
-                                             const yaml_parser::LineIndex& index,
-                                             const std::vector<lsp_types::Position>& positions) {
-  const std::string_view text = index.source();
-  std::vector<SelectionRange> answers;
-  answers.reserve(positions.size());
+std::vector<Span> selection_chain(std::span<const yaml_parser::Document> documents,
+                                  std::string_view text, std::uint32_t offset) {
   std::vector<Span> spans;
-  for (const lsp_types::Position& position : positions) {
-    const std::uint32_t offset = lsp_types::offset_of(index, position);
-    spans.clear();
-    // Roots come in text order and do not overlap: only the last one starting at or before
-    // the offset can hold it.
-    const auto after = std::upper_bound(
-        documents.begin(), documents.end(), offset,
-        [](std::uint32_t o, const yaml_parser::Document& d) { return o < d.root.loc().start; });
-    if (after != documents.begin()) {
-      const yaml_parser::Document& document = *std::prev(after);
-      const Span root = common::content_span(document.root, text);
-      if (holds(root, offset)) {
-        // The root closes the chain. A position on a blank line between entries finds nothing
-        // inside them: its chain is the collections around it, so a selection can still grow.
-        collect_ancestor_spans(document.root, offset, spans, text);
-        spans.push_back(root);
-      }
+  // Roots come in text order and do not overlap: only the last one starting at or before
+  // the offset can hold it.
+  const auto after = std::upper_bound(
+      documents.begin(), documents.end(), offset,
+      [](std::uint32_t o, const yaml_parser::Document& d) { return o < d.root.loc().start; });
+  if (after != documents.begin()) {
+    const yaml_parser::Document& document = *std::prev(after);
+    const Span root = common::content_span(document.root, text);
+    if (holds(root, offset)) {
+      // The root closes the chain. An offset on a blank line between entries finds nothing
+      // inside them: its chain is the collections around it, so a selection can still grow.
+      collect_ancestor_spans(document.root, offset, spans, text);
+      spans.push_back(root);
     }
-    // Innermost first; keep a range only when it holds the position and the range kept before
-    // it, and differs from it. Offsets past a line's end or inside a character map back to a
-    // nearby offset, so the editor-position test is what makes the chain sound.
-    SelectionRange answer;
-    for (const Span span : spans) {
-      const lsp_types::Range range = lsp_types::range_of(index, span);
-      if (!contains(range, position))
-        continue;
-      if (!answer.ranges.empty() &&
-          (range == answer.ranges.back() || !contains(range, answer.ranges.back())))
-        continue;
-      answer.ranges.push_back(range);
-    }
-    if (answer.ranges.empty())
-      answer.ranges.push_back({position, position});
-    answers.push_back(std::move(answer));
   }
-  return answers;
+  // Innermost first; keep a span only when it holds the offset and the span kept before it, and
+  // differs from it.
+  std::vector<Span> chain;
+  chain.reserve(spans.size());
+  for (const Span span : spans) {
+    if (!(span.start <= offset && offset <= span.end))
+      continue;
+    if (!chain.empty() && (span == chain.back() || !contains(span, chain.back())))
+      continue;
+    chain.push_back(span);
+  }
+  return chain;
+}
+
+SelectionRange editor_chain(const yaml_parser::LineIndex& index, lsp_types::Position position,
+                            std::span<const Span> chain) {
+  SelectionRange answer;
+  for (const Span span : chain) {
+    const lsp_types::Range range = lsp_types::range_of(index, span);
+    if (!contains(range, position))
+      continue;
+    if (!answer.ranges.empty() &&
+        (range == answer.ranges.back() || !contains(range, answer.ranges.back())))
+      continue;
+    answer.ranges.push_back(range);
+  }
+  if (answer.ranges.empty())
+    answer.ranges.push_back({position, position});
+  return answer;
 }
 
 } // namespace analysis::selection

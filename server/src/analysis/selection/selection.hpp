@@ -1,10 +1,12 @@
-// Selection ranges: for each requested position, the chain of ever larger syntactic ranges around
-// it (scalar or key, entry, item, collection, ..., document root) that an editor walks to grow a
-// selection. Every range of a chain contains the position and the range before it, and no range
-// repeats the one before it. Ranges end where the node's content ends (see common/extent.hpp).
+// Selection ranges: for a byte offset, the chain of ever larger syntactic spans around it (scalar
+// or key, entry, item, collection, ..., document root) that an editor walks to grow a selection.
+// Every span of a chain contains the offset and the span before it, and no span repeats the one
+// before it. Spans end where the node's content ends (see common/extent.hpp).
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "lsp_types/basic.hpp"
@@ -13,20 +15,27 @@
 
 namespace analysis::selection {
 
-/// The chain for one position, innermost first; never empty. A position between the children
-/// of a collection (a blank line between entries) gets the collections that hold it; one
-/// outside every root gets the empty range at the position alone.
+/// The chain for byte `offset` of `text` (the text the documents were loaded from), innermost
+/// first: every span holds the offset (from its start up to and including its end), holds the
+/// span before it and differs from it. An offset between the children of a collection (a blank
+/// line between entries) gets the collections that hold it; one outside every root gets an
+/// empty chain. O(depth x entries on the path).
+std::vector<yaml_parser::Span> selection_chain(std::span<const yaml_parser::Document> documents,
+                                               std::string_view text, std::uint32_t offset);
+
+/// The editor's chain for one requested position, innermost first; never empty.
 struct SelectionRange {
   std::vector<lsp_types::Range> ranges;
   friend bool operator==(const SelectionRange&, const SelectionRange&) = default;
 };
 
-/// Exactly one chain per position, in the order of `positions` (editor positions in the unit of
-/// `index`, the line index of the text the documents were loaded from). O(positions x depth x
-/// entries on the path).
-std::vector<SelectionRange> selection_ranges(const std::vector<yaml_parser::Document>& documents,
-                                             const yaml_parser::LineIndex& index,
-                                             const std::vector<lsp_types::Position>& positions);
+/// The edge of the protocol: `chain` (from `selection_chain` at the offset of `position`) in
+/// editor positions of `index`. A position has no exact offset when it lies past its line's end
+/// or between the halves of a UTF-16 pair, so a range is kept only when it holds the position as
+/// the editor sent it, and the range kept before it, and differs from it; when none is left, the
+/// empty range at the position alone. O(chain x log lines).
+SelectionRange editor_chain(const yaml_parser::LineIndex& index, lsp_types::Position position,
+                            std::span<const yaml_parser::Span> chain);
 
 /// Appends, innermost first, the spans inside `node` that hold byte `offset`: a scalar or alias
 /// its own, a mapping the key or value holding it (and what lies inside that) and then the

@@ -269,17 +269,20 @@ std::optional<std::uint32_t> node_indent(const Node& node, std::uint32_t line, s
   return indent_of(node, line, unit, index, 0);
 }
 
-std::vector<LineEdit> format_on_type(const LineIndex& text,
+std::vector<TextEdit> format_on_type(const LineIndex& text,
                                      std::span<const yaml_parser::Document> documents,
-                                     std::uint32_t line, std::uint32_t character,
-                                     std::string_view ch, std::uint32_t tab_size) {
-  if (ch != "\n" || line == 0 || line >= text.line_count())
+                                     std::uint32_t cursor, std::string_view ch,
+                                     std::uint32_t tab_size) {
+  if (ch != "\n" || cursor > text.source().size())
+    return {};
+  // The cursor's 0-based line, which as a 1-based number names the line above it.
+  const std::uint32_t line = text.line_column(cursor).first - 1;
+  if (line == 0)
     return {};
   // Only spaces before the cursor are the editor's indentation; anything else is the user's
   // text, which an indentation edit must never delete (a tab too: it may separate the parts of
   // a flow collection or of a scalar's continuation, where YAML allows it).
   const std::uint32_t line_start = text.line_start(line);
-  const std::uint32_t cursor = text.offset_at(line, character);
   if (text.source().substr(line_start, cursor - line_start).find_first_not_of(' ') !=
       std::string_view::npos)
     return {};
@@ -291,9 +294,8 @@ std::vector<LineEdit> format_on_type(const LineIndex& text,
   auto edit = [&](std::uint32_t indent) {
     if (limit)
       indent = std::min(indent, *limit);
-    return std::vector<LineEdit>{LineEdit{line, character, std::string(indent, ' ')}};
+    return std::vector<TextEdit>{TextEdit{{line_start, cursor}, std::string(indent, ' ')}};
   };
-  // `line` is the cursor's 0-based line, which as a 1-based number names the line above it.
   for (const auto& document : documents)
     if (auto indent = node_indent(document.root, line, unit, document.line_index()))
       return edit(*indent);

@@ -1,36 +1,38 @@
-#include "schema/association/choose_schema.hpp"
+#include "schema/choose_schema.hpp"
 
 #include "schema/association/glob.hpp"
 #include "schema/association/kubernetes.hpp"
 #include "url/url.hpp"
 #include "yaml_parser/ascii.hpp"
 
-namespace schema::association {
+namespace schema {
 
 std::string uri_path(std::string_view uri) {
   auto parsed = url::parse(uri);
   return parsed ? std::string(parsed->pathname()) : std::string();
 }
 
-SchemaChoice choose_schema(const document_store::Snapshot& snapshot, const ChoiceSettings& settings,
-                           const SchemaStoreCatalog* catalog) {
+SchemaChoice choose_schema(std::string_view uri, const std::optional<std::string>& schema_comment,
+                           const std::vector<yaml_parser::Document>& documents,
+                           const ChoiceSettings& settings, const SchemaStoreCatalog* catalog) {
   using Kind = SchemaChoice::Kind;
   using Source = SchemaChoice::Source;
   // The document's own comment decides alone, even when its URL is later refused.
-  if (const auto& comment = snapshot.modelines().schema_url) {
-    if (yaml_parser::ascii::equals_ignoring_case(*comment, "none"))
+  if (schema_comment) {
+    if (yaml_parser::ascii::equals_ignoring_case(*schema_comment, "none"))
       return {Kind::Off, {}};
-    return {Kind::Url, *comment};
+    return {Kind::Url, *schema_comment};
   }
 
-  const std::string path = uri_path(snapshot.uri());
-  for (const auto& association : settings.associations)
-    if (glob_matches_inner(association.pattern, path))
-      return {Kind::Url, association.url, Source::setting};
+  const std::string path = uri_path(uri);
+  for (const auto& entry : settings.associations)
+    if (association::glob_matches_inner(entry.pattern, path))
+      return {Kind::Url, entry.url, Source::setting};
 
-  if (auto resource = detect_kubernetes_resource(snapshot.documents()))
+  if (auto resource = association::detect_kubernetes_resource(documents))
     return {Kind::Url,
-            kubernetes_schema_url(resource->first, resource->second, settings.kubernetes_version),
+            association::kubernetes_schema_url(resource->first, resource->second,
+                                               settings.kubernetes_version),
             Source::kubernetes};
 
   if (!settings.schema_store)
@@ -42,4 +44,4 @@ SchemaChoice choose_schema(const document_store::Snapshot& snapshot, const Choic
   return {Kind::None, {}};
 }
 
-} // namespace schema::association
+} // namespace schema

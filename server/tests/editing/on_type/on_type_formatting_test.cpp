@@ -11,26 +11,17 @@
 namespace {
 
 using editing::on_type_formatting::format_on_type;
-using editing::on_type_formatting::LineEdit;
 
 struct Cursor {
   std::string text;
-  std::uint32_t line = 0;
-  std::uint32_t character = 0;
+  std::uint32_t offset = 0; ///< bytes before the "^"
 };
 
-// Strips the "^" and gives its line and character (ASCII rows only).
+// Strips the "^" and gives its byte offset.
 Cursor at_caret(std::string annotated) {
   Cursor out;
-  auto caret = annotated.find('^');
-  for (std::size_t i = 0; i < caret; ++i) {
-    if (annotated[i] == '\n') {
-      ++out.line;
-      out.character = 0;
-    } else {
-      ++out.character;
-    }
-  }
+  const auto caret = annotated.find('^');
+  out.offset = static_cast<std::uint32_t>(caret);
   annotated.erase(caret, 1);
   out.text = std::move(annotated);
   return out;
@@ -44,12 +35,14 @@ std::string indent_after_enter(const std::string& annotated, std::uint32_t tab_s
   if (loaded)
     documents = std::move(*loaded);
   const yaml_parser::LineIndex index(cursor.text);
-  auto edits = format_on_type(index, documents, cursor.line, cursor.character, "\n", tab_size);
+  auto edits = format_on_type(index, documents, cursor.offset, "\n", tab_size);
   if (edits.empty())
     return "<none>";
   EXPECT_EQ(edits.size(), 1u);
-  EXPECT_EQ(edits[0].line, cursor.line);
-  EXPECT_EQ(edits[0].end_character, cursor.character);
+  // From the start of the cursor's line to the cursor.
+  const std::size_t line_start = cursor.text.rfind('\n', cursor.offset - 1) + 1;
+  EXPECT_EQ(edits[0].span,
+            (yaml_parser::Span{static_cast<std::uint32_t>(line_start), cursor.offset}));
   return "[" + edits[0].new_text + "]";
 }
 
@@ -91,10 +84,10 @@ TEST(OnTypeFormatting, LeavesTheLineAloneWhenNothingAnswers) {
   auto loaded = yaml_parser::loader::load("a: 1\n\n");
   ASSERT_TRUE(loaded);
   const yaml_parser::LineIndex index("a: 1\n\n");
-  EXPECT_TRUE(format_on_type(index, *loaded, 1, 0, "a", 2).empty());
-  EXPECT_TRUE(format_on_type(index, *loaded, 1, 0, "\r\n", 2).empty());
-  // A cursor past the text's last line.
-  EXPECT_TRUE(format_on_type(index, *loaded, 7, 0, "\n", 2).empty());
+  EXPECT_TRUE(format_on_type(index, *loaded, 5, "a", 2).empty());
+  EXPECT_TRUE(format_on_type(index, *loaded, 5, "\r\n", 2).empty());
+  // A cursor past the text's end.
+  EXPECT_TRUE(format_on_type(index, *loaded, 7, "\n", 2).empty());
 }
 
 TEST(OnTypeFormatting, LaterDocumentsAnswerForTheirLines) {
@@ -149,8 +142,8 @@ TEST(OnTypeFormatting, TheAnsweredColumnLoadsAsTheValue) {
     auto spaces = indent_after_enter(text, 2);
     ASSERT_GE(spaces.size(), 2u) << text;
     std::string typed = cursor.text;
-    typed.insert(yaml_parser::LineIndex(cursor.text).line_start(cursor.line),
-                 spaces.substr(1, spaces.size() - 2) + "x: 1");
+    // The caret stands at its line's start.
+    typed.insert(cursor.offset, spaces.substr(1, spaces.size() - 2) + "x: 1");
     auto loaded = yaml_parser::loader::load(typed);
     ASSERT_TRUE(loaded) << typed;
     const yaml_parser::Node* node = &(*loaded)[0].root;

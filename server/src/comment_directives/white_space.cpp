@@ -1,8 +1,8 @@
-#include "lint/suppression/white_space.hpp"
+#include "comment_directives/white_space.hpp"
 
 #include <array>
 
-namespace lint::suppression {
+namespace comment_directives {
 namespace {
 
 // The UTF-8 forms of the White_Space characters above U+007F. Each begins with a lead byte, so a
@@ -55,4 +55,4 @@ std::string_view trim_white_space(std::string_view text) {
   return text;
 }
 
-} // namespace lint::suppression
+} // namespace comment_directives

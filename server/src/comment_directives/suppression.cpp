@@ -1,10 +1,10 @@
-#include "lint/suppression/suppression.hpp"
+#include "comment_directives/suppression.hpp"
 
-#include "lint/suppression/white_space.hpp"
+#include "comment_directives/white_space.hpp"
 
 #include <limits>
 
-namespace lint::suppression {
+namespace comment_directives {
 namespace {
 
 constexpr std::string_view next_line_directive = "# kavex-yaml-disable-next-line";
@@ -83,4 +83,4 @@ SuppressionMap build_suppression_map(std::string_view text) {
   return map;
 }
 
-} // namespace lint::suppression
+} // namespace comment_directives

@@ -1,17 +1,20 @@
 // Which schema applies to a document: its own "$schema=" comment decides alone ("none" switches
 // schemas off), then the first `schemas` setting whose glob matches the URI's path, then a
 // Kubernetes resource, then the public catalog's file patterns when the catalog is on. A plain
-// function of a snapshot and settings values: the caller fetches the catalog when asked to.
+// function of what it reads of a document (its URI, its "$schema=" comment, its loaded
+// documents) and settings values: the caller fetches the catalog when asked to. Part of the
+// schema library: it reads the catalog, and the association helpers (globs, Kubernetes) below it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "document_store/snapshot.hpp"
 #include "schema/catalog.hpp"
+#include "yaml_parser/node.hpp"
 
-namespace schema::association {
+namespace schema {
 
 /// One entry of the `schemas` setting: documents whose URI path matches `pattern` get the
 /// schema at `url`.
@@ -44,13 +47,16 @@ struct ChoiceSettings {
   bool schema_store = true;
 };
 
-/// Chooses the schema of `snapshot`. `catalog` may be null: then a document that only the
-/// catalog could match gives `NeedsCatalog`. No I/O, no lock.
-SchemaChoice choose_schema(const document_store::Snapshot& snapshot, const ChoiceSettings& settings,
-                           const SchemaStoreCatalog* catalog);
+/// Chooses the schema of the document at `uri` whose "$schema=" comment reads `schema_comment`
+/// (absent when it has none) and whose text loaded to `documents` (empty when it did not load).
+/// `catalog` may be null: then a document that only the catalog could match gives
+/// `NeedsCatalog`. No I/O, no lock.
+SchemaChoice choose_schema(std::string_view uri, const std::optional<std::string>& schema_comment,
+                           const std::vector<yaml_parser::Document>& documents,
+                           const ChoiceSettings& settings, const SchemaStoreCatalog* catalog);
 
 /// The path component of a document URI as written (percent-escapes kept): what globs and the
 /// catalog's file patterns are matched against. Empty for a text that is no URL.
 std::string uri_path(std::string_view uri);
 
-} // namespace schema::association
+} // namespace schema

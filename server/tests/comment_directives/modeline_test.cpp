@@ -1,7 +1,7 @@
 // The modeline readers: only the first ten lines, each trimmed; "$schema=" takes the first
 // non-empty value, "$tags=" the first such line whatever it holds, "$yamlVersion=" the first
 // line with exactly 1.1 or 1.2.
-#include "schema/association/modeline.hpp"
+#include "comment_directives/modeline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 
 namespace {
 
-using schema::association::extract_custom_tags;
-using schema::association::extract_schema_url;
-using schema::association::extract_yaml_version;
+using comment_directives::extract_custom_tags;
+using comment_directives::extract_schema_url;
+using comment_directives::extract_yaml_version;
 
 std::string lines_before(int count) {
   std::string text;

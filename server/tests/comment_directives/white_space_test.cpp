@@ -1,11 +1,11 @@
 // Trimming treats exactly the Unicode White_Space characters as space, at both ends.
 #include <gtest/gtest.h>
 
-#include "lint/suppression/white_space.hpp"
+#include "comment_directives/white_space.hpp"
 
 namespace {
 
-using lint::suppression::trim_white_space;
+using comment_directives::trim_white_space;
 using namespace std::string_view_literals;
 
 TEST(TrimWhiteSpace, RemovesEveryWhiteSpaceCharacterAtBothEnds) {

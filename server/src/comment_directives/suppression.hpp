@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <variant>
 
-namespace lint::suppression {
+namespace comment_directives {
 
 /// Hash for heterogeneous lookup: a code set is searched with a string_view without copying it.
 struct CodeHash {
@@ -67,4 +67,4 @@ SuppressionMap build_suppression_map(std::string_view text);
 /// pieces dropped. No piece left gives `SuppressionRule::All`, otherwise the set of pieces.
 SuppressionRule parse_rule(std::string_view text);
 
-} // namespace lint::suppression
+} // namespace comment_directives

@@ -2,14 +2,14 @@
 // (line, code) pairs the resulting map silences.
 #include <gtest/gtest.h>
 
-#include "lint/suppression/suppression.hpp"
+#include "comment_directives/suppression.hpp"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-using namespace lint::suppression;
+using namespace comment_directives;
 
 struct Query {
   std::uint32_t line;

@@ -1,11 +1,11 @@
-#include "schema/association/modeline.hpp"
+#include "comment_directives/modeline.hpp"
 
 #include "yaml_parser/utf8.hpp"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace schema::association {
+namespace comment_directives {
 
 namespace {
 
@@ -116,4 +116,4 @@ std::optional<std::string_view> extract_yaml_version(std::string_view text) {
   return result;
 }
 
-} // namespace schema::association
+} // namespace comment_directives

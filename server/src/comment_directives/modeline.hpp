@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace schema::association {
+namespace comment_directives {
 
 /// The trimmed rest of the first of the ten lines that starts with
 /// "# yaml-language-server: $schema=" and has a non-empty rest; absent when none does.
@@ -24,4 +24,4 @@ std::vector<std::string_view> extract_custom_tags(std::string_view text);
 /// with another rest are passed over. The view refers to a static text.
 std::optional<std::string_view> extract_yaml_version(std::string_view text);
 
-} // namespace schema::association
+} // namespace comment_directives
