@@ -125,6 +125,8 @@ public:
     const std::size_t first = src.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     line_starts_.reserve(src.size() / 24 + 1);
     line_starts_.push_back(static_cast<std::uint32_t>(first));
+    if (first >= src.size())
+      return;
     if (src.find('\r', first) == std::string_view::npos) {
       // Line feeds alone (the common case): found by the library's scan.
       const char* at = src.data() + first;
