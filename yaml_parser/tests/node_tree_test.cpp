@@ -1,14 +1,19 @@
 // The node tree's own operations: `NodeMeta::unless_all_absent`, the tag and extras word of a
-// node, assignments between alternatives, deep copies of nodes and documents, and the shared
-// line index.
+// node, assignments between alternatives, deep copies of nodes and documents, the shared line
+// index, and the storage a loaded tree lives in (its arena and its source text). Under the
+// sanitizers a list or text freed into the wrong place, or read after its document is gone,
+// fails these tests.
 #include "yaml_parser/loader.hpp"
 #include "yaml_parser/node.hpp"
 #include "yaml_parser/schema.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace yaml_parser {
 namespace {
@@ -230,6 +235,173 @@ TEST(DocumentCopy, SharesTheLineIndex) {
   copy.root.get<Node::Mapping>()->entries.clear();
   EXPECT_EQ(first.root.get<Node::Mapping>()->entries.size(), 1u);
   EXPECT_EQ(copy.line_index().line_column(5).first, 2u);
+}
+
+// Each case: the estimate the arena starts with, then the requests (bytes, alignment). Every
+// block must be aligned, writable and apart from the others, also when a request outgrows the
+// block in use or the first block is mapped for huge pages.
+TEST(NodeArena, HandsOutAlignedSeparateMemory) {
+  struct Request {
+    std::size_t bytes;
+    std::size_t align;
+  };
+  const struct {
+    const char* name;
+    std::size_t estimate;
+    std::vector<Request> requests;
+  } cases[] = {
+      {"small requests in one block", 0, {{1, 1}, {8, 8}, {3, 1}, {16, 16}, {24, 8}}},
+      {"a request larger than the first block", 0, {{7, 1}, {5000, 8}, {1, 1}, {64, 16}}},
+      {"a request larger than what huge pages map", 0, {{3, 1}, {std::size_t{5} << 20, 8}}},
+      {"a mapped first block", std::size_t{3} << 20, {{9, 1}, {std::size_t{1} << 20, 16}}},
+      {"many blocks in a row", 0, std::vector<Request>(3000, Request{100, 8})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NodeArena arena(c.estimate);
+    std::vector<std::pair<char*, std::size_t>> given;
+    for (const Request& r : c.requests) {
+      auto* p = static_cast<char*>(arena.allocate(r.bytes, r.align));
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % r.align, 0u);
+      std::memset(p, static_cast<int>(given.size() & 0x7F), r.bytes);
+      given.emplace_back(p, r.bytes);
+    }
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      // Still what was written: no later request overlapped it.
+      const auto [p, n] = given[i];
+      EXPECT_TRUE(n == 0 ||
+                  (p[0] == static_cast<char>(i & 0x7F) && p[n - 1] == static_cast<char>(i & 0x7F)))
+          << "request " << i;
+    }
+  }
+  // A large estimate maps one block in whole huge pages; its untouched pages cost nothing.
+  NodeArena mapped(std::size_t{3} << 20);
+  (void)mapped.allocate(1, 1);
+  EXPECT_EQ(mapped.block_bytes(), std::size_t{4} << 20);
+}
+
+// A borrowed text reads the caller's bytes in place (a long one; a short one is copied inline
+// anyway). Moves keep referring to them; a copy owns its bytes and outlives them.
+TEST(NodeText, BorrowedTextsReferUntilCopied) {
+  for (const std::string& source : {std::string("short"), std::string("thirteen byte"),
+                                    std::string("fourteen bytes"), std::string(100000, 'x')}) {
+    SCOPED_TRACE(source.size());
+    auto bytes = std::make_unique<std::string>(source);
+    Text borrowed = Text::borrowed(*bytes);
+    EXPECT_EQ(borrowed, source);
+    EXPECT_EQ(borrowed.size(), source.size());
+    EXPECT_FALSE(borrowed.empty());
+    const bool in_place = source.size() > Text::kInlineCapacity;
+    EXPECT_EQ(borrowed.data() == bytes->data(), in_place);
+    Text moved = std::move(borrowed);
+    EXPECT_EQ(moved.data() == bytes->data(), in_place);
+    Text copy = moved;
+    Text assigned;
+    assigned = moved;
+    moved = Text(); // dropping a borrowed text frees nothing
+    bytes.reset();
+    EXPECT_EQ(copy, source);
+    EXPECT_EQ(assigned, source);
+  }
+}
+
+// A list built in an arena reads like any other; destroying it, growing it onto the heap,
+// copying and moving it must never free the arena's block.
+TEST(NodeList, ArenaListsLeaveTheirBlockToTheArena) {
+  NodeArena arena;
+  auto make = [](std::size_t i) {
+    return Text("a value long enough for the heap " + std::to_string(i));
+  };
+  {
+    auto list = List<Text>::generate(arena, 3, make);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list.capacity(), 3u);
+    EXPECT_EQ(list[2], make(2));
+    const List<Text> copy = list;
+    EXPECT_EQ(copy, list);
+    List<Text> moved = std::move(list);
+    EXPECT_EQ(moved, copy);
+    moved.erase(moved.begin());
+    EXPECT_EQ(moved.front(), make(1));
+    moved.push_back(make(7)); // room left by the erase: stays in the arena
+    moved.push_back(make(8)); // grows: moves to the heap
+    EXPECT_EQ(moved.size(), 4u);
+    EXPECT_EQ(moved.back(), make(8));
+    auto reassigned = List<Text>::generate(arena, 1, make);
+    reassigned = copy;
+    EXPECT_EQ(reassigned, copy);
+    auto emptied = List<Text>::generate(arena, 2, make);
+    emptied.clear();
+    EXPECT_TRUE(emptied.empty());
+  }
+  auto nothing = List<Text>::generate(arena, 0, make);
+  EXPECT_TRUE(nothing.empty());
+}
+
+// Keys, values and aliases longer than a node holds refer to the source when they are its
+// text, and to the load's storage when decoded; all of them read right and survive copies.
+TEST(LoadedTree, LongTextsReferToTheDocumentsStorage) {
+  const std::string text = "a key longer than inline: a plain value longer than inline\n"
+                           "quoted: \"an escaped\\tvalue that is decoded\"\n"
+                           "folded: >\n  two lines that\n  fold into one value\n"
+                           "anchored: &an_anchor_name_longer_than_inline 1\n"
+                           "alias: *an_anchor_name_longer_than_inline\n";
+  auto result = loader::load(text);
+  ASSERT_TRUE(result.has_value()) << result.error().display();
+  ASSERT_EQ(result->size(), 1u);
+  const Document& document = (*result)[0];
+  const std::string_view source = document.line_index().source();
+  auto in_source = [&](const Text& t) {
+    return t.data() >= source.data() && t.data() + t.size() <= source.data() + source.size();
+  };
+  const auto& entries = document.root.get<Node::Mapping>()->entries;
+  ASSERT_EQ(entries.size(), 5u);
+  const auto& key = entries[0].first.get<Node::Scalar>()->value;
+  EXPECT_EQ(key, "a key longer than inline");
+  EXPECT_TRUE(in_source(key));
+  EXPECT_EQ(entries[0].second.get<Node::Scalar>()->value, "a plain value longer than inline");
+  const auto& decoded = entries[1].second.get<Node::Scalar>()->value;
+  EXPECT_EQ(decoded, "an escaped\tvalue that is decoded");
+  EXPECT_FALSE(in_source(decoded));
+  EXPECT_EQ(entries[2].second.get<Node::Scalar>()->value, "two lines that fold into one value\n");
+  const auto& alias = entries[4].second.get<Node::Alias>()->name;
+  EXPECT_EQ(alias, "an_anchor_name_longer_than_inline");
+  EXPECT_TRUE(in_source(alias));
+
+  Node copy = document.root;
+  Document copied_document = document;
+  EXPECT_EQ(copied_document.arena, nullptr) << "a copy owns its tree";
+  result = loader::load("other: text\n"); // the first load's documents are gone
+  EXPECT_EQ(copy.get<Node::Mapping>()->entries[1].second.get<Node::Scalar>()->value,
+            "an escaped\tvalue that is decoded");
+  EXPECT_EQ(copied_document.root, copy);
+}
+
+// A loaded document holds its tree's storage; assigning over it drops the old tree before the
+// storage it lives in, whether the new tree comes loaded (moved) or copied.
+TEST(LoadedTree, AssignmentsReplaceTheTreeBeforeItsStorage) {
+  const std::string first = "first: [a list of values longer than inline, b]\n";
+  const std::string second = "second: {a mapping: with values longer than inline}\n";
+  auto take = [](const std::string& text) {
+    auto loaded = loader::load(text);
+    EXPECT_TRUE(loaded.has_value());
+    return std::move((*loaded)[0]); // the vector and its other owners go here
+  };
+  Document document = take(first);
+  ASSERT_NE(document.arena, nullptr);
+  EXPECT_EQ(document.arena.use_count(), 1);
+  const Document expected = take(second);
+  document = take(second); // moved in: the first tree and then its arena go
+  EXPECT_EQ(document.root, expected.root);
+  document = take(first);
+  Document other = take(second);
+  document = other; // copied in
+  other = Document();
+  EXPECT_EQ(document.root, expected.root);
+  Document loaded = take(second);
+  Node moved_out = std::move(loaded.root); // in `loaded`'s storage: read while it lives
+  EXPECT_EQ(moved_out, expected.root);
 }
 
 TEST(DocumentDeathTest, LineIndexIsRequired) {

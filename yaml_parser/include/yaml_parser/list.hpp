@@ -1,10 +1,15 @@
 // `List<T>`: the children of a mapping or sequence, a vector in one pointer. The count and the
-// capacity live in the heap block, in front of the elements; an empty list owns nothing. Keeps
+// capacity live in the block, in front of the elements; an empty list owns nothing. Keeps
 // collection nodes small: a node holds 8 bytes where a `std::vector` holds 24. The loader
-// builds every list at its exact size (`List::generate`).
+// builds every list at its exact size in the tree's `NodeArena` (`List::generate`); such a
+// block belongs to the arena and is never freed by the list, which only destroys its elements.
 // It reads and grows like a `std::vector` (indexing, iteration, push_back, emplace_back,
-// reserve, erase); copies are deep and exact, moves steal the block. At most 2^32 - 1 elements.
+// reserve, erase); copies are deep and exact and always on the heap, moves steal the block (so
+// a list moved out of a loaded tree still needs that tree's arena). Growing an arena list moves
+// it to the heap. At most 2^31 - 1 elements.
 #pragma once
+
+#include "yaml_parser/node_arena.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,13 +47,19 @@ public:
   /// A list of exactly `n` elements, element i built in place from `make(i)`.
   template <class Make> static List generate(std::size_t n, const Make& make) {
     List list;
-    list.build(n, make);
+    list.build(n, make, nullptr);
+    return list;
+  }
+  /// The same with the block taken from `arena`, which must outlive the list and its moves.
+  template <class Make> static List generate(NodeArena& arena, std::size_t n, const Make& make) {
+    List list;
+    list.build(n, make, &arena);
     return list;
   }
 
   /// Element count.
   std::size_t size() const { return block_ != nullptr ? block_->size : 0; }
-  std::size_t capacity() const { return block_ != nullptr ? block_->capacity : 0; }
+  std::size_t capacity() const { return block_ != nullptr ? block_->capacity & ~kInArena : 0; }
   bool empty() const { return size() == 0; }
 
   T* data() { return block_ != nullptr ? items_of(block_) : nullptr; }
@@ -77,7 +88,7 @@ public:
         new (to + i) T(std::move(from[i]));
         from[i].~T();
       }
-      ::operator delete(block_);
+      free_block(block_);
     }
     fresh->size = static_cast<std::uint32_t>(count);
     block_ = fresh;
@@ -128,17 +139,20 @@ public:
 private:
   struct Block {
     std::uint32_t size;
-    std::uint32_t capacity;
+    std::uint32_t capacity; ///< with `kInArena` set when the block is an arena's
   };
+  static constexpr std::uint32_t kInArena = std::uint32_t{1} << 31;
 
   List(const T* first, std::size_t n) {
-    build(n, [first](std::size_t i) -> const T& { return first[i]; });
+    build(
+        n, [first](std::size_t i) -> const T& { return first[i]; }, nullptr);
   }
-  /// Fills an empty list with exactly `n` elements built from `make(i)`.
-  template <class Make> void build(std::size_t n, const Make& make) {
+  /// Fills an empty list with exactly `n` elements built from `make(i)`, in a block of `arena`
+  /// or, without one, of the heap.
+  template <class Make> void build(std::size_t n, const Make& make, NodeArena* arena) {
     if (n == 0)
       return;
-    Block* fresh = allocate(n);
+    Block* fresh = arena != nullptr ? allocate_in(*arena, n) : allocate(n);
     T* items = items_of(fresh);
     std::size_t built = 0;
     try {
@@ -147,7 +161,7 @@ private:
     } catch (...) {
       for (std::size_t i = 0; i < built; ++i)
         items[i].~T();
-      ::operator delete(fresh);
+      free_block(fresh);
       throw;
     }
     fresh->size = static_cast<std::uint32_t>(n);
@@ -169,12 +183,22 @@ private:
     void* memory = ::operator new(items_offset() + n * sizeof(T));
     return new (memory) Block{0, static_cast<std::uint32_t>(n)};
   }
+  static Block* allocate_in(NodeArena& arena, std::size_t n) {
+    constexpr std::size_t align = alignof(T) > alignof(Block) ? alignof(T) : alignof(Block);
+    void* memory = arena.allocate(items_offset() + n * sizeof(T), align);
+    return new (memory) Block{0, static_cast<std::uint32_t>(n) | kInArena};
+  }
+  /// Frees a heap block; an arena's block stays where it is until the arena goes.
+  static void free_block(Block* block) noexcept {
+    if ((block->capacity & kInArena) == 0)
+      ::operator delete(block);
+  }
   void destroy() noexcept {
     if (block_ == nullptr)
       return;
     for (T& item : *this)
       item.~T();
-    ::operator delete(block_);
+    free_block(block_);
     block_ = nullptr;
   }
 

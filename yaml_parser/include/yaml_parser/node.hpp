@@ -4,12 +4,15 @@
 // Nothing here parses: the loader builds these trees, everything else reads them.
 // Layout: a `Node` takes 32 bytes, so a mapping entry takes 64. Its first word holds the kind,
 // the tag and the rarely present extras (`NodeProps`); scalar values and alias names are `Text`
-// (owned, short ones inline), a collection's children a `List` (one pointer; reads like a
-// `std::vector`).
+// (short ones inline), a collection's children a `List` (one pointer; reads like a
+// `std::vector`). A loaded tree keeps its lists and long texts in memory its `Document` holds
+// (the source text and the `NodeArena`): a node taken out of a loaded document by a move lives
+// only as long as that document; a copy lives on its own.
 #pragma once
 
 #include "yaml_parser/event.hpp"
 #include "yaml_parser/list.hpp"
+#include "yaml_parser/node_arena.hpp"
 #include "yaml_parser/node_props.hpp"
 #include "yaml_parser/pos.hpp"
 #include "yaml_parser/tag_text.hpp"
@@ -232,6 +235,10 @@ static_assert(std::is_standard_layout_v<Node::Scalar> && std::is_standard_layout
 
 /// One loaded YAML document.
 struct Document {
+  /// Where the loader put the tree's lists and long decoded texts, shared by the documents of
+  /// one load. Declared first, so that it outlives the root it holds. A copy of the document
+  /// owns its copied tree and does not share it.
+  std::shared_ptr<const NodeArena> arena;
   std::vector<TagDirective> tag_directives; ///< sorted by handle
   std::vector<std::string> comments;        ///< document-level comments, each with "#"
   Node root;
@@ -240,6 +247,14 @@ struct Document {
   std::optional<YamlVersionNumber> version; ///< from %YAML
   bool explicit_start = false;              ///< began with "---"
   bool explicit_end = false;                ///< a "..." directly followed the root's events
+
+  Document() = default;
+  Document(const Document& other);
+  Document(Document&& other) noexcept = default;
+  /// The old root goes before the storage that held it.
+  Document& operator=(const Document& other);
+  Document& operator=(Document&& other) noexcept;
+  ~Document() = default;
 
   /// The text's line index. A document without one is a programming error: the program stops.
   const LineIndex& line_index() const;

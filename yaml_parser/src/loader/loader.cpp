@@ -7,6 +7,10 @@
 #include "loader/stream/stream.hpp"
 #include "yaml_parser/schema.hpp"
 
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,11 +96,17 @@ std::uint32_t last_content_offset(const LineIndex& line_index, Span loc) {
   return end > loc.start ? end - 1 : loc.start;
 }
 
+/// What a tree takes per byte of its text: about 3 for block manifests, 4.5 for JSON-like flow
+/// text, 1 for comment-heavy text. The first block costs only the pages the tree touches, so the
+/// estimate errs high.
+constexpr std::size_t kTreeBytesPerTextByte = 6;
+
 class LoadState {
 public:
   LoadState(const Loader& settings, std::shared_ptr<const LineIndex> line_index,
             EventStream& stream)
-      : settings_(settings), line_index_(std::move(line_index)), stream_(stream) {}
+      : settings_(settings), line_index_(std::move(line_index)), stream_(stream),
+        arena_(std::make_shared<NodeArena>(line_index_->source().size() * kTreeBytesPerTextByte)) {}
 
   LoadResult run();
 
@@ -128,6 +138,18 @@ private:
     pending_comments_.clear();
   }
   Pos pos(std::uint32_t offset) const { return pos_at(*line_index_, offset); }
+  /// A node's text from an event's: short ones inline, a view of the source when it is one
+  /// (the documents keep the source), else a copy in the arena.
+  Text text_of(std::string_view text) {
+    if (text.size() <= Text::kInlineCapacity)
+      return Text(text);
+    const std::string_view source = line_index_->source();
+    if (text.data() >= source.data() && text.data() + text.size() <= source.data() + source.size())
+      return Text::borrowed(text);
+    char* copy = static_cast<char*>(arena_->allocate(text.size(), 1));
+    std::memcpy(copy, text.data(), text.size());
+    return Text::borrowed(std::string_view(copy, text.size()));
+  }
 
   const Loader& settings_;
   std::shared_ptr<const LineIndex> line_index_;
@@ -142,6 +164,8 @@ private:
   std::optional<LoadError> error_;
   /// Children of the open collections, innermost last (see read_children).
   std::vector<Node> scratch_;
+  /// The lists and long texts of every document of this load.
+  std::shared_ptr<NodeArena> arena_;
 };
 
 LoadResult LoadState::run() {
@@ -161,6 +185,7 @@ LoadResult LoadState::run() {
       break;
     if (auto* start = event.get<Event::DocumentStart>()) {
       Document document;
+      document.arena = arena_;
       if (!read_document(std::move(*start), document))
         return std::move(*error_);
       documents.push_back(std::move(document));
@@ -258,7 +283,7 @@ bool LoadState::build_scalar(Event::Scalar&& event, Span span, Node& out) {
   Props props = unpack_meta(std::move(event.meta));
   // Built in place: a node moved into its slot would cost a move and a destruction more.
   auto& scalar = out.emplace<Node::Scalar>();
-  scalar.value = Text(event.value.view());
+  scalar.value = text_of(event.value.view());
   scalar.style = event.style;
   scalar.set_tag(tag_from(std::move(props.tag)));
   scalar.loc = span;
@@ -328,13 +353,13 @@ bool LoadState::read_children(Node& node, bool is_mapping) {
     Node* children = scratch_.data() + base;
     if (is_mapping) {
       node.get<Node::Mapping>()->entries =
-          List<std::pair<Node, Node>>::generate(count / 2, [children](std::size_t i) {
+          List<std::pair<Node, Node>>::generate(*arena_, count / 2, [children](std::size_t i) {
             Node& key = children[2 * i];
             return std::pair<Node, Node>(std::move(key), std::move(children[2 * i + 1]));
           });
     } else {
-      node.get<Node::Sequence>()->items =
-          List<Node>::generate(count, [children](std::size_t i) { return std::move(children[i]); });
+      node.get<Node::Sequence>()->items = List<Node>::generate(
+          *arena_, count, [children](std::size_t i) { return std::move(children[i]); });
     }
   }
   scratch_.resize(base);
@@ -418,7 +443,7 @@ bool LoadState::register_anchor(std::string_view name, const Node& node, std::ui
 bool LoadState::resolve_alias(std::string_view name, Span span, Node& out) {
   if (!settings_.expand_aliases) {
     auto& alias = out.emplace<Node::Alias>();
-    alias.name = Text(name);
+    alias.name = text_of(name);
     alias.loc = span;
     return true;
   }
@@ -473,10 +498,27 @@ bool LoadState::expand_node(Node& node, std::unordered_set<std::string_view>& in
   return true;
 }
 
+/// The documents' own copy of a caller's text. It is written whole at once; a large one asks for
+/// huge pages first, since touching fresh small pages is slow where the server runs.
+std::shared_ptr<const std::string> source_copy(std::string_view text) {
+  auto copy = std::make_shared<std::string>();
+  copy->reserve(text.size());
+  if (text.size() >= NodeArena::kMappedBlockBytes) {
+    // Only the huge pages wholly inside the buffer: the bytes around it belong to others.
+    constexpr std::uintptr_t huge = NodeArena::kMappedBlockBytes;
+    const auto from = (reinterpret_cast<std::uintptr_t>(copy->data()) + huge - 1) & ~(huge - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(copy->data() + copy->capacity()) & ~(huge - 1);
+    if (to > from)
+      (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+  copy->assign(text);
+  return copy;
+}
+
 } // namespace
 
 LoadResult Loader::load(std::string_view text) const {
-  return load(std::make_shared<const LineIndex>(text));
+  return load(std::make_shared<const LineIndex>(source_copy(text)));
 }
 
 LoadResult Loader::load(std::shared_ptr<const LineIndex> line_index) const {

@@ -1,0 +1,52 @@
+// `NodeArena`: the memory of one loaded text's trees. The loader takes every child list and every
+// decoded text too long to sit inside its node from it, bump-allocated in a few large blocks, and
+// the documents of that text hold it (`Document::arena`) until the last of them is gone; then
+// every block goes at once, nothing is freed piece by piece. The arena runs no destructors: the
+// tree still destroys its nodes for what they own elsewhere (tags, extras).
+// Touching fresh pages is what a new tree mostly costs on the machines the server runs on, so a
+// large block is mapped on its own with huge pages: one fault per 2 MiB instead of 512. Blocks
+// are not kept for the next load: a huge page the system has just taken back faults in cheaply.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace yaml_parser {
+
+class NodeArena {
+public:
+  /// Blocks of at least this size are mapped on their own, aligned for huge pages (2 MiB).
+  static constexpr std::size_t kMappedBlockBytes = std::size_t{2} << 20;
+
+  /// `expected_bytes`: an estimate of what the tree will take; it sizes the first block, whose
+  /// untouched pages cost no memory when it is mapped.
+  explicit NodeArena(std::size_t expected_bytes = 0);
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+  ~NodeArena();
+
+  /// `bytes` of uninitialised memory aligned to `align` (a power of two, at most 16), valid
+  /// until the arena is destroyed. Out of memory throws `std::bad_alloc`, as `operator new` does.
+  void* allocate(std::size_t bytes, std::size_t align) {
+    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(next_) + align - 1) & ~(align - 1);
+    if (at <= end_ && end_ - at >= bytes) {
+      next_ = reinterpret_cast<char*>(at + bytes);
+      return reinterpret_cast<void*>(at);
+    }
+    return allocate_in_new_block(bytes, align);
+  }
+
+  /// Bytes of all blocks together (used or not).
+  std::size_t block_bytes() const;
+
+private:
+  struct Block;
+  void* allocate_in_new_block(std::size_t bytes, std::size_t align);
+
+  char* next_ = nullptr;
+  std::uintptr_t end_ = 0;
+  Block* last_ = nullptr; ///< the newest block; each links to the one before it
+  std::size_t next_block_bytes_ = 0;
+};
+
+} // namespace yaml_parser
