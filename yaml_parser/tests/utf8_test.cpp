@@ -180,6 +180,19 @@ TEST(Ascii, EveryByteAgreesWithTheCLibrary) {
   }
 }
 
+// Every byte against the indicator characters written out once more, so that a character
+// dropped from or added to the one set shows here.
+TEST(Ascii, IndicatorsAreExactlyYamlsNineteen) {
+  const std::string_view indicators = "-?:,[]{}#&*!|>'\"%@`";
+  const std::string_view flow = ",[]{}";
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const bool listed = b != 0 && indicators.find(c) != std::string_view::npos;
+    EXPECT_EQ(ascii::is_indicator(c), listed) << b;
+    EXPECT_EQ(ascii::is_flow_indicator(c), b != 0 && flow.find(c) != std::string_view::npos) << b;
+  }
+}
+
 TEST(Ascii, CaseInsensitiveComparison) {
   EXPECT_TRUE(ascii::equals_ignoring_case("Content-Length", "content-LENGTH"));
   EXPECT_TRUE(ascii::equals_ignoring_case("", ""));

@@ -41,6 +41,41 @@ constexpr int hex_digit_value(char c) {
   return -1;
 }
 
+/// One of YAML's indicator characters, the characters with a syntactic meaning of their own:
+/// - ? : , [ ] { } # & * ! | > ' " % @ and the backquote. (Whether one may still start a plain
+/// scalar, as "-", "?" and ":" may before a safe character, is the reader's business.)
+constexpr bool is_indicator(char c) {
+  switch (c) {
+  case '-':
+  case '?':
+  case ':':
+  case ',':
+  case '[':
+  case ']':
+  case '{':
+  case '}':
+  case '#':
+  case '&':
+  case '*':
+  case '!':
+  case '|':
+  case '>':
+  case '\'':
+  case '"':
+  case '%':
+  case '@':
+  case '`':
+    return true;
+  default:
+    return false;
+  }
+}
+
+/// One of the flow indicators , [ ] { }: they end plain text and names inside flow collections.
+constexpr bool is_flow_indicator(char c) {
+  return c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
+}
+
 /// `c` with A-Z mapped to a-z; every other byte unchanged.
 constexpr char to_lower(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 

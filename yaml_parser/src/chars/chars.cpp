@@ -24,10 +24,11 @@ bool is_ns_char(char32_t c) {
   return c >= 0x10000 && c <= 0x10FFFF;
 }
 
-bool is_ns_tag_char_single(char32_t c) {
-  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+bool is_uri_char(char c) {
+  if (ascii::is_alnum(c))
     return true;
   switch (c) {
+  case '!':
   case '#':
   case '$':
   case '&':
@@ -36,6 +37,7 @@ bool is_ns_tag_char_single(char32_t c) {
   case ')':
   case '*':
   case '+':
+  case ',':
   case '-':
   case '.':
   case '/':
@@ -43,13 +45,22 @@ bool is_ns_tag_char_single(char32_t c) {
   case ';':
   case '=':
   case '?':
+  case '@':
+  case '[':
+  case ']':
   case '_':
   case '~':
-  case '@':
     return true;
   default:
     return false;
   }
+}
+
+bool is_ns_tag_char_single(char32_t c) {
+  if (c >= 0x80)
+    return false;
+  const char b = static_cast<char>(c);
+  return is_uri_char(b) && b != '!' && !ascii::is_flow_indicator(b);
 }
 
 namespace {
@@ -102,7 +113,7 @@ inline bool block_is_ascii_text(const unsigned char* p) {
 #endif
 
 // The character at byte `i` when it is outside what may stand inside a line (tab passes; LF and CR
-// pass when `allow_breaks`), or none.
+// pass when `allow_breaks`), or std::nullopt.
 std::optional<char32_t> flagged_at(const unsigned char* p, std::size_t i, std::size_t n,
                                    bool allow_breaks) {
   const unsigned char b = p[i];
@@ -147,6 +158,15 @@ std::optional<std::pair<std::size_t, char32_t>> find_non_c_printable(std::string
 std::optional<std::pair<std::size_t, char32_t>>
 find_non_c_printable_except_breaks(std::string_view text) {
   return find_flagged<true>(text);
+}
+
+std::size_t find_control_except_tab(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x20 && b != '\t')
+      return i;
+  }
+  return std::string_view::npos;
 }
 
 std::string code_point_text(char32_t c) {

@@ -16,12 +16,21 @@ namespace yaml_parser::chars {
 /// YAML's ns-char: a printable character other than a blank or a break.
 bool is_ns_char(char32_t c);
 
-/// YAML's ns-tag-char for one character ("%" escapes are the tag scanner's business).
+/// One byte of the URI set other than the "%" escape: ASCII letters and digits and
+/// !#$&'()*+,-./:;=?@[]_~.
+bool is_uri_char(char c);
+
+/// One character of a tag: the URI set without "!" and the flow indicators ("%" escapes are the
+/// tag scanner's business).
 bool is_ns_tag_char_single(char32_t c);
 
 /// The first character outside what may stand inside one line (C0 controls other than tab, LF and
 /// CR included, U+007F, U+0080-U+009F except U+0085, U+FFFE, U+FFFF): (byte offset, character).
 std::optional<std::pair<std::size_t, char32_t>> find_non_c_printable(std::string_view text);
+
+/// Index of the first byte below 0x20 other than tab, the only characters that quoted text may
+/// not hold as written; npos when none. O(size).
+std::size_t find_control_except_tab(std::string_view text);
 
 /// Like `find_non_c_printable` but LF and CR pass: one answer for a whole multi-line text.
 std::optional<std::pair<std::size_t, char32_t>>
@@ -37,7 +46,7 @@ std::string code_point_text(char32_t c);
 std::optional<std::pair<char32_t, std::size_t>> decode_escape(std::string_view after_backslash);
 
 /// A hexadecimal escape: `text` starts at the letter x, u or U, then exactly `n` hex digits.
-/// Returns (code point, n + 1); none for a short run, a non-digit or a non-scalar value.
+/// Returns (code point, n + 1); std::nullopt for a short run, a non-digit or a non-scalar value.
 std::optional<std::pair<char32_t, std::size_t>> decode_hex_escape(std::string_view text,
                                                                   std::size_t n);
 

@@ -13,38 +13,6 @@ namespace yaml_parser {
 
 namespace event_iter::directive_scope {
 
-bool is_uri_char(char c) {
-  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-    return true;
-  switch (c) {
-  case '!':
-  case '#':
-  case '$':
-  case '&':
-  case '\'':
-  case '(':
-  case ')':
-  case '*':
-  case '+':
-  case ',':
-  case '-':
-  case '.':
-  case '/':
-  case ':':
-  case ';':
-  case '=':
-  case '?':
-  case '@':
-  case '[':
-  case ']':
-  case '_':
-  case '~':
-    return true;
-  default:
-    return false;
-  }
-}
-
 bool is_percent_escape(std::string_view text, std::size_t i) {
   return i + 2 < text.size() && text[i] == '%' && ascii::hex_digit_value(text[i + 1]) >= 0 &&
          ascii::hex_digit_value(text[i + 2]) >= 0;
@@ -88,7 +56,7 @@ std::optional<std::size_t> validate_resolved_tag(std::string_view text) {
       if (!is_percent_escape(text, i))
         return i;
       i += 3;
-    } else if (is_uri_char(text[i])) {
+    } else if (chars::is_uri_char(text[i])) {
       ++i;
     } else {
       return i;

@@ -48,7 +48,7 @@ inline constexpr std::size_t max_resolved_tag_bytes = 4096;
 /// The prefix "!!" stands for unless a %TAG directive redefines it (18 bytes).
 inline constexpr std::string_view standard_tag_prefix = "tag:yaml.org,2002:";
 
-/// `text` itself (borrowed) when it holds no "%"; otherwise an owned copy in which each "%" and
+/// A view of `text` itself when it holds no "%"; otherwise an owned copy in which each "%" and
 /// two hexadecimal digits became the character U+0000-U+00FF of that byte value (in UTF-8). A
 /// "%" without two hexadecimal digits after it stays as it is.
 MaybeOwnedText percent_decode(std::string_view text);
@@ -56,15 +56,11 @@ MaybeOwnedText percent_decode(std::string_view text);
 /// Appends `percent_decode(text)` to `out` without an intermediate copy.
 void append_percent_decoded(std::string& out, std::string_view text);
 
-/// One byte of the URI set other than the "%" escape: ASCII letters and digits and
-/// !#$&'()*+,-./:;=?@[]_~.
-bool is_uri_char(char c);
-
 /// `text[i]` is "%" followed by two hexadecimal digits (a 3-byte escape).
 bool is_percent_escape(std::string_view text, std::size_t i);
 
-/// Byte offset of the first character of `text` outside the URI set (ASCII letters and digits,
-/// the marks !#$&'()*+,-./:;=?@[]_~ and "%" with two hexadecimal digits), or none.
+/// Byte offset of the first character of `text` outside the URI set (`chars::is_uri_char`, and
+/// "%" with two hexadecimal digits), or std::nullopt.
 std::optional<std::size_t> validate_resolved_tag(std::string_view text);
 
 } // namespace event_iter::directive_scope

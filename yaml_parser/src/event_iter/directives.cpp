@@ -221,7 +221,7 @@ std::optional<std::size_t> validate_tag_prefix(std::string_view text) {
     return std::nullopt;
   const char first = text[0];
   // "%", ",", "[" and "]" may follow but not open a prefix.
-  if (first == '%' || first == ',' || first == '[' || first == ']' || !ds::is_uri_char(first)) {
+  if (first == '%' || first == ',' || first == '[' || first == ']' || !chars::is_uri_char(first)) {
     return 0;
   }
   if (auto bad = ds::validate_resolved_tag(text.substr(1)))

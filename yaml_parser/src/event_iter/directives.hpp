@@ -26,9 +26,9 @@ inline constexpr std::size_t max_tag_prefix_bytes = 4096;
 /// Does nothing when the next line does not begin with "%".
 std::optional<Error> try_consume_directive_line(EventIter& it);
 
-/// Byte offset of the first character of a %TAG prefix that may not stand there, or none: the
-/// first character is "!", an ASCII letter or digit or one of #$&'()*+-./:;=?@_~; the others are
-/// in the URI set ("%" only with two hexadecimal digits).
+/// Byte offset of the first character of a %TAG prefix that may not stand there, or std::nullopt:
+/// the first character is "!", an ASCII letter or digit or one of #$&'()*+-./:;=?@_~; the others
+/// are in the URI set ("%" only with two hexadecimal digits).
 std::optional<std::size_t> validate_tag_prefix(std::string_view text);
 
 } // namespace yaml_parser::event_iter::directives

@@ -1,5 +1,7 @@
 #include "event_iter/line_mapping.hpp"
 
+#include "yaml_parser/ascii.hpp"
+
 #include <cstring>
 
 namespace yaml_parser::event_iter::line_mapping {
@@ -40,31 +42,15 @@ std::optional<std::size_t> find_value_indicator_offset(std::string_view text) {
   if (text.empty())
     return std::nullopt;
   std::size_t start = 0;
-  switch (text[0]) {
-  case '\t':
-  case '!':
-  case '#':
-  case '%':
-  case '&':
-  case '*':
-  case ',':
-  case '>':
-  case '@':
-  case '[':
-  case ']':
-  case '`':
-  case '{':
-  case '|':
-  case '}':
-    return std::nullopt;
-  case '"':
-  case '\'':
+  const char first = text[0];
+  if (first == '"' || first == '\'') {
     start = skip_quoted(text);
     if (start >= text.size())
       return std::nullopt;
-    break;
-  default:
-    break;
+  } else if (first == '\t' ||
+             (ascii::is_indicator(first) && first != '-' && first != '?' && first != ':')) {
+    // No implicit key starts with another indicator ("-", "?" and ":" may start plain text).
+    return std::nullopt;
   }
   const std::size_t search_start = start;
   std::size_t i = start;

@@ -9,7 +9,7 @@
 namespace yaml_parser::event_iter::line_mapping {
 
 /// Byte offset of the ":" that ends an implicit key in `text` (a line's content after its
-/// indentation), or none.
+/// indentation), or std::nullopt.
 std::optional<std::size_t> find_value_indicator_offset(std::string_view text);
 
 /// Whether `text` begins with a block value indicator: ":" followed by a blank or nothing.

@@ -62,7 +62,7 @@ std::variant<ScannedTag, Error> scan_verbatim(std::string_view uri_text, Pos at)
       k += 3;
       continue;
     }
-    if (!ds::is_uri_char(c)) {
+    if (!chars::is_uri_char(c)) {
       return syntax("verbatim tag URI contains character not allowed by YAML 1.2 \xC2\xA7"
                     "6.8.1 at byte offset " +
                         std::to_string(k),
@@ -150,7 +150,7 @@ std::variant<std::string_view, Error> scan_anchor_name(std::string_view text, Po
   // Stops as soon as the name is known to be too long: the rest of the line is never decoded.
   while (i < text.size() && i <= max_anchor_bytes) {
     const auto [c, len] = utf8::decode(text, i);
-    if (!chars::is_ns_char(c) || c == ',' || c == '[' || c == ']' || c == '{' || c == '}')
+    if (!chars::is_ns_char(c) || (c < 0x80 && ascii::is_flow_indicator(static_cast<char>(c))))
       break;
     if (i < max_anchor_bytes)
       ++chars_within_limit;
@@ -371,8 +371,7 @@ std::optional<Error> EventIter::handle_tag_property_line() {
       !(verbatim && lm::starts_with_value_indicator(rest.text))) {
     // Other characters (a quote, for instance) may follow a shorthand tag directly.
     const char c = rest.text[0];
-    if (verbatim || c == '!' || c == '%' || c == '[' || c == ']' || c == '{' || c == '}' ||
-        c == ',') {
+    if (verbatim || c == '!' || c == '%' || ascii::is_flow_indicator(c)) {
       return fail(*this, "tag must be separated from node content by whitespace", at);
     }
   }

@@ -4,6 +4,7 @@
 #include "lexer/block/block.hpp"
 #include "lexer/plain/plain.hpp"
 #include "lines/lines.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/utf8.hpp"
 
 #include <cstring>
@@ -143,7 +144,7 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
     std::size_t k = 1;
     while (k < rest.size()) {
       const auto [c, len] = utf8::decode(rest, k);
-      if (!chars::is_ns_char(c) || c == ',' || c == '[' || c == ']' || c == '{' || c == '}')
+      if (!chars::is_ns_char(c) || (c < 0x80 && ascii::is_flow_indicator(static_cast<char>(c))))
         break;
       k += len;
     }

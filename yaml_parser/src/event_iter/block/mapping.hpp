@@ -41,7 +41,7 @@ inline std::uint32_t offset32(std::size_t byte_offset) {
 
 /// The tab rule for the indicator at byte `at` of the line's content: the blanks after it hold a
 /// tab and the text after them begins a block collection entry. Answers the error (at the line's
-/// start) without taking the line; none when the rule is kept.
+/// start) without taking the line; std::nullopt when the rule is kept.
 std::optional<Error> check_tab_after_indicator(const Line& line, std::size_t at);
 
 /// Queues the comment that starts at byte `hash` of `line` (a line already taken) as a comment
@@ -49,8 +49,8 @@ std::optional<Error> check_tab_after_indicator(const Line& line, std::size_t at)
 /// iterator's state to Done.
 std::optional<Error> queue_line_comment(EventIter& it, const Line& line, std::size_t hash);
 
-/// The next line that holds something other than blanks and a comment, nothing taken; none at
-/// the end of the text. Cost: O(bytes of the blank and comment lines skipped).
+/// The next line that holds something other than blanks and a comment, nothing taken; std::nullopt
+/// at the end of the text. Cost: O(bytes of the blank and comment lines skipped).
 std::optional<Line> next_content_line(const LineBuffer& buf);
 
 /// Byte `i` of `content` is a ":" that is the last byte or is followed by a blank or a break.

@@ -42,7 +42,7 @@ std::optional<std::pair<std::size_t, Pos>> EventIter::peek_sequence_entry() {
 std::optional<Error> EventIter::handle_sequence_entry(std::size_t indent, Pos start_pos) {
   const std::uint32_t here = blk::offset32(lexer.current_pos.byte_offset);
 
-  // 1. Deeper collections end here; the line comes back once their ends are delivered.
+  // Deeper collections end here; the line comes back once their ends are delivered.
   const bool had_open = !stack.empty();
   const std::size_t column =
       indent == std::numeric_limits<std::size_t>::max() ? indent : indent + 1;

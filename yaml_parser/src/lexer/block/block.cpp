@@ -112,8 +112,8 @@ constexpr std::size_t no_parent = std::numeric_limits<std::size_t>::max();
 
 enum class Style { Literal, Folded };
 
-// The content indentation read off the first non-blank line after the header, or none when the
-// body ends first (a non-blank line indented at most `parent_indent`, or the end of the text).
+// The content indentation read off the first non-blank line after the header, or std::nullopt when
+// the body ends first (a non-blank line indented at most `parent_indent`, or the end of the text).
 // Looks only that far: scanning the whole remaining body (as the dedent look-ahead does at the
 // top level) for every block scalar would make a text of many of them quadratic. Lines pushed
 // back in front of the text come first, as they will for the body; nothing is taken.

@@ -18,8 +18,8 @@ struct FirstLine {
   std::size_t length = 0; ///< byte length of the scalar's text on the line
 };
 
-/// The first-line record for the next line of `buf`, nothing taken; none when no plain scalar
-/// starts there.
+/// The first-line record for the next line of `buf`, nothing taken; std::nullopt when no plain
+/// scalar starts there.
 std::optional<FirstLine> peek_plain_scalar_first_line(const LineBuffer& buf);
 
 /// Whether `ch`, the first character of `text`, may start a plain scalar in block context.
@@ -31,7 +31,7 @@ std::string_view scan_plain_line_block(std::string_view text);
 /// The same in flow context ("[", "]", "{", "}", "," stop; ":" before a flow indicator stops).
 std::string_view scan_plain_line_flow(std::string_view text);
 
-/// The text after the first "#" at the start of `text` or after a blank; none without one.
+/// The text after the first "#" at the start of `text` or after a blank; std::nullopt without one.
 std::optional<std::string_view> extract_trailing_comment(std::string_view text);
 
 } // namespace yaml_parser::lexer::plain

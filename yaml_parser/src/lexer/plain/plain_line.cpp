@@ -2,6 +2,7 @@
 // line reaches in block and in flow context, and where a trailing comment starts.
 #include "chars/chars.hpp"
 #include "lexer/plain/plain.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/utf8.hpp"
 
 #include <bit>
@@ -62,7 +63,7 @@ template <bool Flow> inline OrdinaryRun ordinary_run(const unsigned char* p) {
 inline bool is_blank(unsigned char b) { return b == ' ' || b == '\t'; }
 
 inline bool is_flow_indicator(unsigned char b) {
-  return b == ',' || b == '[' || b == ']' || b == '{' || b == '}';
+  return ascii::is_flow_indicator(static_cast<char>(b));
 }
 
 // The character at byte `i` of `text` is an ns-char; false at the end of the text.
@@ -133,37 +134,14 @@ template <bool Flow> std::string_view scan_line(std::string_view text) {
 } // namespace
 
 bool ns_plain_first_block(char32_t ch, std::string_view text) {
-  switch (ch) {
-  case '\t':
-  case '\n':
-  case '\r':
-  case ' ':
-  case 0xFEFF:
-  case '"':
-  case '`':
-  case '!':
-  case '#':
-  case '%':
-  case '&':
-  case '\'':
-  case '*':
-  case ',':
-  case '>':
-  case '@':
-  case '[':
-  case ']':
-  case '{':
-  case '|':
-  case '}':
-    return false;
-  case '-':
-  case ':':
-  case '?':
+  if (ch == '-' || ch == ':' || ch == '?') {
     // Only as the start of longer text: "- x", ": x" and "? x" are indicators.
     return ns_char_at(text, 1);
-  default:
-    return chars::is_ns_char(ch);
   }
+  if (ch < 0x80 && ascii::is_indicator(static_cast<char>(ch)))
+    return false;
+  // Blanks, breaks and U+FEFF are no ns-chars either.
+  return chars::is_ns_char(ch);
 }
 
 std::string_view scan_plain_line_block(std::string_view text) { return scan_line<false>(text); }
