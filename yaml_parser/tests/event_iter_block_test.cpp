@@ -210,15 +210,16 @@ TEST(BlockHandlers, OneLinePlainValueIsTakenWithItsKey) {
 }
 
 TEST(BlockHandlers, PushedBackValueCountsCharactersForColumns) {
-  // "é" is two bytes and one character: byte offsets and columns part ways.
-  const std::string text = "  \xC3\xA9 :  v # c\n";
+  // "é" is two bytes and one character: byte offsets and columns part ways. The value goes on on
+  // the next line, so it is read as a line of its own.
+  const std::string text = "  \xC3\xA9 :  v\n   w\n";
   EventIter it = in_document(text);
   it.stack.push_back(mapping(2));
   EXPECT_FALSE(it.handle_mapping_entry(2, Pos{2, 1, 2}));
   EXPECT_EQ(join(it.queue, true), "=VAL :\xC3\xA9@2.4");
   const Line* rest = it.lexer.buf.peek_next();
   ASSERT_NE(rest, nullptr);
-  EXPECT_EQ(rest->content, "v # c");
+  EXPECT_EQ(rest->content, "v");
   EXPECT_EQ(rest->pos, (Pos{8, 1, 7}));
   EXPECT_EQ(rest->indent, 7u);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -578,6 +579,96 @@ TEST(FlowCollectionStream, IndentationErrors) {
     EXPECT_EQ(bang == std::string::npos ? "" : out.substr(bang + 3), c.error)
         << testing::PrintToString(c.text) << " -> " << out;
   }
+}
+
+// --- large collections: handed out in chunks -----------------------------------------------
+
+// The stream of `text` as `stream` writes it, with no cap on its length, and the most events the
+// queue held after any item was taken.
+struct LargeStream {
+  std::string events;
+  std::size_t most_queued = 0;
+};
+
+LargeStream large_stream(std::string_view text) {
+  EventIter it = parse_events(text);
+  LargeStream out;
+  while (auto item = it.next()) {
+    out.most_queued = std::max(out.most_queued, it.queue.size());
+    if (auto* error = std::get_if<Error>(&*item)) {
+      out.events += " ! " + error_text(*error);
+      break;
+    }
+    const auto& [event, span] = std::get<EventItem>(*item);
+    std::string t = token(event, span);
+    t.erase(t.rfind('@'));
+    if (t == "+STR" || t == "-STR" || t == "+DOC" || t == "-DOC")
+      continue;
+    if (!out.events.empty())
+      out.events += ' ';
+    out.events += t;
+  }
+  return out;
+}
+
+// `n` copies of `entry` between `head` and `tail`.
+std::string repeated(std::string_view head, std::string_view entry, int n, std::string_view tail) {
+  std::string out(head);
+  for (int i = 0; i < n; ++i)
+    out += entry;
+  out += tail;
+  return out;
+}
+
+TEST(FlowCollectionStream, LargeCollectionsComeOutInChunksWithTheSameEvents) {
+  using event_iter::flow::release_events;
+  EXPECT_EQ(release_events, 1024u);
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string events;
+    bool bounded; ///< the queue stays small; false where the whole collection must wait
+  };
+  constexpr int n = 3000; // a few times the chunk size, over lines and events
+  const std::vector<Case> cases = {
+      {"JSON-like objects, one per line",
+       repeated("[\n", " {\"id\": 1, \"tags\": [a, b]},\n", n, "]\n"),
+       repeated("+SEQ[]", " +MAP{} =VAL\"id =VAL:1 =VAL\"tags +SEQ[] =VAL:a =VAL:b -SEQ -MAP", n,
+                " -SEQ"),
+       true},
+      // each scalar goes on on the next line, after the chunk may have ended
+      {"plain scalars over two lines", repeated("[\n", "x\n y,\n", n, "]\n"),
+       repeated("+SEQ[]", " =VAL:x y", n, " -SEQ"), true},
+      // each entry becomes a single-pair mapping only at its ":", whose start goes before the key
+      {"single-pair entries", repeated("[\n", "a\n, [b]: c,\n", n, "]\n"),
+       repeated("+SEQ[]", " =VAL:a +MAP{} +SEQ[] =VAL:b -SEQ =VAL:c -MAP", n, " -SEQ"), true},
+      // on one line the collection may still turn out to be a key: it is held whole
+      {"one-line key", repeated("[", "a, ", n, "a]: v\n"),
+       repeated("+MAP +SEQ[]", " =VAL:a", n + 1, " -SEQ =VAL:v -MAP"), false},
+  };
+  for (const auto& c : cases) {
+    const LargeStream out = large_stream(c.text);
+    EXPECT_EQ(out.events, c.events) << c.name;
+    if (c.bounded) {
+      // Twice the chunk before a stop, and the few events of the entry kept back at it.
+      EXPECT_LE(out.most_queued, 2 * release_events + 16) << c.name;
+    } else {
+      EXPECT_GT(out.most_queued, 2 * release_events) << c.name;
+    }
+  }
+}
+
+TEST(FlowCollectionStream, AFailedCollectionLeavesEventsOnlyOnceItWasHandedOutInChunks) {
+  // Small: nothing of the collection comes out before its error.
+  EXPECT_EQ(large_stream(repeated("[\n", "a,\n", 100, "}\n")).events,
+            " ! expected ']' to close flow sequence, found '}' @302/102/0");
+  // Large: the events handed out before the error stay handed out; the rest are taken back.
+  const LargeStream out = large_stream(repeated("[\n", "a,\n", 3000, "}\n"));
+  EXPECT_EQ(out.events.substr(0, 13), "+SEQ[] =VAL:a");
+  const std::string error = " ! expected ']' to close flow sequence, found '}' @9002/3002/0";
+  ASSERT_GE(out.events.size(), error.size());
+  EXPECT_EQ(out.events.substr(out.events.size() - error.size()), error);
+  EXPECT_LT(out.events.size(), repeated("+SEQ[]", " =VAL:a", 3000, "").size() + error.size());
 }
 
 } // namespace

@@ -101,6 +101,31 @@ TEST(EventStream, DocumentsAndMarkers) {
   });
 }
 
+// A comment after a one-line value ends the value there: the scalar, then the comment, whichever
+// way the key line is read (a plain key in a mapping already open, one that opens a mapping, a
+// quoted key, a key after a dedent), and never a continuation of the value from the next line.
+TEST(EventStream, CommentAfterAOneLineValue) {
+  check({
+      {"a: 1 # one\n",
+       "+STR@0.0 +DOC@0.0 +MAP@0.0 =VAL:a@0.1 =VAL:1@3.4 # one@5.10 -MAP@11.11 "
+       "-DOC@11.11 -STR@11.11",
+       ""},
+      {"a: 1\nb: x y\t# two\n  more\n",
+       "+STR@0.0 +DOC@0.0 +MAP@0.0 =VAL:a@0.1 =VAL:1@3.4 =VAL:b@5.6 =VAL:x y@8.11 # two@12.17",
+       "unexpected indented content after mapping value @18/3/0"},
+      {"k:\n  \"q\": v #c\n  r: w  #\nz: 2 # end\n",
+       "+STR@0.0 +DOC@0.0 +MAP@0.0 =VAL:k@0.1 +MAP@5.5 =VAL:q@5.8 =VAL:v@10.11 #c@12.14 "
+       "=VAL:r@17.18 =VAL:w@20.21 #@23.24 -MAP@25.25 =VAL:z@25.26 =VAL:2@28.29 # end@30.35 "
+       "-MAP@36.36 -DOC@36.36 -STR@36.36",
+       ""},
+      // "#" without a blank before it is part of the value
+      {"a: b#c # d\n",
+       "+STR@0.0 +DOC@0.0 +MAP@0.0 =VAL:a@0.1 =VAL:b#c@3.6 # d@7.10 -MAP@11.11 "
+       "-DOC@11.11 -STR@11.11",
+       ""},
+  });
+}
+
 // A byte-order mark is no part of the first line: a line that held only the mark is blank (no
 // empty document before "---"), a "#" right after it starts a comment, indentation and columns
 // are counted after it.

@@ -1,7 +1,10 @@
-// Reads one whole flow collection ("[" or "{" and everything nested in it) in a single step of
-// the event iterator, however many lines it spans. Nesting is a stack of small frames, never
-// recursion; on an error every event of the collection is taken back out of the iterator's
-// queue, so a failed collection leaves none behind.
+// Reads one flow collection ("[" or "{" and everything nested in it), however many lines it
+// spans. Nesting is a stack of small frames, never recursion. The events go to the iterator's
+// queue; a large collection hands them out in chunks: the scan stops once enough events are final
+// and goes on where it stopped when the queue has been read, so the queue stays small however
+// large the collection is. Until then (and for every collection that never grows that large) an
+// error takes every event of the collection back out of the queue, so a failed collection leaves
+// none behind.
 #include "event_iter/flow.hpp"
 
 #include "chars/chars.hpp"
@@ -9,8 +12,11 @@
 #include "event_iter/line_mapping.hpp"
 #include "event_iter/properties.hpp"
 #include "lexer/plain/plain.hpp"
+#include "lexer/quoted/quoted.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/utf8.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -100,35 +106,15 @@ std::string quoted_char(std::string_view text, std::size_t i) {
 
 // Everything that cannot start a plain scalar inside a flow collection, at `i` of `text`.
 bool is_flow_indicator_start(std::string_view text, std::size_t i) {
-  switch (text[i]) {
-  case '!':
-  case '"':
-  case '#':
-  case '%':
-  case '&':
-  case '\'':
-  case '*':
-  case ',':
-  case '>':
-  case '@':
-  case '[':
-  case ']':
-  case '`':
-  case '{':
-  case '|':
-  case '}':
-    return true;
-  case '-':
-  case ':':
-  case '?': {
+  const char c = text[i];
+  if (c == '-' || c == ':' || c == '?') {
+    // These start a plain scalar before a safe character.
     if (i + 1 == text.size())
       return true;
     const char n = text[i + 1];
-    return is_blank(n) || n == ',' || is_flow_bracket(n);
+    return is_blank(n) || ascii::is_flow_indicator(n);
   }
-  default:
-    return false;
-  }
+  return ascii::is_indicator(c);
 }
 
 constexpr const char* unexpected_after = "unexpected content after flow collection";
@@ -137,15 +123,32 @@ Event empty_scalar(std::unique_ptr<EventMeta> meta) {
   return Event{Event::Scalar{MaybeOwnedText{}, std::move(meta), ScalarStyle::Plain}};
 }
 
-// One call of the handler: the frames, the collection's events at the back of the queue and the
-// properties for the next node. Every failing member stores the error and answers false.
+} // namespace
+
+namespace event_iter::flow {
+
+// The reading of one collection: the frames, the collection's events at the back of the queue and
+// the properties for the next node. Every failing member stores the error and answers false. It
+// lives on the stack for a collection read in one step, and on the heap between the steps of a
+// large one; the iterator is passed in at each step, since it may move in between.
 class FlowScan {
 public:
-  explicit FlowScan(EventIter& it) : it_(it) {}
-
-  std::optional<Error> run();
+  /// Starts at the lexer's next line; nothing when the collection ended or the scan stopped to
+  /// hand out its final events (`suspended()`), else the error (state Done).
+  std::optional<Error> run(EventIter& it);
+  /// Goes on after a stop, once the queue has been read.
+  std::optional<Error> resume(EventIter& it);
+  /// The scan stopped with the collection still open.
+  bool suspended() const { return suspended_; }
 
 private:
+  /// The scan loop from the current position up to the outermost closing bracket, a stop or an
+  /// error.
+  std::optional<Error> scan();
+  /// Leaves in the queue the events no later token can change, keeps the others aside, and
+  /// answers true, when at least `release_events` events are final; else false, nothing changed.
+  bool release();
+
   // --- positions ---
   // The scan moves forward within a line, so the column is counted on from the last position
   // asked for: a long line with many nodes costs one pass, not one pass per node.
@@ -171,14 +174,14 @@ private:
     return false;
   }
 
-  void emit(Event event, Span span) { it_.queue.emplace_back(std::move(event), span); }
+  void emit(Event event, Span span) { it_->queue.emplace_back(std::move(event), span); }
   void emit_in_front(Event event, Span span) {
-    it_.queue.insert(base_ + front_inserted_++, EventItem{std::move(event), span});
+    it_->queue.insert(base_ + front_inserted_++, EventItem{std::move(event), span});
   }
   // Sets `state` to Done and takes back every event of the failed collection.
   Error abandon() {
-    it_.state = IterState::Done;
-    it_.queue.truncate(base_);
+    it_->state = IterState::Done;
+    it_->queue.truncate(base_);
     return std::move(*error_);
   }
 
@@ -188,6 +191,8 @@ private:
   // --- properties for the next node ---
   bool has_props() const { return anchor_.has_value() || tag_.has_value(); }
   std::unique_ptr<EventMeta> take_meta() {
+    if (!anchor_ && !tag_)
+      return nullptr; // most nodes have no properties
     std::optional<std::string_view> anchor;
     std::optional<Span> anchor_loc;
     std::optional<MaybeOwnedText> tag;
@@ -225,6 +230,9 @@ private:
   bool anchor_property();
   bool alias();
   bool quoted_scalar(char quote);
+  /// A quoted scalar that ends on its line without an escape, read in place; false (nothing
+  /// changed) for any other, which the lexer's quoted scanners read.
+  bool one_line_quoted_scalar(char quote);
   bool plain_or_invalid();
   bool indicator_error(std::size_t i);
   bool check_key_length(std::size_t colon);
@@ -236,10 +244,14 @@ private:
   std::unique_ptr<EventMeta> take_standalone_meta(bool keep_anchor, bool keep_tag);
   bool check_non_key_line();
 
-  EventIter& it_;
+  EventIter* it_ = nullptr;
   // The collection's events go straight to the back of the queue (a second list would touch twice
   // the memory); on an error everything from `base_` on is removed again.
   std::size_t base_ = 0;
+  // Between two steps of a large collection: the events that a later token may still change,
+  // kept out of the queue while it is read.
+  std::vector<EventItem> held_;
+  bool suspended_ = false;
   std::size_t front_inserted_ = 0; // events queued in front of the collection's own (block ends)
   std::vector<FlowFrame> frames_;
   std::optional<std::pair<std::string_view, Span>> anchor_;
@@ -265,9 +277,9 @@ private:
 };
 
 bool FlowScan::enter_line(bool line_start) {
-  const Line* next = it_.lexer.buf.peek_next();
+  const Line* next = it_->lexer.buf.peek_next();
   if (!next)
-    return fail("unterminated flow collection: unexpected end of input", it_.lexer.current_pos);
+    return fail("unterminated flow collection: unexpected end of input", it_->lexer.current_pos);
   set_line(*next);
   i_ = 0;
   line_start_ = line_start;
@@ -290,7 +302,7 @@ bool FlowScan::enter_line(bool line_start) {
 }
 
 bool FlowScan::next_line() {
-  it_.lexer.consume_line();
+  it_->lexer.consume_line();
   return enter_line(true);
 }
 
@@ -306,7 +318,7 @@ bool FlowScan::begin_node(std::size_t i, bool check_separator) {
     }
     if (!f->has_node && !f->pair_colon) {
       if (!f->in_pair)
-        f->entry_start = it_.queue.size();
+        f->entry_start = it_->queue.size();
       f->key_start = off(i);
     }
     return true;
@@ -345,7 +357,7 @@ void FlowScan::note_parent_after_close() {
 
 bool FlowScan::open_collection() {
   const char c = line_.content[i_];
-  if (frames_.size() + it_.stack.size() > max_open_collections - 1) {
+  if (frames_.size() + it_->stack.size() > max_open_collections - 1) {
     return fail("collection nesting depth exceeds limit", pos_at(i_));
   }
   if (!begin_node(i_, true))
@@ -355,7 +367,7 @@ bool FlowScan::open_collection() {
   if (c == '[') {
     emit(Event{Event::SequenceStart{take_meta(), CollectionStyle::Flow}}, Span{at, at});
     frame.kind = CollectionKind::Sequence;
-    frame.entry_start = it_.queue.size();
+    frame.entry_start = it_->queue.size();
   } else {
     emit(Event{Event::MappingStart{take_meta(), CollectionStyle::Flow}}, Span{at, at});
     frame.kind = CollectionKind::Mapping;
@@ -437,7 +449,7 @@ bool FlowScan::entry_separator() {
       emit(Event{Event::MappingEnd{}}, Span{at, at});
     f = FlowFrame{};
     f.kind = CollectionKind::Sequence;
-    f.entry_start = it_.queue.size();
+    f.entry_start = it_->queue.size();
   } else {
     f = FlowFrame{};
     f.kind = CollectionKind::Mapping;
@@ -468,7 +480,7 @@ bool FlowScan::check_key_length(std::size_t colon) {
   const FlowFrame& f = frames_.back();
   if (!f.key_start || *f.key_start > off(colon))
     return true;
-  const std::string_view key = it_.text.substr(*f.key_start, off(colon) - *f.key_start);
+  const std::string_view key = it_->text.substr(*f.key_start, off(colon) - *f.key_start);
   // A character takes at most four bytes: the count is needed only between the two bounds, so
   // no ":" ever counts more than a few KiB.
   if (key.size() <= max_implicit_key_chars)
@@ -495,11 +507,11 @@ bool FlowScan::value_indicator() {
     if (f.in_pair)
       return fail(std::string("invalid character ':' inside flow collection"), pos_at(i_));
     if (!f.has_node) {
-      f.entry_start = it_.queue.size();
+      f.entry_start = it_->queue.size();
       emit(empty_scalar(take_meta()), Span{at, at});
       f.has_node = true;
     }
-    it_.queue.insert(
+    it_->queue.insert(
         f.entry_start,
         EventItem{Event{Event::MappingStart{nullptr, CollectionStyle::Flow}}, Span{at, at}});
     f.in_pair = true;
@@ -539,7 +551,7 @@ bool FlowScan::tag_property() {
   const props::ScannedTag tag = std::get<props::ScannedTag>(scanned);
   if (tag_)
     return fail("a node may not have more than one tag", at);
-  ResolvedTag resolved = props::resolve(tag, it_.directive_scope, at);
+  ResolvedTag resolved = props::resolve(tag, it_->directive_scope, at);
   if (auto* error = std::get_if<Error>(&resolved))
     return fail_with(std::move(*error));
   const std::size_t raw = tag.length + 1;
@@ -609,8 +621,10 @@ bool FlowScan::alias() {
 bool FlowScan::quoted_scalar(char quote) {
   if (!begin_node(i_, true))
     return false;
+  if (one_line_quoted_scalar(quote))
+    return true;
   const Pos at = pos_at(i_);
-  Lexer& lexer = it_.lexer;
+  Lexer& lexer = it_->lexer;
   // The scanner reads from the quote: the rest of the line goes back as a line of its own. It
   // keeps the line's break, so the lexer's position after it is where the next line starts.
   lexer.consume_line();
@@ -649,6 +663,34 @@ bool FlowScan::quoted_scalar(char quote) {
   return enter_line(!(tail && !tail->text.empty()));
 }
 
+bool FlowScan::one_line_quoted_scalar(char quote) {
+  // Most quoted scalars of JSON-like text close on their line and hold no escape: their value is
+  // the text between the quotes, and the scan goes on on the same line, where the quoted scanner
+  // would have pushed back the rest of the line as a line of its own.
+  const std::string_view content = line_.content;
+  const std::string_view text = content.substr(i_ + 1);
+  const std::size_t close = text.find(quote);
+  if (close == std::string_view::npos || close > lexer::quoted::max_scalar_bytes)
+    return false;
+  const std::string_view value = text.substr(0, close);
+  if (quote == '"' ? value.find('\\') != std::string_view::npos
+                   : close + 1 < text.size() && text[close + 1] == '\'') {
+    return false; // an escape, or a "''" pair
+  }
+  if (!it_->lexer.all_printable && chars::find_control_except_tab(value) != std::string_view::npos)
+    return false; // the scanner names the character
+  const ScalarStyle style = quote == '\'' ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
+  const std::uint32_t at = u32(off(i_));
+  emit(Event{Event::Scalar{MaybeOwnedText::borrowed(value), take_meta(), style}},
+       Span{at, u32(at + close + 2)});
+  FlowFrame& f = frames_.back();
+  update_after_node(f, false);
+  f.json_tail = true;
+  last_line_ = line_.pos.line;
+  i_ += close + 2;
+  return true;
+}
+
 bool FlowScan::indicator_error(std::size_t i) {
   const char c = line_.content[i];
   if (c == '%' || c == '@' || c == '`') {
@@ -663,7 +705,7 @@ bool FlowScan::plain_or_invalid() {
   const std::string_view content = line_.content;
   const char c = content[i_];
   FlowFrame& f = frames_.back();
-  // 1. Continuation of a plain scalar from an earlier line (a plain key may span lines).
+  // A plain scalar from an earlier line may go on here (a plain key may span lines).
   const bool continues = f.plain_tail && (is_seq(f) || f.awaiting_value || f.joined_key);
   if (continues && c != '#' && c != ',' && !is_flow_bracket(c)) {
     const bool colon_indicator =
@@ -673,7 +715,7 @@ bool FlowScan::plain_or_invalid() {
       const std::string_view text = lexer::plain::scan_plain_line_flow(content.substr(i_));
       if (!text.empty()) {
         auto* scalar =
-            it_.queue.size() == base_ ? nullptr : it_.queue.back().first.get<Event::Scalar>();
+            it_->queue.size() == base_ ? nullptr : it_->queue.back().first.get<Event::Scalar>();
         if (!scalar || scalar->style.kind != ScalarStyle::Plain) {
           return fail(is_seq(f) ? "missing comma between flow sequence entries"
                                 : "missing comma between flow mapping entries",
@@ -692,10 +734,10 @@ bool FlowScan::plain_or_invalid() {
       }
     }
   }
-  // 2. Indicators that cannot start a plain scalar here.
+  // Indicators cannot start a plain scalar here.
   if (is_flow_indicator_start(content, i_))
     return indicator_error(i_);
-  // 3. A plain scalar after a complete entry.
+  // After a complete entry a new scalar needs a comma first.
   if (!has_props()) {
     if (is_seq(f) ? (f.has_node && !f.pair_colon && !f.plain_tail)
                   : ((!f.awaiting_value && f.has_content) ||
@@ -705,7 +747,7 @@ bool FlowScan::plain_or_invalid() {
                   pos_at(i_));
     }
   }
-  // 4. The scalar's text on this line.
+  // The scalar's text on this line.
   const std::string_view text = lexer::plain::scan_plain_line_flow(content.substr(i_));
   if (text.empty())
     return indicator_error(i_);
@@ -770,19 +812,19 @@ bool FlowScan::dispatch() {
 void FlowScan::push_back_rest(std::size_t j) {
   const Pos at = pos_at(j);
   const Line rest{line_.content.substr(j), at.byte_offset, at.column, at, line_.break_kind};
-  it_.lexer.consume_line();
-  it_.lexer.prepend_inline_line(rest);
+  it_->lexer.consume_line();
+  it_->lexer.prepend_inline_line(rest);
 }
 
 // Takes the properties that stood on a line of their own before the collection (they were
 // given to its opening event) back out of that event, except the anchor when `keep_anchor`, the
-// tag when `keep_tag`. Nothing when none is left to take.
+// tag when `keep_tag`. nullptr when nothing is left to take.
 std::unique_ptr<EventMeta> FlowScan::take_standalone_meta(bool keep_anchor, bool keep_tag) {
   const bool anchor = standalone_anchor_ && !keep_anchor;
   const bool tag = standalone_tag_ && !keep_tag;
   if (!anchor && !tag)
     return nullptr;
-  Event& opening = it_.queue[base_ + front_inserted_].first;
+  Event& opening = it_->queue[base_ + front_inserted_].first;
   std::unique_ptr<EventMeta>* owner = nullptr;
   if (auto* seq = opening.get<Event::SequenceStart>())
     owner = &seq->meta;
@@ -812,7 +854,7 @@ std::unique_ptr<EventMeta> FlowScan::take_standalone_meta(bool keep_anchor, bool
 // The collection is a key of a block mapping at `indent`: the next key of a mapping that is
 // there, or the first key of one opened here.
 bool FlowScan::block_key(std::size_t indent) {
-  auto& stack = it_.stack;
+  auto& stack = it_->stack;
   const std::uint32_t here = u32(first_.offset);
   if (!stack.empty() && stack.back().kind == CollectionKind::Sequence &&
       stack.back().indent == indent) {
@@ -825,18 +867,18 @@ bool FlowScan::block_key(std::size_t indent) {
     stack.pop_back();
     emit_in_front(Event{Event::SequenceEnd{}}, Span{here, here});
     CollectionEntry& parent = stack.back();
-    if (it_.explicit_key_indent == parent.indent) {
+    if (it_->explicit_key_indent == parent.indent) {
       parent.phase = 1;
       parent.has_entry = 1;
       parent.awaits_indicator = 1;
-      it_.clear_explicit_key();
+      it_->clear_explicit_key();
     } else {
       parent.phase = 0;
     }
   }
   if (!stack.empty() && stack.back().kind == CollectionKind::Mapping) {
     CollectionEntry& t = stack.back();
-    if (t.indent == indent && t.phase == 1 && it_.explicit_key_indent != t.indent) {
+    if (t.indent == indent && t.phase == 1 && it_->explicit_key_indent != t.indent) {
       // The previous key got no value: it is empty, and this collection is the next key.
       // Properties that stood on lines of their own belong to that missing value.
       emit_in_front(empty_scalar(take_standalone_meta(false, false)), Span{here, here});
@@ -846,32 +888,32 @@ bool FlowScan::block_key(std::size_t indent) {
       return true;
     // Properties on a line of their own before the key change nothing: a key is written on one
     // line, so they could only go to a mapping opened here, deeper than the open one's keys.
-    if (t.indent < indent && t.phase == 0 && t.has_entry && it_.explicit_key_indent != t.indent) {
+    if (t.indent < indent && t.phase == 0 && t.has_entry && it_->explicit_key_indent != t.indent) {
       return fail("wrong indentation: mapping key is more indented than the enclosing mapping",
                   first_char_pos_);
     }
   }
   // Reserved collection properties first, else those that stood on a line of their own.
   std::unique_ptr<EventMeta> meta =
-      take_standalone_meta(it_.collection_anchor.has_value(), it_.collection_tag.has_value());
+      take_standalone_meta(it_->collection_anchor.has_value(), it_->collection_tag.has_value());
   if (!meta)
     meta = std::make_unique<EventMeta>();
-  if (it_.collection_anchor) {
-    meta->anchor = it_.collection_anchor->first;
-    meta->anchor_loc = it_.collection_anchor->second;
-    it_.collection_anchor.reset();
+  if (it_->collection_anchor) {
+    meta->anchor = it_->collection_anchor->first;
+    meta->anchor_loc = it_->collection_anchor->second;
+    it_->collection_anchor.reset();
   }
-  if (it_.collection_tag) {
-    meta->tag = std::move(it_.collection_tag);
-    meta->tag_loc = it_.collection_tag_loc;
-    it_.collection_tag.reset();
-    it_.collection_tag_loc.reset();
+  if (it_->collection_tag) {
+    meta->tag = std::move(it_->collection_tag);
+    meta->tag_loc = it_->collection_tag_loc;
+    it_->collection_tag.reset();
+    it_->collection_tag_loc.reset();
   }
   if (!meta->anchor && !meta->tag)
     meta.reset();
-  it_.queue.insert(base_ + front_inserted_++,
-                   EventItem{Event{Event::MappingStart{std::move(meta), CollectionStyle::Block}},
-                             Span{here, here}});
+  it_->queue.insert(base_ + front_inserted_++,
+                    EventItem{Event{Event::MappingStart{std::move(meta), CollectionStyle::Block}},
+                              Span{here, here}});
   // The new mapping is the node of a sequence's current entry.
   if (!stack.empty() && stack.back().kind == CollectionKind::Sequence)
     stack.back().phase = 1;
@@ -881,16 +923,16 @@ bool FlowScan::block_key(std::size_t indent) {
 
 // A collection that is not a key stands where the line's indentation allows a node.
 bool FlowScan::check_non_key_line() {
-  if (it_.stack.empty())
+  if (it_->stack.empty())
     return true;
-  const CollectionEntry& e = it_.stack.back();
+  const CollectionEntry& e = it_->stack.back();
   if (e.kind == CollectionKind::Mapping && e.phase == 0 && first_.indent == e.indent) {
     return fail("invalid content at block mapping indent level: expected mapping key", first_.pos);
   }
   // The indentation of the line the collection stands on: after properties that began the line,
   // the line's own, not the bracket's column. Unknown for the rest of a key or "- " line.
   const std::optional<std::size_t> line_indent =
-      first_is_text_line_ ? std::optional<std::size_t>(first_.indent) : it_.inline_mapping_indent;
+      first_is_text_line_ ? std::optional<std::size_t>(first_.indent) : it_->inline_mapping_indent;
   if (e.kind == CollectionKind::Mapping && e.phase == 1 && line_indent == e.indent) {
     // A value is indented more than its key: level with the key, a flow collection would be a
     // value that no line of its own may hold (after a complete "?" key, one that no ":"
@@ -898,7 +940,7 @@ bool FlowScan::check_non_key_line() {
     return fail("invalid content at block mapping indent level: expected mapping key", first_.pos);
   }
   if (e.kind == CollectionKind::Mapping && e.phase == 0 && e.has_entry &&
-      first_.indent > e.indent && first_is_text_line_ && !it_.explicit_key_content) {
+      first_.indent > e.indent && first_is_text_line_ && !it_->explicit_key_content) {
     return fail("unexpected indented content after mapping value", first_.pos);
   }
   if (e.kind == CollectionKind::Sequence && first_.indent == e.indent) {
@@ -917,9 +959,9 @@ std::optional<Error> FlowScan::finish() {
   if (k == content.size()) {
     ok = check_non_key_line();
     if (ok) {
-      if (it_.stack.empty())
-        it_.root_complete = true;
-      it_.lexer.consume_line();
+      if (it_->stack.empty())
+        it_->root_complete = true;
+      it_->lexer.consume_line();
     }
   } else if (content[j] == '#') {
     ok = fail("comment requires at least one space before '#'", pos_at(j));
@@ -944,13 +986,13 @@ std::optional<Error> FlowScan::finish() {
         ok = fail("block node cannot appear as inline value; use a new line or a flow node",
                   pos_at(v));
       } else {
-        const std::size_t indent = it_.inline_mapping_indent.value_or(first_.indent);
+        const std::size_t indent = it_->inline_mapping_indent.value_or(first_.indent);
         ok = block_key(indent);
         if (ok)
           push_back_rest(j);
       }
     }
-  } else if (content[k] != '#' && !it_.stack.empty()) {
+  } else if (content[k] != '#' && !it_->stack.empty()) {
     // Only a comment may follow a flow collection that is a block node: other text would be
     // read as a further node of the enclosing block collection.
     ok = fail(unexpected_after, pos_at(k));
@@ -958,56 +1000,58 @@ std::optional<Error> FlowScan::finish() {
     // A comment, or content after a root collection (which the next step refuses).
     ok = check_non_key_line();
     if (ok) {
-      if (it_.stack.empty())
-        it_.root_complete = true;
+      if (it_->stack.empty())
+        it_->root_complete = true;
       push_back_rest(j);
     }
   }
   if (!ok)
     return abandon();
-  it_.inline_mapping_indent.reset();
-  it_.explicit_key_content = false;
-  it_.tick_mapping_phase_after_scalar();
+  it_->inline_mapping_indent.reset();
+  it_->explicit_key_content = false;
+  it_->tick_mapping_phase_after_scalar();
   return std::nullopt;
 }
 
-std::optional<Error> FlowScan::run() {
-  Lexer& lexer = it_.lexer;
+std::optional<Error> FlowScan::run(EventIter& it) {
+  it_ = &it;
+  Lexer& lexer = it_->lexer;
   const Line* start = lexer.buf.peek_next();
   if (!start) {
-    it_.state = IterState::Done;
+    it_->state = IterState::Done;
     return Error{"handle_flow_collection called without a pending line", lexer.current_pos,
                  ErrorKind::Syntax};
   }
   first_ = *start;
-  base_ = it_.queue.size();
+  base_ = it_->queue.size();
   first_is_text_line_ = lexer.buf.lookahead.empty();
 
   // A line of the text less indented than open block collections ends them first, as any other
   // line does; the line is read again once their end events are delivered. After properties
   // that began the line, the line's own indentation counts, not the column of the bracket.
   const std::optional<std::size_t> line_indent =
-      first_is_text_line_ ? std::optional<std::size_t>(first_.indent) : it_.inline_mapping_indent;
-  if (line_indent && !it_.stack.empty() && it_.stack.back().indent > *line_indent) {
-    it_.close_collections_at_or_above(*line_indent + 1, u32(lexer.current_pos.byte_offset));
-    if (it_.stack.empty())
-      it_.root_complete = true;
+      first_is_text_line_ ? std::optional<std::size_t>(first_.indent) : it_->inline_mapping_indent;
+  if (line_indent && !it_->stack.empty() && it_->stack.back().indent > *line_indent) {
+    it_->close_collections_at_or_above(*line_indent + 1, u32(lexer.current_pos.byte_offset));
+    if (it_->stack.empty())
+      it_->root_complete = true;
     return std::nullopt;
   }
 
-  standalone_anchor_ = it_.pending_anchor && it_.pending_anchor->state == PropertyState::Standalone;
-  standalone_tag_ = it_.pending_tag && it_.pending_tag->state == PropertyState::Standalone;
-  if (it_.pending_anchor)
-    anchor_.emplace(it_.pending_anchor->name, it_.pending_anchor->span);
-  if (it_.pending_tag)
-    tag_.emplace(std::move(it_.pending_tag->tag), it_.pending_tag->span);
-  it_.pending_anchor.reset();
-  it_.pending_tag.reset();
+  standalone_anchor_ =
+      it_->pending_anchor && it_->pending_anchor->state == PropertyState::Standalone;
+  standalone_tag_ = it_->pending_tag && it_->pending_tag->state == PropertyState::Standalone;
+  if (it_->pending_anchor)
+    anchor_.emplace(it_->pending_anchor->name, it_->pending_anchor->span);
+  if (it_->pending_tag)
+    tag_.emplace(std::move(it_->pending_tag->tag), it_->pending_tag->span);
+  it_->pending_anchor.reset();
+  it_->pending_tag.reset();
 
   first_line_ = last_line_ = first_.pos.line;
-  block_open_ = !it_.stack.empty();
+  block_open_ = !it_->stack.empty();
   if (block_open_)
-    block_indent_ = it_.stack.back().indent;
+    block_indent_ = it_->stack.back().indent;
 
   set_line(first_);
   i_ = 0;
@@ -1015,15 +1059,57 @@ std::optional<Error> FlowScan::run() {
     ++i_;
   if (i_ == line_.content.size() || (line_.content[i_] != '[' && line_.content[i_] != '{')) {
     // The dispatch calls this only for a bracket; refusing keeps a misuse from reading on.
-    it_.state = IterState::Done;
+    it_->state = IterState::Done;
     return Error{"handle_flow_collection called without a pending line", line_.pos,
                  ErrorKind::Syntax};
   }
   line_start_ = i_ == 0;
   first_char_pos_ = pos_at(i_);
+  return scan();
+}
 
+std::optional<Error> FlowScan::resume(EventIter& it) {
+  it_ = &it;
+  for (EventItem& item : held_)
+    it_->queue.push_back(std::move(item));
+  held_.clear();
+  return scan();
+}
+
+bool FlowScan::release() {
+  // On its first line the collection may still turn out to be a block mapping's key, whose start
+  // goes in front of all its events.
+  if (line_.pos.line == first_line_)
+    return false;
+  EventQueue& queue = it_->queue;
+  // The last event may be a plain scalar that the next line continues; a sequence entry that is
+  // not yet a single-pair mapping may become one, with its start in front of the entry.
+  std::size_t keep = queue.size() - 1;
+  for (const FlowFrame& f : frames_) {
+    if (is_seq(f) && !f.in_pair)
+      keep = std::min(keep, f.entry_start);
+  }
+  if (keep < release_events)
+    return false;
+  for (std::size_t i = keep; i < queue.size(); ++i)
+    held_.push_back(std::move(queue[i]));
+  queue.truncate(keep);
+  // Indices into the queue count from its new front once the final events are read.
+  base_ = base_ > keep ? base_ - keep : 0;
+  for (FlowFrame& f : frames_)
+    f.entry_start = f.entry_start > keep ? f.entry_start - keep : 0;
+  return true;
+}
+
+std::optional<Error> FlowScan::scan() {
+  Lexer& lexer = it_->lexer;
+  suspended_ = false;
   bool ok = true;
   while (ok && !closed_) {
+    if (it_->queue.size() >= 2 * release_events && release()) {
+      suspended_ = true;
+      return std::nullopt;
+    }
     const std::string_view content = line_.content;
     while (i_ < content.size() && is_blank(content[i_]))
       ++i_;
@@ -1053,8 +1139,23 @@ std::optional<Error> FlowScan::run() {
   return finish();
 }
 
-} // namespace
+void FlowScanDeleter::operator()(FlowScan* scan) const { delete scan; }
 
-std::optional<Error> EventIter::handle_flow_collection() { return FlowScan(*this).run(); }
+} // namespace event_iter::flow
+
+std::optional<Error> EventIter::handle_flow_collection() {
+  using event_iter::flow::FlowScan;
+  if (suspended_flow_) {
+    std::optional<Error> error = suspended_flow_->resume(*this);
+    if (!suspended_flow_->suspended())
+      suspended_flow_.reset();
+    return error;
+  }
+  FlowScan scan;
+  std::optional<Error> error = scan.run(*this);
+  if (scan.suspended())
+    suspended_flow_.reset(new FlowScan(std::move(scan)));
+  return error;
+}
 
 } // namespace yaml_parser

@@ -1,6 +1,7 @@
 // Flow collections: the frame of one open "[" or "{" that `EventIter::handle_flow_collection`
-// keeps while it reads a whole flow collection in one step, and the limits it enforces. The
-// handler itself is an `EventIter` member (state.hpp) implemented in flow.cpp.
+// keeps while it reads a flow collection, the limits it enforces, and how many events a large
+// collection hands out at a time. The handler itself is an `EventIter` member (state.hpp)
+// implemented in flow.cpp.
 #pragma once
 
 #include "event_iter/state.hpp"
@@ -14,7 +15,14 @@ namespace yaml_parser::event_iter::flow {
 /// counted over the source text from the key's first character to its ":"); one more fails.
 inline constexpr std::size_t max_implicit_key_chars = 1024;
 
-/// One open flow collection. Frames live only during one call of the handler, innermost last.
+/// A flow collection whose queued events reach twice this many stops reading once at least this
+/// many of them are final (no later token can change them) and lets the queue be read before it
+/// goes on, so the queue of a large JSON-like text stays small. A collection that fails after
+/// such a stop has handed out the events before it; one that never queues this many leaves no
+/// event behind when it fails.
+inline constexpr std::size_t release_events = 1024;
+
+/// One open flow collection, innermost last.
 struct FlowFrame {
   CollectionKind kind = CollectionKind::Sequence;
 
@@ -22,7 +30,7 @@ struct FlowFrame {
   bool has_node = false;   ///< the current entry has its node, so a "," may follow
   bool pair_colon = false; ///< the ":" of a single-pair mapping was read, its value is awaited
   bool in_pair = false;    ///< the current entry became a single-pair mapping
-  /// Index in the handler's local event list of the current entry's first event.
+  /// Index in the iterator's queue of the current entry's first event.
   std::size_t entry_start = 0;
 
   // Mapping frames.

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,14 @@
 #include <vector>
 
 namespace yaml_parser {
+
+namespace event_iter::flow {
+/// The reading of one flow collection between the steps of a large one (flow.cpp).
+class FlowScan;
+struct FlowScanDeleter {
+  void operator()(FlowScan* scan) const;
+};
+} // namespace event_iter::flow
 
 /// At most this many collections are open at once, block and flow together.
 inline constexpr std::size_t max_open_collections = 512;
@@ -89,7 +98,7 @@ public:
 
   /// Step for a line whose first character after its blanks is "&": records the anchor as pending
   /// (or reserves an older one for a collection) and pushes the rest of the line back as the next
-  /// line. Continue is none; an error has set `state` to `IterState::Done`.
+  /// line. std::nullopt to go on; an error has set `state` to `IterState::Done`.
   std::optional<Error> handle_anchor_property_line();
   /// Step for a line whose first character after its blanks is "!": the same for a tag, resolved
   /// with `directive_scope` as the line is read.
@@ -112,8 +121,11 @@ public:
   std::optional<Error> handle_sequence_entry(std::size_t indent, Pos start_pos);
   /// Records in the innermost block collection that a node (scalar or alias) was read.
   void tick_mapping_phase_after_scalar();
-  /// A whole flow collection starting at the next line's first "[" or "{".
+  /// A flow collection starting at the next line's first "[" or "{", or the rest of the one
+  /// whose reading stopped to let the queue be read (`flow_collection_open`).
   std::optional<Error> handle_flow_collection();
+  /// A large flow collection's reading stopped and goes on at the next step.
+  bool flow_collection_open() const { return suspended_flow_ != nullptr; }
   /// The next line's first character after its spaces is ":" alone or followed by a blank or a
   /// break. False when there is no next line.
   bool is_value_indicator_line() const;
@@ -199,8 +211,10 @@ private:
   std::optional<Error> consume_mapping_entry(std::size_t indent, std::size_t eff);
   /// The byte length of `value` (the rest of a key line after ": ", the key line taken) when it
   /// is a plain scalar that ends on this line and that the plain scanner would take as it is;
-  /// none when the ordinary step must read it. O(length of the value).
-  std::optional<std::size_t> one_line_plain_value(std::string_view value);
+  /// std::nullopt when the ordinary step must read it. A comment after the scalar ends it too:
+  /// `comment` is then set to the index of its "#" in `value` (else npos); the caller queues it
+  /// after the scalar, as the scanner would. O(length of the value).
+  std::optional<std::size_t> one_line_plain_value(std::string_view value, std::size_t& comment);
   /// Opens a block mapping at `eff` for the current line, which is read again as its key.
   std::optional<Error> open_block_mapping(std::size_t eff, Pos start_pos);
   /// Takes the "-" of an entry of the sequence at `indent`.
@@ -214,6 +228,8 @@ private:
   /// of the line where it starts like a plain scalar.
   std::optional<std::size_t> find_value_indicator(std::string_view t);
 
+  // The flow collection whose reading goes on at the next step; empty otherwise.
+  std::unique_ptr<event_iter::flow::FlowScan, event_iter::flow::FlowScanDeleter> suspended_flow_;
   // The last answer of `value_indicator_offset` and the text it is for.
   const char* indicator_memo_data_ = nullptr;
   std::size_t indicator_memo_size_ = 0;

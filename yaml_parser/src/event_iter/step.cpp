@@ -217,6 +217,12 @@ std::optional<EventResult> EventIter::step_between_docs() {
 }
 
 std::optional<EventResult> EventIter::step_in_document() {
+  // A large flow collection goes on where its last step stopped, mid-line.
+  if (flow_collection_open()) {
+    if (auto error = handle_flow_collection())
+      return stop_with_error(std::move(*error));
+    return std::nullopt;
+  }
   // Blank and comment lines, each line's first non-blank found once.
   while (const Line* peeked = lexer.buf.peek_next()) {
     const std::size_t first = lines::first_non_blank(peeked->content);
@@ -375,7 +381,7 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
   const std::string_view content = line.content;
   const std::uint32_t p = offset32(lexer.current_pos);
 
-  // 1. A mapping line.
+  // A key line first: most lines of a block document are one.
   const std::size_t spaces = lines::count_indent(content);
   const std::string_view t = content.substr(spaces);
   const Pos start{line.pos.byte_offset + spaces, line.pos.line, line.pos.column + spaces};
@@ -389,7 +395,7 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
     }
   }
 
-  // 2. Dedent: close the collections this line is not part of; the line is looked at again.
+  // A dedent closes the collections this line is not part of; the line is looked at again.
   // Closing the last open collection completes the root, whatever its indentation: a line after
   // it would otherwise start a second root silently.
   const bool had_stack = !stack.empty();
@@ -400,7 +406,7 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
   if (!queue.empty())
     return std::nullopt;
 
-  // 3. Indentation errors.
+  // Content where the open collection expects a key or an entry would build a wrong tree.
   if (!stack.empty()) {
     const CollectionEntry& e = stack.back();
     if (e.kind == CollectionKind::Mapping && e.phase == 1 && line.indent == e.indent &&
@@ -426,7 +432,7 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
     }
   }
 
-  // 4. A scalar.
+  // What is left may only be a scalar.
   const std::size_t parent = stack.empty() ? 0 : stack.back().indent;
   const std::size_t block_parent = stack.empty() ? no_indent : stack.back().indent;
   auto scalar = try_consume_scalar(parent, block_parent);

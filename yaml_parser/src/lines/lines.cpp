@@ -2,8 +2,13 @@
 
 #include "yaml_parser/pos.hpp"
 
+#include <bit>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace yaml_parser {
 namespace lines {
@@ -24,10 +29,9 @@ std::size_t find_break(std::string_view text, bool may_hold_cr) {
   return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : lf_at;
 }
 
-// Fills `line` with the first line of the non-empty `text`; returns the length of the line
-// with its break.
-std::size_t scan_into(Line& line, std::string_view text, Pos start, bool may_hold_cr) {
-  const std::size_t end = find_break(text, may_hold_cr);
+// Fills `line` with the first line of the non-empty `text`, whose first break is at `end`;
+// returns the length of the line with its break.
+std::size_t scan_into_until(Line& line, std::string_view text, Pos start, std::size_t end) {
   line.content = text.substr(0, end);
   line.offset = start.byte_offset;
   line.indent = count_indent(line.content);
@@ -46,6 +50,33 @@ std::size_t scan_into(Line& line, std::string_view text, Pos start, bool may_hol
     after = end + 1;
   }
   return after;
+}
+
+std::size_t scan_into(Line& line, std::string_view text, Pos start, bool may_hold_cr) {
+  return scan_into_until(line, text, start, find_break(text, may_hold_cr));
+}
+
+// One bit per byte of the 64 at `p` that is LF (or CR, when `with_cr`).
+std::uint64_t break_bits(const char* p, bool with_cr) {
+#if defined(__SSE2__)
+  std::uint64_t bits = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    __m128i hit = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+    if (with_cr)
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hit)))
+            << (16 * k);
+  }
+  return bits;
+#else
+  std::uint64_t bits = 0;
+  for (int k = 0; k < 64; ++k) {
+    if (p[k] == '\n' || (with_cr && p[k] == '\r'))
+      bits |= std::uint64_t{1} << k;
+  }
+  return bits;
+#endif
 }
 
 } // namespace
@@ -82,6 +113,29 @@ LineBuffer::LineBuffer(std::string_view text)
   prime();
 }
 
+std::size_t LineBuffer::find_next_break() {
+  const char* const begin = rest.data();
+  const char* const end = begin + rest.size();
+  const char* p = begin;
+  for (;;) {
+    if (block_ != nullptr && p >= block_ && p < block_ + 64) {
+      const std::uint64_t ahead = block_breaks_ >> (p - block_);
+      if (ahead != 0)
+        return static_cast<std::size_t>(p - begin) + std::countr_zero(ahead);
+      p = block_ + 64;
+    }
+    if (p >= end)
+      return rest.size();
+    if (end - p < 64) {
+      // The tail of the text: too short for a whole block.
+      return static_cast<std::size_t>(p - begin) +
+             lines::find_break(std::string_view(p, static_cast<std::size_t>(end - p)), has_cr);
+    }
+    block_ = p;
+    block_breaks_ = lines::break_bits(p, has_cr);
+  }
+}
+
 void LineBuffer::prime() {
   if (rest.empty()) {
     primed.reset();
@@ -89,7 +143,7 @@ void LineBuffer::prime() {
   }
   // Scanned in place: a line is copied once per take already, not again here.
   Line& line = primed.emplace();
-  rest.remove_prefix(lines::scan_into(line, rest, rest_pos, has_cr));
+  rest.remove_prefix(lines::scan_into_until(line, rest, rest_pos, find_next_break()));
   rest_pos = lines::pos_after_line(line);
 }
 

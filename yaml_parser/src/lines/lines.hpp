@@ -95,8 +95,8 @@ inline bool is_blank(std::string_view content) {
   return first_non_blank(content) == content.size();
 }
 
-/// The first line of `text` (starting at `start`) and the text after its break; none for "".
-/// `may_hold_cr`: false when `text` is known to hold no CR, so only LF is searched for.
+/// The first line of `text` (starting at `start`) and the text after its break; std::nullopt for
+/// "". `may_hold_cr`: false when `text` is known to hold no CR, so only LF is searched for.
 std::optional<std::pair<Line, std::string_view>> scan_line(std::string_view text, Pos start,
                                                            bool may_hold_cr = true);
 
@@ -160,6 +160,16 @@ public:
   Pos rest_pos;
   /// The text holds a CR somewhere; when not, line splitting searches for LF alone.
   bool has_cr = true;
+
+private:
+  /// Index in `rest` of its first CR or LF (LF alone when `has_cr` is false); `rest.size()` when
+  /// none. Amortized O(1) per line over a text read front to back.
+  std::size_t find_next_break();
+
+  // The breaks of the 64 bytes from `block_` on, one bit per byte (bit i: block_[i]); lines are
+  // mostly shorter than that, so most lines find their break here with one shift.
+  const char* block_ = nullptr;
+  std::uint64_t block_breaks_ = 0;
 };
 
 } // namespace yaml_parser

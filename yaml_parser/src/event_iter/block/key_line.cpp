@@ -5,6 +5,7 @@
 #include "event_iter/block/mapping.hpp"
 
 #include "event_iter/state.hpp"
+#include "yaml_parser/ascii.hpp"
 
 #include <array>
 #include <cstddef>
@@ -19,14 +20,12 @@ namespace {
 namespace blk = event_iter::block;
 
 // ASCII bytes that start a plain key and nothing else at the start of a line: not an indicator
-// ("-", "?", ":" and "." are left out too, as they may start a sequence entry, an explicit key,
-// a value line or a document marker).
+// ("-", "?" and ":" may start a sequence entry, an explicit key or a value line) and not "."
+// (a document marker).
 constexpr std::array<bool, 128> plain_key_first = [] {
   std::array<bool, 128> table{};
   for (int c = 0x21; c < 0x7F; ++c)
-    table[static_cast<std::size_t>(c)] = true;
-  for (const char c : std::string_view("!\"#%&'*,-.:>?@[]`{|}"))
-    table[static_cast<std::size_t>(c)] = false;
+    table[static_cast<std::size_t>(c)] = !ascii::is_indicator(static_cast<char>(c)) && c != '.';
   return table;
 }();
 
@@ -120,13 +119,19 @@ bool EventIter::try_key_line_shortcut(const Line& peeked, std::optional<Error>& 
     return true;
   const std::string_view value = value_rest.substr(x);
   const std::size_t value_start = line.pos.byte_offset + m + k + 1 + x;
-  if (const auto length = one_line_plain_value(value)) {
+  std::size_t value_comment = std::string_view::npos;
+  if (const auto length = one_line_plain_value(value, value_comment)) {
     // The value is complete: the step that would read it as a line of its own would queue
-    // exactly this scalar.
+    // exactly this scalar, and the comment after it.
     queue.emplace_event(Span{blk::offset32(value_start), blk::offset32(value_start + *length)},
                         Event::Scalar{MaybeOwnedText::borrowed(value.substr(0, *length)), nullptr,
                                       ScalarStyle::Plain});
     tick_mapping_phase_after_scalar();
+    if (value_comment != std::string_view::npos) {
+      queue.emplace_event(Span{blk::offset32(value_start + value_comment),
+                               blk::offset32(value_start + value.size())},
+                          Event::Comment{value.substr(value_comment + 1)});
+    }
     return true;
   }
   // Any other value is read by the next step as a line of its own, its column counted from the

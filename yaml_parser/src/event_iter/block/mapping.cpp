@@ -273,7 +273,7 @@ std::optional<Error> EventIter::settle_key_line(std::size_t indent, std::size_t 
   where = KeyLine::Settled;
   const std::uint32_t here = blk::offset32(lexer.current_pos.byte_offset);
 
-  // 1. Deeper collections end here; the line comes back once their ends are delivered.
+  // Deeper collections end here; the line comes back once their ends are delivered.
   const bool had_open = !stack.empty();
   close_collections_at_or_above(saturating_next(eff), here);
   if (!queue.empty()) {
@@ -492,6 +492,7 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
 
   bool comment = false;
   std::optional<std::size_t> one_line_value; // see `one_line_plain_value`
+  std::size_t value_comment = std::string_view::npos;
   if (x < value_rest.size()) {
     const std::string_view value = value_rest.substr(x);
     const std::size_t value_at = m + *k + 1 + x; // within the content
@@ -502,7 +503,7 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
         return fail_block("block node cannot appear as inline value; use a new line or a flow node",
                           Pos{b0 + *k + 1 + x, line.pos.line, c0 + key_chars + 1 + x});
       }
-      one_line_value = one_line_plain_value(value);
+      one_line_value = one_line_plain_value(value, value_comment);
       if (!one_line_value) {
         // The value's column follows from the key's, counted above: no second count of the line.
         const Pos value_pos{b0 + *k + 1 + x, line.pos.line, c0 + key_chars + 1 + x};
@@ -529,6 +530,12 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
                               nullptr, ScalarStyle::Plain}},
           Span{blk::offset32(value_start), blk::offset32(value_start + *one_line_value)});
       tick_mapping_phase_after_scalar();
+      if (value_comment != std::string_view::npos) {
+        const std::string_view value = value_rest.substr(x);
+        queue.emplace_event(Span{blk::offset32(value_start + value_comment),
+                                 blk::offset32(value_start + value.size())},
+                            Event::Comment{value.substr(value_comment + 1)});
+      }
       // As after reading the value's line: a quoted key moved the position back to its end.
       lexer.current_pos = lines::pos_after_line(line);
     } else {
@@ -541,7 +548,9 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
   return std::nullopt;
 }
 
-std::optional<std::size_t> EventIter::one_line_plain_value(std::string_view value) {
+std::optional<std::size_t> EventIter::one_line_plain_value(std::string_view value,
+                                                           std::size_t& comment) {
+  comment = std::string_view::npos;
   // Only what the plain scanner would take without a word: no scalar on the "---" line waiting,
   // no comment to hand on, an ASCII first character, text up to blanks and the line's end.
   if (lexer.inline_scalar || lexer.pending_comment || stack.empty() ||
@@ -552,8 +561,17 @@ std::optional<std::size_t> EventIter::one_line_plain_value(std::string_view valu
   if (first >= 0x80 || !lexer::plain::ns_plain_first_block(first, value))
     return std::nullopt;
   const std::size_t length = plain_line_length(value);
-  if (length == 0 || blk::count_blanks(value.substr(length)) != value.size() - length)
+  if (length == 0)
     return std::nullopt;
+  const std::size_t after = length + blk::count_blanks(value.substr(length));
+  if (after < value.size()) {
+    // The plain scan stops before text only at a "#" after a blank: a comment, which ends the
+    // scalar on this line. Its characters need no look in a text that is all printable.
+    if (value[after] != '#' || after == length || !lexer.all_printable)
+      return std::nullopt;
+    comment = after;
+    return length;
+  }
   // No continuation line may follow: the next line is not blank and the scanner would stop at it
   // (it is at most as indented as the mapping, or a marker line).
   const Line* next = lexer.buf.peek_next();

@@ -28,20 +28,23 @@ Scanned<CommentToken> Lexer::try_consume_comment(std::size_t max_len) {
   if (h == std::string_view::npos || content[h] != '#')
     return std::monostate{};
 
-  const Pos hash{line->pos.byte_offset + h, line->pos.line,
-                 line->pos.column + pos::column_at(content, h)};
   const std::string_view text = content.substr(h + 1);
-  if (text.size() > max_len) {
-    return Error{"comment exceeds maximum allowed length (" + std::to_string(max_len) + " bytes)",
-                 hash, ErrorKind::Syntax};
-  }
-  if (auto error = lexer::check_comment_text(
-          text, Pos{hash.byte_offset + 1, hash.line, hash.column + 1}, all_printable)) {
-    return std::move(*error);
+  const std::size_t hash_offset = line->pos.byte_offset + h;
+  if (text.size() > max_len || !all_printable) {
+    // Columns are counted only where an error may need them.
+    const Pos hash{hash_offset, line->pos.line, line->pos.column + pos::column_at(content, h)};
+    if (text.size() > max_len) {
+      return Error{"comment exceeds maximum allowed length (" + std::to_string(max_len) + " bytes)",
+                   hash, ErrorKind::Syntax};
+    }
+    if (auto error = lexer::check_comment_text(
+            text, Pos{hash.byte_offset + 1, hash.line, hash.column + 1}, all_printable)) {
+      return std::move(*error);
+    }
   }
   consume_line();
-  return CommentToken{text, Span{static_cast<std::uint32_t>(hash.byte_offset),
-                                 static_cast<std::uint32_t>(hash.byte_offset + 1 + text.size())}};
+  return CommentToken{text, Span{static_cast<std::uint32_t>(hash_offset),
+                                 static_cast<std::uint32_t>(hash_offset + 1 + text.size())}};
 }
 
 } // namespace yaml_parser

@@ -47,16 +47,6 @@ std::size_t find_byte(std::string_view text, std::size_t from, std::size_t limit
   return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : limit;
 }
 
-// The first byte below 0x20 other than tab: the only characters refused in raw quoted text.
-std::size_t find_control(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x20 && b != '\t')
-      return i;
-  }
-  return none;
-}
-
 Pos pos_at(std::string_view text, Pos start, std::size_t i) {
   return pos::advance_within_line(start, text.substr(0, i));
 }
@@ -132,7 +122,7 @@ DoubleQuotedLine scan_double_quoted_line(std::string_view text, Pos start, bool 
     const std::size_t hit = find_byte(text, i, quote_at, '\\');
     const std::string_view segment = text.substr(i, hit - i);
     if (!all_printable) {
-      if (const std::size_t bad = find_control(segment); bad != none) {
+      if (const std::size_t bad = chars::find_control_except_tab(segment); bad != none) {
         const auto c = static_cast<char32_t>(static_cast<unsigned char>(segment[bad]));
         return Error{chars::non_printable_error_message(c, "double-quoted scalar"),
                      pos_at(text, start, i + bad), ErrorKind::InvalidCharacter};
