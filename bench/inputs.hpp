@@ -12,10 +12,28 @@
 namespace bench_inputs {
 
 /// The generated input file `name`, read once per process; empty when the file is missing.
+/// "kubernetes_manifests_1mib.yaml" and "kubernetes_manifests_10mib.yaml" are the manifests cut
+/// to 1 MiB and repeated to 10 MiB, each ending on a whole document.
 inline const std::string& generated_file(const std::string& name) {
   static std::map<std::string, std::string> cache;
   auto [it, fresh] = cache.try_emplace(name);
-  if (fresh) {
+  if (!fresh)
+    return it->second;
+  const auto resized = [&](std::size_t bytes) {
+    const std::string& whole = generated_file("kubernetes_manifests.yaml");
+    if (whole.empty())
+      return;
+    std::string& text = it->second;
+    while (text.size() < bytes)
+      text += whole;
+    text.resize(bytes);
+    text.resize(text.rfind("\n---\n") + 1);
+  };
+  if (name == "kubernetes_manifests_1mib.yaml") {
+    resized(std::size_t{1} << 20);
+  } else if (name == "kubernetes_manifests_10mib.yaml") {
+    resized(std::size_t{10} << 20);
+  } else {
     std::ifstream in(std::string(KAVEX_BENCH_INPUTS_DIR) + "/" + name, std::ios::binary);
     it->second.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }

@@ -67,9 +67,12 @@ void BM_Libyaml(benchmark::State& state, const std::string& name) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-// One pair per input, ours first, so the report reads as side-by-side rows.
+// One pair per input, ours first, so the report reads as side-by-side rows. The manifests are
+// also measured cut to 1 MiB and repeated to 10 MiB: a text that fits the caches and one that
+// does not.
 [[maybe_unused]] const bool registered = [] {
-  for (const char* name : {"kubernetes_manifests", "flow_document", "comment_heavy"}) {
+  for (const char* name : {"kubernetes_manifests", "kubernetes_manifests_1mib",
+                           "kubernetes_manifests_10mib", "flow_document", "comment_heavy"}) {
     const std::string file = std::string(name) + ".yaml";
     benchmark::RegisterBenchmark((std::string("BM_ParseEvents/") + name).c_str(), BM_ParseEvents,
                                  file)
