@@ -145,10 +145,10 @@ public:
     }
   }
 
-  /// Prints the whole stream into `out`, one document at a time (each document's `Doc` stays
-  /// small enough for the cache and is freed before the next is built).
-  /// `flush` is called after each document (and after the comments at the end) with `out`
-  /// holding what was printed since the last call; it empties `out` and answers whether to go on.
+  /// Prints the whole stream into `out`, one document at a time: each document's `Doc` stays
+  /// small enough for the cache, and its arena is cleared for the next one. `flush` is called
+  /// after each document (and after the comments at the end) with `out` holding what was
+  /// printed since the last call; it empties `out` and answers whether to go on.
   template <class Flush>
   void stream(const std::vector<yaml_parser::Document>& docs,
               const pretty_printer::PrinterOptions& printer, std::string& out, Flush&& flush);
