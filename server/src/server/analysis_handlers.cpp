@@ -70,28 +70,35 @@ lsp::Decoded<SelectionRangeParams> decode_selection_range(json params) {
 }
 
 asio::awaitable<json> folding_range(std::shared_ptr<Backend> backend, FoldingRangeParams params) {
-  const document_store::SharedSnapshot snapshot = backend->snapshot(params.uri);
+  auto waiting = backend->ready_snapshot(params.uri);
+  const document_store::SharedSnapshot snapshot = co_await std::move(waiting);
   if (!snapshot)
     co_return nullptr;
-  auto folds = analysis::folding::folding_ranges(snapshot->documents(), snapshot->line_index());
   const std::uint64_t limit = backend->settings().effective_max_items_computed();
-  if (folds.size() > limit)
-    folds.resize(static_cast<std::size_t>(limit));
-  if (folds.empty())
-    co_return nullptr;
-  json out = json::array();
-  for (const auto& fold : folds) {
-    json item = {{"startLine", fold.start_line}, {"endLine", fold.end_line}};
-    if (fold.kind)
-      item["kind"] = kind_name(*fold.kind);
-    out.push_back(std::move(item));
-  }
+  // On the pool for a large text, the answer included: the snapshot is all it reads.
+  auto folding = backend->pure_work().run(snapshot->text().size(), [snapshot, limit] {
+    auto folds = analysis::folding::folding_ranges(snapshot->documents(), snapshot->line_index());
+    if (folds.size() > limit)
+      folds.resize(static_cast<std::size_t>(limit));
+    if (folds.empty())
+      return json(nullptr);
+    json out = json::array();
+    for (const auto& fold : folds) {
+      json item = {{"startLine", fold.start_line}, {"endLine", fold.end_line}};
+      if (fold.kind)
+        item["kind"] = kind_name(*fold.kind);
+      out.push_back(std::move(item));
+    }
+    return out;
+  });
+  json out = co_await std::move(folding);
   co_return out;
 }
 
 asio::awaitable<json> selection_range(std::shared_ptr<Backend> backend,
                                       SelectionRangeParams params) {
-  const document_store::SharedSnapshot snapshot = backend->snapshot(params.uri);
+  auto waiting = backend->ready_snapshot(params.uri);
+  const document_store::SharedSnapshot snapshot = co_await std::move(waiting);
   if (!snapshot || snapshot->documents().empty() || params.positions.empty())
     co_return nullptr;
   const auto& index = snapshot->line_index();
@@ -141,18 +148,21 @@ std::string semantic_tokens_json_text(const std::vector<std::uint32_t>& data) {
 
 asio::awaitable<json> semantic_tokens_full(std::shared_ptr<Backend> backend,
                                            SemanticTokensParams params) {
-  const document_store::SharedSnapshot snapshot = backend->snapshot(params.uri);
+  auto waiting = backend->ready_snapshot(params.uri);
+  const document_store::SharedSnapshot snapshot = co_await std::move(waiting);
   if (!snapshot)
     co_return nullptr;
-  auto data =
-      analysis::semantic_tokens::semantic_tokens(snapshot->documents(), snapshot->line_index());
-  if (data.empty())
-    co_return nullptr;
   // A large text has millions of numbers: a JSON array of them costs several times the text.
-  // The answer is written as text once and handed on as the framework's pre-written result,
-  // moved rather than copied.
-  auto text = semantic_tokens_json_text(data);
-  std::vector<std::uint32_t>().swap(data); // not needed while the message is written
+  // The answer is written as text once (on the pool for a large text) and handed on as the
+  // framework's pre-written result, moved rather than copied. Empty text: no tokens.
+  auto tokenizing = backend->pure_work().run(snapshot->text().size(), [snapshot] {
+    auto data =
+        analysis::semantic_tokens::semantic_tokens(snapshot->documents(), snapshot->line_index());
+    return data.empty() ? std::string() : semantic_tokens_json_text(data);
+  });
+  std::string text = co_await std::move(tokenizing);
+  if (text.empty())
+    co_return nullptr;
   co_return lsp::jsonrpc::written_result(std::move(text));
 }
 

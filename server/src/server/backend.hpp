@@ -1,14 +1,16 @@
-// The server state and the handlers that need it. `Backend` keeps only what must be shared
-// between jobs: the locked pieces of state, copying them out, awaiting downloads, the stale-run
-// guard and publishing. What a handler computes is a plain function of a snapshot and settings
-// values in its feature's folder (lint, schema choice, validation, queries). Handlers run as jobs
-// on the one protocol thread; each takes one lock at a time, copies out or writes, and releases
-// it before the next lock and before any suspension point.
+// The server state and the handlers that need it. `Backend` is the name handlers reach the
+// state by; the state itself lives in parts with one job each: the open documents and their
+// pending texts (`OpenDocuments`), the diagnostics scheduler (runs, staleness, the stored lists,
+// publishing), the settings (`CurrentSettings`) and the schema state (cache, catalog, downloads,
+// failure pauses). What a handler computes is a plain function of a snapshot and settings
+// values in its feature's folder. Handlers run as jobs on the one protocol thread, which alone
+// touches these parts, so they need no locks; long pure work on a large text runs on the
+// blocking pool (`PureWork`) with the immutable snapshot, and the job awaits it.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,14 +21,18 @@
 #include <asio/awaitable.hpp>
 #include <nlohmann/json_fwd.hpp>
 
-#include "document_store/document_store.hpp"
+#include "document_store/snapshot.hpp"
 #include "lsp/client.hpp"
 #include "lsp/runtime.hpp"
 #include "lsp_types/diagnostic.hpp"
 #include "schema/cache.hpp"
 #include "schema/catalog.hpp"
-#include "server/guarded.hpp"
+#include "server/current_settings.hpp"
+#include "server/diagnostics_scheduler.hpp"
+#include "server/limits.hpp"
+#include "server/open_documents.hpp"
 #include "server/params.hpp"
+#include "server/pure_work.hpp"
 #include "server/settings.hpp"
 #include "yaml_parser/pos.hpp"
 
@@ -34,14 +40,14 @@ namespace server {
 
 /// The downloaded schema catalog; shared and never modified, so handing it out copies a pointer.
 using SharedCatalog = std::shared_ptr<const schema::SchemaStoreCatalog>;
-/// A published list of diagnostics; shared and never modified, like the catalog.
-using DiagnosticList = std::shared_ptr<const std::vector<lsp_types::Diagnostic>>;
 
 class Backend {
 public:
   /// The client handle and the run time (for the detached registration task and blocking
-  /// work). Every piece of state starts empty; the settings start as the defaults.
-  Backend(lsp::Client client, lsp::Runtime runtime);
+  /// work). Every piece of state starts empty; the settings start as the defaults. Texts of at
+  /// least `pool_from_bytes` are worked on off the protocol thread (tests lower it).
+  Backend(lsp::Client client, lsp::Runtime runtime,
+          std::size_t pool_from_bytes = limits::pool_from_text_bytes);
 
   // Lifecycle. `capabilities` is the ServerCapabilities record of the routed methods
   // (`capabilities_of`); the position encoding is added here, once the client's offer is known.
@@ -68,20 +74,26 @@ public:
   document_store::SharedSnapshot make_snapshot(std::string uri, std::optional<std::int64_t> version,
                                                std::string text);
 
-  // Copies out: one short hold of one lock each.
+  // What handlers read; protocol thread only.
 
-  /// The current settings record; the defaults when the lock is unusable.
+  /// The current settings record.
   Settings settings();
   /// The diagnostics last published for a URI text, shared with the store (a request never
-  /// copies a long list); null for no URL, an unknown URI or an unusable lock.
+  /// copies a long list); null for no URL or an unknown URI.
   DiagnosticList get_diagnostics(std::string_view uri);
-  /// The normalized schema URL last associated with a document URI text; none for no URL, a
-  /// document without association or an unusable lock.
+  /// The normalized schema URL last associated with a document URI text; none for no URL or a
+  /// document without association.
   std::optional<std::string> get_document_schema(std::string_view uri);
-  /// The stored snapshot of a document URI text; null for no URL, a document that is not open or
-  /// an unusable lock. Queries work on it without any lock: it never changes. A change whose run
-  /// has not come yet is parsed and stored here first, so a query sees every change before it.
+  /// The current snapshot of a document URI text; null for no URL or a document that is not
+  /// open. It never changes, so a query may hand it to the pool. A change whose run has not
+  /// come yet is parsed and stored first, so a query sees every change before it; this one does
+  /// that parse inline and waits for one in flight, blocking: jobs use `ready_snapshot`.
   document_store::SharedSnapshot snapshot(std::string_view uri);
+  /// The same for a job: a large pending text is parsed on the pool and a parse in flight is
+  /// awaited, while other jobs go on. Null also when the job was cancelled meanwhile.
+  asio::awaitable<document_store::SharedSnapshot> ready_snapshot(std::string_view uri);
+  /// Where a job's long pure work on a text runs (inline, or on the pool for a large text).
+  const PureWork& pure_work() const { return work_; }
   /// The schema associated with a document URI text: the normalized URL and the compiled schema
   /// when the cache holds it (null while its download has not finished or after it failed).
   /// None for no association. Nothing is downloaded here.
@@ -114,18 +126,18 @@ private:
     /// Set when the run joins a waiting list: a run waits for each download at most once.
     bool waited_for_catalog = false;
     bool waited_for_schema = false;
-    /// Set when the documents were validated against a schema: what the run found then is
+    /// Set when the documents are to be validated against a schema: what the run found then is
     /// published even when it adds no diagnostic, since hover and completion now have the
     /// schema (and the editor learns that it is in).
     bool validated = false;
+    /// The cached schema the schema step chose: the caller validates against it (on the pool
+    /// for a large text) and clears it.
+    schema::SchemaPtr to_validate;
   };
   using SchemaRunPtr = std::shared_ptr<SchemaRun>;
 
   /// Runs the steps of run number `run` over `snapshot`, stopping as soon as it is stale.
   asio::awaitable<void> diagnose(document_store::SharedSnapshot snapshot, std::uint64_t run);
-  /// Lets the protocol thread read and start what has arrived, then says whether `run` is still
-  /// the newest for `uri`: how a run notices between its steps that a newer text came.
-  asio::awaitable<bool> still_newest(const std::string& uri, std::uint64_t run);
 
   /// The schema step as far as it goes without waiting: chooses the schema, records the
   /// association, and validates against the cached schema. Gives the schema diagnostics, or
@@ -137,74 +149,38 @@ private:
   /// Goes on with a run whose download ended: unless it is stale, finishes the schema step and
   /// publishes again.
   void resume(const SchemaRunPtr& run);
-  /// Suppression, store and publish of a run's list, when the run is still the newest.
-  void finish(std::uint64_t run, const document_store::Snapshot& snapshot,
-              std::vector<lsp_types::Diagnostic> diagnostics);
-  /// Store and publish of a suppressed list, when the run is still the newest; then the heap's
-  /// free pages go back after a large text.
-  void store_and_publish(std::uint64_t run, const document_store::Snapshot& snapshot,
-                         DiagnosticList diagnostics);
+  /// The schema diagnostics against the cached schema the schema step chose for `run`.
+  asio::awaitable<std::vector<lsp_types::Diagnostic>> validate_chosen(const SchemaRunPtr& run);
+  asio::awaitable<void> resumed(SchemaRunPtr run);
+  bool is_latest_run(const std::string& uri, std::uint64_t run) {
+    return diagnostics_.is_latest(uri, run);
+  }
   /// One download of a schema and of the catalog at a time: detached tasks on the io_context,
   /// each resuming every run that waits for it when it ends.
   asio::awaitable<void> download_schema(std::string normalized, std::optional<std::string> proxy);
   asio::awaitable<void> download_catalog(std::optional<std::string> proxy);
+  /// Starts a download task on the protocol thread, outside any job.
+  void spawn_download(asio::awaitable<void> download);
   /// Sends one "window/logMessage" of type Warning.
   void log_warning(std::string message);
-
-  /// The text of the newest `didChange` of a URI until a run or a query needs its snapshot:
-  /// a text that a newer one replaces first is never parsed.
-  struct PendingChange {
-    std::uint64_t run = 0;
-    std::optional<std::int64_t> version;
-    std::string text;
-    /// Built on first need, by the run or by a query that came in between.
-    document_store::SharedSnapshot built;
-  };
-  /// Builds and stores the snapshot of the URI's pending change, if it has one not built yet;
-  /// gives the built snapshot (null without a pending change).
-  document_store::SharedSnapshot apply_pending_change(const std::string& uri);
-  /// Applies every pending change (before a run over all open documents).
-  void apply_pending_changes();
-
-  /// Starts a run for `uri`: its number, later compared by `is_latest_run`. Numbers come from one
-  /// counter for all URIs, so a run from before a close never matches a run after a reopen.
-  std::uint64_t begin_run(const std::string& uri);
-  bool is_latest_run(const std::string& uri, std::uint64_t run);
-  void publish(const std::string& uri, const std::vector<lsp_types::Diagnostic>& diagnostics);
-  /// The whole "textDocument/publishDiagnostics" message as JSON text (never with a version),
-  /// written once into a buffer of about its size.
-  static std::string publish_message(const std::string& uri,
-                                     const std::vector<lsp_types::Diagnostic>& diagnostics);
+  /// Sends one "window/logMessage" of type Error: `what`, then what `error` says.
+  void log_failure(std::string_view what, std::exception_ptr error);
 
   lsp::Client client_;
   lsp::Runtime runtime_;
+  PureWork work_;
 
-  Guarded<document_store::DocumentStore> documents_;
-  Guarded<std::unordered_map<std::string, DiagnosticList>> published_diagnostics_;
-  Guarded<Settings> settings_;
-  /// Why the settings of `initialize` were refused, sent once the client can hear it.
-  Guarded<std::optional<std::string>> startup_warning_;
-  /// Set once by `initialize`, read by every snapshot build: a plain atomic, not a lock.
-  std::atomic<yaml_parser::ColumnUnit> column_unit_{yaml_parser::ColumnUnit::ScalarValues};
-  /// Whether the client said it takes a dynamic registration of watched files.
-  std::atomic<bool> register_watchers_{false};
-  std::atomic<std::uint64_t> texts_parsed_{0};
-  std::atomic<std::uint64_t> texts_linted_{0};
+  CurrentSettings settings_;
+  OpenDocuments documents_;
+  DiagnosticsScheduler diagnostics_;
+  std::uint64_t texts_linted_ = 0;
+
   /// Document URI -> normalized URL of its schema; an entry goes when its document closes.
-  Guarded<std::unordered_map<std::string, std::string>> document_schemas_;
+  std::unordered_map<std::string, std::string> document_schemas_;
   /// Only grows: entries are added once and never replaced.
-  Guarded<schema::SchemaCache> schema_cache_;
+  schema::SchemaCache schema_cache_;
   /// Null until the first successful catalog download; then kept for the life of the process.
-  Guarded<SharedCatalog> schemastore_catalog_;
-  /// The last run number handed out, and per URI the number of its newest run: an older run that
-  /// finishes late must not overwrite what a newer one published, nor publish after the document
-  /// was closed (closing erases the URI's entry, so no earlier run is the newest any more).
-  struct Runs {
-    std::uint64_t last = 0;
-    std::unordered_map<std::string, std::uint64_t> newest;
-  };
-  Guarded<Runs> runs_;
-  Guarded<std::unordered_map<std::string, PendingChange>> pending_changes_;
+  SharedCatalog schemastore_catalog_;
 
   /// A download that failed is not tried again for this long (a settings change forgets it).
   static constexpr std::chrono::seconds failed_download_pause{30};
@@ -223,7 +199,7 @@ private:
     std::unordered_map<std::string, FailedDownload> failed;
     std::optional<std::chrono::steady_clock::time_point> catalog_failed_at;
   };
-  Guarded<Downloads> downloads_;
+  Downloads downloads_;
 };
 
 } // namespace server

@@ -38,7 +38,8 @@ lsp::Decoded<CodeActionParams> decode_code_action(json params) {
 }
 
 asio::awaitable<json> code_action(std::shared_ptr<Backend> backend, CodeActionParams params) {
-  auto snapshot = backend->snapshot(params.uri);
+  auto waiting = backend->ready_snapshot(params.uri);
+  auto snapshot = co_await std::move(waiting);
   if (!snapshot)
     co_return nullptr;
   const auto published = backend->get_diagnostics(params.uri);

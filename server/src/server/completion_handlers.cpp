@@ -29,7 +29,8 @@ json to_json(const completion::CompletionItem& item) {
 asio::awaitable<json> completion(std::shared_ptr<Backend> backend, CompletionParams params) {
   if (!backend->settings().effective_completion())
     co_return nullptr;
-  const auto snapshot = backend->snapshot(params.uri);
+  auto waiting = backend->ready_snapshot(params.uri);
+  const auto snapshot = co_await std::move(waiting);
   if (!snapshot)
     co_return nullptr;
   const auto association = backend->document_schema(params.uri);

@@ -69,7 +69,8 @@ lsp::Decoded<ColorPresentationParams> decode_color_presentation(json params) {
 }
 
 asio::awaitable<json> document_link(std::shared_ptr<Backend> backend, DecoratorParams params) {
-  const auto snapshot = backend->snapshot(params.uri);
+  auto waiting = backend->ready_snapshot(params.uri);
+  const auto snapshot = co_await std::move(waiting);
   if (!snapshot)
     co_return json(nullptr);
   const auto base = url::parse(snapshot->uri());
@@ -94,7 +95,8 @@ asio::awaitable<json> document_color(std::shared_ptr<Backend> backend, Decorator
   if (!backend->settings().effective_color_decorators())
     co_return out;
   // The stored snapshot holds the documents a fresh parse of its text would give.
-  const auto snapshot = backend->snapshot(params.uri);
+  auto waiting = backend->ready_snapshot(params.uri);
+  const auto snapshot = co_await std::move(waiting);
   if (!snapshot)
     co_return out;
   std::vector<decorators::color::ColorMatch> matches;

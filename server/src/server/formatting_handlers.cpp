@@ -45,17 +45,25 @@ struct Formattable {
   editing::formatter::YamlFormatOptions options;
 };
 
-std::optional<Formattable> formattable(Backend& backend, const std::string& uri,
-                                       std::uint64_t tab_size) {
+asio::awaitable<std::optional<Formattable>> formattable(Backend& backend, const std::string& uri,
+                                                        std::uint64_t tab_size) {
   const Settings settings = backend.settings();
   if (!settings.effective_format_enable())
-    return std::nullopt;
-  auto snapshot = backend.snapshot(uri);
+    co_return std::nullopt;
+  auto waiting = backend.ready_snapshot(uri);
+  auto snapshot = co_await std::move(waiting);
   if (snapshot == nullptr || !snapshot->loaded())
-    return std::nullopt;
+    co_return std::nullopt;
+  // The EditorConfig lookup stays here, with the settings; only the layout goes to the pool.
   auto options = format_options(settings, *snapshot, tab_size);
-  return Formattable{std::move(snapshot), options};
+  co_return Formattable{std::move(snapshot), options};
 }
+
+/// One replacement of a range by a text, in the editor's terms.
+struct Edit {
+  lsp_types::Range range;
+  std::string new_text;
+};
 
 json text_edit(const lsp_types::Range& range, std::string new_text) {
   return json::array(
@@ -81,41 +89,63 @@ lsp::Decoded<RangeFormattingParams> decode_range_formatting(json params) {
 }
 
 asio::awaitable<json> formatting(std::shared_ptr<Backend> backend, FormattingParams params) {
-  const auto target = formattable(*backend, params.uri, params.tab_size);
+  auto finding = formattable(*backend, params.uri, params.tab_size);
+  auto target = co_await std::move(finding);
   if (!target)
     co_return json(nullptr);
-  const auto& snapshot = *target->snapshot;
-  // The stored tree is formatted as it is: the text is not loaded again.
-  std::string formatted =
-      editing::formatter::format_yaml(snapshot.text(), snapshot.documents(), target->options);
-  if (formatted == snapshot.text())
+  const std::size_t text_bytes = target->snapshot->text().size();
+  // Pure work on the immutable snapshot: on the pool for a large text.
+  auto laying_out = backend->pure_work().run(
+      text_bytes,
+      [snapshot = std::move(target->snapshot), options = target->options]() -> std::optional<Edit> {
+        // The stored tree is formatted as it is: the text is not loaded again.
+        std::string formatted =
+            editing::formatter::format_yaml(snapshot->text(), snapshot->documents(), options);
+        if (formatted == snapshot->text())
+          return std::nullopt;
+        // The end of the text in the editor's own terms: right for every line break and for a
+        // last line of characters wider than one byte.
+        const auto& index = snapshot->line_index();
+        const lsp_types::Range whole{
+            {0, 0},
+            lsp_types::position_at(index, static_cast<std::uint32_t>(snapshot->text().size()))};
+        return Edit{whole, std::move(formatted)};
+      });
+  std::optional<Edit> edit = co_await std::move(laying_out);
+  if (!edit)
     co_return json(nullptr);
-  // The end of the text in the editor's own terms: right for every line break and for a last
-  // line of characters wider than one byte.
-  const auto& index = snapshot.line_index();
-  const lsp_types::Range whole{
-      {0, 0}, lsp_types::position_at(index, static_cast<std::uint32_t>(snapshot.text().size()))};
-  co_return text_edit(whole, std::move(formatted));
+  co_return text_edit(edit->range, std::move(edit->new_text));
 }
 
 asio::awaitable<json> range_formatting(std::shared_ptr<Backend> backend,
                                        RangeFormattingParams params) {
-  const auto target = formattable(*backend, params.uri, params.tab_size);
+  auto finding = formattable(*backend, params.uri, params.tab_size);
+  auto target = co_await std::move(finding);
   if (!target)
     co_return json(nullptr);
-  const auto& snapshot = *target->snapshot;
-  auto edit = editing::formatter::format_range(snapshot.text(), snapshot.documents(),
-                                               target->options, params.start_line, params.end_line);
+  const std::size_t text_bytes = target->snapshot->text().size();
+  auto laying_out = backend->pure_work().run(
+      text_bytes,
+      [snapshot = std::move(target->snapshot), options = target->options,
+       start_line = params.start_line, end_line = params.end_line]() -> std::optional<Edit> {
+        auto edit = editing::formatter::format_range(snapshot->text(), snapshot->documents(),
+                                                     options, start_line, end_line);
+        if (!edit)
+          return std::nullopt;
+        const auto& index = snapshot->line_index();
+        const auto offset_of_line = [&](std::uint32_t line) {
+          return line < index.line_count() ? index.line_start(line)
+                                           : static_cast<std::uint32_t>(snapshot->text().size());
+        };
+        const lsp_types::Range lines{
+            lsp_types::position_at(index, offset_of_line(edit->start_line)),
+            lsp_types::position_at(index, offset_of_line(edit->end_line))};
+        return Edit{lines, std::move(edit->new_text)};
+      });
+  std::optional<Edit> edit = co_await std::move(laying_out);
   if (!edit)
     co_return json(nullptr);
-  const auto& index = snapshot.line_index();
-  const auto offset_of_line = [&](std::uint32_t line) {
-    return line < index.line_count() ? index.line_start(line)
-                                     : static_cast<std::uint32_t>(snapshot.text().size());
-  };
-  const lsp_types::Range lines{lsp_types::position_at(index, offset_of_line(edit->start_line)),
-                               lsp_types::position_at(index, offset_of_line(edit->end_line))};
-  co_return text_edit(lines, std::move(edit->new_text));
+  co_return text_edit(edit->range, std::move(edit->new_text));
 }
 
 } // namespace server

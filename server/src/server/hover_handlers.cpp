@@ -8,7 +8,8 @@ namespace server {
 asio::awaitable<nlohmann::json> hover(std::shared_ptr<Backend> backend, HoverParams params) {
   if (!backend->settings().effective_hover())
     co_return nullptr;
-  auto snapshot = backend->snapshot(params.uri);
+  auto waiting = backend->ready_snapshot(params.uri);
+  auto snapshot = co_await std::move(waiting);
   if (!snapshot || snapshot->documents().empty())
     co_return nullptr;
   // Shared, never copied: the compiled schema is immutable.

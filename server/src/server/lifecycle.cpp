@@ -41,11 +41,10 @@ asio::awaitable<nlohmann::json> Backend::initialize(InitializeParams params,
       chosen = std::move(read.value());
     else
       // Nothing reaches the client before `initialized`: the warning waits for it.
-      startup_warning_.run([&](std::optional<std::string>& w) {
-        w = "Settings not applied, the defaults stay: " + read.error().message;
-      });
+      settings_.hold_startup_warning("Settings not applied, the defaults stay: " +
+                                     read.error().message);
   }
-  settings_.run([&](Settings& s) { s = std::move(chosen); });
+  settings_.replace(std::move(chosen));
 
   // Columns are counted in Unicode scalar values when the client can take them ("utf-32");
   // otherwise in UTF-16 code units, what a client that says nothing expects.
@@ -53,8 +52,8 @@ asio::awaitable<nlohmann::json> Backend::initialize(InitializeParams params,
                                "utf-32") != params.position_encodings.end();
   const auto unit =
       utf32 ? yaml_parser::ColumnUnit::ScalarValues : yaml_parser::ColumnUnit::Utf16CodeUnits;
-  column_unit_.store(unit, std::memory_order_relaxed);
-  register_watchers_.store(params.watched_files_dynamic_registration, std::memory_order_relaxed);
+  documents_.set_column_unit(unit);
+  settings_.register_watchers = params.watched_files_dynamic_registration;
 
   nlohmann::json announced = capabilities;
   if (utf32)
@@ -63,20 +62,29 @@ asio::awaitable<nlohmann::json> Backend::initialize(InitializeParams params,
 }
 
 asio::awaitable<void> Backend::initialized() {
-  auto warning = startup_warning_.with([](std::optional<std::string>& w) {
-    auto taken = std::move(w);
-    w.reset();
-    return taken;
-  });
-  if (warning && *warning)
-    log_warning(std::move(**warning));
+  if (auto warning = settings_.take_startup_warning())
+    log_warning(std::move(*warning));
   // A client that did not say it takes a dynamic registration of watched files may refuse it,
   // or watch files on its own terms: it gets none.
-  if (register_watchers_.load(std::memory_order_relaxed))
+  if (settings_.register_watchers)
     asio::co_spawn(runtime_.io(), register_watchers(client_), asio::detached);
   co_return;
 }
 
 asio::awaitable<nlohmann::json> Backend::shutdown() { co_return nullptr; }
+
+void Backend::log_failure(std::string_view what, std::exception_ptr error) {
+  std::string message(what);
+  message += ": ";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    message += e.what();
+  } catch (...) {
+    message += "unknown exception";
+  }
+  client_.send_notification("window/logMessage",
+                            nlohmann::json{{"type", 1}, {"message", std::move(message)}});
+}
 
 } // namespace server

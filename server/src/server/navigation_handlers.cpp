@@ -34,11 +34,12 @@ struct Loaded {
   }
 };
 
-std::optional<Loaded> loaded_documents(Backend& backend, const std::string& uri) {
-  auto snapshot = backend.snapshot(uri);
+asio::awaitable<std::optional<Loaded>> loaded_documents(Backend& backend, const std::string& uri) {
+  auto waiting = backend.ready_snapshot(uri);
+  auto snapshot = co_await std::move(waiting);
   if (!snapshot)
-    return std::nullopt;
-  return Loaded{std::move(snapshot)};
+    co_return std::nullopt;
+  co_return Loaded{std::move(snapshot)};
 }
 
 // The outline of a large file holds tens of thousands of symbols: its answer is written as text
@@ -128,7 +129,8 @@ lsp::Decoded<DocumentSymbolParams> decode_document_symbol(json params) {
 
 asio::awaitable<json> goto_definition(std::shared_ptr<Backend> backend,
                                       AnchorPositionParams params) {
-  auto loaded = loaded_documents(*backend, params.uri);
+  auto finding = loaded_documents(*backend, params.uri);
+  auto loaded = co_await std::move(finding);
   if (!loaded)
     co_return nullptr;
   auto span =
@@ -139,7 +141,8 @@ asio::awaitable<json> goto_definition(std::shared_ptr<Backend> backend,
 }
 
 asio::awaitable<json> references(std::shared_ptr<Backend> backend, ReferencesParams params) {
-  auto loaded = loaded_documents(*backend, params.uri);
+  auto finding = loaded_documents(*backend, params.uri);
+  auto loaded = co_await std::move(finding);
   if (!loaded)
     co_return nullptr;
   auto spans = navigation::references::find_references(
@@ -154,7 +157,8 @@ asio::awaitable<json> references(std::shared_ptr<Backend> backend, ReferencesPar
 
 asio::awaitable<json> prepare_rename(std::shared_ptr<Backend> backend,
                                      AnchorPositionParams params) {
-  auto loaded = loaded_documents(*backend, params.uri);
+  auto finding = loaded_documents(*backend, params.uri);
+  auto loaded = co_await std::move(finding);
   if (!loaded)
     co_return nullptr;
   auto span =
@@ -169,7 +173,8 @@ asio::awaitable<lsp::Answer> rename(std::shared_ptr<Backend> backend, json param
   if (!decoded)
     co_return yaml_parser::unexpected(lsp::invalid_params(std::move(decoded.error().description)));
   const RenameParams& p = *decoded;
-  auto loaded = loaded_documents(*backend, p.uri);
+  auto finding = loaded_documents(*backend, p.uri);
+  auto loaded = co_await std::move(finding);
   if (!loaded)
     co_return json(nullptr);
   auto edit =
@@ -190,18 +195,26 @@ asio::awaitable<lsp::Answer> rename(std::shared_ptr<Backend> backend, json param
 
 asio::awaitable<json> document_symbol(std::shared_ptr<Backend> backend,
                                       DocumentSymbolParams params) {
-  auto loaded = loaded_documents(*backend, params.uri);
+  auto finding = loaded_documents(*backend, params.uri);
+  auto loaded = co_await std::move(finding);
   if (!loaded)
     co_return nullptr;
-  // The outline views the snapshot's documents, which `loaded` keeps alive until the answer is
-  // built. The cut counts symbols at all levels: a long sequence is not answered item by item.
+  // The cut counts symbols at all levels: a long sequence is not answered item by item.
   const std::uint64_t limit = backend->settings().effective_max_items_computed();
-  auto symbols = analysis::symbols::document_symbols(
-      loaded->documents(),
-      static_cast<std::size_t>(std::min<std::uint64_t>(limit, analysis::symbols::kNoLimit)));
-  if (symbols.empty())
+  const auto cut =
+      static_cast<std::size_t>(std::min<std::uint64_t>(limit, analysis::symbols::kNoLimit));
+  // The outline views the snapshot's documents, which the work holds until the answer's text is
+  // written; on the pool for a large text. Empty text: no symbols.
+  const std::size_t text_bytes = loaded->snapshot->text().size();
+  auto outlining =
+      backend->pure_work().run(text_bytes, [snapshot = std::move(loaded->snapshot), cut] {
+        auto symbols = analysis::symbols::document_symbols(snapshot->documents(), cut);
+        return symbols.empty() ? std::string() : symbols_json_text(symbols);
+      });
+  std::string text = co_await std::move(outlining);
+  if (text.empty())
     co_return nullptr;
-  co_return lsp::jsonrpc::written_result(symbols_json_text(symbols));
+  co_return lsp::jsonrpc::written_result(std::move(text));
 }
 
 } // namespace server

@@ -38,7 +38,8 @@ asio::awaitable<json> on_type_formatting(std::shared_ptr<Backend> backend,
                                          OnTypeFormattingParams params) {
   if (!backend->settings().effective_format_enable())
     co_return nullptr;
-  auto snapshot = backend->snapshot(params.uri);
+  auto waiting = backend->ready_snapshot(params.uri);
+  auto snapshot = co_await std::move(waiting);
   // A line past the text's last names no line the editor just opened: the position would only
   // clamp to the text's end.
   if (!snapshot || params.line >= snapshot->line_index().line_count())

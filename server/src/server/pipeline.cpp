@@ -2,23 +2,20 @@
 // (schema_step.cpp), suppression, store, publish. Each step appends to one list, so the
 // published order is the step order. Between the steps a run lets newer input in and stops when
 // a newer run of its document has begun: behind a fast typist only the newest text is worked on.
-// (Awaitables are made before they are awaited: g++ 12 mishandles temporaries inside a co_await
-// operand.)
+// The steps over a large text run on the blocking pool with the snapshot, one at a time, so the
+// run keeps its order while other jobs go on. (Awaitables are made before they are awaited:
+// g++ 12 mishandles temporaries inside a co_await operand.)
 #include "server/backend.hpp"
 
+#include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
-#include <asio/post.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include "lint/lint.hpp"
-#include "lsp/large_buffer.hpp"
-#include "lsp_types/diagnostic_text.hpp"
+#include "schema_validation/validate_documents.hpp"
 
 namespace server {
 
 namespace {
-
-constexpr std::string_view publish_method = "textDocument/publishDiagnostics";
 
 lint::LintOptions lint_options(const document_store::Snapshot& snapshot, const Settings& settings,
                                YamlVersion version) {
@@ -43,55 +40,8 @@ void suppress(const document_store::Snapshot& snapshot,
 
 } // namespace
 
-std::uint64_t Backend::begin_run(const std::string& uri) {
-  return runs_
-      .with([&](Runs& runs) {
-        const std::uint64_t run = ++runs.last;
-        runs.newest.insert_or_assign(uri, run);
-        return run;
-      })
-      .value_or(0);
-}
-
-bool Backend::is_latest_run(const std::string& uri, std::uint64_t run) {
-  return runs_
-      .with([&](Runs& runs) {
-        auto it = runs.newest.find(uri);
-        return it != runs.newest.end() && it->second == run;
-      })
-      .value_or(true);
-}
-
-std::string Backend::publish_message(const std::string& uri,
-                                     const std::vector<lsp_types::Diagnostic>& diagnostics) {
-  // Never a "version": the diagnostics belong to whatever text the editor has. Written as text
-  // directly and once: an edit can publish thousands of diagnostics, and a copy or a doubling of
-  // the buffer would hold the text twice or more.
-  std::string message = lsp::Client::notification_head(publish_method);
-  lsp::reserve_large(message, message.size() + lsp_types::diagnostics_json_size_hint(diagnostics) +
-                                  2 * uri.size() + 32);
-  message += "{\"diagnostics\":";
-  lsp_types::append_diagnostics_json(message, diagnostics);
-  message += ",\"uri\":";
-  lsp_types::append_json_string(message, uri);
-  message += '}';
-  return message;
-}
-
-void Backend::publish(const std::string& uri,
-                      const std::vector<lsp_types::Diagnostic>& diagnostics) {
-  client_.send_notification_text(publish_method, publish_message(uri, diagnostics));
-}
-
-asio::awaitable<bool> Backend::still_newest(const std::string& uri, std::uint64_t run) {
-  // A post to the io_context's queue: input read meanwhile is decoded and its jobs start (a
-  // newer text of this document begins its run there) before this run goes on.
-  co_await asio::post(runtime_.io(), asio::use_awaitable);
-  co_return is_latest_run(uri, run);
-}
-
 asio::awaitable<void> Backend::run_diagnostics(document_store::SharedSnapshot snapshot) {
-  const auto run = begin_run(snapshot->uri());
+  const auto run = diagnostics_.begin(snapshot->uri());
   auto steps = diagnose(std::move(snapshot), run);
   co_await std::move(steps);
 }
@@ -99,23 +49,33 @@ asio::awaitable<void> Backend::run_diagnostics(document_store::SharedSnapshot sn
 asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
                                         std::uint64_t run) {
   const std::string& uri = snapshot->uri();
+  const std::size_t text_bytes = snapshot->text().size();
   const Settings current = settings();
   if (!current.effective_validate()) {
-    finish(run, *snapshot, {});
+    auto publishing = diagnostics_.publish(
+        run, uri, text_bytes, std::make_shared<const std::vector<lsp_types::Diagnostic>>());
+    co_await std::move(publishing);
     co_return;
   }
 
-  auto checked = still_newest(uri, run);
+  auto checked = diagnostics_.still_newest(uri, run);
   if (!co_await std::move(checked))
     co_return;
   auto pending = std::make_shared<SchemaRun>();
-  std::vector<lsp_types::Diagnostic> found = snapshot->syntax_diagnostics();
   pending->version = yaml_version_for(snapshot->modelines().yaml_version, current);
-  texts_linted_.fetch_add(1, std::memory_order_relaxed);
-  lsp_types::append_diagnostics(
-      found, lint::lint(*snapshot, lint_options(*snapshot, current, pending->version)));
+  ++texts_linted_;
+  // Syntax and lint, already suppressed: the list the run publishes at once when it must wait
+  // for a download.
+  auto linting = work_.run(
+      text_bytes, [snapshot, options = lint_options(*snapshot, current, pending->version)] {
+        std::vector<lsp_types::Diagnostic> found = snapshot->syntax_diagnostics();
+        lsp_types::append_diagnostics(found, lint::lint(*snapshot, options));
+        suppress(*snapshot, found);
+        return found;
+      });
+  std::vector<lsp_types::Diagnostic> found = co_await std::move(linting);
 
-  checked = still_newest(uri, run);
+  checked = diagnostics_.still_newest(uri, run);
   if (!co_await std::move(checked))
     co_return;
   pending->snapshot = snapshot;
@@ -125,53 +85,75 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
   // sets or removes the association, and the schema is still fetched, with nothing to
   // validate.
   auto schema_found = schema_step(pending);
-  if (schema_found) {
-    lsp_types::append_diagnostics(found, std::move(*schema_found));
-    finish(run, *snapshot, std::move(found));
-    co_return;
+  if (pending->to_validate) {
+    auto validating = validate_chosen(pending);
+    auto found_by_schema = co_await std::move(validating);
+    lsp_types::append_diagnostics(*schema_found, std::move(found_by_schema));
   }
-  // The run waits for a download outside this job: what it has is published now, and again
-  // with the schema diagnostics once the download ends. The download's end is handled on this
-  // thread, so the run cannot resume before its list is set here.
-  suppress(*snapshot, found);
-  pending->diagnostics =
-      std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(found));
-  store_and_publish(run, *snapshot, pending->diagnostics);
+  DiagnosticList list;
+  if (schema_found) {
+    suppress(*snapshot, *schema_found);
+    lsp_types::append_diagnostics(found, std::move(*schema_found));
+    list = std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(found));
+  } else {
+    // The run waits for a download outside this job: what it has is published now, and again
+    // with the schema diagnostics once the download ends. The download's end is handled on
+    // this thread, so the run cannot resume before its list is set here.
+    list = std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(found));
+    pending->diagnostics = list;
+  }
+  auto publishing = diagnostics_.publish(run, uri, text_bytes, std::move(list));
+  co_await std::move(publishing);
 }
 
 void Backend::resume(const SchemaRunPtr& pending) {
   if (!is_latest_run(pending->snapshot->uri(), pending->run))
     return;
+  asio::co_spawn(runtime_.io(), resumed(pending), [this](std::exception_ptr error) {
+    // Outside any job: its failure is said in the log, as a failed notification's is.
+    if (error)
+      log_failure("A diagnostics run failed after its schema download", error);
+  });
+}
+
+asio::awaitable<void> Backend::resumed(SchemaRunPtr pending) {
   auto schema_found = schema_step(pending);
+  if (pending->to_validate) {
+    auto validating = validate_chosen(pending);
+    auto found_by_schema = co_await std::move(validating);
+    lsp_types::append_diagnostics(*schema_found, std::move(found_by_schema));
+  }
   // Nothing new to say (no schema came of the wait): what was published stands.
   if (!schema_found || (schema_found->empty() && !pending->validated))
-    return;
+    co_return;
   // The stored list is suppressed already: only the new diagnostics are.
-  suppress(*pending->snapshot, *schema_found);
-  std::vector<lsp_types::Diagnostic> all = *pending->diagnostics;
-  lsp_types::append_diagnostics(all, std::move(*schema_found));
-  store_and_publish(pending->run, *pending->snapshot,
-                    std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(all)));
+  const document_store::SharedSnapshot& snapshot = pending->snapshot;
+  auto merging = work_.run(snapshot->text().size(), [snapshot, before = pending->diagnostics,
+                                                     found = std::move(*schema_found)]() mutable {
+    suppress(*snapshot, found);
+    std::vector<lsp_types::Diagnostic> all = *before;
+    lsp_types::append_diagnostics(all, std::move(found));
+    return DiagnosticList(
+        std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(all)));
+  });
+  DiagnosticList all = co_await std::move(merging);
+  auto publishing =
+      diagnostics_.publish(pending->run, snapshot->uri(), snapshot->text().size(), std::move(all));
+  co_await std::move(publishing);
 }
 
-void Backend::finish(std::uint64_t run, const document_store::Snapshot& snapshot,
-                     std::vector<lsp_types::Diagnostic> diagnostics) {
-  suppress(snapshot, diagnostics);
-  store_and_publish(
-      run, snapshot,
-      std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(diagnostics)));
-}
-
-void Backend::store_and_publish(std::uint64_t run, const document_store::Snapshot& snapshot,
-                                DiagnosticList diagnostics) {
-  const std::string& uri = snapshot.uri();
-  if (!is_latest_run(uri, run))
-    return;
-  // Stored first: the list it replaces is freed before the message is written, so a long list
-  // is never held three times (old, new and as text).
-  published_diagnostics_.run([&](auto& map) { map.insert_or_assign(uri, diagnostics); });
-  client_.send_notification_text(publish_method, publish_message(uri, *diagnostics));
-  lsp::release_free_pages_after(snapshot.text().size());
+asio::awaitable<std::vector<lsp_types::Diagnostic>>
+Backend::validate_chosen(const SchemaRunPtr& pending) {
+  schema::SchemaPtr schema = std::exchange(pending->to_validate, nullptr);
+  const schema_validation::ValidationOptions options{
+      pending->settings.effective_format_validation(), pending->version == YamlVersion::V1_2};
+  const document_store::SharedSnapshot& snapshot = pending->snapshot;
+  auto validating =
+      work_.run(snapshot->text().size(), [snapshot, schema = std::move(schema), options] {
+        return schema_validation::validate(*snapshot, *schema, options);
+      });
+  auto found = co_await std::move(validating);
+  co_return found;
 }
 
 } // namespace server

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
@@ -113,35 +112,28 @@ Backend::schema_step(const SchemaRunPtr& pending) {
   auto choice = schema::choose_schema(snapshot.uri(), snapshot.modelines().schema_url,
                                       snapshot.documents(), choices, nullptr);
   if (choice.kind == Kind::NeedsCatalog) {
-    auto stored = schemastore_catalog_.with([](SharedCatalog& c) { return c; });
-    SharedCatalog catalog = stored ? std::move(*stored) : nullptr;
+    SharedCatalog catalog = schemastore_catalog_;
     if (!catalog) {
       // Wait for the catalog unless its download failed a moment ago (or this run waited for
       // it already): then only the catalog could have matched, and it is not there.
-      bool wait = false;
-      bool start = false;
-      downloads_.run([&](Downloads& d) {
-        if (pending->waited_for_catalog ||
-            (d.catalog_failed_at && now - *d.catalog_failed_at < failed_download_pause))
-          return;
-        wait = true;
-        start = !d.catalog;
-        if (start)
-          d.catalog.emplace();
-        join(*d.catalog, pending);
-        pending->waited_for_catalog = true;
-      });
+      Downloads& d = downloads_;
+      if (pending->waited_for_catalog ||
+          (d.catalog_failed_at && now - *d.catalog_failed_at < failed_download_pause))
+        return Diagnostics{};
+      const bool start = !d.catalog;
       if (start)
-        asio::co_spawn(runtime_.io(), download_catalog(settings.http_proxy), asio::detached);
-      if (wait)
-        return std::nullopt;
-      return Diagnostics{};
+        d.catalog.emplace();
+      join(*d.catalog, pending);
+      pending->waited_for_catalog = true;
+      if (start)
+        spawn_download(download_catalog(settings.http_proxy));
+      return std::nullopt;
     }
     choice = schema::choose_schema(snapshot.uri(), snapshot.modelines().schema_url,
                                    snapshot.documents(), choices, catalog.get());
   }
   if (choice.kind == Kind::Off) {
-    document_schemas_.run([&](auto& map) { map.erase(snapshot.uri()); });
+    document_schemas_.erase(snapshot.uri());
     return Diagnostics{};
   }
   if (choice.kind != Kind::Url)
@@ -156,15 +148,13 @@ Backend::schema_step(const SchemaRunPtr& pending) {
   auto failed = [&](const std::string& key, const std::string& reason) {
     if (user_chosen)
       return Diagnostics{load_failure(snapshot, from_comment, reason)};
-    bool log = false;
-    downloads_.run([&](Downloads& d) {
-      forget_old_failures(d.failed, now, failed_download_pause);
-      auto [it, added] = d.failed.try_emplace(key, FailedDownload{now, reason, false});
-      if (!added && now - it->second.at >= failed_download_pause)
-        it->second = FailedDownload{now, reason, false};
-      log = !it->second.logged;
-      it->second.logged = true;
-    });
+    Downloads& d = downloads_;
+    forget_old_failures(d.failed, now, failed_download_pause);
+    auto [it, added] = d.failed.try_emplace(key, FailedDownload{now, reason, false});
+    if (!added && now - it->second.at >= failed_download_pause)
+      it->second = FailedDownload{now, reason, false};
+    const bool log = !it->second.logged;
+    it->second.logged = true;
     if (log)
       log_warning("Schema " + choice.url + " could not be loaded: " + reason);
     return Diagnostics{};
@@ -176,44 +166,31 @@ Backend::schema_step(const SchemaRunPtr& pending) {
     return failed(choice.url, checked.error().fmt());
   const std::string& normalized = *checked;
   // The association is recorded before the download, so it stays when the download fails.
-  document_schemas_.run([&](auto& map) { map.insert_or_assign(snapshot.uri(), normalized); });
+  document_schemas_.insert_or_assign(snapshot.uri(), normalized);
 
   // The cache: sharing the immutable compiled schema is the copy.
-  auto hit = schema_cache_.with([&](schema::SchemaCache& cache) -> schema::SchemaPtr {
-    const auto* entry = cache.find(normalized);
-    return entry ? entry->schema : nullptr;
-  });
-  if (hit && *hit) {
-    const schema_validation::ValidationOptions options{settings.effective_format_validation(),
-                                                       pending->version == YamlVersion::V1_2};
+  const auto* hit = schema_cache_.find(normalized);
+  if (hit && hit->schema) {
+    // The validation itself is the caller's, on the pool for a large text.
     pending->validated = true;
-    return schema_validation::validate(snapshot, **hit, options);
+    pending->to_validate = hit->schema;
+    return Diagnostics{};
   }
 
   // A recent failure stands for the download; otherwise join the one in flight or start it.
-  std::optional<std::string> recent_failure;
-  bool joined = false;
-  bool start = false;
-  downloads_.run([&](Downloads& d) {
-    if (auto it = d.failed.find(normalized);
-        it != d.failed.end() && now - it->second.at < failed_download_pause) {
-      recent_failure = it->second.reason;
-      return;
-    }
-    if (pending->waited_for_schema)
-      return;
-    auto [it, added] = d.schemas.try_emplace(normalized);
-    start = added;
-    join(it->second, pending);
-    pending->waited_for_schema = true;
-    joined = true;
-  });
-  if (recent_failure)
-    return failed(normalized, *recent_failure);
-  if (!joined)
-    return Diagnostics{}; // waited once and the cache still lacks it, or an unusable lock
-  if (start)
-    asio::co_spawn(runtime_.io(), download_schema(normalized, settings.http_proxy), asio::detached);
+  Downloads& d = downloads_;
+  if (auto it = d.failed.find(normalized);
+      it != d.failed.end() && now - it->second.at < failed_download_pause) {
+    const std::string reason = it->second.reason;
+    return failed(normalized, reason);
+  }
+  if (pending->waited_for_schema)
+    return Diagnostics{}; // waited once and the cache still lacks it
+  auto [it, added] = d.schemas.try_emplace(normalized);
+  join(it->second, pending);
+  pending->waited_for_schema = true;
+  if (added)
+    spawn_download(download_schema(normalized, settings.http_proxy));
   return std::nullopt;
 }
 
@@ -221,8 +198,7 @@ asio::awaitable<void> Backend::download_schema(std::string normalized,
                                                std::optional<std::string> proxy) {
   // Download on the blocking pool with a snapshot of the cache: the shared cache stays whole for
   // every other run and query meanwhile.
-  auto lent_copy = schema_cache_.with([](schema::SchemaCache& cache) { return cache; });
-  schema::SchemaCache lent = lent_copy ? std::move(*lent_copy) : schema::SchemaCache{};
+  schema::SchemaCache lent = schema_cache_;
   auto job = runtime_.run_blocking(
       [url = normalized, proxy = std::move(proxy), lent = std::move(lent)]() mutable {
         return run_download_job(url, proxy, std::move(lent), schema::fetch_schema_raw);
@@ -230,24 +206,19 @@ asio::awaitable<void> Backend::download_schema(std::string normalized,
   DownloadOutcome outcome = co_await std::move(job);
 
   // Merge back what the references pulled in, whatever the outcome.
-  schema_cache_.run(
-      [&](schema::SchemaCache& cache) { merge_new_entries(cache, std::move(outcome.lent)); });
-  if (outcome.loaded) {
-    schema_cache_.run([&](schema::SchemaCache& cache) {
-      cache.insert(normalized, outcome.loaded->raw, outcome.loaded->schema);
-    });
-  }
+  merge_new_entries(schema_cache_, std::move(outcome.lent));
+  if (outcome.loaded)
+    schema_cache_.insert(normalized, outcome.loaded->raw, outcome.loaded->schema);
   std::vector<SchemaRunPtr> waiting;
   const auto now = std::chrono::steady_clock::now();
-  downloads_.run([&](Downloads& d) {
-    if (auto it = d.schemas.find(normalized); it != d.schemas.end()) {
-      waiting = std::move(it->second);
-      d.schemas.erase(it);
-    }
-    forget_old_failures(d.failed, now, failed_download_pause);
-    if (!outcome.loaded)
-      d.failed.insert_or_assign(normalized, FailedDownload{now, std::move(outcome.failure), false});
-  });
+  Downloads& d = downloads_;
+  if (auto it = d.schemas.find(normalized); it != d.schemas.end()) {
+    waiting = std::move(it->second);
+    d.schemas.erase(it);
+  }
+  forget_old_failures(d.failed, now, failed_download_pause);
+  if (!outcome.loaded)
+    d.failed.insert_or_assign(normalized, FailedDownload{now, std::move(outcome.failure), false});
   for (const auto& pending : waiting)
     resume(pending);
 }
@@ -258,22 +229,29 @@ asio::awaitable<void> Backend::download_catalog(std::optional<std::string> proxy
 
   if (outcome) {
     // Another run may have stored one meanwhile; the newer download replaces it.
-    schemastore_catalog_.run([&](SharedCatalog& c) { c = *outcome; });
+    schemastore_catalog_ = *outcome;
   } else {
     // Sent before the waiting runs publish: notifications leave in the order they are sent.
     log_warning("SchemaStore catalog fetch failed: " + outcome.error());
   }
   std::vector<SchemaRunPtr> waiting;
-  const auto now = std::chrono::steady_clock::now();
-  downloads_.run([&](Downloads& d) {
-    if (d.catalog)
-      waiting = std::move(*d.catalog);
-    d.catalog.reset();
-    if (!outcome)
-      d.catalog_failed_at = now;
-  });
+  Downloads& d = downloads_;
+  if (d.catalog)
+    waiting = std::move(*d.catalog);
+  d.catalog.reset();
+  if (!outcome)
+    d.catalog_failed_at = std::chrono::steady_clock::now();
   for (const auto& pending : waiting)
     resume(pending);
+}
+
+void Backend::spawn_download(asio::awaitable<void> download) {
+  // A download task is outside any job: should it fail (out of memory while merging), the
+  // failure is said in the log and the waiting runs stay as they published.
+  asio::co_spawn(runtime_.io(), std::move(download), [this](std::exception_ptr error) {
+    if (error)
+      log_failure("A schema download failed", error);
+  });
 }
 
 void Backend::log_warning(std::string message) {

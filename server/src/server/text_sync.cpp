@@ -10,12 +10,17 @@
 namespace server {
 
 asio::awaitable<void> Backend::did_open(DidOpenParams params) {
-  // A change still waiting for its run is older than this text.
-  pending_changes_.run([&](auto& map) { map.erase(params.uri); });
-  auto snapshot = make_snapshot(std::move(params.uri), params.version, std::move(params.text));
-  documents_.run([&](document_store::DocumentStore& store) { store.open(snapshot); });
-  auto run = run_diagnostics(std::move(snapshot));
-  co_await std::move(run);
+  // The text replaces one still waiting for its run, which is older.
+  const std::string uri = params.uri;
+  const auto run = diagnostics_.begin(uri);
+  documents_.set_text(uri, run, params.version, std::move(params.text), /*opens=*/true);
+  auto parsing = documents_.current(uri);
+  auto snapshot = co_await std::move(parsing);
+  documents_.settle(uri, run);
+  if (!snapshot)
+    co_return;
+  auto steps = diagnose(std::move(snapshot), run);
+  co_await std::move(steps);
 }
 
 asio::awaitable<void> Backend::did_change(DidChangeParams params) {
@@ -23,37 +28,29 @@ asio::awaitable<void> Backend::did_change(DidChangeParams params) {
     co_return;
   // The run begins before the text is parsed, and the text waits as the URI's pending change:
   // when a newer change has begun its run by the time this one gets its turn, this text is
-  // never parsed. A query in between builds the snapshot itself (`snapshot`), so it always sees
-  // the text of every change before it.
+  // never parsed. A query in between has the snapshot built itself (`snapshot`), so it always
+  // sees the text of every change before it.
   const std::string uri = params.uri;
-  const auto run = begin_run(uri);
-  pending_changes_.run([&](auto& map) {
-    map.insert_or_assign(uri,
-                         PendingChange{run, params.version, std::move(*params.last_text), nullptr});
-  });
-  auto checked = still_newest(uri, run);
+  const auto run = diagnostics_.begin(uri);
+  documents_.set_text(uri, run, params.version, std::move(*params.last_text), /*opens=*/false);
+  auto checked = diagnostics_.still_newest(uri, run);
   if (!co_await std::move(checked))
     co_return;
-  auto snapshot = apply_pending_change(uri);
-  pending_changes_.run([&](auto& map) {
-    if (auto it = map.find(uri); it != map.end() && it->second.run == run)
-      map.erase(it);
-  });
+  auto parsing = documents_.current(uri);
+  auto snapshot = co_await std::move(parsing);
+  documents_.settle(uri, run);
   if (!snapshot)
-    co_return; // only when a lock was unusable
+    co_return;
   auto steps = diagnose(std::move(snapshot), run);
   co_await std::move(steps);
 }
 
 asio::awaitable<void> Backend::did_close(DidCloseParams params) {
   // Forgetting the URI's newest run stops a run still in flight from publishing after the empty
-  // list below.
-  runs_.run([&](Runs& runs) { runs.newest.erase(params.uri); });
-  pending_changes_.run([&](auto& map) { map.erase(params.uri); });
-  documents_.run([&](document_store::DocumentStore& store) { store.remove(params.uri); });
-  published_diagnostics_.run([&](auto& map) { map.erase(params.uri); });
-  document_schemas_.run([&](auto& map) { map.erase(params.uri); });
-  publish(params.uri, {});
+  // list.
+  documents_.close(params.uri);
+  document_schemas_.erase(params.uri);
+  diagnostics_.close(params.uri);
   co_return;
 }
 
@@ -64,12 +61,10 @@ asio::awaitable<void> Backend::did_change_configuration(DidChangeConfigurationPa
     log_warning("Settings not applied, the previous ones stay: " + read.error().message);
     co_return;
   }
-  settings_.run([&](Settings& s) { s = std::move(read.value()); });
+  settings_.replace(std::move(read.value()));
   // New settings may name another proxy or other schemas: failed downloads may work now.
-  downloads_.run([](Downloads& d) {
-    d.failed.clear();
-    d.catalog_failed_at.reset();
-  });
+  downloads_.failed.clear();
+  downloads_.catalog_failed_at.reset();
 }
 
 namespace {
@@ -95,12 +90,9 @@ asio::awaitable<void> Backend::did_change_watched_files(DidChangeWatchedFilesPar
   // The stored snapshots are still exact: only what the runs read besides them (settings,
   // schemas) may have changed, so nothing is parsed again (but pending changes are, since these
   // runs supersede theirs).
-  apply_pending_changes();
-  auto snapshots =
-      documents_.with([](document_store::DocumentStore& store) { return store.all_documents(); });
-  if (!snapshots)
-    co_return;
-  for (auto& snapshot : *snapshots) {
+  auto collecting = documents_.all();
+  auto snapshots = co_await std::move(collecting);
+  for (auto& snapshot : snapshots) {
     auto run = run_diagnostics(std::move(snapshot));
     co_await std::move(run);
   }

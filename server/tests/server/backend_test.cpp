@@ -8,6 +8,7 @@
 #include <asio/io_context.hpp>
 #include <asio/thread_pool.hpp>
 
+#include "document_store/snapshot.hpp"
 #include "server/backend.hpp"
 #include "server/capabilities.hpp"
 #include "server/methods.hpp"
@@ -19,6 +20,10 @@ using server::Backend;
 
 class BackendTest : public ::testing::Test {
 protected:
+  BackendTest() = default;
+  explicit BackendTest(std::size_t pool_from)
+      : backend{lsp::Client{}, lsp::Runtime{io, pool}, pool_from} {}
+
   // Runs one handler to its end on the test's io_context.
   template <class Job> void run(Job job) {
     asio::co_spawn(io, std::move(job), asio::detached);
@@ -31,9 +36,23 @@ protected:
   }
 
   asio::io_context io;
-  asio::thread_pool pool{1};
+  asio::thread_pool pool{2};
   Backend backend{lsp::Client{}, lsp::Runtime{io, pool}};
 };
+
+// The runs of the pipeline, once with every text worked on inline and once with every text
+// worked on the blocking pool: what a run stores, publishes and skips must not depend on where
+// its work ran.
+class BackendRunTest : public BackendTest, public ::testing::WithParamInterface<std::size_t> {
+protected:
+  BackendRunTest() : BackendTest(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(WorkPlace, BackendRunTest,
+                         ::testing::Values(std::size_t{1} << 30, std::size_t{0}),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return info.param == 0 ? "OnThePool" : "Inline";
+                         });
 
 TEST_F(BackendTest, SettingsGiveEffectiveDefaultsUntilAKeyIsSet) {
   auto s = backend.settings();
@@ -162,7 +181,7 @@ TEST_F(BackendTest, CapabilitiesFollowTheMethodTable) {
             json::parse(R"({"documentOnTypeFormattingProvider":{"firstTriggerCharacter":"\n"}})"));
 }
 
-TEST_F(BackendTest, PublishedDiagnosticsAreStoredPerUriAndDroppedAtClose) {
+TEST_P(BackendRunTest, PublishedDiagnosticsAreStoredPerUriAndDroppedAtClose) {
   const std::string uri = "file:///w/a.yaml";
   configure(json{{"schemaStore", false}}); // no catalog download: tests stay on this machine
   run(backend.did_change(server::DidChangeParams{uri, std::string("a: [\n"), 1}));
@@ -182,7 +201,7 @@ TEST_F(BackendTest, PublishedDiagnosticsAreStoredPerUriAndDroppedAtClose) {
   EXPECT_FALSE(backend.get_diagnostics(uri));
 }
 
-TEST_F(BackendTest, ValidateOffStoresAnEmptyListWithoutParsing) {
+TEST_P(BackendRunTest, ValidateOffStoresAnEmptyListWithoutParsing) {
   configure(json{{"validate", false}});
   run(backend.run_diagnostics(backend.make_snapshot("file:///w/b.yaml", 1, "a: [\n")));
   ASSERT_TRUE(backend.get_diagnostics("file:///w/b.yaml"));
@@ -191,7 +210,7 @@ TEST_F(BackendTest, ValidateOffStoresAnEmptyListWithoutParsing) {
 
 // A burst of changes, all read before the first is worked on: only the newest text is parsed and
 // linted; the opened text, parsed already, stops before its lint.
-TEST_F(BackendTest, ARunThatANewerTextSupersedesStopsBeforeParsingOrLinting) {
+TEST_P(BackendRunTest, ARunThatANewerTextSupersedesStopsBeforeParsingOrLinting) {
   const std::string uri = "file:///w/burst.yaml";
   configure(json{{"schemaStore", false}});
   const auto before = backend.work_counts();
@@ -219,7 +238,7 @@ TEST_F(BackendTest, ARunThatANewerTextSupersedesStopsBeforeParsingOrLinting) {
 // The stored diagnostics belong to the stored text: a query that builds a newer text's snapshot
 // before its run finds none (a code action would fix ranges of the older text), and the run
 // stores its own.
-TEST_F(BackendTest, StoredDiagnosticsGoWithTheTextTheyWereFoundIn) {
+TEST_P(BackendRunTest, StoredDiagnosticsGoWithTheTextTheyWereFoundIn) {
   const std::string uri = "file:///w/stale.yaml";
   configure(json{{"schemaStore", false}});
   run(backend.did_open(server::DidOpenParams{uri, "a: [\n", 0}));
@@ -247,7 +266,7 @@ TEST_F(BackendTest, StoredDiagnosticsGoWithTheTextTheyWereFoundIn) {
 
 // A query read after a change sees that change's text although its run has not come yet; the
 // newer change after the query still makes that run stale.
-TEST_F(BackendTest, AQueryBetweenChangesSeesTheTextBeforeIt) {
+TEST_P(BackendRunTest, AQueryBetweenChangesSeesTheTextBeforeIt) {
   const std::string uri = "file:///w/query.yaml";
   configure(json{{"schemaStore", false}});
   run(backend.did_open(server::DidOpenParams{uri, "a: 0\n", 0}));
@@ -275,6 +294,66 @@ TEST_F(BackendTest, AQueryBetweenChangesSeesTheTextBeforeIt) {
   EXPECT_EQ(after.texts_parsed - before.texts_parsed, 2u); // version 1 for the query, version 2
   EXPECT_EQ(after.texts_linted - before.texts_linted, 1u);
   EXPECT_EQ(backend.snapshot(uri)->version(), 2);
+}
+
+// A change whose parse is under way when two queries come: the query that awaits and the one that
+// cannot await get the change's snapshot, the run publishes what it found in that same snapshot,
+// and the text is parsed once.
+TEST_P(BackendRunTest, ARunAndTheQueriesDuringItsParseShareOneSnapshot) {
+  const std::string uri = "file:///w/shared.yaml";
+  configure(json{{"schemaStore", false}});
+  run(backend.did_open(server::DidOpenParams{uri, "a: 0\n", 0}));
+  const auto before = backend.work_counts();
+
+  document_store::SharedSnapshot awaited;
+  document_store::SharedSnapshot blocking;
+  asio::co_spawn(io,
+                 backend.did_change(server::DidChangeParams{uri, std::string("k: &only1 1\n"), 1}),
+                 asio::detached);
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        auto waiting = backend.ready_snapshot(uri);
+        awaited = co_await std::move(waiting);
+      },
+      asio::detached);
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        blocking = backend.snapshot(uri);
+        co_return;
+      },
+      asio::detached);
+  io.restart();
+  io.run();
+
+  ASSERT_TRUE(awaited);
+  EXPECT_EQ(awaited->version(), 1);
+  EXPECT_EQ(blocking, awaited);
+  EXPECT_EQ(backend.snapshot(uri), awaited);
+  EXPECT_EQ(backend.work_counts().texts_parsed - before.texts_parsed, 1u);
+  auto stored = backend.get_diagnostics(uri);
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->size(), 1u);
+  EXPECT_NE((*stored)[0].message.find("only1"), std::string::npos) << (*stored)[0].message;
+}
+
+// A change that comes while an opened text is still being parsed: the document is open with the
+// change's text, whichever parse ends first.
+TEST_P(BackendRunTest, AChangeDuringTheParseOfAnOpenedTextOpensTheDocument) {
+  const std::string uri = "file:///w/early.yaml";
+  configure(json{{"schemaStore", false}});
+  asio::co_spawn(io, backend.did_open(server::DidOpenParams{uri, "a: [\n", 0}), asio::detached);
+  asio::co_spawn(io, backend.did_change(server::DidChangeParams{uri, std::string("a: 1\n"), 1}),
+                 asio::detached);
+  io.restart();
+  io.run();
+
+  auto snapshot = backend.snapshot(uri);
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(snapshot->version(), 1);
+  ASSERT_TRUE(backend.get_diagnostics(uri));
+  EXPECT_TRUE(backend.get_diagnostics(uri)->empty());
 }
 
 // A refused settings record keeps the old one and says why, naming the key.

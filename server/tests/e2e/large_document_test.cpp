@@ -1,0 +1,168 @@
+// A large document's work holds no answer about another one, over the real process. Its parse,
+// lint, formatting and largest queries run on the blocking pool, so a hover on a two-line file
+// sent right behind them is answered first (an order, not a time: the large work takes hundreds
+// of times longer than the hover). A formatting request cancelled while its work runs is
+// answered "Canceled" and never again, and a query right after an edit sees the edited text.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "lsp_test_client.hpp"
+
+namespace {
+
+using e2e::json;
+using e2e::TestClient;
+
+constexpr const char* kLarge = "file:///w/large.yaml";
+constexpr const char* kSmall = "file:///w/small.yaml";
+constexpr auto kPatience = std::chrono::seconds(120);
+
+// About `bytes` of manifests whose first line is a flow mapping formatting lays out anew, and
+// whose first value names `marker`.
+std::string large_text(std::size_t bytes, const std::string& marker) {
+  std::string text = "top: {name: " + marker + ",   other: 2}\n";
+  for (int i = 0; text.size() < bytes; ++i) {
+    const std::string n = std::to_string(i);
+    text += "---\napiVersion: apps/v1\nkind: Deployment\nmetadata:\n  name: app-" + n +
+            "\n  labels: {tier: web,   index: \"" + n +
+            "\"}\nspec:\n  replicas: 3\n  template:\n    spec:\n      containers:\n        - name: "
+            "main\n          image: registry.test/app:" +
+            n + "\n          args: [--port, \"80\"]\n";
+  }
+  return text;
+}
+
+json hover_small() {
+  return {{"textDocument", {{"uri", kSmall}}}, {"position", {{"line", 1}, {"character", 2}}}};
+}
+
+json on_large(json more = json::object()) {
+  more["textDocument"] = {{"uri", kLarge}};
+  return more;
+}
+
+// The ids of the answers as they arrive, until every id in `ids` came; publications of the
+// large file are noted as -1.
+std::vector<int> arrival_order(TestClient& client, std::vector<int> ids) {
+  std::vector<int> order;
+  std::size_t left = ids.size();
+  while (left > 0) {
+    auto m = client.next(kPatience);
+    if (!m)
+      break;
+    if (m->contains("id") && (*m)["id"].is_number_integer() && !m->contains("method")) {
+      order.push_back((*m)["id"].get<int>());
+      for (int id : ids)
+        left -= id == order.back() ? 1 : 0;
+    } else if (m->value("method", "") == "textDocument/publishDiagnostics" &&
+               (*m)["params"]["uri"] == kLarge) {
+      order.push_back(-1);
+    }
+  }
+  return order;
+}
+
+class LargeDocument : public ::testing::Test {
+protected:
+  void SetUp() override {
+    client.handshake();
+    client.notify("textDocument/didOpen", e2e::did_open(kSmall, "a:\n  b: 1\n"));
+    client.notify("textDocument/didOpen", e2e::did_open(kLarge, large_text(kBytes, "first")));
+    for (const char* uri : {kSmall, kLarge})
+      ASSERT_TRUE(client.wait_for(
+          [&](const json& m) {
+            return m.value("method", "") == "textDocument/publishDiagnostics" &&
+                   m["params"]["uri"] == uri;
+          },
+          kPatience))
+          << uri;
+  }
+
+  static constexpr std::size_t kBytes = std::size_t{2} << 20;
+  TestClient client{KAVEX_YAML_BINARY};
+};
+
+TEST_F(LargeDocument, AHoverBehindARequestOnTheLargeFileIsAnsweredFirst) {
+  struct Row {
+    const char* method;
+    json params;
+  };
+  const Row rows[] = {
+      {"textDocument/formatting",
+       on_large({{"options", {{"tabSize", 2}, {"insertSpaces", true}}}})},
+      {"textDocument/rangeFormatting",
+       on_large({{"options", {{"tabSize", 2}, {"insertSpaces", true}}},
+                 {"range",
+                  {{"start", {{"line", 0}, {"character", 0}}},
+                   {"end", {{"line", 400000}, {"character", 0}}}}}})},
+      {"textDocument/foldingRange", on_large()},
+      {"textDocument/semanticTokens/full", on_large()},
+      {"textDocument/documentSymbol", on_large()},
+  };
+  int id = 10;
+  for (const auto& row : rows) {
+    const int large = ++id;
+    const int hover = ++id;
+    client.request(large, row.method, row.params);
+    client.request(hover, "textDocument/hover", hover_small());
+    EXPECT_EQ(arrival_order(client, {large, hover}), (std::vector<int>{hover, large}))
+        << row.method;
+  }
+}
+
+TEST_F(LargeDocument, AHoverBehindAnEditOfTheLargeFileIsAnsweredBeforeItsDiagnostics) {
+  client.notify("textDocument/didChange", e2e::did_change(kLarge, {large_text(kBytes, "second")}));
+  client.request(2, "textDocument/hover", hover_small());
+  auto order = arrival_order(client, {2});
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.front(), 2);
+  // The run still publishes the edited text's diagnostics.
+  EXPECT_TRUE(client.wait_for(
+      [](const json& m) {
+        return m.value("method", "") == "textDocument/publishDiagnostics" &&
+               m["params"]["uri"] == kLarge;
+      },
+      kPatience));
+}
+
+// The edit's run and a formatting request right behind it work on the same new text.
+TEST_F(LargeDocument, AQueryRightAfterAnEditSeesTheEditedText) {
+  client.notify("textDocument/didChange", e2e::did_change(kLarge, {large_text(kBytes, "second")}));
+  client.request(3, "textDocument/formatting",
+                 on_large({{"options", {{"tabSize", 2}, {"insertSpaces", true}}}}));
+  auto answer = client.wait_for([](const json& m) { return m.value("id", 0) == 3; }, kPatience);
+  ASSERT_TRUE(answer);
+  const auto& edits = (*answer)["result"];
+  ASSERT_TRUE(edits.is_array() && edits.size() == 1) << answer->dump().substr(0, 300);
+  const std::string text = edits[0]["newText"];
+  const std::string first_line = text.substr(0, text.find('\n'));
+  EXPECT_NE(first_line.find("second"), std::string::npos) << first_line;
+}
+
+TEST_F(LargeDocument, AFormattingCancelledWhileItRunsIsAnsweredCanceledOnly) {
+  client.request(4, "textDocument/formatting",
+                 on_large({{"options", {{"tabSize", 2}, {"insertSpaces", true}}}}));
+  client.notify("$/cancelRequest", {{"id", 4}});
+  client.request(5, "textDocument/hover", hover_small());
+  auto cancelled = client.wait_for([](const json& m) { return m.value("id", 0) == 4; }, kPatience);
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ((*cancelled)["error"]["code"], -32800) << cancelled->dump().substr(0, 200);
+  ASSERT_TRUE(client.response(5));
+
+  // The server goes on: the same request, not cancelled, gets its edit; the cancelled one's
+  // result never comes.
+  client.request(6, "textDocument/formatting",
+                 on_large({{"options", {{"tabSize", 2}, {"insertSpaces", true}}}}));
+  auto formatted = client.wait_for([](const json& m) { return m.value("id", 0) == 6; }, kPatience);
+  ASSERT_TRUE(formatted);
+  EXPECT_TRUE((*formatted)["result"].is_array());
+  client.request(7, "shutdown");
+  ASSERT_TRUE(client.response(7));
+  for (const auto& m : client.pending())
+    EXPECT_NE(m.value("id", 0), 4) << m.dump().substr(0, 200);
+}
+
+} // namespace
