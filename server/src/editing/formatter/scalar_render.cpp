@@ -1,6 +1,7 @@
 #include "editing/formatter/scalar_render.hpp"
 
 #include "scalar_helpers/scalar_helpers.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/schema.hpp"
 #include "yaml_parser/utf8.hpp"
 
@@ -20,36 +21,11 @@ bool unicode_space(char32_t c) {
          c == 0x3000;
 }
 
-bool flow_indicator(char c) { return c == ',' || c == '[' || c == ']' || c == '{' || c == '}'; }
-
 /// The 20 characters that may not start a plain scalar in YAML 1.1 and for libyaml-family
-/// readers ("-", "?" and ":" included, which YAML 1.2 lets start one before a safe character).
+/// readers ("-", "?" and ":" included, which YAML 1.2 lets start one before a safe character):
+/// YAML's indicators but the comma, and "<" and "=" of the merge and value keys.
 bool indicator(char c) {
-  switch (c) {
-  case '!':
-  case '"':
-  case '#':
-  case '%':
-  case '&':
-  case '\'':
-  case '*':
-  case '-':
-  case ':':
-  case '<':
-  case '=':
-  case '>':
-  case '?':
-  case '@':
-  case '[':
-  case ']':
-  case '`':
-  case '{':
-  case '|':
-  case '}':
-    return true;
-  default:
-    return false;
-  }
+  return (yaml_parser::ascii::is_indicator(c) && c != ',') || c == '<' || c == '=';
 }
 
 } // namespace
@@ -89,7 +65,7 @@ bool plain_scans_back(std::string_view v, Place place) {
   case '?':
   case ':': {
     // An indicator followed by a safe character starts a plain scalar ("-x", ":x").
-    if (v.size() < 2 || v[1] == ' ' || (place.flow && flow_indicator(v[1])))
+    if (v.size() < 2 || v[1] == ' ' || (place.flow && yaml_parser::ascii::is_flow_indicator(v[1])))
       return false;
     break;
   }
@@ -114,14 +90,15 @@ bool plain_scans_back(std::string_view v, Place place) {
     break;
   }
   for (std::size_t i = 0; i + 1 < v.size(); ++i) {
-    if (v[i] == ':' && (v[i + 1] == ' ' || (place.flow && flow_indicator(v[i + 1]))))
+    if (v[i] == ':' &&
+        (v[i + 1] == ' ' || (place.flow && yaml_parser::ascii::is_flow_indicator(v[i + 1]))))
       return false;
     if (v[i] == ' ' && v[i + 1] == '#')
       return false;
   }
   if (place.flow) {
     for (char c : v)
-      if (flow_indicator(c))
+      if (yaml_parser::ascii::is_flow_indicator(c))
         return false;
   }
   // White space of any kind at either end is written quoted, so that it is seen.
