@@ -1,8 +1,12 @@
 // Loads any bytes with the server's loader limits and runs every lint check over the result,
 // then the scalar helpers over every scalar: no crash, no hang, no undefined behaviour. Every
-// diagnostic must carry the server's fields, a range whose end is not before its start (the
-// flow-style end may sit one past its column), and a known code; `lint` with every check on
-// must give exactly what the checks give when run one by one in its order.
+// diagnostic (the syntax one of a text that does not load too) must carry the server's fields, a
+// known code and a range on the text in the column unit its index counts (the low bit of the
+// input's length picks UTF-16 or scalar values), whose end is not before its start; only a
+// flow-style end may stand one past its line, as it takes in the closing bracket. `lint` with
+// every check on must give the same diagnostics as the checks run one by one, in any order:
+// `lint` runs each check over every document before the next check, the checks one by one here
+// take one document at a time.
 #include "document_store/parse_yaml.hpp"
 #include "lint/anchors.hpp"
 #include "lint/custom_tag.hpp"
@@ -13,13 +17,18 @@
 #include "lint/lint.hpp"
 #include "lint/yaml11_compat.hpp"
 #include "lsp_types/diagnostic_codes.hpp"
+#include "ranges_on_text.hpp"
 #include "scalar_helpers/scalar_helpers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -27,12 +36,9 @@ namespace {
 namespace v = lint;
 using yaml_parser::Node;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "lint_fuzz: %s\n", what);
-  std::abort();
-}
+[[noreturn]] void fail(const char* what) { fuzz_checks::fail("lint_fuzz", what); }
 
-void check_diagnostic(const lsp_types::Diagnostic& d) {
+void check_diagnostic(const lsp_types::Diagnostic& d, const yaml_parser::LineIndex& index) {
   namespace codes = lsp_types::codes;
   static constexpr std::string_view known_codes[] = {
       codes::duplicate_key, codes::unresolved_alias, codes::unused_anchor,  codes::flow_map,
@@ -45,8 +51,8 @@ void check_diagnostic(const lsp_types::Diagnostic& d) {
     fail("unknown code");
   if (!d.severity || !d.source || *d.source != "kavex-yaml")
     fail("missing server fields");
-  if (d.range.end < d.range.start)
-    fail("range ends before it starts");
+  const bool flow = d.code_text() == codes::flow_map || d.code_text() == codes::flow_seq;
+  fuzz_checks::check_range("lint_fuzz", index, d.range, flow ? 1 : 0);
   if (d.tags.has_value() != (d.code_text() == codes::unused_anchor))
     fail("tags on the wrong code");
 }
@@ -84,6 +90,17 @@ void visit_scalars(const Node& node, std::size_t depth) {
   }
 }
 
+// The diagnostics in one order whatever order they came in, so that two lists compare as
+// multisets.
+std::vector<lsp_types::Diagnostic> sorted(std::vector<lsp_types::Diagnostic> list) {
+  const auto key = [](const lsp_types::Diagnostic& d) {
+    return std::tie(d.range.start, d.range.end, d.code, d.message, d.severity, d.source, d.tags);
+  };
+  std::sort(list.begin(), list.end(),
+            [&](const auto& a, const auto& b) { return key(a) < key(b); });
+  return list;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -91,7 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_scalar(text.substr(0, 64));
   (void)v::custom_tag::parse_custom_tag(text.substr(0, 64));
 
-  const auto parsed = document_store::parse_yaml(text);
+  const auto unit = (size & 1) != 0 ? yaml_parser::ColumnUnit::Utf16CodeUnits
+                                    : yaml_parser::ColumnUnit::ScalarValues;
+  const auto index = std::make_shared<const yaml_parser::LineIndex>(
+      std::make_shared<const std::string>(text), unit);
+  const auto parsed = document_store::parse_yaml(index);
+  for (const auto& d : parsed.diagnostics)
+    fuzz_checks::check_range("lint_fuzz", *index, d.range);
   const auto& documents = parsed.documents;
   std::vector<lsp_types::Diagnostic> out = v::anchors::validate_unused_anchors(documents);
   for (const auto& d : documents) {
@@ -111,12 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     visit_scalars(d.root, 0);
   }
   for (const auto& d : out)
-    check_diagnostic(d);
+    check_diagnostic(d, *index);
 
   v::LintOptions options;
   options.key_ordering = true;
   options.custom_tags = tags;
-  if (v::lint(documents, options) != out)
+  if (sorted(v::lint(documents, options)) != sorted(std::move(out)))
     fail("lint differs from the checks run one by one");
   return 0;
 }

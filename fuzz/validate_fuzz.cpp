@@ -1,7 +1,9 @@
 // Validates a fuzzed YAML text against a fuzzed schema: never crashes, throws or runs away.
 // The input is split at its first NUL byte: the schema JSON before it, the YAML text after it
-// (without a NUL the whole input serves as both, JSON being YAML). The two low bits of the
-// input's length pick the YAML version and the format switch.
+// (without a NUL the whole input serves as both, JSON being YAML). The three low bits of the
+// input's length pick the YAML version, the format switch and the column unit. Every diagnostic
+// has a message, a severity and a range on the text in that unit.
+#include "ranges_on_text.hpp"
 #include "schema/compile.hpp"
 #include "schema_validation/validate.hpp"
 #include "yaml_parser/loader.hpp"
@@ -11,7 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto schema = schema::parse_schema_with_root(*parsed, *parsed, std::nullopt, nullptr, 0);
   if (!schema)
     return 0;
-  const auto loaded = yaml_parser::loader::load(yaml_text);
+  const auto unit = (size & 4) != 0 ? yaml_parser::ColumnUnit::Utf16CodeUnits
+                                    : yaml_parser::ColumnUnit::ScalarValues;
+  const auto index = std::make_shared<const yaml_parser::LineIndex>(
+      std::make_shared<const std::string>(yaml_text), unit);
+  const auto loaded = yaml_parser::Loader{}.load(index);
   if (!loaded)
     return 0;
 
@@ -42,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                  (size & 1) == 0, (size & 2) == 0};
     schema_validation::validate_node(document.root, *schema, {}, context, 0);
   }
-  for (const auto& d : diagnostics)
+  for (const auto& d : diagnostics) {
     if (d.message.empty() || !d.severity)
-      __builtin_trap();
+      fuzz_checks::fail("validate_fuzz", "a diagnostic without message or severity");
+    fuzz_checks::check_range("validate_fuzz", *index, d.range);
+  }
   return 0;
 }
