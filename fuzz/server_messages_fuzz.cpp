@@ -1,41 +1,108 @@
-// Runs the server core over any notification params: the first byte picks the method, the rest
-// is read as JSON and given to that method's decoder and, when it decodes, to the Backend handler
-// on an in-process run time. Settings, URIs, texts and suppression comments all come from the
-// fuzzer; nothing may crash, hang or throw out of a handler. Schema downloads never leave the
-// machine: every proxy the fuzzer names is replaced by a closed loopback port, and so is the
-// proxy of the environment, so each download fails at once.
+// Runs the server core over a series of notifications: the input is split at its NUL bytes into
+// at most 16 messages; of each, the first byte picks the method and the rest is read as JSON and
+// given to that method's decoder and, when it decodes, to the Backend handler on an in-process
+// run time (bytes that are no JSON become a document text). Every input starts a fresh server
+// state, so a finding replays from its input alone. Settings, URIs, texts and suppression
+// comments all come from the fuzzer. A handler must not throw, and the server must say nothing
+// to the client at the level Error (window/logMessage type 1, how it reports a failed job):
+// either aborts. Schema downloads never leave the machine: every proxy the fuzzer names is
+// replaced by a closed loopback port, and so is the proxy of the environment, so each download
+// fails at once.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <future>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
 #include <asio/io_context.hpp>
+#include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 
+#include "lsp/client.hpp"
+#include "lsp/client_channel.hpp"
 #include "server/backend.hpp"
 #include "server/params.hpp"
 #include "json/parse.hpp"
 
 namespace {
 
+[[noreturn]] void fail(std::string_view what, std::string_view detail) {
+  std::fprintf(stderr, "server_messages_fuzz: %.*s: %.*s\n", static_cast<int>(what.size()),
+               what.data(), static_cast<int>(detail.size()), detail.data());
+  std::abort();
+}
+
+// What the client would read: every message the server writes passes here.
+void observe(const std::string& text) {
+  auto message = json::parse(text);
+  if (!message)
+    fail("a message that is no JSON", text);
+  const auto& value = *message;
+  const auto method = value.find("method");
+  if (method == value.end() || *method != "window/logMessage")
+    return;
+  const auto params = value.find("params");
+  if (params == value.end() || !params->is_object())
+    fail("a log message without params", text);
+  const auto type = params->find("type");
+  if (type != params->end() && *type == 1)
+    fail("the server logged an error", text);
+}
+
+// One server state: its run time, and a client whose channel hands every message to `observe`
+// (the protocol state is always one in which the server may send).
 struct World {
   asio::io_context io;
   asio::thread_pool pool{1};
-  server::Backend backend{lsp::Client{}, lsp::Runtime{io, pool}};
+  std::shared_ptr<lsp::detail::ClientChannel> channel = make_channel(io);
+  server::Backend backend{lsp::Client{channel}, lsp::Runtime{io, pool}};
 
-  template <class Job> void run(Job job) {
-    asio::co_spawn(io, std::move(job), asio::detached);
-    io.restart();
-    io.run();
+  static std::shared_ptr<lsp::detail::ClientChannel> make_channel(asio::io_context& io) {
+    auto channel = std::make_shared<lsp::detail::ClientChannel>(io);
+    channel->write = [](std::string text, std::string) { observe(text); };
+    channel->may_send = [] { return true; };
+    return channel;
   }
-};
 
-World& world() {
-  static World w;
-  return w;
-}
+  // Runs the job and everything it leaves behind (a schema step after its download, work handed
+  // to the pool) to the end. An exception out of the job fails the target: nothing may throw out
+  // of a handler.
+  template <class Job> void run(Job job) {
+    asio::co_spawn(io, std::move(job), [](std::exception_ptr thrown, auto&&...) {
+      if (!thrown)
+        return;
+      try {
+        std::rethrow_exception(thrown);
+      } catch (const std::exception& e) {
+        fail("a handler threw", e.what());
+      } catch (...) {
+        fail("a handler threw", "not a std::exception");
+      }
+    });
+    do {
+      io.restart();
+      io.run();
+    } while (pool_handed_back());
+  }
+
+  // Work posted to the pool keeps no work of the io_context alive, so `run` can return before
+  // such work hands its result back: waits until the pool's one thread has done all it holds
+  // (it takes its work in order), then runs what it handed back; true when there was any.
+  bool pool_handed_back() {
+    std::promise<void> idle;
+    asio::post(pool, [&idle] { idle.set_value(); });
+    idle.get_future().wait();
+    io.restart();
+    return io.poll() > 0;
+  }
+
+  ~World() { channel->close(); }
+};
 
 constexpr const char* kRefusingProxy = "http://127.0.0.1:1";
 
@@ -57,21 +124,7 @@ void keep_offline(nlohmann::json& value) {
   }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  for (const char* name : {"NO_PROXY", "no_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY",
-                           "http_proxy", "all_proxy"})
-    unsetenv(name);
-  setenv("ALL_PROXY", kRefusingProxy, 1);
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0)
-    return 0;
-  const auto method = data[0] % 6;
-  std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+void deliver(World& w, std::uint8_t selector, std::string_view text) {
   auto parsed = json::parse(text);
   nlohmann::json params;
   if (parsed.has_value())
@@ -79,11 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   else // not JSON: use the bytes as a document text instead
     params = {{"textDocument", {{"uri", "file:///f.yaml"}, {"text", std::string(text)}}},
               {"contentChanges", nlohmann::json::array({{{"text", std::string(text)}}})}};
-
   keep_offline(params);
 
-  auto& w = world();
-  switch (method) {
+  switch (selector % 6) {
   case 0:
     if (auto d = server::decode_did_open(params); d)
       w.run(w.backend.did_open(*std::move(d)));
@@ -108,6 +159,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto d = server::decode_initialize(params); d)
       w.run(w.backend.initialize(*std::move(d), nlohmann::json::object()));
     break;
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  for (const char* name : {"NO_PROXY", "no_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY",
+                           "http_proxy", "all_proxy"})
+    unsetenv(name);
+  setenv("ALL_PROXY", kRefusingProxy, 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  World w;
+  for (int messages = 0; !input.empty() && messages < 16; ++messages) {
+    const std::size_t end = input.find('\0');
+    const std::string_view message = input.substr(0, end);
+    if (!message.empty())
+      deliver(w, static_cast<std::uint8_t>(message[0]), message.substr(1));
+    input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
   }
   return 0;
 }
