@@ -11,12 +11,13 @@
 
 #include "http_test_server.hpp"
 #include "lsp_test_client.hpp"
+#include "session.hpp"
 
 namespace {
 
 using e2e::json;
+using e2e::Session;
 using e2e::TestClient;
-using http_test::HttpTestServer;
 using http_test::json_answer;
 
 constexpr const char* kSchemaUrl = "http://schemas.test/workflow.json";
@@ -35,16 +36,6 @@ constexpr const char* kWorkflowSchema = R"({
       "run": {"type": "string"}, "uses": {"type": "string"}}}}
   }
 })";
-
-// The client is declared first so it is destroyed last (see schema_test.cpp).
-struct Session {
-  explicit Session(json options = json::object()) {
-    options["httpProxy"] = http.origin();
-    client.handshake(std::move(options));
-  }
-  TestClient client{KAVEX_YAML_BINARY};
-  HttpTestServer http;
-};
 
 // The text without its "^" and the editor position of the "^" (ASCII texts only).
 std::pair<std::string, json> position_of_caret(const std::string& marked) {

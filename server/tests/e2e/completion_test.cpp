@@ -11,12 +11,13 @@
 
 #include "http_test_server.hpp"
 #include "lsp_test_client.hpp"
+#include "session.hpp"
 
 namespace {
 
 using e2e::json;
+using e2e::Session;
 using e2e::TestClient;
-using http_test::HttpTestServer;
 using http_test::json_answer;
 
 constexpr const char* kUri = "file:///work/app/deployment.yaml";
@@ -32,16 +33,6 @@ constexpr const char* kDeploymentSchema = R"({
     "spec": {"type": "object"}
   }
 })";
-
-// The client is declared first so it is destroyed last (see schema_test.cpp).
-struct Session {
-  explicit Session(json options = json::object()) {
-    options["httpProxy"] = http.origin();
-    client.handshake(std::move(options));
-  }
-  TestClient client{KAVEX_YAML_BINARY};
-  HttpTestServer http;
-};
 
 json completion_at(TestClient& client, int id, const std::string& uri, int line, int character) {
   client.request(id, "textDocument/completion",

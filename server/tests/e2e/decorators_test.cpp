@@ -7,10 +7,12 @@
 
 #include "http_test_server.hpp"
 #include "lsp_test_client.hpp"
+#include "session.hpp"
 
 namespace {
 
 using e2e::json;
+using e2e::Session;
 using e2e::TestClient;
 
 constexpr const char* kUri = "file:///work/site/values.yaml";
@@ -30,16 +32,6 @@ json range(int line, int start, int end) {
   return {{"start", {{"line", line}, {"character", start}}},
           {"end", {{"line", line}, {"character", end}}}};
 }
-
-// The client is declared first so it is destroyed last (the loopback server stops first).
-struct Session {
-  explicit Session(json options = json::object()) {
-    options["httpProxy"] = http.origin();
-    client.handshake(std::move(options));
-  }
-  TestClient client{KAVEX_YAML_BINARY};
-  http_test::HttpTestServer http;
-};
 
 TEST(Decorators, LinksOfAnOpenDocument) {
   Session s;

@@ -7,12 +7,11 @@
 
 #include "http_test_server.hpp"
 #include "lsp_test_client.hpp"
+#include "session.hpp"
 
 namespace {
 
 using e2e::json;
-using e2e::TestClient;
-using http_test::HttpTestServer;
 using http_test::json_answer;
 
 constexpr const char* kUri = "file:///work/ci/workflow.yaml";
@@ -39,28 +38,17 @@ json markdown(const std::string& value) {
   return json{{"contents", {{"kind", "markdown"}, {"value", value}}}};
 }
 
-// The client is declared first so it is destroyed last (see schema_test.cpp).
-struct Session {
-  Session() {
+// A session whose loopback server serves the workflow schema from the start.
+struct WorkflowSession : e2e::Session {
+  WorkflowSession() : Session(deferred) {
     http.set(kSchemaUrl, json_answer(kWorkflowSchema));
-    client.handshake(json{{"httpProxy", http.origin()}});
+    start();
   }
-  json hover(int line, int character) {
-    const int id = ++last_id;
-    client.request(id, "textDocument/hover",
-                   {{"textDocument", {{"uri", kUri}}},
-                    {"position", {{"line", line}, {"character", character}}}});
-    auto answer = client.response(id);
-    EXPECT_TRUE(answer) << "no answer to hover " << id;
-    return answer ? (*answer)["result"] : json("<no answer>");
-  }
-  TestClient client{KAVEX_YAML_BINARY};
-  HttpTestServer http;
-  int last_id = 100;
+  json hover(int line, int character) { return Session::hover(kUri, line, character); }
 };
 
 TEST(HoverRefAnnotations, TheTextBesideTheReferenceIsShown) {
-  Session s;
+  WorkflowSession s;
   const std::string long_value(300, 'v');
   const std::string text = std::string("# yaml-language-server: $schema=") + kSchemaUrl +
                            "\n"                 // 0

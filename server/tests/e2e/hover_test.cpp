@@ -7,12 +7,11 @@
 
 #include "http_test_server.hpp"
 #include "lsp_test_client.hpp"
+#include "session.hpp"
 
 namespace {
 
 using e2e::json;
-using e2e::TestClient;
-using http_test::HttpTestServer;
 using http_test::json_answer;
 
 constexpr const char* kUri = "file:///work/app/deployment.yaml";
@@ -46,22 +45,11 @@ const std::string kText = std::string("# yaml-language-server: $schema=") + kSch
                           "  containers:\n"
                           "    - name: web\n";
 
-// The client is declared first so it is destroyed last (see schema_test.cpp).
-struct Session {
-  explicit Session(json options = json::object()) {
+// A session whose loopback server serves the deployment schema from the start.
+struct HoverSession : e2e::Session {
+  explicit HoverSession(json options = json::object()) : Session(deferred) {
     http.set(kSchemaUrl, json_answer(kDeploymentSchema));
-    options["httpProxy"] = http.origin();
-    client.handshake(std::move(options));
-  }
-  // The answer to a hover at (line, character) of `uri`.
-  json hover(const std::string& uri, int line, int character) {
-    const int id = ++last_id;
-    client.request(id, "textDocument/hover",
-                   {{"textDocument", {{"uri", uri}}},
-                    {"position", {{"line", line}, {"character", character}}}});
-    auto answer = client.response(id);
-    EXPECT_TRUE(answer) << "no answer to hover " << id;
-    return answer ? (*answer)["result"] : json("<no answer>");
+    start(std::move(options));
   }
   // Opens `text` and waits for its diagnostics: the first publication comes before the schema
   // download ends, the second once the schema is cached.
@@ -72,9 +60,6 @@ struct Session {
       EXPECT_TRUE(client.diagnostics(uri));
     }
   }
-  TestClient client{KAVEX_YAML_BINARY};
-  HttpTestServer http;
-  int last_id = 100;
 };
 
 json markdown(const std::string& value) {
@@ -82,7 +67,7 @@ json markdown(const std::string& value) {
 }
 
 TEST(HoverRequest, ASchemaPropertyShowsItsDescriptionTypeDefaultAndExamples) {
-  Session s;
+  HoverSession s;
   s.open(kUri, kText, true);
   EXPECT_EQ(s.hover(kUri, 3, 6),
             markdown("**Path:** `size`\n\n**Type:** scalar\n\n**Value:** `5`\n\n\n**Description:** "
@@ -103,7 +88,7 @@ TEST(HoverRequest, ASchemaPropertyShowsItsDescriptionTypeDefaultAndExamples) {
 }
 
 TEST(HoverRequest, WithoutASchemaTheTextHasNoSchemaSection) {
-  Session s;
+  HoverSession s;
   s.open(kUri, "size: 5\n");
   EXPECT_EQ(s.hover(kUri, 0, 6),
             markdown("**Path:** `size`\n\n**Type:** scalar\n\n**Value:** `5`\n"));
@@ -111,14 +96,14 @@ TEST(HoverRequest, WithoutASchemaTheTextHasNoSchemaSection) {
 
 TEST(HoverRequest, AnswersNullWhenSwitchedOffNotOpenOrNotLoaded) {
   {
-    Session s(json{{"hover", false}});
+    HoverSession s(json{{"hover", false}});
     s.open(kUri, kText, true);
     EXPECT_EQ(s.hover(kUri, 3, 6), json(nullptr));
     // Switched back on by a configuration change.
     s.client.notify("workspace/didChangeConfiguration", {{"settings", json::object()}});
     EXPECT_EQ(s.hover(kUri, 3, 6)["contents"]["kind"], "markdown");
   }
-  Session s;
+  HoverSession s;
   EXPECT_EQ(s.hover("file:///work/app/never-opened.yaml", 0, 0), json(nullptr));
   // A syntax error: the text is stored but no document loaded.
   s.open(kUri, "size: 5\nlist: [1, 2\n");
@@ -133,7 +118,7 @@ TEST(HoverRequest, AnswersNullWhenSwitchedOffNotOpenOrNotLoaded) {
 }
 
 TEST(HoverRequest, ParamsThatDoNotFitAreInvalid) {
-  Session s;
+  HoverSession s;
   s.client.request(1, "textDocument/hover", {{"textDocument", {{"uri", kUri}}}});
   auto answer = s.client.response(1);
   ASSERT_TRUE(answer);

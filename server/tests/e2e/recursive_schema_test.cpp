@@ -8,12 +8,11 @@
 
 #include "http_test_server.hpp"
 #include "lsp_test_client.hpp"
+#include "session.hpp"
 
 namespace {
 
 using e2e::json;
-using e2e::TestClient;
-using http_test::HttpTestServer;
 using http_test::json_answer;
 
 constexpr const char* kSchemaUrl = "http://schemas.test/tree.json";
@@ -54,14 +53,12 @@ std::vector<std::string> messages(const std::optional<json>& params) {
   return out;
 }
 
-// The client is declared first so it is destroyed last (see schema_test.cpp).
-struct Session {
-  Session() {
+// A session whose loopback server serves the tree schema from the start.
+struct TreeSession : e2e::Session {
+  TreeSession() : Session(deferred) {
     http.set(kSchemaUrl, json_answer(kTreeSchema));
-    client.handshake(json{{"httpProxy", http.origin()}});
+    start();
   }
-  TestClient client{KAVEX_YAML_BINARY};
-  HttpTestServer http;
 };
 
 TEST(RecursiveSchema, EveryLevelValidatesTheSame) {
@@ -85,7 +82,7 @@ TEST(RecursiveSchema, EveryLevelValidatesTheSame) {
       {tree(6, {{"test:", "  - a"}}), {no_match}},
       {tree(6, {{"name: x"}}), {no_match}},
   };
-  Session s;
+  TreeSession s;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string uri = "file:///work/tree/t" + std::to_string(i) + ".yaml";
     const std::string text =

@@ -10,17 +10,16 @@
 #include "http_test_server.hpp"
 #include "lsp_test_client.hpp"
 #include "publications.hpp"
+#include "session.hpp"
 
 namespace {
 
 using e2e::json;
-using e2e::TestClient;
-using http_test::HttpTestServer;
 using http_test::json_answer;
 
-// The client is declared first so it is destroyed last: the loopback server stops first.
-struct Session {
-  Session() {
+// A session whose loopback server serves the documents of every test from the start.
+struct RefsSession : e2e::Session {
+  RefsSession() : Session(deferred) {
     http.set("http://schemas.test/a.json",
              json_answer(R"({"properties":{"tz":{"$ref":"#/definitions/ntz"}},)"
                          R"("definitions":{"ntz":{"oneOf":[{"$ref":"other.json#/definitions/tz"},)"
@@ -34,7 +33,7 @@ struct Session {
     http.set("http://schemas.test/plain.json",
              json_answer(R"({"properties":{"count":{"type":"integer"}}})")
                  .with_content_type("text/plain; charset=utf-8"));
-    client.handshake(json{{"httpProxy", http.origin()}});
+    start();
   }
   // Opens `text` as `uri` and expects the codes `expected` to be published (a run that
   // downloads its schema publishes before and after the download).
@@ -43,8 +42,6 @@ struct Session {
     client.notify("textDocument/didOpen", e2e::did_open(uri, text));
     EXPECT_EQ(e2e::codes_until(client, uri, expected), expected) << uri;
   }
-  TestClient client{KAVEX_YAML_BINARY};
-  HttpTestServer http;
 };
 
 std::string with_schema(const std::string& url, const std::string& body) {
@@ -52,7 +49,7 @@ std::string with_schema(const std::string& url, const std::string& body) {
 }
 
 TEST(RemoteReferences, ALocalTargetResolvesItsRemoteReferenceOnce) {
-  Session s;
+  RefsSession s;
   const std::string a = "http://schemas.test/a.json";
   s.expect_codes("file:///w/1.yaml", with_schema(a, "tz: null\n"), std::vector<std::string>{});
   s.expect_codes("file:///w/2.yaml", with_schema(a, "tz: Europe/Paris\n"),
@@ -64,7 +61,7 @@ TEST(RemoteReferences, ALocalTargetResolvesItsRemoteReferenceOnce) {
 }
 
 TEST(RemoteReferences, AChainThroughADocumentInBetweenIsFollowed) {
-  Session s;
+  RefsSession s;
   const std::string chain = "http://schemas.test/chain.json";
   s.expect_codes("file:///w/1.yaml", with_schema(chain, "tz: 5\n"),
                  std::vector<std::string>{"schemaType"});
@@ -75,7 +72,7 @@ TEST(RemoteReferences, AChainThroughADocumentInBetweenIsFollowed) {
 }
 
 TEST(RemoteReferences, ASchemaServedAsPlainTextIsUsed) {
-  Session s;
+  RefsSession s;
   const std::string plain = "http://schemas.test/plain.json";
   s.expect_codes("file:///w/1.yaml", with_schema(plain, "count: x\n"),
                  std::vector<std::string>{"schemaType"});

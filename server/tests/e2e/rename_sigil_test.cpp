@@ -6,11 +6,11 @@
 #include <string>
 
 #include "lsp_test_client.hpp"
+#include "session.hpp"
 
 namespace {
 
 using e2e::json;
-using e2e::TestClient;
 
 const std::string kUri = "file:///w/rename.yaml";
 
@@ -34,23 +34,16 @@ json rename_at(int line, int character, const std::string& name) {
   return p;
 }
 
-struct Session {
-  TestClient c{KAVEX_YAML_BINARY};
-  Session() {
-    c.handshake();
-    c.notify("textDocument/didOpen", e2e::did_open(kUri, kText));
-    EXPECT_TRUE(c.diagnostics(kUri));
-  }
-  json answer(int id, const std::string& method, json params) {
-    c.request(id, method, std::move(params));
-    auto message = c.response(id);
-    EXPECT_TRUE(message) << method;
-    return message ? *message : json();
+// A session with kText open and its first publication taken.
+struct RenameSession : e2e::Session {
+  RenameSession() {
+    client.notify("textDocument/didOpen", e2e::did_open(kUri, kText));
+    EXPECT_TRUE(client.diagnostics(kUri));
   }
 };
 
 TEST(RenameSigil, PrepareRenameAnswersTheNameAlone) {
-  Session s;
+  RenameSession s;
   struct Case {
     int line, character;
     json range;
@@ -70,7 +63,7 @@ TEST(RenameSigil, PrepareRenameAnswersTheNameAlone) {
 }
 
 TEST(RenameSigil, ANameWithEitherSigilRenames) {
-  Session s;
+  RenameSession s;
   json edits = json::array();
   edits.push_back({{"range", range(0, 6, 0, 11)}, {"newText", "&root"}});
   edits.push_back({{"range", range(2, 6, 2, 11)}, {"newText", "*root"}});
@@ -86,7 +79,7 @@ TEST(RenameSigil, ANameWithEitherSigilRenames) {
 }
 
 TEST(RenameSigil, ANameThatCannotBeUsedAnswersWhy) {
-  Session s;
+  RenameSession s;
   const std::string holds =
       "An anchor name holds only ASCII letters, digits, '_', '-' and '.'; the new name holds ";
   struct Case {

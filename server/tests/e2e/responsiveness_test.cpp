@@ -13,24 +13,14 @@
 #include "http_test_server.hpp"
 #include "lsp_test_client.hpp"
 #include "publications.hpp"
+#include "session.hpp"
 
 namespace {
 
 using e2e::json;
+using e2e::Session;
 using e2e::TestClient;
 using http_test::CannedAnswer;
-using http_test::HttpTestServer;
-
-// The client is declared first so it is destroyed last: the loopback server stops first, which
-// ends any stalled download, and the process can then end at end of input.
-struct Session {
-  explicit Session(json options = json::object()) {
-    options["httpProxy"] = http.origin();
-    client.handshake(std::move(options));
-  }
-  TestClient client{KAVEX_YAML_BINARY};
-  HttpTestServer http;
-};
 
 json change(const std::string& uri, std::int64_t version, const std::string& text) {
   return {{"textDocument", {{"uri", uri}, {"version", version}}},

@@ -11,12 +11,11 @@
 #include "http_test_server.hpp"
 #include "lsp_test_client.hpp"
 #include "publications.hpp"
+#include "session.hpp"
 
 namespace {
 
 using e2e::json;
-using e2e::TestClient;
-using http_test::HttpTestServer;
 using http_test::json_answer;
 
 // "code: message" of each diagnostic, in published order.
@@ -29,14 +28,14 @@ std::vector<std::string> messages(const std::optional<json>& params) {
   return out;
 }
 
-// The client is declared first so it is destroyed last: the loopback server stops first.
-struct Session {
-  explicit Session(json options = json::object()) : options_(std::move(options)) {}
-  // Serves what the rows need, then starts the server.
+// A session that the test starts once the loopback server serves what its rows need, without
+// the schema catalog.
+struct SourcesSession : e2e::Session {
+  explicit SourcesSession(json options = json::object())
+      : Session(deferred), options_(std::move(options)) {}
   void start() {
-    options_["httpProxy"] = http.origin();
     options_["schemaStore"] = false;
-    client.handshake(std::move(options_));
+    Session::start(std::move(options_));
   }
   // Opens `text` as `uri` and gives the first publication whose diagnostics are `expected`
   // (a run that downloads its schema publishes before and after the download), or the last one.
@@ -46,8 +45,6 @@ struct Session {
     return e2e::diagnostics_where(client, uri,
                                   [&](const json& params) { return messages(params) == expected; });
   }
-  TestClient client{KAVEX_YAML_BINARY};
-  HttpTestServer http;
 
 private:
   json options_;
@@ -129,7 +126,7 @@ TEST(SchemaSources, EcmaScriptPatterns) {
        "runaway: aaa\none: b\n",
        {"schemaType: Value at one does not match any of the 2 oneOf schemas"}},
   };
-  Session s;
+  SourcesSession s;
   s.http.set(pre_commit, json_answer(kPreCommitSchema));
   s.http.set(patterns, json_answer(kPatternSchema));
   s.start();
@@ -181,13 +178,13 @@ TEST(SchemaSources, ASettingsSchemaThatCannotBeLoadedIsSaid) {
       // A Kubernetes guess that cannot be downloaded stays quiet (only the log says it).
       {"file:///w/k8s/pod.yaml", "apiVersion: v1\nkind: Pod\n", {}},
   };
-  Session s(json{{"schemas",
-                  {{"http://schemas.test/missing.json", "/w/missing/*.yaml"},
-                   {"http://schemas.test/page.html", "/w/html/*.yaml"},
-                   {"http://schemas.test/broken.json", "/w/broken/*.yaml"},
-                   {"http://localhost./s.json", "/w/loopback/*.yaml"},
-                   {"schemas/relative.json", "/w/relative/*.yaml"},
-                   {"http://schemas.test/ok.json", "/w/ok/*.yaml"}}}});
+  SourcesSession s(json{{"schemas",
+                         {{"http://schemas.test/missing.json", "/w/missing/*.yaml"},
+                          {"http://schemas.test/page.html", "/w/html/*.yaml"},
+                          {"http://schemas.test/broken.json", "/w/broken/*.yaml"},
+                          {"http://localhost./s.json", "/w/loopback/*.yaml"},
+                          {"schemas/relative.json", "/w/relative/*.yaml"},
+                          {"http://schemas.test/ok.json", "/w/ok/*.yaml"}}}});
   s.http.set("http://schemas.test/page.html",
              json_answer(R"({"type": "object"})").with_content_type("text/html"));
   s.http.set("http://schemas.test/broken.json", json_answer("[1, 2]"));
@@ -241,7 +238,7 @@ TEST(SchemaSources, LoopbackNamesAreNeverHandedToTheProxy) {
        {"schemaLoadFailed: Schema could not be loaded: URL not permitted: host "
         "'localhost.localdomain' is not permitted"}},
   };
-  Session s;
+  SourcesSession s;
   std::string refs = R"({"properties": {)";
   const char* names[] = {"a", "b", "c", "d", "e"};
   for (std::size_t i = 0; i < loopback.size(); ++i) {

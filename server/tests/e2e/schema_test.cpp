@@ -15,11 +15,12 @@
 #include "http_test_server.hpp"
 #include "lsp_test_client.hpp"
 #include "publications.hpp"
+#include "session.hpp"
 
 namespace {
 
 using e2e::json;
-using e2e::TestClient;
+using e2e::Session;
 using http_test::HttpTestServer;
 using http_test::json_answer;
 
@@ -45,17 +46,6 @@ std::size_t count_connects(const HttpTestServer& server, const std::string& targ
     return r.method == "CONNECT" && r.target == target;
   }));
 }
-
-// The client is declared first so it is destroyed last: the loopback server stops first, which
-// ends any stalled download, and the process can then end at end of input.
-struct Session {
-  explicit Session(json options = json::object()) {
-    options["httpProxy"] = http.origin();
-    client.handshake(std::move(options));
-  }
-  TestClient client{KAVEX_YAML_BINARY};
-  HttpTestServer http;
-};
 
 const std::vector<std::string> kServiceDiagnostics = {
     "schemaRequired: Object at <root> is missing required property 'name'. Expected: name.",
