@@ -7,9 +7,10 @@ namespace server::limits {
 
 /// Texts of at least this many bytes (64 KiB) have their long pure work (parse, lint, schema
 /// validation, formatting, the largest queries) done on the blocking pool; smaller ones are
-/// worked on inline. At this size that work takes about a millisecond, the same order as the
-/// hand-over to a pool thread and back (bench/pool_bench.cpp measures both), so below it the
-/// hop would cost more than the other jobs gain.
+/// worked on inline. Measured (bench/responsiveness_bench.cpp, CPU time): parse and lint take
+/// 0.07 ms at 4 KiB, 0.36 ms at 16 KiB and 1.5 ms at 64 KiB, so below this size a request behind
+/// such work waits a few milliseconds at most; a hand-over to a pool thread and back costs
+/// 0.02-0.08 ms, which the many small texts are spared.
 inline constexpr std::size_t pool_from_text_bytes = std::size_t{64} << 10;
 
 } // namespace server::limits

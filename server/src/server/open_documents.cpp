@@ -42,6 +42,8 @@ std::shared_ptr<OpenDocuments::Parse> OpenDocuments::start(const std::string& ur
                                                            bool inline_only) {
   // The stored snapshot is of an older text and no query may see it any more: freeing it first
   // means the two trees are never alive together, and the new one reuses the old one's memory.
+  // It is freed where the new text is parsed, just before: a large tree takes a while to free.
+  document_store::SharedSnapshot older = store_.find(uri);
   store_.release(uri);
   released_(uri);
   auto parse = std::make_shared<Parse>(work_.runtime().io());
@@ -51,7 +53,8 @@ std::shared_ptr<OpenDocuments::Parse> OpenDocuments::start(const std::string& ur
   const auto version = pending.version;
   const auto unit = column_unit_;
   // Runs on whichever thread parses; touches nothing but its own values and `parse`.
-  auto body = [parse, uri, version, unit](std::string text) {
+  auto body = [parse, uri, version, unit](std::string text, document_store::SharedSnapshot older) {
+    older.reset();
     document_store::SharedSnapshot snapshot;
     std::exception_ptr error;
     try {
@@ -66,15 +69,15 @@ std::shared_ptr<OpenDocuments::Parse> OpenDocuments::start(const std::string& ur
     parse->finished.notify_all();
   };
   if (inline_only || !work_.off_thread(text.size())) {
-    body(std::move(text));
+    body(std::move(text), std::move(older));
     parsed(uri, parse);
     return parse;
   }
   // The io_context is kept busy meanwhile: its run must not end while a result is on its way.
   asio::post(work_.runtime().pool(),
-             [this, body = std::move(body), text = std::move(text), uri, parse,
-              busy = asio::make_work_guard(work_.runtime().io())]() mutable {
-               body(std::move(text));
+             [this, body = std::move(body), text = std::move(text), older = std::move(older), uri,
+              parse, busy = asio::make_work_guard(work_.runtime().io())]() mutable {
+               body(std::move(text), std::move(older));
                asio::post(work_.runtime().io(), [this, uri, parse] { parsed(uri, parse); });
                busy.reset();
              });

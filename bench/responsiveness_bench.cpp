@@ -1,0 +1,207 @@
+// How long a large document's work holds an answer about another one. Against the real server:
+// a hover on a two-line file sent alone, right behind a formatting request for a 4 MiB manifest,
+// and right behind an edit of that manifest; each timed from sending the hover to its answer
+// (median and 95th percentile of 20), with how often the hover's answer came first. Run it under
+// `taskset -c 0-1` and `taskset -c 0-7` to see it on 2 and 8 cores.
+//
+// In-process, the numbers behind the size from which a text's work goes to the blocking pool:
+// the parse and lint of one text of a given size on the calling thread, and one round trip of
+// an empty job to the pool and back.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
+#include <asio/thread_pool.hpp>
+
+#include "document_store/snapshot.hpp"
+#include "inputs.hpp"
+#include "lint/lint.hpp"
+#include "lsp/runtime.hpp"
+#include "lsp_test_client.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kLarge = "file:///bench/large.yaml";
+constexpr const char* kSmall = "file:///bench/small.yaml";
+
+json hover_params() {
+  return {{"textDocument", {{"uri", kSmall}}}, {"position", {{"line", 1}, {"character", 2}}}};
+}
+
+bool answers(const std::string& body, int id) {
+  return body.rfind("{\"id\":" + std::to_string(id) + ",", 0) == 0;
+}
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// Reads until every id in `ids` is answered and, when `publication` is set, the large file's
+// diagnostics came; gives the time the hover's answer (id `hover`) took from `start`, and
+// whether it came before every other answer.
+struct Outcome {
+  double hover_ms = 0;
+  bool hover_first = false;
+};
+std::optional<Outcome> collect(e2e::TestClient& client, std::chrono::steady_clock::time_point start,
+                               int hover, std::vector<int> others, bool publication) {
+  Outcome out;
+  bool hover_seen = false;
+  bool other_seen = false;
+  while (!hover_seen || !others.empty() || publication) {
+    auto body = client.next_body(std::chrono::seconds(60));
+    if (!body)
+      return std::nullopt;
+    if (answers(*body, hover)) {
+      out.hover_ms = ms_since(start);
+      out.hover_first = !other_seen;
+      hover_seen = true;
+      continue;
+    }
+    const auto before = others.size();
+    std::erase_if(others, [&](int id) { return answers(*body, id); });
+    if (others.size() != before)
+      other_seen = true;
+    if (publication && body->find("\"textDocument/publishDiagnostics\"") != std::string::npos &&
+        body->find(kLarge) != std::string::npos) {
+      publication = false;
+      other_seen = true;
+    }
+  }
+  return out;
+}
+
+// 0: the hover alone; 1: right behind a formatting request for the large file; 2: right behind
+// an edit of the large file.
+void BM_HoverBehindLargeWork(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  std::string large = bench_inputs::kubernetes_manifests(std::size_t{4} << 20);
+  // Formatting must have something to do: a flow mapping on one line is laid out anew.
+  large.insert(0, "top: {a: 1,   b: 2}\n");
+  for (auto _ : state) {
+    e2e::TestClient client(KAVEX_YAML_BINARY);
+    client.handshake();
+    client.notify("textDocument/didOpen", e2e::did_open(kSmall, "a:\n  b: 1\n"));
+    client.notify("textDocument/didOpen", e2e::did_open(kLarge, large));
+    for (const char* uri : {kSmall, kLarge})
+      if (!client.wait_for(
+              [&](const json& m) {
+                return m.value("method", "") == "textDocument/publishDiagnostics" &&
+                       m["params"]["uri"] == uri;
+              },
+              std::chrono::seconds(60))) {
+        state.SkipWithError("no diagnostics after didOpen");
+        return;
+      }
+    const std::string hover_frame = e2e::TestClient::frame({{"jsonrpc", "2.0"},
+                                                            {"id", 1},
+                                                            {"method", "textDocument/hover"},
+                                                            {"params", hover_params()}});
+    std::vector<double> ms;
+    int first = 0;
+    for (int i = 0; i < 20; ++i) {
+      const int hover = 1000 + 2 * i;
+      const int other = hover + 1;
+      std::string hover_bytes = hover_frame;
+      // The same frame with this round's id: "id":1 is written once, before the method.
+      const std::string one = "\"id\":1,";
+      const std::string mine = "\"id\":" + std::to_string(hover) + ",";
+      auto at = hover_bytes.find(one);
+      hover_bytes.replace(at, one.size(), mine);
+      // The Content-Length grows with the id.
+      const auto body_start = hover_bytes.find("\r\n\r\n") + 4;
+      hover_bytes = "Content-Length: " + std::to_string(hover_bytes.size() - body_start) +
+                    "\r\n\r\n" + hover_bytes.substr(body_start);
+      std::string before;
+      if (mode == 1)
+        before =
+            e2e::TestClient::frame({{"jsonrpc", "2.0"},
+                                    {"id", other},
+                                    {"method", "textDocument/formatting"},
+                                    {"params",
+                                     {{"textDocument", {{"uri", kLarge}}},
+                                      {"options", {{"tabSize", 2}, {"insertSpaces", true}}}}}});
+      if (mode == 2) {
+        std::string edited = large;
+        edited[edited.find("replicas: ") + 10] = static_cast<char>('0' + i % 10);
+        before = e2e::TestClient::notification_frame("textDocument/didChange",
+                                                     e2e::did_change(kLarge, {edited}));
+      }
+      client.send_raw(before);
+      const auto start = std::chrono::steady_clock::now();
+      client.send_raw(hover_bytes);
+      auto outcome = collect(client, start, hover,
+                             mode == 1 ? std::vector<int>{other} : std::vector<int>{}, mode == 2);
+      if (!outcome) {
+        state.SkipWithError("an answer did not come");
+        return;
+      }
+      ms.push_back(outcome->hover_ms);
+      first += outcome->hover_first ? 1 : 0;
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["hover_median_ms"] = ms[ms.size() / 2];
+    state.counters["hover_p95_ms"] = ms[(ms.size() * 95) / 100];
+    state.counters["hover_first"] = static_cast<double>(first) / static_cast<double>(ms.size());
+    client.close_input();
+    client.wait_exit(std::chrono::seconds(60));
+  }
+}
+BENCHMARK(BM_HoverBehindLargeWork)
+    ->ArgName("behind") // 0 nothing, 1 formatting 4 MiB, 2 an edit of 4 MiB
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The parse and lint of one manifest text of `range(0)` bytes, inline: below the pool's
+// threshold this is what a job may hold the protocol thread for.
+void BM_ParseAndLintInline(benchmark::State& state) {
+  const std::string text =
+      bench_inputs::kubernetes_manifests(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto snapshot = document_store::Snapshot::build("file:///bench/t.yaml", 1, text);
+    auto found = lint::lint(*snapshot, lint::LintOptions{});
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ParseAndLintInline)
+    ->RangeMultiplier(4)
+    ->Range(4 << 10, 1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+
+// One empty job handed to the blocking pool and awaited from the io_context: the least a job
+// pays for moving its work off the protocol thread.
+void BM_PoolRoundTrip(benchmark::State& state) {
+  asio::io_context io(1);
+  asio::thread_pool pool;
+  lsp::Runtime runtime(io, pool);
+  for (auto _ : state) {
+    asio::co_spawn(
+        io,
+        [&]() -> asio::awaitable<void> {
+          auto job = runtime.run_blocking([] { return 1; });
+          int one = co_await std::move(job);
+          benchmark::DoNotOptimize(one);
+        },
+        asio::detached);
+    io.restart();
+    io.run();
+  }
+  pool.join();
+}
+BENCHMARK(BM_PoolRoundTrip)->Unit(benchmark::kMicrosecond);
+
+} // namespace
