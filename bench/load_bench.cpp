@@ -112,7 +112,8 @@ BENCHMARK_CAPTURE(BM_Load, comment_heavy, std::string("comment_heavy.yaml"))
 /// Peak heap bytes held during one load of `text` (the returned documents included) per byte of
 /// text, the largest over the iterations (the first load of a thread allocates what later loads
 /// reuse), and the bytes still held by the result. The text itself is the caller's and not
-/// counted.
+/// counted. Only `operator new` is counted: the tree arena's mapped blocks are not, so the
+/// resident peak of `BM_LoadFresh` is the measure of a whole load's memory.
 void measure_load_memory(benchmark::State& state, const std::string& text) {
   double ratio = 0;
   double kept = 0;

@@ -253,7 +253,7 @@ TEST(NodeArena, HandsOutAlignedSeparateMemory) {
       {"small requests in one block", 0, {{1, 1}, {8, 8}, {3, 1}, {16, 16}, {24, 8}}},
       {"a request larger than the first block", 0, {{7, 1}, {5000, 8}, {1, 1}, {64, 16}}},
       {"a request larger than what huge pages map", 0, {{3, 1}, {std::size_t{5} << 20, 8}}},
-      {"a mapped first block", std::size_t{3} << 20, {{9, 1}, {std::size_t{1} << 20, 16}}},
+      {"a large estimate", std::size_t{3} << 20, {{9, 1}, {std::size_t{1} << 20, 16}, {5, 1}}},
       {"many blocks in a row", 0, std::vector<Request>(3000, Request{100, 8})},
   };
   for (const auto& c : cases) {
@@ -275,10 +275,13 @@ TEST(NodeArena, HandsOutAlignedSeparateMemory) {
           << "request " << i;
     }
   }
-  // A large estimate maps one block in whole huge pages; its untouched pages cost nothing.
+  // A large estimate: a small first block, then the rest of the estimate in one block of whole
+  // huge pages, whose untouched pages cost nothing.
   NodeArena mapped(std::size_t{3} << 20);
   (void)mapped.allocate(1, 1);
-  EXPECT_EQ(mapped.block_bytes(), std::size_t{4} << 20);
+  EXPECT_EQ(mapped.block_bytes(), std::size_t{64} << 10);
+  (void)mapped.allocate(std::size_t{128} << 10, 8);
+  EXPECT_EQ(mapped.block_bytes(), (std::size_t{64} << 10) + (std::size_t{4} << 20));
 }
 
 // A borrowed text reads the caller's bytes in place (a long one; a short one is copied inline

@@ -4,8 +4,10 @@
 // every block goes at once, nothing is freed piece by piece. The arena runs no destructors: the
 // tree still destroys its nodes for what they own elsewhere (tags, extras).
 // Touching fresh pages is what a new tree mostly costs on the machines the server runs on, so a
-// large block is mapped on its own with huge pages: one fault per 2 MiB instead of 512. Blocks
-// are not kept for the next load: a huge page the system has just taken back faults in cheaply.
+// large block is mapped on its own with huge pages (one fault per 2 MiB instead of 512) for each
+// 2 MiB region the tree is projected to fill; the last, partly filled region keeps small pages,
+// so that the tree's resident memory is what it uses. Blocks are not kept for the next load: a
+// huge page the system has just taken back faults in cheaply.
 #pragma once
 
 #include <cstddef>
@@ -18,12 +20,19 @@ public:
   /// Blocks of at least this size are mapped on their own, aligned for huge pages (2 MiB).
   static constexpr std::size_t kMappedBlockBytes = std::size_t{2} << 20;
 
-  /// `expected_bytes`: an estimate of what the tree will take; it sizes the first block, whose
-  /// untouched pages cost no memory when it is mapped.
+  /// `expected_bytes`: an estimate of what the tree will take; it sizes the blocks, whose
+  /// untouched pages cost no memory.
   explicit NodeArena(std::size_t expected_bytes = 0);
   NodeArena(const NodeArena&) = delete;
   NodeArena& operator=(const NodeArena&) = delete;
   ~NodeArena();
+
+  /// Lets the arena project the tree's final size from how far the loader has read:
+  /// `*read_bytes` of `text_bytes` (null: stop following, the estimate stands).
+  void follow_progress(const std::uint32_t* read_bytes, std::size_t text_bytes) {
+    read_bytes_ = read_bytes;
+    text_bytes_ = text_bytes;
+  }
 
   /// `bytes` of uninitialised memory aligned to `align` (a power of two, at most 16), valid
   /// until the arena is destroyed. Out of memory throws `std::bad_alloc`, as `operator new` does.
@@ -42,11 +51,22 @@ public:
 private:
   struct Block;
   void* allocate_in_new_block(std::size_t bytes, std::size_t align);
+  /// Opens the next 2 MiB region of the newest (mapped) block, with huge pages when the
+  /// projected tree fills it.
+  void open_region();
+  std::size_t projected_bytes() const;
 
   char* next_ = nullptr;
+  /// Where the fast path stops: the end of the newest block, or of its open region.
   std::uintptr_t end_ = 0;
+  std::uintptr_t block_start_ = 0; ///< the newest block
+  std::uintptr_t block_end_ = 0;
   Block* last_ = nullptr; ///< the newest block; each links to the one before it
+  std::size_t earlier_blocks_bytes_ = 0;
+  std::size_t expected_bytes_ = 0;
   std::size_t next_block_bytes_ = 0;
+  const std::uint32_t* read_bytes_ = nullptr;
+  std::size_t text_bytes_ = 0;
 };
 
 } // namespace yaml_parser

@@ -9,6 +9,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -114,6 +115,8 @@ private:
   bool read_document(Event::DocumentStart start, Document& out);
   bool parse_node(Node& out);
   bool build_scalar(Event::Scalar&& event, Span span, Node& out);
+  /// Notes how far the text has been read, from which the arena projects the tree's size.
+  void read_up_to(std::uint32_t offset) { read_bytes_ = std::max(read_bytes_, offset); }
   bool build_collection(Event event, Span span, Node& out);
   bool read_children(Node& node, bool is_mapping);
   bool gather_children(bool is_mapping);
@@ -166,9 +169,16 @@ private:
   std::vector<Node> scratch_;
   /// The lists and long texts of every document of this load.
   std::shared_ptr<NodeArena> arena_;
+  std::uint32_t read_bytes_ = 0;
 };
 
 LoadResult LoadState::run() {
+  arena_->follow_progress(&read_bytes_, line_index_->source().size());
+  // The documents keep the arena; the progress it follows goes with this state.
+  struct StopFollowing {
+    NodeArena& arena;
+    ~StopFollowing() { arena.follow_progress(nullptr, 0); }
+  } stop_following{*arena_};
   std::vector<Document> documents;
   auto first = stream_.take();
   if (first && std::holds_alternative<Error>(*first)) {
@@ -288,6 +298,7 @@ bool LoadState::build_scalar(Event::Scalar&& event, Span span, Node& out) {
   scalar.set_tag(tag_from(std::move(props.tag)));
   scalar.loc = span;
   scalar.set_meta(meta_from(props));
+  read_up_to(span.end);
   if (!apply_schema(out))
     return false;
   if (props.anchor) {
@@ -330,6 +341,7 @@ bool LoadState::build_collection(Event event, Span span, Node& out) {
     }
   }
   --depth_;
+  read_up_to(loc.end);
   out.visit([&](auto& collection) {
     collection.set_tag(tag_from(std::move(props.tag)));
     collection.loc = loc;
@@ -498,18 +510,26 @@ bool LoadState::expand_node(Node& node, std::unordered_set<std::string_view>& in
   return true;
 }
 
-/// The documents' own copy of a caller's text. It is written whole at once; a large one asks for
-/// huge pages first, since touching fresh small pages is slow where the server runs.
+/// Gives `advice` for the whole pages of `page_size` inside [from, to): the bytes around them
+/// belong to other blocks. Only advice: where the system does not follow it, nothing changes.
+void advise_inner_pages(const char* from, const char* to, std::uintptr_t page_size, int advice) {
+  const auto begin = (reinterpret_cast<std::uintptr_t>(from) + page_size - 1) & ~(page_size - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(to) & ~(page_size - 1);
+  if (end > begin)
+    (void)madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
+/// The documents' own copy of a caller's text. It is written whole at once, and touching fresh
+/// pages one by one is slow where the server runs: a large copy asks for huge pages, and its
+/// pages come in together before the bytes are written.
 std::shared_ptr<const std::string> source_copy(std::string_view text) {
   auto copy = std::make_shared<std::string>();
   copy->reserve(text.size());
-  if (text.size() >= NodeArena::kMappedBlockBytes) {
-    // Only the huge pages wholly inside the buffer: the bytes around it belong to others.
-    constexpr std::uintptr_t huge = NodeArena::kMappedBlockBytes;
-    const auto from = (reinterpret_cast<std::uintptr_t>(copy->data()) + huge - 1) & ~(huge - 1);
-    const auto to = reinterpret_cast<std::uintptr_t>(copy->data() + copy->capacity()) & ~(huge - 1);
-    if (to > from)
-      (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  constexpr std::size_t kPrefaultFrom = 64 * 1024;
+  if (text.size() >= kPrefaultFrom) {
+    const char* end = copy->data() + text.size();
+    advise_inner_pages(copy->data(), end, NodeArena::kMappedBlockBytes, MADV_HUGEPAGE);
+    advise_inner_pages(copy->data(), end, 4096, MADV_POPULATE_WRITE);
   }
   copy->assign(text);
   return copy;

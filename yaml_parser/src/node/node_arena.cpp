@@ -12,11 +12,14 @@ namespace {
 constexpr std::size_t kHugePage = NodeArena::kMappedBlockBytes;
 /// The smallest block: a one-line text's tree fits in it.
 constexpr std::size_t kMinBlockBytes = 1024;
+/// The largest first block. It comes from the heap, and by the time the tree outgrows it the
+/// loader has read enough to project the tree's size for the huge-page regions of the next.
+constexpr std::size_t kFirstBlockBytes = 64 * 1024;
 
 std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
-/// `bytes` (a multiple of `kHugePage`) mapped on their own at a huge-page boundary, with huge
-/// pages asked for; nullptr when the system refuses the mapping.
+/// `bytes` (a multiple of `kHugePage`) mapped on their own at a huge-page boundary; nullptr
+/// when the system refuses the mapping.
 void* map_aligned(std::size_t bytes) {
   // Over-map by one huge page and cut the unaligned ends away.
   const std::size_t span = bytes + kHugePage;
@@ -32,8 +35,6 @@ void* map_aligned(std::size_t bytes) {
   const std::uintptr_t span_end = start + span;
   if (span_end > tail)
     munmap(reinterpret_cast<void*>(tail), span_end - tail);
-  // Only advice: where huge pages are not offered, the block works the same with small ones.
-  (void)madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 }
 
@@ -47,7 +48,9 @@ struct NodeArena::Block {
 };
 
 NodeArena::NodeArena(std::size_t expected_bytes)
-    : next_block_bytes_(std::max(kMinBlockBytes, expected_bytes + sizeof(Block))) {}
+    : expected_bytes_(expected_bytes),
+      next_block_bytes_(
+          std::clamp(expected_bytes + sizeof(Block), kMinBlockBytes, kFirstBlockBytes)) {}
 
 NodeArena::~NodeArena() {
   for (Block* block = last_; block != nullptr;) {
@@ -60,23 +63,72 @@ NodeArena::~NodeArena() {
   }
 }
 
+std::size_t NodeArena::projected_bytes() const {
+  const std::size_t used =
+      earlier_blocks_bytes_ + (reinterpret_cast<std::uintptr_t>(next_) - block_start_);
+  // Too little read to tell: half the caller's estimate, which errs high.
+  constexpr std::uint32_t kEnoughToTell = 4096;
+  if (read_bytes_ == nullptr || *read_bytes_ < kEnoughToTell)
+    return expected_bytes_ / 2;
+  return static_cast<std::size_t>(static_cast<double>(used) * static_cast<double>(text_bytes_) /
+                                  static_cast<double>(*read_bytes_));
+}
+
+void NodeArena::open_region() {
+  const std::uintptr_t region = end_;
+  const std::size_t region_start = earlier_blocks_bytes_ + (region - block_start_);
+  const std::size_t projected = projected_bytes();
+  // Only advice: where the system does not follow it, the region works the same.
+  if (projected >= region_start + kHugePage) {
+    (void)madvise(reinterpret_cast<void*>(region), kHugePage, MADV_HUGEPAGE);
+  } else if (projected > region_start) {
+    // The tree's last region keeps small pages; those it is projected to use come in at once,
+    // which costs a fraction of taking their faults one by one.
+    constexpr std::size_t page = 4096;
+    const std::size_t bytes = std::min(round_up(projected - region_start, page), kHugePage);
+    (void)madvise(reinterpret_cast<void*>(region), bytes, MADV_POPULATE_WRITE);
+  }
+  end_ = region + kHugePage;
+}
+
 void* NodeArena::allocate_in_new_block(std::size_t bytes, std::size_t align) {
+  // A mapped block opens its regions one after the other until the request fits.
+  while (end_ < block_end_) {
+    open_region();
+    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(next_) + align - 1) & ~(align - 1);
+    if (at <= end_ && end_ - at >= bytes) {
+      next_ = reinterpret_cast<char*>(at + bytes);
+      return reinterpret_cast<void*>(at);
+    }
+  }
   // Room for the header, the padding and the request; later blocks double the arena.
   std::size_t size = std::max(next_block_bytes_, sizeof(Block) + align + bytes);
-  Block* block = nullptr;
+  void* memory = nullptr;
   bool mapped = false;
   if (size >= kMappedBlockBytes) {
     size = round_up(size, kHugePage);
-    block = static_cast<Block*>(map_aligned(size));
-    mapped = block != nullptr;
+    memory = map_aligned(size);
+    mapped = memory != nullptr;
   }
-  if (block == nullptr)
-    block = static_cast<Block*>(::operator new(size));
-  *block = Block{last_, size, mapped};
-  last_ = block;
-  next_ = reinterpret_cast<char*>(block + 1);
-  end_ = reinterpret_cast<std::uintptr_t>(block) + size;
-  next_block_bytes_ = std::max(next_block_bytes_, block_bytes());
+  if (memory == nullptr)
+    memory = ::operator new(size);
+  if (last_ != nullptr)
+    earlier_blocks_bytes_ += last_->bytes;
+  block_start_ = reinterpret_cast<std::uintptr_t>(memory);
+  block_end_ = block_start_ + size;
+  next_ = static_cast<char*>(memory);
+  // A mapped block opens its first region before anything touches it (a region whose first
+  // page is already in takes no huge page); the others open as the tree reaches them.
+  end_ = mapped ? block_start_ : block_end_;
+  if (mapped)
+    open_region();
+  last_ = new (memory) Block{last_, size, mapped};
+  next_ = reinterpret_cast<char*>(last_ + 1);
+  // The second block takes the rest of the estimate; later ones double the arena.
+  const std::size_t total = block_bytes();
+  next_block_bytes_ =
+      std::max({next_block_bytes_, total,
+                expected_bytes_ > total ? expected_bytes_ - total : std::size_t{0}});
   return allocate(bytes, align);
 }
 
