@@ -74,11 +74,14 @@ std::shared_ptr<OpenDocuments::Parse> OpenDocuments::start(const std::string& ur
     return parse;
   }
   // The io_context is kept busy meanwhile: its run must not end while a result is on its way.
+  // The pool thread touches nothing of `this`: after serving ended the documents may be gone,
+  // and the handler it posts then never runs.
+  asio::io_context& io = work_.runtime().io();
   asio::post(work_.runtime().pool(),
-             [this, body = std::move(body), text = std::move(text), older = std::move(older), uri,
-              parse, busy = asio::make_work_guard(work_.runtime().io())]() mutable {
+             [this, &io, body = std::move(body), text = std::move(text), older = std::move(older),
+              uri, parse, busy = asio::make_work_guard(io)]() mutable {
                body(std::move(text), std::move(older));
-               asio::post(work_.runtime().io(), [this, uri, parse] { parsed(uri, parse); });
+               asio::post(io, [this, uri, parse] { parsed(uri, parse); });
                busy.reset();
              });
   return parse;
