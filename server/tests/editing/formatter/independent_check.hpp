@@ -425,7 +425,8 @@ inline Reading read(std::string_view text) {
 }
 
 /// Drops every mapping entry whose key repeats later in its mapping (the last one stays),
-/// keys compared by value alone (an alias by "*" and its name); keys are not visited.
+/// keys compared by resolved tag and value, as readers tell keys apart (1 and '1' are two keys;
+/// an alias by "*" and its name); keys are not visited.
 /// True when an entry was dropped.
 inline bool remove_duplicate_keys(Reading& r) {
   bool dropped = false;
@@ -442,7 +443,7 @@ inline bool remove_duplicate_keys(Reading& r) {
         const Node& key = r.nodes[node.children[i - 2]];
         std::optional<std::string> text;
         if (key.kind == Node::Scalar)
-          text = key.value;
+          text = key.tag + '\0' + key.value;
         else if (key.kind == Node::Alias)
           text = "*" + key.value;
         if (text && !seen.insert(*text).second) {

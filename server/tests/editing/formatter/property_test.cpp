@@ -115,6 +115,13 @@ TEST(IndependentCheck, DuplicateKeysRemovedLastWins) {
   EXPECT_EQ(ind::check_candidate(empty_keys, &kept_last, "?\n:\n"), "");
   ind::Reading clean = ind::read("a: 1\nb: 2\n");
   EXPECT_FALSE(ind::remove_duplicate_keys(clean));
+  // Keys are told apart by resolved tag too, as the formatter drops them: a null key and the
+  // empty string "!" makes are two keys, so only the repeated null goes.
+  ind::Reading tagged = ind::read("?\n?\n? !");
+  ind::Reading tagged_deduped = tagged;
+  ASSERT_TRUE(ind::remove_duplicate_keys(tagged_deduped));
+  EXPECT_EQ(ind::check_candidate(tagged, &tagged_deduped, "?\n:\n? !\n:\n"), "");
+  EXPECT_NE(ind::check_candidate(tagged, &tagged_deduped, "? !\n:\n"), "");
 }
 
 TEST(IndependentCheck, LinesEndingInBlankOutsideValuesAndComments) {
