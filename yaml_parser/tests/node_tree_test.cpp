@@ -276,12 +276,14 @@ TEST(NodeArena, HandsOutAlignedSeparateMemory) {
     }
   }
   // A large estimate: a small first block, then the rest of the estimate in one block of whole
-  // huge pages, whose untouched pages cost nothing.
+  // huge pages (at least 4 MiB; a block kept from an earlier arena may be larger).
   NodeArena mapped(std::size_t{3} << 20);
   (void)mapped.allocate(1, 1);
   EXPECT_EQ(mapped.block_bytes(), std::size_t{64} << 10);
   (void)mapped.allocate(std::size_t{128} << 10, 8);
-  EXPECT_EQ(mapped.block_bytes(), (std::size_t{64} << 10) + (std::size_t{4} << 20));
+  const std::size_t second = mapped.block_bytes() - (std::size_t{64} << 10);
+  EXPECT_GE(second, std::size_t{4} << 20);
+  EXPECT_EQ(second % (std::size_t{2} << 20), 0u);
 }
 
 // A borrowed text reads the caller's bytes in place (a long one; a short one is copied inline

@@ -3,7 +3,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace yaml_parser {
 
@@ -38,6 +41,52 @@ void* map_aligned(std::size_t bytes) {
   return reinterpret_cast<void*>(aligned);
 }
 
+/// Mapped blocks of finished trees, kept for the next load: an edit loads a text the size of
+/// the one it replaces, right after that one's tree is freed, and a kept block's pages are in
+/// already (no faults, no zeroing). At most `kKeptBytes` are kept; the rest go back at once.
+class KeptBlocks {
+public:
+  static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
+
+  /// A kept block of at least `bytes` (the smallest such), or nullptr.
+  void* take(std::size_t& bytes) {
+    std::lock_guard lock(mutex_);
+    auto best = blocks_.end();
+    for (auto it = blocks_.begin(); it != blocks_.end(); ++it)
+      if (it->second >= bytes && (best == blocks_.end() || it->second < best->second))
+        best = it;
+    if (best == blocks_.end())
+      return nullptr;
+    void* block = best->first;
+    bytes = best->second;
+    kept_ -= bytes;
+    blocks_.erase(best);
+    return block;
+  }
+  /// Keeps a block, or unmaps it when the reserve is full.
+  void give_back(void* block, std::size_t bytes) {
+    {
+      std::lock_guard lock(mutex_);
+      if (kept_ + bytes <= kKeptBytes) {
+        blocks_.emplace_back(block, bytes);
+        kept_ += bytes;
+        return;
+      }
+    }
+    munmap(block, bytes);
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::pair<void*, std::size_t>> blocks_;
+  std::size_t kept_ = 0;
+};
+
+KeptBlocks& kept_blocks() {
+  static KeptBlocks* blocks = new KeptBlocks; // never destroyed: arenas may outlive statics
+  return *blocks;
+}
+
 } // namespace
 
 /// The header at the start of every block.
@@ -56,7 +105,7 @@ NodeArena::~NodeArena() {
   for (Block* block = last_; block != nullptr;) {
     Block* previous = block->previous;
     if (block->mapped)
-      munmap(block, block->bytes);
+      kept_blocks().give_back(block, block->bytes);
     else
       ::operator delete(block);
     block = previous;
@@ -107,7 +156,9 @@ void* NodeArena::allocate_in_new_block(std::size_t bytes, std::size_t align) {
   bool mapped = false;
   if (size >= kMappedBlockBytes) {
     size = round_up(size, kHugePage);
-    memory = map_aligned(size);
+    memory = kept_blocks().take(size);
+    if (memory == nullptr)
+      memory = map_aligned(size);
     mapped = memory != nullptr;
   }
   if (memory == nullptr)
