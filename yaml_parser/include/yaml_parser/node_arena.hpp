@@ -6,8 +6,8 @@
 // Touching fresh pages is what a new tree mostly costs on the machines the server runs on, so a
 // large block is mapped on its own with huge pages (one fault per 2 MiB instead of 512) for each
 // 2 MiB region the tree is projected to fill; the last, partly filled region keeps small pages,
-// so that the tree's resident memory is what it uses. Blocks are not kept for the next load: a
-// huge page the system has just taken back faults in cheaply.
+// so that the tree's resident memory is what it uses. A finished tree's mapped blocks are kept,
+// up to 64 MiB, for the next load (an edit loads a text the size of the one it replaces).
 #pragma once
 
 #include <cstddef>
