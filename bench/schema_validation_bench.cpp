@@ -5,7 +5,7 @@
 // (every generated manifest is valid), so the figure is the cost of checking, not of reporting.
 #include "inputs.hpp"
 #include "schema/compile.hpp"
-#include "schema_validation/validate.hpp"
+#include "schema_validation/walk/walk.hpp"
 #include "yaml_parser/loader.hpp"
 #include "json/parse.hpp"
 

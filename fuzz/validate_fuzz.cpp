@@ -5,7 +5,7 @@
 // has a message, a severity and a range on the text in that unit.
 #include "ranges_on_text.hpp"
 #include "schema/compile.hpp"
-#include "schema_validation/validate.hpp"
+#include "schema_validation/walk/walk.hpp"
 #include "yaml_parser/loader.hpp"
 #include "json/parse.hpp"
 

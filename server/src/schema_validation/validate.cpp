@@ -1,4 +1,4 @@
-#include "schema_validation/validate.hpp"
+#include "schema_validation/walk/walk.hpp"
 
 #include <optional>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "schema_validation/validate_documents.hpp"
 
-#include "schema_validation/validate.hpp"
+#include "schema_validation/walk/walk.hpp"
 
 namespace schema_validation {
 

@@ -34,7 +34,7 @@
 #include "http_test_server.hpp"
 #include "schema/compile.hpp"
 #include "schema/download.hpp"
-#include "schema_validation/validate.hpp"
+#include "schema_validation/walk/walk.hpp"
 #include "yaml_parser/loader.hpp"
 #include "json/dump.hpp"
 #include "json/parse.hpp"

@@ -2,7 +2,7 @@
 // values? Collections, aliases and scalars that do not convert take no part.
 #pragma once
 
-#include "schema_validation/validate.hpp"
+#include "schema_validation/walk/walk.hpp"
 
 namespace schema_validation::array_constraints {
 

@@ -9,7 +9,7 @@
 #include "schema_validation/array_constraints/unique_items.hpp"
 #include "schema_validation/mapping_constraints/report.hpp"
 #include "schema_validation/support/walk_support.hpp"
-#include "schema_validation/validate.hpp"
+#include "schema_validation/walk/walk.hpp"
 
 namespace schema_validation::array_constraints {
 namespace {

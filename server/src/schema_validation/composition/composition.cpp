@@ -9,7 +9,7 @@
 
 #include "lsp_types/diagnostic_codes.hpp"
 #include "schema_validation/support/walk_support.hpp"
-#include "schema_validation/validate.hpp"
+#include "schema_validation/walk/walk.hpp"
 
 namespace schema_validation::composition {
 

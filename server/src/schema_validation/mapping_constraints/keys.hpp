@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "schema_validation/validate.hpp"
+#include "schema_validation/walk/walk.hpp"
 
 namespace schema_validation::mapping_constraints {
 

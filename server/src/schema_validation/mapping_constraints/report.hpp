@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "schema_validation/support/walk_support.hpp"
-#include "schema_validation/validate.hpp"
+#include "schema_validation/walk/walk.hpp"
 
 namespace schema_validation::detail {
 

@@ -5,7 +5,7 @@
 #include "schema_validation/mapping_constraints/keys.hpp"
 #include "schema_validation/mapping_constraints/report.hpp"
 #include "schema_validation/support/walk_support.hpp"
-#include "schema_validation/validate.hpp"
+#include "schema_validation/walk/walk.hpp"
 
 namespace schema_validation::mapping_constraints {
 

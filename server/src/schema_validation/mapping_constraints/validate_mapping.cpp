@@ -12,7 +12,7 @@
 #include "schema_validation/mapping_constraints/report.hpp"
 #include "schema_validation/support/limits.hpp"
 #include "schema_validation/support/regex.hpp"
-#include "schema_validation/validate.hpp"
+#include "schema_validation/walk/walk.hpp"
 #include "yaml_parser/schema.hpp"
 
 namespace schema_validation::mapping_constraints {

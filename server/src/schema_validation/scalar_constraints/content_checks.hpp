@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "schema/model.hpp"
-#include "schema_validation/validate.hpp"
+#include "schema_validation/walk/walk.hpp"
 #include "yaml_parser/node.hpp"
 
 namespace schema_validation::scalar_constraints {

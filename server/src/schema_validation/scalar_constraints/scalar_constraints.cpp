@@ -15,7 +15,7 @@
 #include "schema_validation/support/limits.hpp"
 #include "schema_validation/support/regex.hpp"
 #include "schema_validation/support/walk_support.hpp"
-#include "schema_validation/validate.hpp"
+#include "schema_validation/walk/walk.hpp"
 #include "yaml_parser/pos.hpp"
 #include "yaml_parser/schema.hpp"
 #include "json/dump.hpp"

@@ -13,7 +13,7 @@
 
 #include "lsp_types/diagnostic.hpp"
 #include "schema/model.hpp"
-#include "schema_validation/validate.hpp"
+#include "schema_validation/walk/walk.hpp"
 #include "yaml_parser/node.hpp"
 #include "json/value.hpp"
 

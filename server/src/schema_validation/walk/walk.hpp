@@ -1,7 +1,8 @@
-// Schema validation of a YAML node tree: `validate_node` walks one node against one compiled
-// schema and appends diagnostics. The keyword modules (types, scalars, mappings, sequences,
-// combinators) re-enter it for children and branches, so the whole tree is covered by mutual
-// recursion bounded by the depth limit.
+// The walk of a YAML node tree against one compiled schema: `validate_node` walks one node and
+// appends diagnostics. The keyword modules (types, scalars, mappings, sequences, combinators)
+// re-enter it for children and branches, so the whole tree is covered by mutual recursion
+// bounded by the depth limit. Its own folder sits below every keyword module, so they and the
+// walk that calls them include no folder above them.
 #pragma once
 
 #include <cstdint>
