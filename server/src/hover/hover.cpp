@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "lsp_types/text_cut.hpp"
+#include "schema/type_text.hpp"
 #include "yaml_parser/pos.hpp"
 #include "json/dump.hpp"
 
@@ -54,18 +56,6 @@ const schema::JsonSchema* own_property(const schema::JsonSchema& schema, std::st
   return it == schema.properties->end() ? nullptr : it->second.get();
 }
 
-std::string schema_type_text(const schema::SchemaType& type) {
-  if (const auto* single = std::get_if<schema::SchemaType::Single>(&type.value))
-    return single->name;
-  std::string out;
-  for (const auto& name : std::get<schema::SchemaType::Multiple>(type.value).names) {
-    if (!out.empty())
-      out += " | ";
-    out += name;
-  }
-  return out;
-}
-
 // One example: scalars bare in a list item; arrays and objects as a JSON code block when their
 // pretty form is short, else compact in a list item.
 void append_example(std::string& out, const json::Value& value) {
@@ -80,11 +70,11 @@ void append_example(std::string& out, const json::Value& value) {
       return;
     }
     out += "\n- ";
-    out += truncate_to(json::dump(value), kExampleLimit);
+    out += lsp_types::shorten(json::dump(value), kExampleLimit);
     return;
   }
   out += "\n- ";
-  out += truncate_to(json_value_to_display_string(value), kExampleLimit);
+  out += lsp_types::shorten(json_value_to_display_string(value), kExampleLimit);
 }
 
 // The schema's part of the text; empty when the sub-schema has none of the four keywords.
@@ -97,17 +87,17 @@ std::string schema_section(const schema::JsonSchema& schema) {
     description = &*schema.title;
   if (description) {
     out += "\n**Description:** ";
-    out += truncate_to(*description, kDescriptionLimit);
+    out += lsp_types::shorten(*description, kDescriptionLimit);
     out += "\n";
   }
   if (schema.schema_type) {
     out += "\n**Schema type:** ";
-    out += schema_type_text(*schema.schema_type);
+    out += schema::type_text(*schema.schema_type);
     out += "\n";
   }
   if (schema.default_value) {
     out += "\n**Default:** ";
-    out += truncate_to(json::dump(*schema.default_value), kValueLimit);
+    out += lsp_types::shorten(json::dump(*schema.default_value), kValueLimit);
     out += "\n";
   }
   if (schema.examples && schema.examples->is_array() && !schema.examples->empty()) {
@@ -131,7 +121,7 @@ std::string markdown(const Target& target, const schema::JsonSchema* schema) {
   out += "\n";
   if (const auto* scalar = target.node->get<Node::Scalar>()) {
     out += "\n**Value:** ";
-    out += escape_for_code_span(truncate_to(scalar->value.view(), kValueLimit));
+    out += escape_for_code_span(lsp_types::shorten(scalar->value.view(), kValueLimit));
     out += "\n";
   }
   if (schema) {
@@ -256,26 +246,6 @@ const schema::JsonSchema* find_in_branches(const schema::JsonSchema& schema,
           return found;
   }
   return nullptr;
-}
-
-std::string truncate_to(std::string_view text, std::size_t n) {
-  // Walk to the start of character n (0-based); reaching the end first means it fits.
-  std::size_t chars = 0;
-  std::size_t cut = text.size(); // byte offset where character n - 1 starts
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-      continue;
-    if (n > 0 && chars == n - 1)
-      cut = i;
-    if (++chars > n) {
-      if (n == 0)
-        return {};
-      std::string out(text.substr(0, cut));
-      out += "\xE2\x80\xA6"; // …
-      return out;
-    }
-  }
-  return std::string(text);
 }
 
 std::string escape_for_code_span(std::string_view text) {

@@ -89,10 +89,6 @@ const schema::JsonSchema* resolve_schema_path(const schema::JsonSchema& schema,
 /// oneOf that has it (one level: a branch's own combinators are not searched). Null otherwise.
 const schema::JsonSchema* find_in_branches(const schema::JsonSchema& schema, std::string_view name);
 
-/// `text` when it has at most `n` characters (Unicode scalar values); else its first n - 1
-/// characters and "…", n characters in all.
-std::string truncate_to(std::string_view text, std::size_t n);
-
 /// `text` as one Markdown code span that shows it as it is: fenced by more backticks than its
 /// longest run of backticks, with a space inside each fence where CommonMark would otherwise eat
 /// or misread an edge (a backtick or space at the edge); the empty text as "` `" so the span

@@ -9,6 +9,7 @@
 #include "document_store/snapshot.hpp"
 #include "hover/hover.hpp"
 #include "lsp_types/position.hpp"
+#include "lsp_types/text_cut.hpp"
 #include "schema/compile.hpp"
 #include "json/parse.hpp"
 
@@ -331,10 +332,10 @@ TEST(Hover, AstralCharactersCountInTheAgreedUnit) {
 }
 
 TEST(Hover, HelpersFollowTheirContracts) {
-  EXPECT_EQ(hover::truncate_to("abc", 3), "abc");
-  EXPECT_EQ(hover::truncate_to("abcd", 3), "ab…");
-  EXPECT_EQ(hover::truncate_to("😀😀😀😀", 2), "😀…");
-  EXPECT_EQ(hover::truncate_to("", 1), "");
+  EXPECT_EQ(lsp_types::shorten("abc", 3), "abc");
+  EXPECT_EQ(lsp_types::shorten("abcd", 3), "ab…");
+  EXPECT_EQ(lsp_types::shorten("😀😀😀😀", 2), "😀…");
+  EXPECT_EQ(lsp_types::shorten("", 1), "");
   EXPECT_EQ(hover::json_value_to_display_string(json::Value("a\"b")), "a\"b");
   EXPECT_EQ(hover::json_value_to_display_string(json::Value::parse(R"({"b":[1],"a":null})")),
             R"({"a":null,"b":[1]})");
