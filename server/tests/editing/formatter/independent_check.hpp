@@ -179,7 +179,9 @@ inline bool yaml11_not_string(std::string_view s) {
   }
   if (one_of(u, {".inf", ".Inf", ".INF"}) || one_of(s, {".nan", ".NaN", ".NAN"}))
     return true;
-  // Timestamps: YYYY-M?M-D?D, optionally followed by a time.
+  // Timestamps, matched whole as the readers' patterns are: YYYY-M?M-D?D, or that followed by
+  // "T", "t" or blanks, H?H:MM:SS, a fraction, and blanks and "Z" or an offset +H?H(:MM)?.
+  // Text after a complete timestamp makes the whole a string again.
   {
     std::size_t i = 0;
     auto digits = [&](std::size_t min, std::size_t max) {
@@ -195,19 +197,30 @@ inline bool yaml11_not_string(std::string_view s) {
       }
       return false;
     };
+    auto blanks = [&] {
+      std::size_t n = 0;
+      while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i, ++n;
+      return n;
+    };
     if (digits(4, 4) && literal('-') && digits(1, 2) && literal('-') && digits(1, 2)) {
       if (i == s.size())
         return true;
-      // A time follows after "T", "t" or blanks; anything time-like there makes it a
-      // timestamp to the readers that try (they refuse or misread the rest).
-      if (s[i] == 'T' || s[i] == 't' || s[i] == ' ' || s[i] == '\t') {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-          ++i;
-        if (i < s.size() && (s[i] == 'T' || s[i] == 't'))
-          ++i;
-        if (digits(1, 2) && literal(':') && digits(2, 2))
-          return true;
+      if (!(literal('T') || literal('t') || blanks() > 0))
+        return false;
+      if (!(digits(1, 2) && literal(':') && digits(2, 2) && literal(':') && digits(2, 2)))
+        return false;
+      if (literal('.'))
+        digits(0, s.size());
+      blanks();
+      if (literal('Z')) {
+      } else if (literal('+') || literal('-')) {
+        if (!digits(1, 2))
+          return false;
+        if (literal(':') && !digits(2, 2))
+          return false;
       }
+      return i == s.size();
     }
   }
   return false;
