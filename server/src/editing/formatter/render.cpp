@@ -1512,20 +1512,7 @@ std::string render_node(const yaml_parser::Node& node, const YamlFormatOptions& 
   // Lines holding only the blank mark become empty, as in a whole text.
   std::string out;
   out.reserve(printed.size());
-  std::size_t start = 0;
-  while (start < printed.size()) {
-    std::size_t nl = printed.find('\n', start);
-    const bool last = nl == std::string::npos;
-    if (last)
-      nl = printed.size();
-    std::string_view line(printed.data() + start, nl - start);
-    if (!line.empty() && line.back() == kBlankMark)
-      line = {};
-    out.append(line);
-    if (!last)
-      out += '\n';
-    start = nl + 1;
-  }
+  with_line_break(printed, "\n", out);
   return out;
 }
 

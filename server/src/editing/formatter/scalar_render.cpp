@@ -60,34 +60,12 @@ bool plain_scans_back(std::string_view v, Place place) {
   if ((v.starts_with("---") || v.starts_with("...")) &&
       (v.size() == 3 || v[3] == ' ' || v[3] == '\t'))
     return false;
-  switch (first) {
-  case '-':
-  case '?':
-  case ':': {
+  if (first == '-' || first == '?' || first == ':') {
     // An indicator followed by a safe character starts a plain scalar ("-x", ":x").
     if (v.size() < 2 || v[1] == ' ' || (place.flow && yaml_parser::ascii::is_flow_indicator(v[1])))
       return false;
-    break;
-  }
-  case ',':
-  case '[':
-  case ']':
-  case '{':
-  case '}':
-  case '#':
-  case '&':
-  case '*':
-  case '!':
-  case '|':
-  case '>':
-  case '\'':
-  case '"':
-  case '%':
-  case '@':
-  case '`':
+  } else if (yaml_parser::ascii::is_indicator(first)) {
     return false;
-  default:
-    break;
   }
   for (std::size_t i = 0; i + 1 < v.size(); ++i) {
     if (v[i] == ':' &&
