@@ -1,5 +1,7 @@
 #include "lsp/runtime.hpp"
 
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
@@ -15,7 +17,11 @@ asio::awaitable<void> call(std::function<void()> work) {
 } // namespace
 
 asio::awaitable<void> Runtime::run_blocking_erased(std::function<void()> work) const {
-  auto job = asio::co_spawn(pool_->get_executor(), call(std::move(work)), asio::use_awaitable);
+  // The awaiting job's cancellation is not passed on: it is emitted on the io thread while the
+  // work runs on a pool thread, and a blocking call cannot be interrupted anyway. A cancelled
+  // job goes on once the work ends, and its result is dropped with it.
+  auto token = asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable);
+  auto job = asio::co_spawn(pool_->get_executor(), call(std::move(work)), token);
   co_await std::move(job);
 }
 

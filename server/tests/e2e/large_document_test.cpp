@@ -100,7 +100,7 @@ TEST_F(LargeDocument, AHoverBehindARequestOnTheLargeFileIsAnsweredFirst) {
                    {"end", {{"line", 400000}, {"character", 0}}}}}})},
       {"textDocument/foldingRange", on_large()},
       {"textDocument/semanticTokens/full", on_large()},
-      {"textDocument/documentSymbol", on_large()},
+      // Not the outline: it stops at maxItemsComputed symbols, so it is no longer work.
   };
   int id = 10;
   for (const auto& row : rows) {
