@@ -1,5 +1,5 @@
 // Runs directive lines and the property line steps over any text: no crash, no hang, every span
-// and every borrowed view stays inside the text, and every error ends the iterator.
+// and every view stays inside the text, and every error ends the iterator.
 #include "chars/chars.hpp"
 #include "event_iter/directives.hpp"
 #include "event_iter/properties.hpp"
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (it.pending_tag) {
       require(inside(text, it.pending_tag->span));
-      require(!it.pending_tag->tag.is_borrowed() || inside(text, it.pending_tag->tag.view()));
+      require(!it.pending_tag->tag.is_view() || inside(text, it.pending_tag->tag.view()));
     }
   }
   return 0;

@@ -230,7 +230,7 @@ TEST(DirectiveScope, ValidateTagPrefix) {
 
 TEST(DirectiveScope, PercentDecodeAndResolvedTagCheck) {
   const MaybeOwnedText plain = ds::percent_decode("abc");
-  EXPECT_TRUE(plain.is_borrowed());
+  EXPECT_TRUE(plain.is_view());
   EXPECT_EQ(plain, "abc");
   struct Case {
     std::string text;
@@ -248,7 +248,7 @@ TEST(DirectiveScope, PercentDecodeAndResolvedTagCheck) {
   };
   for (const auto& c : cases) {
     const MaybeOwnedText decoded = ds::percent_decode(c.text);
-    EXPECT_FALSE(decoded.is_borrowed()) << c.text;
+    EXPECT_FALSE(decoded.is_view()) << c.text;
     EXPECT_EQ(decoded.view(), c.decoded) << c.text;
   }
 
@@ -272,7 +272,7 @@ TEST(DirectiveScope, ResolveTag) {
     const DirectiveScope* scope;
     std::string tag;
     std::string resolved; ///< empty: `error` is expected
-    bool borrowed = false;
+    bool is_view = false;
     std::string error = {};
   };
   const std::vector<Case> cases = {
@@ -306,7 +306,7 @@ TEST(DirectiveScope, ResolveTag) {
     const auto* text = std::get_if<MaybeOwnedText>(&result);
     ASSERT_NE(text, nullptr) << c.tag;
     EXPECT_EQ(text->view(), c.resolved) << c.tag;
-    EXPECT_EQ(text->is_borrowed(), c.borrowed) << c.tag;
+    EXPECT_EQ(text->is_view(), c.is_view) << c.tag;
   }
 }
 

@@ -231,8 +231,7 @@ TEST(FlowCollection, NodeProperties) {
   // Properties pending in the record belong to the outermost collection, whatever their state.
   const Outcome out = call_handler("[a]", {}, [](EventIter& it) {
     it.pending_anchor = PendingAnchor{PropertyState::Standalone, Span{10, 12}, "x"};
-    it.pending_tag =
-        PendingTag{PropertyState::Inline, Span{13, 15}, MaybeOwnedText::borrowed("!t")};
+    it.pending_tag = PendingTag{PropertyState::Inline, Span{13, 15}, MaybeOwnedText::of_view("!t")};
   });
   EXPECT_EQ(out.events, "+SEQ[]&x<!t>@0.0 =VAL:a@1.2 -SEQ@2.2");
 }
@@ -317,7 +316,7 @@ TEST(FlowCollection, RecordAndLexerAfterTheCall) {
 TEST(FlowCollection, KeyTakesReservedCollectionPropertiesAndIndent) {
   const Outcome out = call_handler("[a]: b\n", {}, [](EventIter& it) {
     it.collection_anchor.emplace("m", Span{20, 22});
-    it.collection_tag = MaybeOwnedText::borrowed("!t");
+    it.collection_tag = MaybeOwnedText::of_view("!t");
     it.collection_tag_loc = Span{23, 25};
     it.inline_mapping_indent = 4;
   });

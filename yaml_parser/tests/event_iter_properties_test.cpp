@@ -440,7 +440,7 @@ TEST(PropertyLines, Tags) {
   // local and verbatim tags refer to the source
   Harness local("!local a\n");
   EXPECT_EQ(local.tag(), std::nullopt);
-  EXPECT_TRUE(local.it.pending_tag->tag.is_borrowed());
+  EXPECT_TRUE(local.it.pending_tag->tag.is_view());
 }
 
 TEST(PropertyLines, StandaloneThenInlineTag) {

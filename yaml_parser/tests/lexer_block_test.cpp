@@ -93,7 +93,7 @@ void check_scalars(const std::vector<ScalarCase>& cases) {
       ADD_FAILURE() << c.name << ": " << err->message;
     ASSERT_NE(token, nullptr) << c.name;
     EXPECT_EQ(token->value.view(), c.value) << c.name;
-    EXPECT_FALSE(token->value.is_borrowed()) << c.name;
+    EXPECT_FALSE(token->value.is_view()) << c.name;
     EXPECT_EQ(token->chomp, c.chomp) << c.name;
     EXPECT_EQ(token->span, c.span) << c.name;
     EXPECT_EQ(lexer.current_pos.byte_offset, c.span.end) << c.name;

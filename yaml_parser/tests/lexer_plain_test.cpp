@@ -320,7 +320,7 @@ TEST(PlainScalar, OneLineIsAViewIntoTheSource) {
   Lexer lexer(text);
   const auto token = lexer.try_consume_plain_scalar(0);
   ASSERT_TRUE(token);
-  EXPECT_TRUE(token->value.is_borrowed());
+  EXPECT_TRUE(token->value.is_view());
   EXPECT_EQ(token->value.view().data(), text.data() + 2);
   ASSERT_TRUE(lexer.pending_comment);
   EXPECT_EQ(lexer.pending_comment->text.data(), text.data() + 14);
@@ -331,7 +331,7 @@ TEST(PlainScalar, FoldedValueIsOwned) {
   Lexer lexer(text);
   const auto token = lexer.try_consume_plain_scalar(0);
   ASSERT_TRUE(token);
-  EXPECT_FALSE(token->value.is_borrowed());
+  EXPECT_FALSE(token->value.is_view());
   EXPECT_EQ(token->value.view(), "a b");
 }
 
@@ -629,7 +629,7 @@ TEST(PlainScalar, InlineScalarAfterMarker) {
   const auto token = lexer.try_consume_plain_scalar(0);
   ASSERT_TRUE(token);
   EXPECT_EQ(token->value.view(), "text");
-  EXPECT_TRUE(token->value.is_borrowed());
+  EXPECT_TRUE(token->value.is_view());
   EXPECT_EQ(token->span, (Span{4, 8}));
   EXPECT_FALSE(lexer.inline_scalar);
   EXPECT_EQ(lexer.current_pos, after) << "nothing else taken";

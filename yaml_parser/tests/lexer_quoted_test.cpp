@@ -210,13 +210,13 @@ TEST(DoubleQuoted, OneLineValueWithoutEscapesIsAViewIntoTheSource) {
   auto result = lexer.try_consume_double_quoted(false, 0);
   ASSERT_TRUE(std::holds_alternative<ScalarToken>(result));
   const auto& token = std::get<ScalarToken>(result);
-  EXPECT_TRUE(token.value.is_borrowed());
+  EXPECT_TRUE(token.value.is_view());
   EXPECT_EQ(token.value.view().data(), text.data() + 1);
 
   Lexer escaped("\"a\\n\"");
   auto owned = escaped.try_consume_double_quoted(false, 0);
   ASSERT_TRUE(std::holds_alternative<ScalarToken>(owned));
-  EXPECT_FALSE(std::get<ScalarToken>(owned).value.is_borrowed());
+  EXPECT_FALSE(std::get<ScalarToken>(owned).value.is_view());
 }
 
 TEST(DoubleQuoted, NothingStartsHere) {
@@ -383,7 +383,7 @@ TEST(ScanDoubleQuotedLine, Outcomes) {
     ASSERT_TRUE(std::holds_alternative<quoted::DoubleQuotedClosed>(r));
     auto& closed = std::get<quoted::DoubleQuotedClosed>(r);
     EXPECT_EQ(closed.value.text, "a\xC3\xA9");
-    EXPECT_TRUE(closed.value.text.is_borrowed());
+    EXPECT_TRUE(closed.value.text.is_view());
     EXPECT_EQ(closed.rest, " rest");
     EXPECT_EQ(closed.after_quote, (Pos{14, 3, 7}));
   }
@@ -398,7 +398,7 @@ TEST(ScanDoubleQuotedLine, Outcomes) {
     auto r = quoted::scan_double_quoted_line("a \t", start, true);
     ASSERT_TRUE(std::holds_alternative<quoted::DoubleQuotedOpen>(r));
     EXPECT_EQ(std::get<quoted::DoubleQuotedOpen>(r).value.text, "a");
-    EXPECT_TRUE(std::get<quoted::DoubleQuotedOpen>(r).value.text.is_borrowed());
+    EXPECT_TRUE(std::get<quoted::DoubleQuotedOpen>(r).value.text.is_view());
   }
   {
     auto r = quoted::scan_double_quoted_line("a \\", start, true);
@@ -420,7 +420,7 @@ TEST(ScanDoubleQuotedLine, PushIntoAppendsAndReleases) {
   std::string out = "x";
   quoted::DoubleQuotedValue owned{yaml_parser::MaybeOwnedText::owned("abc")};
   owned.push_into(out);
-  quoted::DoubleQuotedValue view{yaml_parser::MaybeOwnedText::borrowed("de")};
+  quoted::DoubleQuotedValue view{yaml_parser::MaybeOwnedText::of_view("de")};
   view.push_into(out);
   EXPECT_EQ(out, "xabcde");
   EXPECT_TRUE(owned.text.empty());
@@ -473,7 +473,7 @@ TEST(SingleQuoted, OneLineValueWithoutPairsIsAViewIntoTheSource) {
   Lexer lexer(text);
   auto result = lexer.try_consume_single_quoted(0);
   ASSERT_TRUE(std::holds_alternative<ScalarToken>(result));
-  EXPECT_TRUE(std::get<ScalarToken>(result).value.is_borrowed());
+  EXPECT_TRUE(std::get<ScalarToken>(result).value.is_view());
   EXPECT_EQ(std::get<ScalarToken>(result).value.view().data(), text.data() + 1);
 }
 

@@ -269,7 +269,7 @@ TEST(Loader, ErrorsFailTheWholeLoad) {
 
 EventResult ev(Event::Kind kind, Span span = {}) { return EventItem{Event{std::move(kind)}, span}; }
 EventResult scalar_ev(std::string_view value, Span span) {
-  return ev(Event::Scalar{MaybeOwnedText::borrowed(value), nullptr, ScalarStyle::Plain}, span);
+  return ev(Event::Scalar{MaybeOwnedText::of_view(value), nullptr, ScalarStyle::Plain}, span);
 }
 
 TEST(LoaderHandBuilt, UnusualOrdersNeitherHangNorLoseDocuments) {

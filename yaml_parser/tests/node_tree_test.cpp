@@ -286,25 +286,25 @@ TEST(NodeArena, HandsOutAlignedSeparateMemory) {
   EXPECT_EQ(second % (std::size_t{2} << 20), 0u);
 }
 
-// A borrowed text reads the caller's bytes in place (a long one; a short one is copied inline
+// A text that is a view reads the caller's bytes in place (a long one; a short one is copied inline
 // anyway). Moves keep referring to them; a copy owns its bytes and outlives them.
-TEST(NodeText, BorrowedTextsReferUntilCopied) {
+TEST(NodeText, ViewTextsReferUntilCopied) {
   for (const std::string& source : {std::string("short"), std::string("thirteen byte"),
                                     std::string("fourteen bytes"), std::string(100000, 'x')}) {
     SCOPED_TRACE(source.size());
     auto bytes = std::make_unique<std::string>(source);
-    Text borrowed = Text::borrowed(*bytes);
-    EXPECT_EQ(borrowed, source);
-    EXPECT_EQ(borrowed.size(), source.size());
-    EXPECT_FALSE(borrowed.empty());
+    Text viewed = Text::of_view(*bytes);
+    EXPECT_EQ(viewed, source);
+    EXPECT_EQ(viewed.size(), source.size());
+    EXPECT_FALSE(viewed.empty());
     const bool in_place = source.size() > Text::kInlineCapacity;
-    EXPECT_EQ(borrowed.data() == bytes->data(), in_place);
-    Text moved = std::move(borrowed);
+    EXPECT_EQ(viewed.data() == bytes->data(), in_place);
+    Text moved = std::move(viewed);
     EXPECT_EQ(moved.data() == bytes->data(), in_place);
     Text copy = moved;
     Text assigned;
     assigned = moved;
-    moved = Text(); // dropping a borrowed text frees nothing
+    moved = Text(); // dropping a text that is a view frees nothing
     bytes.reset();
     EXPECT_EQ(copy, source);
     EXPECT_EQ(assigned, source);

@@ -36,12 +36,12 @@ std::unique_ptr<EventMeta> meta(std::optional<std::string_view> anchor,
   auto m = std::make_unique<EventMeta>();
   m->anchor = anchor;
   if (tag)
-    m->tag = MaybeOwnedText::borrowed(*tag);
+    m->tag = MaybeOwnedText::of_view(*tag);
   return m;
 }
 
 Event scalar(std::string_view value, ScalarStyle style, std::unique_ptr<EventMeta> m = {}) {
-  return Event{Event::Scalar{MaybeOwnedText::borrowed(value), std::move(m), style}};
+  return Event{Event::Scalar{MaybeOwnedText::of_view(value), std::move(m), style}};
 }
 
 std::string write(std::vector<Event> events) {

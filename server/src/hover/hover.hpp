@@ -48,8 +48,8 @@ struct Target {
 };
 
 /// The hover for byte `offset` into the text the documents were loaded from: the first document
-/// whose root holds the offset and whose walk finds a node answers. None for no documents or no
-/// node. `schema` may be null. Cost: the depth of the node found times the entries of each
+/// whose root holds the offset and whose walk finds a node answers. `std::nullopt` for no documents
+/// or no node. `schema` may be null. Cost: the depth of the node found times the entries of each
 /// collection on the way, plus the schema lookups of the path.
 std::optional<Hover> hover_at(std::span<const yaml_parser::Document> documents,
                               std::uint32_t offset, const schema::JsonSchema* schema);
@@ -58,7 +58,8 @@ std::optional<Hover> hover_at(std::span<const yaml_parser::Document> documents,
 /// start <= offset < end, so an offset at a span's end (the ":" right after a key) is outside.
 /// Mappings: entries with a non-scalar key are skipped with their value; a key under the cursor
 /// answers its value; the deepest node holding the offset wins. `path` is the path to `node` and
-/// is left as it was on return. None when a collection holds the offset in none of its entries.
+/// is left as it was on return. `std::nullopt` when a collection holds the offset in none of its
+/// entries.
 std::optional<Target> walk_node(const yaml_parser::Node& node, std::uint32_t offset, Path& path);
 
 /// The display form of a path: ‘spec.containers[0].name’, ‘[2].name’; the empty path is empty.

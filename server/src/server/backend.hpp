@@ -96,7 +96,7 @@ public:
   const PureWork& pure_work() const { return work_; }
   /// The schema associated with a document URI text: the normalized URL and the compiled schema
   /// when the cache holds it (null while its download has not finished or after it failed).
-  /// None for no association. Nothing is downloaded here.
+  /// `std::nullopt` for no association. Nothing is downloaded here.
   struct DocumentSchema {
     std::string url;
     schema::SchemaPtr schema;
@@ -138,6 +138,9 @@ private:
 
   /// Runs the steps of run number `run` over `snapshot`, stopping as soon as it is stale.
   asio::awaitable<void> diagnose(document_store::SharedSnapshot snapshot, std::uint64_t run);
+  /// Parses the URI's text recorded for run number `run` (or awaits its parse in flight) and,
+  /// when a snapshot comes of it, runs the diagnostics steps over it.
+  asio::awaitable<void> parse_and_diagnose(const std::string& uri, std::uint64_t run);
 
   /// The schema step as far as it goes without waiting: chooses the schema, records the
   /// association, and validates against the cached schema. Gives the schema diagnostics, or

@@ -9,17 +9,22 @@
 
 namespace server {
 
-asio::awaitable<void> Backend::did_open(DidOpenParams params) {
-  // The text replaces one still waiting for its run, which is older.
-  const std::string uri = params.uri;
-  const auto run = diagnostics_.begin(uri);
-  documents_.set_text(uri, run, params.version, std::move(params.text), /*opens=*/true);
+asio::awaitable<void> Backend::parse_and_diagnose(const std::string& uri, std::uint64_t run) {
   auto parsing = documents_.current(uri);
   auto snapshot = co_await std::move(parsing);
   documents_.settle(uri, run);
   if (!snapshot)
     co_return;
   auto steps = diagnose(std::move(snapshot), run);
+  co_await std::move(steps);
+}
+
+asio::awaitable<void> Backend::did_open(DidOpenParams params) {
+  // The text replaces one still waiting for its run, which is older.
+  const std::string uri = params.uri;
+  const auto run = diagnostics_.begin(uri);
+  documents_.set_text(uri, run, params.version, std::move(params.text), /*opens=*/true);
+  auto steps = parse_and_diagnose(uri, run);
   co_await std::move(steps);
 }
 
@@ -36,12 +41,7 @@ asio::awaitable<void> Backend::did_change(DidChangeParams params) {
   auto checked = diagnostics_.still_newest(uri, run);
   if (!co_await std::move(checked))
     co_return;
-  auto parsing = documents_.current(uri);
-  auto snapshot = co_await std::move(parsing);
-  documents_.settle(uri, run);
-  if (!snapshot)
-    co_return;
-  auto steps = diagnose(std::move(snapshot), run);
+  auto steps = parse_and_diagnose(uri, run);
   co_await std::move(steps);
 }
 

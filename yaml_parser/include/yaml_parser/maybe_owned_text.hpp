@@ -1,6 +1,7 @@
 // A scalar or tag text that either refers to the source (no allocation) or owns a decoded copy.
 // 16 bytes: every event of a large flow collection waits in the iterator's queue at once, so
-// the common borrowed text is a bare view, and an owned one a single pointer to its string.
+// the common text that is a view of its source is a bare view, and an owned one a single pointer to
+// its string.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,7 @@ class MaybeOwnedText {
 public:
   MaybeOwnedText() noexcept = default;
   /// Refers to `view`, which must outlive this text (the source, or a static text).
-  static MaybeOwnedText borrowed(std::string_view view) {
+  static MaybeOwnedText of_view(std::string_view view) {
     MaybeOwnedText t;
     t.chars_ = view.data();
     t.size_ = view.size();
@@ -52,9 +53,9 @@ public:
   std::string_view view() const {
     return is_owned() ? std::string_view(*string_) : std::string_view(chars_, size_);
   }
-  bool is_borrowed() const { return !is_owned(); }
+  bool is_view() const { return !is_owned(); }
   bool empty() const { return view().empty(); }
-  /// The owned text, copying the borrowed one first.
+  /// The owned text, copying the viewed bytes first.
   std::string& make_owned() {
     if (!is_owned())
       own(std::string(chars_, size_));

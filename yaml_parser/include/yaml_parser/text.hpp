@@ -1,7 +1,7 @@
 // `Text`: a UTF-8 text in 14 bytes, the type of a scalar's value and an alias's name. Texts of
 // up to 13 bytes (most keys and values) live inside the object itself; a longer one owns one heap
 // block holding its bytes, or, in a loaded tree, refers to bytes the tree's document keeps (its
-// source text or its `NodeArena`: `Text::borrowed`), so that loading copies no long value.
+// source text or its `NodeArena`: `Text::of_view`), so that loading copies no long value.
 // Copies are deep and own their bytes; moves steal the block (or the reference).
 // It reads like a `std::string_view` (`view()`, implicit conversion, `==` with any text) and is
 // built from any text; it deliberately offers no in-place editing: assign a new text instead.
@@ -29,12 +29,12 @@ public:
 
   /// Refers to `text` without copying it: its bytes must outlive this text and every text moved
   /// from it (the loader's source and arena, which a loaded document keeps). Copies own theirs.
-  static Text borrowed(std::string_view text) {
+  static Text of_view(std::string_view text) {
     Text t;
     if (text.size() <= kInlineCapacity)
       t.assign(text);
     else
-      t.point_at(text.data(), text.size(), kBorrowed);
+      t.point_at(text.data(), text.size(), kViewTag);
     return t;
   }
 
@@ -96,7 +96,7 @@ private:
   /// The length of a text outside the object takes five bytes (up to 1 TiB).
   static constexpr std::size_t kSizeBytes = 5;
   static constexpr unsigned char kOnHeap = 0xFF;
-  static constexpr unsigned char kBorrowed = 0xFE;
+  static constexpr unsigned char kViewTag = 0xFE;
 
   void point_at(const char* chars, std::uint64_t size, unsigned char kind) {
     std::memcpy(bytes_, &chars, sizeof chars);
@@ -122,7 +122,7 @@ private:
 
   // Inline: the text's bytes, then its length in the last byte. Outside: the bytes' address in
   // the first eight bytes, the length in the next five, and `kOnHeap` (an owned block) or
-  // `kBorrowed` in the last.
+  // `kViewTag` in the last.
   unsigned char bytes_[14];
 };
 

@@ -42,7 +42,7 @@ void append_percent_decoded(std::string& out, std::string_view text) {
 
 MaybeOwnedText percent_decode(std::string_view text) {
   if (text.find('%') == std::string_view::npos)
-    return MaybeOwnedText::borrowed(text);
+    return MaybeOwnedText::of_view(text);
   std::string out;
   out.reserve(text.size());
   append_percent_decoded(out, text);
@@ -98,7 +98,7 @@ ResolvedTag with_prefix(std::string_view prefix, std::string_view suffix, Pos at
 ResolvedTag DirectiveScope::resolve_tag(std::string_view tag, Pos at) const {
   // The non-specific tag stays as it is (verbatim tags never come here).
   if (tag.empty() || tag[0] != '!' || tag.size() == 1)
-    return MaybeOwnedText::borrowed(tag);
+    return MaybeOwnedText::of_view(tag);
   if (tag[1] == '!') {
     const auto it = tag_handles.find("!!");
     const std::string_view prefix =
@@ -118,7 +118,7 @@ ResolvedTag DirectiveScope::resolve_tag(std::string_view tag, Pos at) const {
   }
   const auto it = tag_handles.find("!");
   if (it == tag_handles.end())
-    return MaybeOwnedText::borrowed(tag); // a local tag stays as written
+    return MaybeOwnedText::of_view(tag); // a local tag stays as written
   return with_prefix(it->second, tag.substr(1), at);
 }
 

@@ -681,7 +681,7 @@ bool FlowScan::one_line_quoted_scalar(char quote) {
     return false; // the scanner names the character
   const ScalarStyle style = quote == '\'' ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
   const std::uint32_t at = u32(off(i_));
-  emit(Event{Event::Scalar{MaybeOwnedText::borrowed(value), take_meta(), style}},
+  emit(Event{Event::Scalar{MaybeOwnedText::of_view(value), take_meta(), style}},
        Span{at, u32(at + close + 2)});
   FlowFrame& f = frames_.back();
   update_after_node(f, false);
@@ -753,7 +753,7 @@ bool FlowScan::plain_or_invalid() {
     return indicator_error(i_);
   begin_node(i_, false);
   const std::uint32_t at = u32(off(i_));
-  emit(Event{Event::Scalar{MaybeOwnedText::borrowed(text), take_meta(), ScalarStyle::Plain}},
+  emit(Event{Event::Scalar{MaybeOwnedText::of_view(text), take_meta(), ScalarStyle::Plain}},
        Span{at, u32(at + text.size())});
   update_after_node(frames_.back(), true);
   last_line_ = line_.pos.line;

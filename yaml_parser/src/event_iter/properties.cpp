@@ -140,7 +140,7 @@ std::variant<ScannedTag, Error> scan_tag(std::string_view after, std::string_vie
 
 ResolvedTag resolve(const ScannedTag& tag, const DirectiveScope& scope, Pos at) {
   if (tag.verbatim)
-    return MaybeOwnedText::borrowed(tag.tag);
+    return MaybeOwnedText::of_view(tag.tag);
   return scope.resolve_tag(tag.tag, at);
 }
 

@@ -148,10 +148,10 @@ private:
       return Text(text);
     const std::string_view source = line_index_->source();
     if (text.data() >= source.data() && text.data() + text.size() <= source.data() + source.size())
-      return Text::borrowed(text);
+      return Text::of_view(text);
     char* copy = static_cast<char*>(arena_->allocate(text.size(), 1));
     std::memcpy(copy, text.data(), text.size());
-    return Text::borrowed(std::string_view(copy, text.size()));
+    return Text::of_view(std::string_view(copy, text.size()));
   }
 
   const Loader& settings_;

@@ -54,7 +54,7 @@ struct BlockContent {
 
 /// The column is read from the first content line of the source: its leading spaces less those
 /// the value keeps (a first line more indented than the rest under an indentation indicator).
-/// None for a block scalar without content lines. O(lines of the scalar).
+/// `std::nullopt` for a block scalar without content lines. O(lines of the scalar).
 std::optional<BlockContent> block_content(const Node& node, const LineIndex& index) {
   const std::string_view value = node.get<Node::Scalar>()->value.view();
   const std::uint32_t end = node.loc().end;

@@ -107,7 +107,7 @@ bool EventIter::try_key_line_shortcut(const Line& peeked, std::optional<Error>& 
   lexer.consume_line();
   queue.emplace_event(
       Span{b0, blk::offset32(line.pos.byte_offset + m + w)},
-      Event::Scalar{MaybeOwnedText::borrowed(s.substr(0, w)), nullptr, ScalarStyle::Plain});
+      Event::Scalar{MaybeOwnedText::of_view(s.substr(0, w)), nullptr, ScalarStyle::Plain});
   if (comment) {
     if (auto failed = blk::queue_line_comment(*this, line, m + k + 1 + x)) {
       error = std::move(failed);
@@ -124,7 +124,7 @@ bool EventIter::try_key_line_shortcut(const Line& peeked, std::optional<Error>& 
     // The value is complete: the step that would read it as a line of its own would queue
     // exactly this scalar, and the comment after it.
     queue.emplace_event(Span{blk::offset32(value_start), blk::offset32(value_start + *length)},
-                        Event::Scalar{MaybeOwnedText::borrowed(value.substr(0, *length)), nullptr,
+                        Event::Scalar{MaybeOwnedText::of_view(value.substr(0, *length)), nullptr,
                                       ScalarStyle::Plain});
     tick_mapping_phase_after_scalar();
     if (value_comment != std::string_view::npos) {

@@ -458,7 +458,7 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
   const std::size_t x = blk::count_blanks(value_rest);
 
   lexer.consume_line();
-  MaybeOwnedText key_value = MaybeOwnedText::borrowed(key_text);
+  MaybeOwnedText key_value = MaybeOwnedText::of_view(key_text);
   ScalarStyle style = ScalarStyle::Plain;
   if (w > 0 && (key_text[0] == '"' || key_text[0] == '\'')) {
     const bool double_quoted = key_text[0] == '"';
@@ -526,7 +526,7 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
       // exactly this scalar.
       const std::size_t value_start = b0 + *k + 1 + x;
       queue.emplace_back(
-          Event{Event::Scalar{MaybeOwnedText::borrowed(value_rest.substr(x, *one_line_value)),
+          Event{Event::Scalar{MaybeOwnedText::of_view(value_rest.substr(x, *one_line_value)),
                               nullptr, ScalarStyle::Plain}},
           Span{blk::offset32(value_start), blk::offset32(value_start + *one_line_value)});
       tick_mapping_phase_after_scalar();

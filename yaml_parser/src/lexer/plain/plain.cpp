@@ -137,7 +137,7 @@ std::optional<ScalarToken> Lexer::try_consume_plain_scalar(std::size_t parent_in
     // stand at any indentation. A comment after it on the marker line ends it there.
     const auto [text, span] = *inline_scalar;
     inline_scalar.reset();
-    ScalarToken token{MaybeOwnedText::borrowed(text), span};
+    ScalarToken token{MaybeOwnedText::of_view(text), span};
     if (!pending_comment)
       fold_continuation_lines(*this, token, text, parent_indent, false);
     return token;
@@ -150,7 +150,7 @@ std::optional<ScalarToken> Lexer::try_consume_plain_scalar(std::size_t parent_in
   consume_line();
   const std::string_view text = line.content.substr(first->start, first->length);
   const std::size_t start_offset = first->pos.byte_offset;
-  ScalarToken token{MaybeOwnedText::borrowed(text),
+  ScalarToken token{MaybeOwnedText::of_view(text),
                     span_of(start_offset, start_offset + text.size())};
 
   // What follows the text on the first line: a comment, or nothing but blanks.

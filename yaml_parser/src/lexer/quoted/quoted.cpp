@@ -109,7 +109,7 @@ DoubleQuotedLine scan_double_quoted_line(std::string_view text, Pos start, bool 
   const auto value_size = [&] { return is_owned ? owned.size() : slice_end; };
   const auto value = [&] {
     return DoubleQuotedValue{is_owned ? MaybeOwnedText::owned(std::move(owned))
-                                      : MaybeOwnedText::borrowed(text.substr(0, slice_end))};
+                                      : MaybeOwnedText::of_view(text.substr(0, slice_end))};
   };
 
   std::size_t i = 0;
@@ -385,7 +385,7 @@ Scanned<ScalarToken> Lexer::try_consume_single_quoted(std::size_t parent_indent)
     }
     MaybeOwnedText value =
         close.pairs > 0 ? MaybeOwnedText::owned(lexer::quoted::unescape_single_quoted(text, k))
-                        : MaybeOwnedText::borrowed(text.substr(0, k));
+                        : MaybeOwnedText::of_view(text.substr(0, k));
     return ScalarToken{std::move(value), span_of(quote.byte_offset, quote.byte_offset + k + 2)};
   }
 
