@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lsp_test_client.hpp"
+#include "session.hpp"
 
 namespace {
 
@@ -14,16 +15,6 @@ const std::string kUri = "file:///w/analysis.yaml";
 
 json text_document() { return {{"textDocument", {{"uri", kUri}}}}; }
 
-json answer(TestClient& c, int id, const std::string& method, json params) {
-  c.request(id, method, std::move(params));
-  auto response = c.response(id);
-  EXPECT_TRUE(response) << method;
-  if (!response)
-    return json();
-  EXPECT_FALSE(response->contains("error")) << response->dump();
-  return (*response)["result"];
-}
-
 TEST(Analysis, EachQueryOverStdio) {
   TestClient c(KAVEX_YAML_BINARY);
   c.handshake({{"maxItemsComputed", 2}});
@@ -33,12 +24,12 @@ TEST(Analysis, EachQueryOverStdio) {
 
   // Two entry folds ("k" from its key's line, "w" over its flow sequence) and one comment
   // fold; the cut keeps the first two, in that order.
-  EXPECT_EQ(answer(c, 1, "textDocument/foldingRange", text_document()),
+  EXPECT_EQ(e2e::result_of(c, 1, "textDocument/foldingRange", text_document()),
             json::parse(R"([{"startLine":2,"endLine":5},{"startLine":4,"endLine":5}])"));
 
   json positions = text_document();
   positions["positions"] = json::parse(R"([{"line":3,"character":5},{"line":1,"character":1}])");
-  EXPECT_EQ(answer(c, 2, "textDocument/selectionRange", positions), json::parse(R"([
+  EXPECT_EQ(e2e::result_of(c, 2, "textDocument/selectionRange", positions), json::parse(R"([
     {"range": {"start": {"line":3,"character":5}, "end": {"line":3,"character":6}},
      "parent": {"range": {"start": {"line":3,"character":2}, "end": {"line":3,"character":6}},
       "parent": {"range": {"start": {"line":3,"character":2}, "end": {"line":5,"character":5}},
@@ -48,7 +39,7 @@ TEST(Analysis, EachQueryOverStdio) {
     {"range": {"start": {"line":1,"character":1}, "end": {"line":1,"character":1}}}
   ])"));
 
-  const json tokens = answer(c, 3, "textDocument/semanticTokens/full", text_document());
+  const json tokens = e2e::result_of(c, 3, "textDocument/semanticTokens/full", text_document());
   EXPECT_FALSE(tokens.contains("resultId"));
   EXPECT_EQ(tokens["data"], json::parse(R"([0,0,3,6,0, 1,0,3,6,0, 1,0,1,0,0, 1,2,1,0,0,
       0,3,1,2,0, 1,2,1,0,0, 0,4,1,1,0, 1,4,1,1,0, 1,0,1,0,0, 0,3,1,2,0, 0,3,3,6,0])"));
@@ -56,25 +47,25 @@ TEST(Analysis, EachQueryOverStdio) {
   // A text that does not load: no folds, no selection, but its comment tokens.
   c.notify("textDocument/didChange", e2e::did_change(kUri, {"# one\na: 1\n b: 2\n"}));
   ASSERT_TRUE(c.diagnostics(kUri));
-  EXPECT_EQ(answer(c, 4, "textDocument/foldingRange", text_document()), nullptr);
+  EXPECT_EQ(e2e::result_of(c, 4, "textDocument/foldingRange", text_document()), nullptr);
   positions["positions"] = json::parse(R"([{"line":0,"character":0}])");
-  EXPECT_EQ(answer(c, 5, "textDocument/selectionRange", positions), nullptr);
-  EXPECT_EQ(answer(c, 6, "textDocument/semanticTokens/full", text_document()),
+  EXPECT_EQ(e2e::result_of(c, 5, "textDocument/selectionRange", positions), nullptr);
+  EXPECT_EQ(e2e::result_of(c, 6, "textDocument/semanticTokens/full", text_document()),
             json::parse(R"({"data":[0,0,5,6,0]})"));
 
   // No positions: null.
   c.notify("textDocument/didChange", e2e::did_change(kUri, {"a: 1\n"}));
   ASSERT_TRUE(c.diagnostics(kUri));
   positions["positions"] = json::array();
-  EXPECT_EQ(answer(c, 7, "textDocument/selectionRange", positions), nullptr);
+  EXPECT_EQ(e2e::result_of(c, 7, "textDocument/selectionRange", positions), nullptr);
 
   // A closed document: null for each.
   c.notify("textDocument/didClose", e2e::did_close(kUri));
   ASSERT_TRUE(c.diagnostics(kUri));
-  EXPECT_EQ(answer(c, 8, "textDocument/foldingRange", text_document()), nullptr);
+  EXPECT_EQ(e2e::result_of(c, 8, "textDocument/foldingRange", text_document()), nullptr);
   positions["positions"] = json::parse(R"([{"line":0,"character":0}])");
-  EXPECT_EQ(answer(c, 9, "textDocument/selectionRange", positions), nullptr);
-  EXPECT_EQ(answer(c, 10, "textDocument/semanticTokens/full", text_document()), nullptr);
+  EXPECT_EQ(e2e::result_of(c, 9, "textDocument/selectionRange", positions), nullptr);
+  EXPECT_EQ(e2e::result_of(c, 10, "textDocument/semanticTokens/full", text_document()), nullptr);
 
   // Params of the wrong shape are the framework's -32602.
   c.request(11, "textDocument/selectionRange", text_document());
@@ -89,7 +80,7 @@ TEST(Analysis, ColumnsInTheUnitTheClientAgreedOn) {
   c.handshake();
   c.notify("textDocument/didOpen", e2e::did_open(kUri, "k\xf0\x9f\x98\x80: v\n"));
   ASSERT_TRUE(c.diagnostics(kUri));
-  EXPECT_EQ(answer(c, 1, "textDocument/semanticTokens/full", text_document())["data"],
+  EXPECT_EQ(e2e::result_of(c, 1, "textDocument/semanticTokens/full", text_document())["data"],
             json::parse("[0,0,3,0,0, 0,5,1,1,0]"));
 }
 
@@ -98,7 +89,7 @@ TEST(Analysis, AZeroLimitAnswersNoFolds) {
   c.handshake({{"maxItemsComputed", 0}});
   c.notify("textDocument/didOpen", e2e::did_open(kUri, "a:\n  b: 1\n"));
   ASSERT_TRUE(c.diagnostics(kUri));
-  EXPECT_EQ(answer(c, 1, "textDocument/foldingRange", text_document()), nullptr);
+  EXPECT_EQ(e2e::result_of(c, 1, "textDocument/foldingRange", text_document()), nullptr);
 }
 
 } // namespace

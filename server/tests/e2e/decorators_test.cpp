@@ -19,15 +19,6 @@ constexpr const char* kUri = "file:///work/site/values.yaml";
 
 json document(const std::string& uri) { return {{"textDocument", {{"uri", uri}}}}; }
 
-json answer(TestClient& client, int id, const std::string& method, json params) {
-  client.request(id, method, std::move(params));
-  auto response = client.response(id);
-  if (!response)
-    return json("<no answer>");
-  EXPECT_FALSE(response->contains("error")) << response->dump();
-  return (*response)["result"];
-}
-
 json range(int line, int start, int end) {
   return {{"start", {{"line", line}, {"character", start}}},
           {"end", {{"line", line}, {"character", end}}}};
@@ -39,7 +30,7 @@ TEST(Decorators, LinksOfAnOpenDocument) {
                            "values: !include parts/b.yaml\n"
                            "\xF0\x9F\x98\x80: http://x.io/\n";
   s.client.notify("textDocument/didOpen", e2e::did_open(kUri, text));
-  const json links = answer(s.client, 1, "textDocument/documentLink", document(kUri));
+  const json links = e2e::result_of(s.client, 1, "textDocument/documentLink", document(kUri));
   const json expected = json::parse(R"([
     {"range": {"start": {"line": 0, "character": 10}, "end": {"line": 0, "character": 31}},
      "target": "https://example.com/a"},
@@ -52,18 +43,21 @@ TEST(Decorators, LinksOfAnOpenDocument) {
 
   // Nothing to link, a text that does not load, a document that is not open: null.
   s.client.notify("textDocument/didChange", e2e::did_change(kUri, {"a: b\n"}));
-  EXPECT_EQ(answer(s.client, 2, "textDocument/documentLink", document(kUri)), json(nullptr));
-  s.client.notify("textDocument/didChange", e2e::did_change(kUri, {"a: [https://x.io\n"}));
-  EXPECT_EQ(answer(s.client, 3, "textDocument/documentLink", document(kUri)), json(nullptr));
-  EXPECT_EQ(answer(s.client, 4, "textDocument/documentLink", document("file:///other.yaml")),
+  EXPECT_EQ(e2e::result_of(s.client, 2, "textDocument/documentLink", document(kUri)),
             json(nullptr));
+  s.client.notify("textDocument/didChange", e2e::did_change(kUri, {"a: [https://x.io\n"}));
+  EXPECT_EQ(e2e::result_of(s.client, 3, "textDocument/documentLink", document(kUri)),
+            json(nullptr));
+  EXPECT_EQ(
+      e2e::result_of(s.client, 4, "textDocument/documentLink", document("file:///other.yaml")),
+      json(nullptr));
 }
 
 TEST(Decorators, ColorsAreAlwaysAList) {
   Session s;
   const std::string text = "fg: '#ff0000'\nbg: '\xF0\x9F\x98\x80 #f00'\n";
   s.client.notify("textDocument/didOpen", e2e::did_open(kUri, text));
-  const json colors = answer(s.client, 1, "textDocument/documentColor", document(kUri));
+  const json colors = e2e::result_of(s.client, 1, "textDocument/documentColor", document(kUri));
   ASSERT_TRUE(colors.is_array());
   ASSERT_EQ(colors.size(), 2u) << colors.dump();
   EXPECT_EQ(colors[0]["range"], range(0, 5, 12));
@@ -72,18 +66,22 @@ TEST(Decorators, ColorsAreAlwaysAList) {
   EXPECT_EQ(colors[1]["range"], range(1, 8, 12));
 
   // A document that is not open, and a text that does not load: an empty list, not null.
-  EXPECT_EQ(answer(s.client, 2, "textDocument/documentColor", document("file:///closed.yaml")),
-            json::array());
+  EXPECT_EQ(
+      e2e::result_of(s.client, 2, "textDocument/documentColor", document("file:///closed.yaml")),
+      json::array());
   s.client.notify("textDocument/didClose", e2e::did_close(kUri));
-  EXPECT_EQ(answer(s.client, 3, "textDocument/documentColor", document(kUri)), json::array());
+  EXPECT_EQ(e2e::result_of(s.client, 3, "textDocument/documentColor", document(kUri)),
+            json::array());
   s.client.notify("textDocument/didOpen", e2e::did_open(kUri, "a: red\nb: [\n"));
-  EXPECT_EQ(answer(s.client, 4, "textDocument/documentColor", document(kUri)), json::array());
+  EXPECT_EQ(e2e::result_of(s.client, 4, "textDocument/documentColor", document(kUri)),
+            json::array());
 }
 
 TEST(Decorators, ColorDecoratorsOffAnswersAnEmptyList) {
   Session s(json{{"colorDecorators", false}});
   s.client.notify("textDocument/didOpen", e2e::did_open(kUri, "a: red\n"));
-  EXPECT_EQ(answer(s.client, 1, "textDocument/documentColor", document(kUri)), json::array());
+  EXPECT_EQ(e2e::result_of(s.client, 1, "textDocument/documentColor", document(kUri)),
+            json::array());
 }
 
 TEST(Decorators, ColorPresentationsNeedNoDocument) {
@@ -91,12 +89,12 @@ TEST(Decorators, ColorPresentationsNeedNoDocument) {
   json params = document("file:///never-opened.yaml");
   params["range"] = range(0, 0, 1);
   params["color"] = {{"red", 0}, {"green", 0}, {"blue", 1}, {"alpha", 0.5}};
-  EXPECT_EQ(answer(s.client, 1, "textDocument/colorPresentation", params),
+  EXPECT_EQ(e2e::result_of(s.client, 1, "textDocument/colorPresentation", params),
             json::parse(R"J([{"label": "#0000ff80"}, {"label": "rgba(0, 0, 255, 0.50)"},
                              {"label": "hsla(240, 100%, 50%, 0.50)"}])J"));
   // Beyond the float range: an infinity, read as 1 for red; nothing overflows.
   params["color"] = {{"red", 1e300}, {"green", -1e300}, {"blue", 0}, {"alpha", 1}};
-  EXPECT_EQ(answer(s.client, 2, "textDocument/colorPresentation", params),
+  EXPECT_EQ(e2e::result_of(s.client, 2, "textDocument/colorPresentation", params),
             json::parse(R"J([{"label": "#ff0000"}, {"label": "rgb(255, 0, 0)"},
                              {"label": "hsl(0, 100%, 50%)"}])J"));
   // A color without a component is no valid request.
@@ -117,7 +115,7 @@ TEST(Decorators, CodeLensNamesTheSchema) {
   // Published once at once and again when the schema download has ended.
   ASSERT_TRUE(s.client.diagnostics(kUri));
   ASSERT_TRUE(s.client.diagnostics(kUri));
-  const json lenses = answer(s.client, 1, "textDocument/codeLens", document(kUri));
+  const json lenses = e2e::result_of(s.client, 1, "textDocument/codeLens", document(kUri));
   EXPECT_EQ(lenses, json::parse(R"([{"range": {"start": {"line": 0, "character": 0},
                                                 "end": {"line": 0, "character": 0}},
                                      "command": {"title": "Service", "command": "vscode.open",
@@ -130,7 +128,7 @@ TEST(Decorators, CodeLensNamesTheSchema) {
                                 "# yaml-language-server: $schema=http://schemas.test/gone.json\n"
                                 "a: 1\n"));
   ASSERT_TRUE(s.client.diagnostics(other));
-  const json untitled = answer(s.client, 2, "textDocument/codeLens", document(other));
+  const json untitled = e2e::result_of(s.client, 2, "textDocument/codeLens", document(other));
   ASSERT_TRUE(untitled.is_array());
   EXPECT_EQ(untitled[0]["command"]["title"], "http://schemas.test/gone.json");
 
@@ -138,7 +136,7 @@ TEST(Decorators, CodeLensNamesTheSchema) {
   const std::string plain = "file:///work/site/plain.yaml";
   s.client.notify("textDocument/didOpen", e2e::did_open(plain, "a: 1\n"));
   ASSERT_TRUE(s.client.diagnostics(plain));
-  EXPECT_EQ(answer(s.client, 3, "textDocument/codeLens", document(plain)), json(nullptr));
+  EXPECT_EQ(e2e::result_of(s.client, 3, "textDocument/codeLens", document(plain)), json(nullptr));
 }
 
 TEST(Decorators, ProvidersAreAnnounced) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lsp_test_client.hpp"
+#include "session.hpp"
 
 namespace {
 
@@ -17,13 +18,7 @@ const std::string kUri = "file:///w/folds.yaml";
 json text_document() { return {{"textDocument", {{"uri", kUri}}}}; }
 
 json answer(TestClient& c, int id, const std::string& method) {
-  c.request(id, method, text_document());
-  auto response = c.response(id);
-  EXPECT_TRUE(response) << method;
-  if (!response)
-    return json();
-  EXPECT_FALSE(response->contains("error")) << response->dump();
-  return (*response)["result"];
+  return e2e::result_of(c, id, method, text_document());
 }
 
 TEST(FoldingOutline, FoldsStartOnTheKeyAndTheDash) {

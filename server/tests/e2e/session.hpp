@@ -14,6 +14,18 @@
 
 namespace e2e {
 
+/// The "result" of request `method` sent with `id` over `client`; the test fails when no answer
+/// comes (null then) or when it is an error.
+inline json result_of(TestClient& client, int id, const std::string& method, json params) {
+  client.request(id, method, std::move(params));
+  auto response = client.response(id);
+  EXPECT_TRUE(response) << "no answer to " << method << " " << id;
+  if (!response)
+    return json();
+  EXPECT_FALSE(response->contains("error")) << response->dump();
+  return (*response)["result"];
+}
+
 struct Session {
   /// Tag of the constructor that does not start the server yet.
   struct Deferred {};
