@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -505,16 +506,23 @@ TEST(FlowCollection, LargeCollectionIsLinear) {
 
 // --- end to end ----------------------------------------------------------------------------
 
-// All events of a text (comments included) without spans, then the error if any.
-std::string stream(std::string_view text) {
+// All events of `text` (comments included) without spans, then the error if any; and the most
+// events the queue held after any item was taken. At most `cap` items are read.
+struct LargeStream {
+  std::string events;
+  std::size_t most_queued = 0;
+};
+
+LargeStream large_stream(std::string_view text, std::size_t cap = SIZE_MAX) {
   EventIter it = parse_events(text);
-  std::string out;
-  for (int n = 0; n < 100000; ++n) {
+  LargeStream out;
+  for (std::size_t n = 0; n < cap; ++n) {
     auto item = it.next();
     if (!item)
       break;
+    out.most_queued = std::max(out.most_queued, it.queue.size());
     if (auto* error = std::get_if<Error>(&*item)) {
-      out += " ! " + error_text(*error);
+      out.events += " ! " + error_text(*error);
       break;
     }
     const auto& [event, span] = std::get<EventItem>(*item);
@@ -522,12 +530,15 @@ std::string stream(std::string_view text) {
     t.erase(t.rfind('@'));
     if (t == "+STR" || t == "-STR" || t == "+DOC" || t == "-DOC")
       continue;
-    if (!out.empty())
-      out += ' ';
-    out += t;
+    if (!out.events.empty())
+      out.events += ' ';
+    out.events += t;
   }
   return out;
 }
+
+// The stream of a small text (read up to 100,000 items).
+std::string stream(std::string_view text) { return large_stream(text, 100000).events; }
 
 TEST(FlowCollectionStream, InsideAndAroundBlockCollections) {
   struct Case {
@@ -581,34 +592,6 @@ TEST(FlowCollectionStream, IndentationErrors) {
 }
 
 // --- large collections: handed out in chunks -----------------------------------------------
-
-// The stream of `text` as `stream` writes it, with no cap on its length, and the most events the
-// queue held after any item was taken.
-struct LargeStream {
-  std::string events;
-  std::size_t most_queued = 0;
-};
-
-LargeStream large_stream(std::string_view text) {
-  EventIter it = parse_events(text);
-  LargeStream out;
-  while (auto item = it.next()) {
-    out.most_queued = std::max(out.most_queued, it.queue.size());
-    if (auto* error = std::get_if<Error>(&*item)) {
-      out.events += " ! " + error_text(*error);
-      break;
-    }
-    const auto& [event, span] = std::get<EventItem>(*item);
-    std::string t = token(event, span);
-    t.erase(t.rfind('@'));
-    if (t == "+STR" || t == "-STR" || t == "+DOC" || t == "-DOC")
-      continue;
-    if (!out.events.empty())
-      out.events += ' ';
-    out.events += t;
-  }
-  return out;
-}
 
 // `n` copies of `entry` between `head` and `tail`.
 std::string repeated(std::string_view head, std::string_view entry, int n, std::string_view tail) {
