@@ -2,6 +2,7 @@
 
 #include "lsp/large_buffer.hpp"
 #include "lsp/limits.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/utf8.hpp"
 #include "json/dump.hpp"
 #include "json/parse.hpp"
@@ -68,23 +69,13 @@ std::size_t find_marked(std::string_view text, std::size_t i, Marks marks) {
 /// shorter ones are not worth the bookkeeping.
 constexpr std::size_t long_string_bytes = 256;
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 /// The four hex digits at `at` of `body`, or -1.
 long read_hex4(std::string_view body, std::size_t at) {
   if (body.size() - at < 4)
     return -1;
   long v = 0;
   for (std::size_t k = 0; k < 4; ++k) {
-    const int d = hex_value(body[at + k]);
+    const int d = yaml_parser::ascii::hex_digit_value(body[at + k]);
     if (d < 0)
       return -1;
     v = v * 16 + d;
