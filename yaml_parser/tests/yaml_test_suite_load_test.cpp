@@ -5,17 +5,14 @@
 #include "yaml_parser/debug_text.hpp"
 #include "yaml_parser/loader.hpp"
 #include "yaml_parser/schema.hpp"
+#include "yaml_test_suite.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -25,7 +22,6 @@
 namespace yaml_parser {
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 /// Cases whose JSON differs from the core schema on purpose, with the rule that makes it differ.
@@ -35,13 +31,6 @@ const std::map<std::string, std::string> deliberate_differences = {
     {"L24T/01", "a block scalar's last line that ends the text without a line break has no break "
                 "to keep (the suite reads the end of the text as one more line break)"},
 };
-
-std::optional<std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 /// The JSON values of `text`, one after another (one per YAML document); nothing when the text
 /// is not such a sequence.
@@ -147,41 +136,31 @@ std::string compare(const Node& node, const json& expected, const std::string& p
 }
 
 TEST(YamlTestSuiteLoad, LoadedDataEqualsInJson) {
-  const fs::path root = fs::path(KAVEX_TESTDATA_DIR) / "yaml-test-suite";
-  if (!fs::is_directory(root)) {
-    GTEST_SKIP() << "YAML test suite not found at " << root
-                 << " (set KAVEX_TESTDATA_DIR to the folder holding yaml-test-suite/)";
-  }
-  std::vector<std::pair<std::string, fs::path>> cases;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file() && entry.path().filename() == "in.json" &&
-        !fs::exists(entry.path().parent_path() / "error")) {
-      cases.emplace_back(fs::relative(entry.path().parent_path(), root).string(),
-                         entry.path().parent_path());
-    }
-  }
-  std::sort(cases.begin(), cases.end());
+  const auto suite = testing::YamlTestSuite::read();
+  if (!suite.found())
+    GTEST_SKIP() << suite.missing_message();
+  std::vector<std::pair<const testing::SuiteCase*, std::string>> cases;
+  for (const testing::SuiteCase* c : suite.valid_cases())
+    if (auto json_text = c->file("in.json"))
+      cases.emplace_back(c, std::move(*json_text));
   // The suite's release in testdata has 279 valid cases with an in.json; fewer means the walk
-  // above or the folder's layout changed, and the cases it lost would pass unseen.
-  ASSERT_GE(cases.size(), 279u) << "valid cases with in.json found under " << root;
+  // or the folder's layout changed, and the cases it lost would pass unseen.
+  ASSERT_GE(cases.size(), 279u) << "valid cases with in.json found under " << suite.root();
   Loader expanding;
   expanding.expand_aliases = true;
   std::size_t agreed = 0;
   std::size_t unreadable = 0;
   std::vector<std::string> unexpected;
   std::vector<std::string> listed_but_agreeing;
-  for (const auto& [id, dir] : cases) {
-    const auto yaml = read_file(dir / "in.yaml");
-    const auto json_text = read_file(dir / "in.json");
-    if (!yaml || !json_text)
-      continue;
-    const auto expected = parse_json_stream(*json_text);
+  for (const auto& [c, json_text] : cases) {
+    const std::string& id = c->id;
+    const auto expected = parse_json_stream(json_text);
     if (!expected) {
       ++unreadable; // not JSON this harness can read
       continue;
     }
     std::string difference;
-    const LoadResult result = expanding.load(*yaml);
+    const LoadResult result = expanding.load(c->input);
     if (!result) {
       difference = "load failed: " + result.error().display();
     } else if (result->size() != expected->size()) {

@@ -5,15 +5,13 @@
 #include "event_iter/parse_events.hpp"
 #include "event_iter/state.hpp"
 #include "event_notation.hpp"
+#include "yaml_test_suite.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,7 +23,6 @@
 namespace yaml_parser {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::escape_event_value;
 using testing::EventNotation;
 
@@ -185,40 +182,6 @@ const std::set<std::string_view> allowed_disagreements = {
     "L24T/01",
 };
 
-struct SuiteCase {
-  std::string id; ///< folder name, "ID" or "ID/NN"
-  fs::path dir;
-};
-
-std::optional<std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-/// Every folder holding an `in.yaml`, by id. Cases with numbered sub-cases hold them one level
-/// down.
-std::vector<SuiteCase> collect_cases(const fs::path& root) {
-  std::vector<SuiteCase> cases;
-  for (const auto& entry : fs::directory_iterator(root)) {
-    if (!entry.is_directory())
-      continue;
-    const std::string name = entry.path().filename().string();
-    if (fs::exists(entry.path() / "in.yaml")) {
-      cases.push_back({name, entry.path()});
-      continue;
-    }
-    for (const auto& sub : fs::directory_iterator(entry.path())) {
-      if (sub.is_directory() && fs::exists(sub.path() / "in.yaml"))
-        cases.push_back({name + "/" + sub.path().filename().string(), sub.path()});
-    }
-  }
-  std::sort(cases.begin(), cases.end(),
-            [](const SuiteCase& a, const SuiteCase& b) { return a.id < b.id; });
-  return cases;
-}
-
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
@@ -277,29 +240,25 @@ bool shown(std::string_view id) {
 }
 
 /// Why a case disagrees, or none when it agrees.
-std::optional<std::string> check_case(const SuiteCase& c) {
-  const auto input = read_file(c.dir / "in.yaml");
-  if (!input)
-    return "cannot read in.yaml";
-  const bool expects_error = fs::exists(c.dir / "error");
-  const auto result = run_parser(*input);
+std::optional<std::string> check_case(const testing::SuiteCase& c) {
+  const auto result = run_parser(c.input);
   if (shown(c.id)) {
-    std::cout << "[suite] ==== " << c.id << (expects_error ? " (error case)" : "")
+    std::cout << "[suite] ==== " << c.id << (c.expects_error ? " (error case)" : "")
               << "\n-- in.yaml\n"
-              << *input << "-- test.event\n"
-              << read_file(c.dir / "test.event").value_or("") << "-- ours\n"
+              << c.input << "-- test.event\n"
+              << c.file("test.event").value_or("") << "-- ours\n"
               << result.events << (result.error ? describe(*result.error) + "\n" : "");
   }
   if (result.truncated)
     return "the stream did not end (runaway iterator)";
-  if (expects_error) {
+  if (c.expects_error) {
     if (result.error)
       return std::nullopt;
     return "expected an error, got none";
   }
   if (result.error)
     return "unexpected " + describe(*result.error);
-  auto expected = read_file(c.dir / "test.event");
+  auto expected = c.file("test.event");
   if (!expected)
     return "cannot read test.event";
   if (!expected->empty() && expected->back() != '\n')
@@ -310,18 +269,18 @@ std::optional<std::string> check_case(const SuiteCase& c) {
 }
 
 TEST(YamlTestSuite, EveryCaseAgrees) {
-  const fs::path root = fs::path(KAVEX_TESTDATA_DIR) / "yaml-test-suite";
-  if (!fs::is_directory(root))
-    GTEST_SKIP() << "YAML test suite not found at " << root.string()
-                 << " (set KAVEX_TESTDATA_DIR to the folder holding yaml-test-suite/)";
-  const std::vector<SuiteCase> cases = collect_cases(root);
-  ASSERT_FALSE(cases.empty()) << "no case folders under " << root.string();
+  const auto suite = testing::YamlTestSuite::read();
+  if (!suite.found())
+    GTEST_SKIP() << suite.missing_message();
+  ASSERT_FALSE(suite.cases().empty()) << "no case folders under " << suite.root().string();
 
   std::size_t disagreeing = 0;
   std::size_t allowed = 0;
   std::ostringstream unexpected;
+  for (const std::string& id : suite.unreadable())
+    unexpected << "  " << id << ": cannot read in.yaml\n";
   std::set<std::string_view> seen;
-  for (const SuiteCase& c : cases) {
+  for (const testing::SuiteCase& c : suite.cases()) {
     const auto why = check_case(c);
     const bool is_allowed = allowed_disagreements.count(c.id) > 0;
     if (is_allowed)
@@ -343,8 +302,9 @@ TEST(YamlTestSuite, EveryCaseAgrees) {
     if (!seen.count(id))
       unexpected << "  " << id << " (allowed entry names no case)\n";
   }
-  std::cout << "[suite] " << cases.size() << " cases: " << cases.size() - disagreeing << " agree, "
-            << disagreeing << " disagree (" << allowed << " allowed)\n";
+  const std::size_t cases = suite.cases().size();
+  std::cout << "[suite] " << cases << " cases: " << cases - disagreeing << " agree, " << disagreeing
+            << " disagree (" << allowed << " allowed)\n";
   EXPECT_TRUE(unexpected.str().empty()) << "cases that disagree without an allowed entry:\n"
                                         << unexpected.str();
 }

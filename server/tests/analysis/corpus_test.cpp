@@ -3,9 +3,6 @@
 // every line start, every line's middle and end, and one past it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 // The generated benchmark inputs; only their in-memory generators are used here.
@@ -13,6 +10,7 @@
 #include "../../../bench/inputs.hpp"
 #include "annotated.hpp"
 #include "validity.hpp"
+#include "yaml_test_suite.hpp"
 
 namespace {
 
@@ -40,17 +38,14 @@ void check_text(const std::string& text, const std::string& name) {
 }
 
 TEST(AnalysisCorpus, YamlTestSuiteInputs) {
-  const std::filesystem::path suite = std::string(KAVEX_TESTDATA_DIR) + "/yaml-test-suite";
-  if (!std::filesystem::exists(suite))
-    GTEST_SKIP() << "no YAML test suite at " << suite;
+  const auto suite = yaml_parser::testing::YamlTestSuite::read();
+  if (!suite.found())
+    GTEST_SKIP() << suite.missing_message();
   std::size_t files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(suite)) {
-    if (entry.path().filename() != "in.yaml")
-      continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    check_text(text, entry.path().string());
-    check_text(analysis_testing::crlf(text), "CRLF " + entry.path().string());
+  // Every case, the invalid ones too: the answers must keep their rules on any text.
+  for (const auto& c : suite.cases()) {
+    check_text(c.input, c.id);
+    check_text(analysis_testing::crlf(c.input), "CRLF " + c.id);
     ++files;
   }
   EXPECT_GT(files, 100u);

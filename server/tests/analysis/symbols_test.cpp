@@ -2,9 +2,6 @@
 // selection range.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "../navigation/query_checks.hpp"
 #include "analysis/symbols/symbols.hpp"
 #include "yaml_parser/loader.hpp"
+#include "yaml_test_suite.hpp"
 
 namespace {
 
@@ -328,23 +326,18 @@ TEST(DocumentSymbols, ALongSequenceIsCutToTheLimit) {
 
 // Every valid input of the YAML test suite gives an outline that keeps the rules.
 TEST(DocumentSymbols, EveryOutlineOverTheYamlTestSuiteKeepsTheRules) {
-  namespace fs = std::filesystem;
-  const fs::path root = fs::path(KAVEX_TESTDATA_DIR) / "yaml-test-suite";
-  if (!fs::is_directory(root))
-    GTEST_SKIP() << "the YAML test suite is missing at " << root;
+  const auto suite = yaml_parser::testing::YamlTestSuite::read();
+  if (!suite.found())
+    GTEST_SKIP() << suite.missing_message();
   std::size_t texts = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.path().filename() != "in.yaml" || fs::exists(entry.path().parent_path() / "error"))
-      continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto loaded = yaml_parser::loader::load(text);
+  for (const auto* c : suite.valid_cases()) {
+    auto loaded = yaml_parser::loader::load(c->input);
     if (!loaded || loaded->empty())
       continue;
     ++texts;
     EXPECT_EQ(test_support::check_symbols(document_symbols(*loaded), loaded->front().line_index()),
               "")
-        << entry.path();
+        << c->id;
   }
   EXPECT_GT(texts, 100u);
 }

@@ -2,9 +2,6 @@
 // hold, in its order.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +10,7 @@
 #include "navigation/rename.hpp"
 #include "query_checks.hpp"
 #include "yaml_parser/loader.hpp"
+#include "yaml_test_suite.hpp"
 
 namespace {
 
@@ -255,16 +253,12 @@ TEST(Navigation, NoDocumentsAnswerNothing) {
 // Every query at every position of every valid input of the YAML test suite keeps the rules of
 // `check_navigation`; renaming the anchors and aliases there leaves texts that still load.
 TEST(Navigation, EveryAnswerOverTheYamlTestSuiteKeepsTheRules) {
-  namespace fs = std::filesystem;
-  const fs::path root = fs::path(KAVEX_TESTDATA_DIR) / "yaml-test-suite";
-  if (!fs::is_directory(root))
-    GTEST_SKIP() << "the YAML test suite is missing at " << root;
+  const auto suite = yaml_parser::testing::YamlTestSuite::read();
+  if (!suite.found())
+    GTEST_SKIP() << suite.missing_message();
   std::size_t texts = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.path().filename() != "in.yaml" || fs::exists(entry.path().parent_path() / "error"))
-      continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto* c : suite.valid_cases()) {
+    const std::string& text = c->input;
     auto loaded = yaml_parser::loader::load(text);
     if (!loaded || loaded->empty())
       continue;
@@ -274,7 +268,7 @@ TEST(Navigation, EveryAnswerOverTheYamlTestSuiteKeepsTheRules) {
       auto problem =
           test_support::check_navigation(*loaded, text, lsp_types::position_at(index, offset));
       if (!problem.empty()) {
-        ADD_FAILURE() << entry.path() << " at byte " << offset << ": " << problem;
+        ADD_FAILURE() << c->id << " at byte " << offset << ": " << problem;
         break;
       }
     }

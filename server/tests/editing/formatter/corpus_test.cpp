@@ -4,6 +4,7 @@
 // Every output must load to the same data, keep every comment and format to itself; and the
 // formatter should not have to hold any of these texts back.
 #include "corpus_support.hpp"
+#include "yaml_test_suite.hpp"
 
 // The benchmarks' input generators; their generated files are read only when the environment
 // names their folder (below), so the folder the benchmark build defines is not needed here.
@@ -79,20 +80,16 @@ void report(const Outcome& outcome, std::size_t files) {
 }
 
 TEST(FormatterCorpus, YamlTestSuiteValidInputs) {
-  const fs::path root = fs::path(KAVEX_TESTDATA_DIR) / "yaml-test-suite";
-  if (!fs::is_directory(root))
-    GTEST_SKIP() << "the YAML test suite is missing at " << root;
+  const auto suite = yaml_parser::testing::YamlTestSuite::read();
+  if (!suite.found())
+    GTEST_SKIP() << suite.missing_message();
   Outcome outcome;
   std::size_t files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.path().filename() != "in.yaml" || fs::exists(entry.path().parent_path() / "error"))
-      continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!yaml_parser::loader::load(text))
+  for (const auto* c : suite.valid_cases()) {
+    if (!yaml_parser::loader::load(c->input))
       continue; // a text the loader rejects comes back unchanged by design
     ++files;
-    run(fs::relative(entry.path(), root).string(), text, outcome);
+    run(c->id, c->input, outcome);
   }
   report(outcome, files);
 }

@@ -7,6 +7,7 @@
 #include "editing/formatter/format_yaml.hpp"
 #include "editing/formatter/range_edit.hpp"
 #include "independent_check.hpp"
+#include "yaml_test_suite.hpp"
 
 // The benchmarks' input generators (their generated files are not read here).
 #define KAVEX_BENCH_INPUTS_DIR ""
@@ -15,10 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +26,6 @@
 namespace editing::formatter {
 namespace {
 
-namespace fs = std::filesystem;
 namespace ind = independent;
 
 // ---------------------------------------------------------------------------------------------
@@ -212,19 +209,14 @@ void check_whole(const std::string& name, std::string_view text, const YamlForma
     findings.add(name, text, "formatting the output again changes it", out);
 }
 
-std::vector<std::pair<std::string, std::string>> suite_inputs() {
+/// The valid inputs of the suite that load, by case id.
+std::vector<std::pair<std::string, std::string>>
+suite_inputs(const yaml_parser::testing::YamlTestSuite& suite) {
   std::vector<std::pair<std::string, std::string>> out;
-  const fs::path root = fs::path(KAVEX_TESTDATA_DIR) / "yaml-test-suite";
-  if (!fs::is_directory(root))
-    return out;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.path().filename() != "in.yaml" || fs::exists(entry.path().parent_path() / "error"))
-      continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!yaml_parser::loader::load(text))
+  for (const auto* c : suite.valid_cases()) {
+    if (!yaml_parser::loader::load(c->input))
       continue; // a text the loader refuses is never formatted
-    out.emplace_back(fs::relative(entry.path(), root).string(), std::move(text));
+    out.emplace_back(c->id, c->input);
   }
   return out;
 }
@@ -244,9 +236,10 @@ std::vector<YamlFormatOptions> range_option_sets() {
 }
 
 TEST(FormatterProperties, EveryRangeOfTheYamlTestSuite) {
-  const auto inputs = suite_inputs();
-  if (inputs.empty())
-    GTEST_SKIP() << "the YAML test suite is missing under " << KAVEX_TESTDATA_DIR;
+  const auto suite = yaml_parser::testing::YamlTestSuite::read();
+  if (!suite.found())
+    GTEST_SKIP() << suite.missing_message();
+  const auto inputs = suite_inputs(suite);
   Findings findings("range edit over the YAML test suite");
   const auto sets = range_option_sets();
   for (std::size_t s = 0; s < sets.size(); ++s) {
@@ -277,7 +270,7 @@ TEST(FormatterProperties, RangesOfTheBenchmarkInputs) {
 TEST(FormatterProperties, WholeTextOfTheYamlTestSuiteAndBenchmarkInputs) {
   Findings findings("whole-text output");
   const auto sets = range_option_sets();
-  auto inputs = suite_inputs();
+  auto inputs = suite_inputs(yaml_parser::testing::YamlTestSuite::read());
   for (auto& input : bench_texts(64 * 1024))
     inputs.push_back(std::move(input));
   for (std::size_t s = 0; s < sets.size(); ++s)

@@ -8,6 +8,7 @@
 #include "document_store/parse_yaml.hpp"
 #include "lint/lint.hpp"
 #include "lsp_types/diagnostic_codes.hpp"
+#include "yaml_test_suite.hpp"
 
 // The benchmarks' input generators (their generated files are not read here).
 #define KAVEX_BENCH_INPUTS_DIR ""
@@ -15,16 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace editing::formatter {
 namespace {
-
-namespace fs = std::filesystem;
 
 YamlFormatOptions with_version(YamlVersion version) {
   YamlFormatOptions options;
@@ -113,16 +109,11 @@ TEST(ReaderSafeQuotes, LintCleanTextsStayClean) {
   expect_stays_clean("flow document", bench_inputs::flow_document(kBytes));
   expect_stays_clean("comment heavy", bench_inputs::comment_heavy(kBytes));
 
-  const fs::path root = fs::path(KAVEX_TESTDATA_DIR) / "yaml-test-suite";
-  if (!fs::is_directory(root))
-    GTEST_SKIP() << "the YAML test suite is missing at " << root;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.path().filename() != "in.yaml" || fs::exists(entry.path().parent_path() / "error"))
-      continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    expect_stays_clean(fs::relative(entry.path(), root).string(), text);
-  }
+  const auto suite = yaml_parser::testing::YamlTestSuite::read();
+  if (!suite.found())
+    GTEST_SKIP() << suite.missing_message();
+  for (const auto* c : suite.valid_cases())
+    expect_stays_clean(c->id, c->input);
 }
 
 } // namespace
