@@ -4,13 +4,13 @@
 // as both, JSON being YAML; a prefix that is no schema means no schema). The low bit of the
 // input's length picks the column unit the positions are counted in.
 //
-// Every item is also accepted the way an editor accepts an item without an edit of its own: its
-// text (the insert text, else the label; a snippet with each placeholder replaced by its default
-// text) replaces the word before the cursor, and each further line of it takes the indentation
-// of the cursor's line. That edit's range must lie on the text, on the cursor's line and end at
+// Every item is also accepted the way an editor accepts it: its edit's text (a snippet with each
+// placeholder replaced by its default text) replaces the edit's range, and each further line of
+// it takes the indentation of the cursor's line up to where the range starts. Every item has a
+// one-line label that is not empty and an edit whose range lies on the cursor's line and holds
 // the cursor, and the new text must load, since the original did (completion answers nothing
-// for a text that does not load). A key item is a key the user goes on to complete: where no ":"
-// follows it yet, the check appends ": " as the user would type it.
+// for a text that does not load). A key item is a key the user goes on to complete: where no
+// ":" follows it yet, the check appends ": " as the user would type it.
 #include "completion/complete.hpp"
 #include "document_store/snapshot.hpp"
 #include "lsp_types/position.hpp"
@@ -75,30 +75,13 @@ std::optional<std::string> expand_snippet(std::string_view snippet) {
   return out;
 }
 
-// Where the word that ends at the cursor starts: what an editor replaces with an item that has
-// no edit of its own. A word stops at blanks, line breaks, quotes and YAML's indicators that end
-// a plain scalar or a key.
-constexpr std::string_view kWordStops = " \t\r\n\"',[]{}#:";
-
-std::uint32_t word_start(std::string_view text, std::uint32_t cursor) {
-  while (cursor > 0 && kWordStops.find(text[cursor - 1]) == std::string_view::npos)
-    --cursor;
-  return cursor;
-}
-
-// Where the word that the cursor stands in ends, in `rest` (the text from the cursor on).
-std::size_t word_end(std::string_view rest) {
-  const auto end = rest.find_first_of(kWordStops);
-  return end == std::string_view::npos ? rest.size() : end;
-}
-
-// The blanks that open the cursor's line, up to the cursor.
+// The blanks that open the cursor's line, up to `end`.
 std::string_view line_indentation(std::string_view text, std::uint32_t line_start,
-                                  std::uint32_t cursor) {
-  std::uint32_t end = line_start;
-  while (end < cursor && (text[end] == ' ' || text[end] == '\t'))
-    ++end;
-  return text.substr(line_start, end - line_start);
+                                  std::uint32_t end) {
+  std::uint32_t at = line_start;
+  while (at < end && (text[at] == ' ' || text[at] == '\t'))
+    ++at;
+  return text.substr(line_start, at - line_start);
 }
 
 void report(std::string_view what, std::string_view text, std::uint32_t cursor,
@@ -114,30 +97,35 @@ void check_items(const completion::CompletionItems& items, const yaml_parser::Li
   if (items.size() > 101)
     fuzz_checks::fail(kTarget, "more than 101 items");
   const std::string_view text = index.source();
-  const std::uint32_t start = word_start(text, cursor);
-  const lsp_types::Range range{lsp_types::position_at(index, start),
-                               lsp_types::position_at(index, cursor)};
-  fuzz_checks::check_range(kTarget, index, range);
-  if (range.start.line != range.end.line)
-    fuzz_checks::fail(kTarget, "an edit that leaves the cursor's line");
-  const auto line = range.end.line;
-  const std::string_view indentation = line_indentation(text, index.line_start(line), cursor);
+  const auto cursor_line = lsp_types::position_at(index, cursor).line;
   for (const auto& item : items) {
-    std::optional<std::string> inserted = item.insert_text.value_or(item.label);
+    if (item.label.empty() || item.label.find_first_of("\r\n") != std::string::npos)
+      report("an empty label or one of several lines", text, cursor, item, item.label);
+    if (!item.text_edit)
+      report("an item without an edit", text, cursor, item, "");
+    const auto& edit = *item.text_edit;
+    if (edit.range.start > cursor || edit.range.end < cursor || edit.range.end > text.size())
+      report("an edit that does not hold the cursor", text, cursor, item, edit.new_text);
+    const lsp_types::Range range = lsp_types::range_of(index, edit.range);
+    fuzz_checks::check_range(kTarget, index, range);
+    if (range.start.line != cursor_line || range.end.line != cursor_line)
+      report("an edit that leaves the cursor's line", text, cursor, item, edit.new_text);
+    std::optional<std::string> inserted = edit.new_text;
     if (item.insert_text_format == completion::InsertTextFormat::Snippet)
       inserted = expand_snippet(*inserted);
     if (!inserted)
-      report("a snippet an editor cannot read", text, cursor, item, item.insert_text.value_or(""));
-    std::string edited(text.substr(0, start));
+      report("a snippet an editor cannot read", text, cursor, item, edit.new_text);
+    const std::string_view indentation =
+        line_indentation(text, index.line_start(cursor_line), edit.range.start);
+    std::string edited(text.substr(0, edit.range.start));
     for (const char c : *inserted) {
       edited += c;
       if (c == '\n')
         edited += indentation;
     }
-    const std::string_view rest = text.substr(cursor);
+    const std::string_view rest = text.substr(edit.range.end);
     if (item.kind == completion::CompletionItemKind::Field) {
-      // The rest of a word the cursor stands in stays part of the key.
-      const auto next = rest.find_first_not_of(" \t", word_end(rest));
+      const auto next = rest.find_first_not_of(" \t");
       if (next == std::string_view::npos || rest[next] != ':')
         edited += ": ";
     }

@@ -3,6 +3,7 @@
 #include "completion/completion_drivers.hpp"
 #include "completion/cursor_location.hpp"
 #include "completion/document_candidates.hpp"
+#include "completion/item_edits.hpp"
 #include "completion/limits.hpp"
 #include "completion/schema_completions.hpp"
 
@@ -33,8 +34,11 @@ CompletionItems complete_at(std::span<const yaml_parser::Document> documents,
     const auto present = location.mapping != nullptr
                              ? navigation::present_keys(*location.mapping, cursor)
                              : KeySet{};
-    if (const auto* sub = completion_drivers::schema_with_properties_at(schema, location.path))
-      return schema_completions::schema_key_completions(*sub, present);
+    if (const auto* sub = completion_drivers::schema_with_properties_at(schema, location.path)) {
+      items = schema_completions::schema_key_completions(*sub, present);
+      item_edits::place(location, cursor, items);
+      return items;
+    }
     // The document alone offers nothing here: the only keys it knows for this mapping are the
     // mapping's own, and a second one would be a duplicate key.
     break;
@@ -42,8 +46,11 @@ CompletionItems complete_at(std::span<const yaml_parser::Document> documents,
   case Kind::InSequence: {
     KeyPath path = location.path;
     path.push_back(kItemSegment);
-    if (const auto* sub = completion_drivers::schema_with_properties_at(schema, path))
-      return schema_completions::schema_key_completions(*sub, KeySet{});
+    if (const auto* sub = completion_drivers::schema_with_properties_at(schema, path)) {
+      items = schema_completions::schema_key_completions(*sub, KeySet{});
+      item_edits::place(location, cursor, items);
+      return items;
+    }
     items = completion_items::keys_to_items(
         navigation::collect_sequence_sibling_keys(*location.sequence).keys());
     break;
@@ -53,6 +60,7 @@ CompletionItems complete_at(std::span<const yaml_parser::Document> documents,
   }
   if (items.size() > limits::max_items)
     items.resize(limits::max_items);
+  item_edits::place(location, cursor, items);
   return items;
 }
 

@@ -16,7 +16,9 @@ namespace completion {
 /// index), with the document's compiled schema or nullptr. Empty when the place offers nothing
 /// (always for a text that did not load). At most 100 items, except the two answers made only of
 /// schema items (a new key in a mapping, a new item in a sequence), which hold up to 101: 100
-/// properties and the "(all required)" snippet. No state, never fails.
+/// properties and the "(all required)" snippet. Every item carries its text edit (see
+/// `item_edits`): accepted at the cursor, it leaves a text that still loads, once a key item is
+/// followed by ": ". No state, never fails.
 CompletionItems complete_at(std::span<const yaml_parser::Document> documents,
                             const yaml_parser::LineIndex& index, std::uint32_t offset,
                             const schema::JsonSchema* schema);

@@ -239,6 +239,8 @@ CursorLocation below_entry(const Node& key, const Node& value, const Cursor& cur
     }
     auto out = with_path(Kind::OnValue, KeyPath(path.begin(), path.end() - 1));
     out.key = key_text(key);
+    out.key_node = &key;
+    out.value_node = &value;
     return out;
   }
   if (is_block_collection(value))
@@ -355,6 +357,7 @@ CursorLocation locate_in_node(const Node& node, const Cursor& cursor, KeyPath& p
         auto out = with_path(Kind::OnKey, path);
         out.key = key_text(key);
         out.mapping = mapping;
+        out.key_node = &key;
         return out;
       }
       if (holds(value, cursor.offset)) {
@@ -374,6 +377,8 @@ CursorLocation locate_in_node(const Node& node, const Cursor& cursor, KeyPath& p
           path.pop_back();
           inner = with_path(Kind::OnValue, path);
           inner.key = key_text(key);
+          inner.key_node = &key;
+          inner.value_node = &value;
           return inner;
         }
         path.pop_back();
@@ -387,6 +392,8 @@ CursorLocation locate_in_node(const Node& node, const Cursor& cursor, KeyPath& p
           (is_empty_scalar(value) || !cursor.on_line(value.loc().start))) {
         auto out = with_path(Kind::OnValue, path);
         out.key = key_text(key);
+        out.key_node = &key;
+        out.value_node = &value;
         return out;
       }
     }

@@ -58,8 +58,8 @@ bool holds(const yaml_parser::Node& node, std::uint32_t offset);
 
 struct CursorLocation {
   enum class Kind : std::uint8_t {
-    OnKey,           ///< key, path of the mapping (without this key), mapping
-    OnValue,         ///< key, path of the mapping holding the key
+    OnKey,           ///< key, path of the mapping (without this key), mapping, key node
+    OnValue,         ///< key, path of the mapping holding the key, key and value nodes
     NewKeyInMapping, ///< path leading to the mapping (ending with its own key), mapping or
                      ///< nullptr where no mapping is written yet (an empty value, an empty
                      ///< document)
@@ -73,6 +73,8 @@ struct CursorLocation {
   const yaml_parser::Node::Mapping* mapping = nullptr;
   const yaml_parser::Node::Sequence* sequence = nullptr;
   const yaml_parser::Node* item = nullptr;
+  const yaml_parser::Node* key_node = nullptr;
+  const yaml_parser::Node* value_node = nullptr;
 };
 
 namespace cursor_location {

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "completion/limits.hpp"
+#include "completion/written_form.hpp"
+#include "yaml_parser/schema.hpp"
 
 namespace completion {
 
@@ -75,7 +77,14 @@ void collect_values_in_node(const Node& node, std::string_view key, const Cursor
       if (key_scalar != nullptr && key_scalar->value == key && value_scalar != nullptr &&
           !value_scalar->value.empty() && !cursor.on_line(key_scalar->loc.start) &&
           seen.insert(value_scalar->value.view()).second) {
-        items.push_back(make_item(value_scalar->value.str(), CompletionItemKind::Value));
+        // A quoted or block value is a string and is offered as one; a plain value keeps the
+        // type its text resolves to.
+        const auto text = value_scalar->value.view();
+        const bool as_string =
+            value_scalar->style.kind != yaml_parser::ScalarStyle::Plain ||
+            yaml_parser::schema::resolve_core_plain(text) == yaml_parser::schema::kStrTag;
+        items.push_back(
+            make_item(written_form::scalar(text, as_string), CompletionItemKind::Value));
         if (items.size() >= limits::max_items)
           return;
       }
@@ -100,7 +109,9 @@ CompletionItems keys_to_items(std::span<const std::string_view> keys) {
   CompletionItems items;
   items.reserve(keys.size());
   for (const auto key : keys)
-    items.push_back(make_item(std::string(key), CompletionItemKind::Field));
+    // An empty key text is a key written as nothing (a null key): nobody types it.
+    if (!key.empty())
+      items.push_back(make_item(written_form::scalar(key, false), CompletionItemKind::Field));
   return items;
 }
 

@@ -36,7 +36,8 @@ namespace completion::completion_items {
 /// Items of `second`, then of `first`, each label once (the earliest wins), at most 100.
 CompletionItems merge_completions(CompletionItems first, CompletionItems second);
 
-/// The values that `key` has anywhere in the documents, each text once, in document order
+/// The values that `key` has anywhere in the documents, each text once, in document order, each
+/// labelled as it is written into the text (`written_form::scalar`)
 /// (entries whose key starts on the cursor's line, empty values and collections left out). At
 /// most 100: no answer holds more.
 CompletionItems collect_values_for_key_ast(std::span<const yaml_parser::Document> documents,
@@ -47,7 +48,8 @@ void collect_values_in_node(const yaml_parser::Node& node, std::string_view key,
                             const Cursor& cursor, std::unordered_set<std::string_view>& seen,
                             CompletionItems& items);
 
-/// One Field item per text, in the given order.
+/// One Field item per non-empty text, in the given order, written as `written_form::scalar`
+/// writes a key.
 CompletionItems keys_to_items(std::span<const std::string_view> keys);
 
 } // namespace completion::completion_items

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "completion/limits.hpp"
+#include "completion/written_form.hpp"
 #include "lsp_types/text_cut.hpp"
 #include "json/dump.hpp"
 
@@ -24,7 +25,7 @@ std::optional<std::string> json_value_to_yaml_label(const json::Value& value) {
   if (value.is_number())
     return json::dump(value);
   if (value.is_string())
-    return value.get_ref<const std::string&>();
+    return written_form::scalar(value.get_ref<const std::string&>(), true);
   return std::nullopt;
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "yaml_parser/pos.hpp"
+
 namespace completion {
 
 /// The protocol's CompletionItemKind numbers of the three kinds completion uses.
@@ -16,6 +18,16 @@ enum class CompletionItemKind : std::uint8_t { Field = 5, Value = 12, Snippet = 
 
 /// The protocol's InsertTextFormat numbers.
 enum class InsertTextFormat : std::uint8_t { PlainText = 1, Snippet = 2 };
+
+/// What accepting an item does: the bytes `range` of the text (on the cursor's line, holding the
+/// cursor) are replaced by `new_text`, itself a snippet when the item's `insert_text_format`
+/// says so.
+struct TextEdit {
+  yaml_parser::Span range;
+  std::string new_text;
+
+  friend bool operator==(const TextEdit&, const TextEdit&) = default;
+};
 
 struct CompletionItem {
   std::string label;
@@ -26,6 +38,8 @@ struct CompletionItem {
   std::optional<std::string> sort_text;
   std::optional<std::string> insert_text;
   std::optional<InsertTextFormat> insert_text_format;
+  /// Set on every item `complete_at` answers; the item's text as it lands at the cursor.
+  std::optional<TextEdit> text_edit;
   /// Sent as the tag Deprecated (1); the protocol's own `deprecated` member is never set.
   bool deprecated = false;
 

@@ -9,6 +9,7 @@
 #include "completion/cursor_location.hpp"
 #include "completion/formatting.hpp"
 #include "completion/limits.hpp"
+#include "completion/written_form.hpp"
 #include "schema/type_text.hpp"
 
 namespace completion::schema_completions {
@@ -110,7 +111,7 @@ void collect_keys(const JsonSchema& schema, KeySet& names, std::size_t depth,
 }
 
 CompletionItem property_item(const std::string& name, const JsonSchema* sub) {
-  CompletionItem item = make_item(name, CompletionItemKind::Field);
+  CompletionItem item = make_item(written_form::scalar(name, true), CompletionItemKind::Field);
   if (sub == nullptr)
     return item;
   item.detail = type_text(*sub);
@@ -118,7 +119,7 @@ CompletionItem property_item(const std::string& name, const JsonSchema* sub) {
     item.documentation = formatting::truncate_description(*sub->description);
   if (sub->deprecated.value_or(false)) {
     item.deprecated = true;
-    item.sort_text = "~" + name;
+    item.sort_text = "~" + item.label;
   }
   return item;
 }
@@ -142,11 +143,16 @@ void collect_properties(const JsonSchema& schema, const KeySet& excluded, Comple
   });
 }
 
-void add_value(std::string label, const std::optional<std::string>& detail, CompletionItems& items,
-               std::unordered_set<std::string>& labels) {
+// `written` is the value as it is written into the text; the label shows it cut to the enum-label
+// length, and then the item inserts the whole text.
+void add_value(std::string written, const std::optional<std::string>& detail,
+               CompletionItems& items, std::unordered_set<std::string>& labels) {
+  auto label = formatting::truncate_enum_label(written);
   if (!labels.insert(label).second)
     return;
   CompletionItem item = make_item(std::move(label), CompletionItemKind::Value);
+  if (item.label != written)
+    item.insert_text = std::move(written);
   item.detail = detail;
   items.push_back(std::move(item));
 }
@@ -164,12 +170,12 @@ void collect_values(const JsonSchema& schema, CompletionItems& items,
   const auto detail = fixed ? type_text(schema) : std::nullopt;
   if (schema.enum_values && schema.enum_values->is_array()) {
     for (const auto& value : *schema.enum_values)
-      if (auto label = formatting::json_value_to_yaml_label(value))
-        add_value(formatting::truncate_enum_label(*label), detail, items, labels);
+      if (auto written = formatting::json_value_to_yaml_label(value))
+        add_value(std::move(*written), detail, items, labels);
   }
   if (schema.const_value) {
-    if (auto label = formatting::json_value_to_yaml_label(*schema.const_value))
-      add_value(formatting::truncate_enum_label(*label), detail, items, labels);
+    if (auto written = formatting::json_value_to_yaml_label(*schema.const_value))
+      add_value(std::move(*written), detail, items, labels);
   }
   const auto* single = schema.schema_type
                            ? std::get_if<schema::SchemaType::Single>(&schema.schema_type->value)
@@ -232,7 +238,7 @@ CompletionItems schema_key_completions(const JsonSchema& schema, const KeySet& e
       if (it != schema.properties->end() && it->second != nullptr)
         placeholder = snippet_default(*it->second);
     }
-    text += formatting::escape_snippet(name);
+    text += formatting::escape_snippet(written_form::scalar(name, true));
     text += ": ${";
     text += std::to_string(++number);
     text += ':';

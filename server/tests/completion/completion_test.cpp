@@ -86,12 +86,10 @@ TEST(Completion, SchemaPropertiesAndTheRequiredSnippet) {
       // A nested mapping.
       {"metadata:\n  other: 1\n  ^\n", {"name (Field) detail=string"}},
       {"metadata:\n  name: x\n  ^\n", {}},
-      // A partly typed key: only its own text is taken, present keys come back (once, as the
-      // schema's items), and the snippet counts every required name.
+      // A partly typed key: only its own text is taken and present keys come back (once, as the
+      // schema's items). No snippet: its lines would replace one key that a value follows.
       {"apiVersion: v1\nkin^: x\n",
-       {"(all required) (Snippet) detail=3 required properties sort=! "
-        "insert=apiVersion: ${1:\"\"}\\nkind: ${2:\"\"}\\nmetadata: ${3:{\\}} snippet",
-        "apiVersion (Field) detail=string doc=The versioned schema", "kind (Field) detail=string",
+       {"apiVersion (Field) detail=string doc=The versioned schema", "kind (Field) detail=string",
         "metadata (Field) detail=object", "old (Field) sort=~old deprecated doc=Gone",
         "paused (Field) detail=boolean", "replicas (Field) detail=integer | null",
         "spec (Field) detail=object"}},
@@ -101,9 +99,7 @@ TEST(Completion, SchemaPropertiesAndTheRequiredSnippet) {
         "replicas (Field) detail=integer | null", "spec (Field) detail=object"}},
       // A document key the schema does not know is kept after the schema's items.
       {"custom: 1\nkin^: x\n",
-       {"(all required) (Snippet) detail=3 required properties sort=! "
-        "insert=apiVersion: ${1:\"\"}\\nkind: ${2:\"\"}\\nmetadata: ${3:{\\}} snippet",
-        "apiVersion (Field) detail=string doc=The versioned schema", "custom (Field)",
+       {"apiVersion (Field) detail=string doc=The versioned schema", "custom (Field)",
         "kind (Field) detail=string", "metadata (Field) detail=object",
         "old (Field) sort=~old deprecated doc=Gone", "paused (Field) detail=boolean",
         "replicas (Field) detail=integer | null", "spec (Field) detail=object"}},
@@ -142,14 +138,16 @@ TEST(Completion, SchemaValues) {
   for (const auto& row : rows)
     EXPECT_EQ(lines(row.marked, kDeployment), row.expected) << row.marked;
 
-  // Enum labels: arrays and objects skipped, numbers as JSON writes them, long texts cut.
+  // Enum labels: arrays and objects skipped, numbers as JSON writes them, long texts cut in the
+  // label and inserted whole.
   const std::string long_text(60, 'x');
   const std::string schema = R"({"properties": {"v": {"enum": [1, "a", null, true, [1], {"o": 1},
                                 2.5, 1.0, -3, ")" +
                              long_text + R"("]}}})";
-  EXPECT_EQ(lines("v: ^", schema),
-            (Lines{"1 (Value)", "a (Value)", "null (Value)", "true (Value)", "2.5 (Value)",
-                   "1.0 (Value)", "-3 (Value)", std::string(49, 'x') + "\xE2\x80\xA6 (Value)"}));
+  EXPECT_EQ(
+      lines("v: ^", schema),
+      (Lines{"1 (Value)", "a (Value)", "null (Value)", "true (Value)", "2.5 (Value)", "1.0 (Value)",
+             "-3 (Value)", std::string(49, 'x') + "\xE2\x80\xA6 (Value) insert=" + long_text}));
   // Only the single type boolean offers the booleans.
   EXPECT_EQ(lines("v: ^", R"({"properties": {"v": {"type": ["boolean", "null"]}}})"), Lines{});
 }
@@ -163,10 +161,11 @@ TEST(Completion, SnippetDefaultsAndEscapes) {
   })";
   const auto got = lines("a: 1\n^\n", schema);
   ASSERT_FALSE(got.empty());
-  // "a" is present; "b" is listed twice but inserted once; "$" and "}" are kept literal.
+  // "a" is present; "b" is listed twice but inserted once; "$x}" is quoted ("}" would end a flow
+  // collection) and its "$" and "}" are kept literal.
   EXPECT_EQ(got.back(), "(all required) (Snippet) detail=8 required properties sort=! "
                         "insert=b: ${1:\"\"}\\nc: ${2:[]}\\nd: ${3:false}\\ne: ${4:0}\\nf: "
-                        "${5:}\\ng: ${6:}\\nh: ${7:0}\\n\\$x\\}: ${8:} snippet");
+                        "${5:}\\ng: ${6:}\\nh: ${7:0}\\n\"\\$x\\}\": ${8:} snippet");
   // One name left: no snippet.
   EXPECT_EQ(lines("a: 1\n^\n", R"({"required": ["a", "b"], "properties": {"z": {}}})"),
             (Lines{"z (Field)"}));
