@@ -627,6 +627,23 @@ TEST(FlowCollectionStream, LargeCollectionsComeOutInChunksWithTheSameEvents) {
       // on one line the collection may still turn out to be a key: it is held whole
       {"one-line key", repeated("[", "a, ", n, "a]: v\n"),
        repeated("+MAP +SEQ[]", " =VAL:a", n + 1, " -SEQ =VAL:v -MAP"), false},
+      // a one-line JSON document: nothing after the last bracket can make it a key
+      {"one-line JSON-like document",
+       repeated("{\"items\": [", "{\"id\": 1, \"tags\": [a, b]}, ", n, "{}]} # end\n"),
+       repeated("+MAP{} =VAL\"items +SEQ[]",
+                " +MAP{} =VAL\"id =VAL:1 =VAL\"tags +SEQ[] =VAL:a =VAL:b -SEQ -MAP", n,
+                " +MAP{} -MAP -SEQ -MAP # end"),
+       true},
+      // a ":" after a bracket early on the line (a flow key inside) is behind the scan once the
+      // chunk is full; escaped scalars leave the rest of their line as a line of its own
+      {"one-line, flow key and escapes first", repeated("[{[k]: v}, \"\\x41\", ", "a, ", n, "a]\n"),
+       repeated("+SEQ[] +MAP{} +SEQ[] =VAL:k -SEQ =VAL:v -MAP =VAL\"A", " =VAL:a", n + 1, " -SEQ"),
+       true},
+      // the value of a block mapping's key: held while a ":" further on might make it a key
+      {"one-line value, then a flow key at its end", repeated("k: [", "a, ", n, "{[x]: y}]\n"),
+       repeated("+MAP =VAL:k +SEQ[]", " =VAL:a", n,
+                " +MAP{} +SEQ[] =VAL:x -SEQ =VAL:y -MAP -SEQ -MAP"),
+       false},
   };
   for (const auto& c : cases) {
     const LargeStream out = large_stream(c.text);
@@ -651,6 +668,14 @@ TEST(FlowCollectionStream, AFailedCollectionLeavesEventsOnlyOnceItWasHandedOutIn
   ASSERT_GE(out.events.size(), error.size());
   EXPECT_EQ(out.events.substr(out.events.size() - error.size()), error);
   EXPECT_LT(out.events.size(), repeated("+SEQ[]", " =VAL:a", 3000, "").size() + error.size());
+  // The same on one line.
+  const LargeStream one_line = large_stream(repeated("[", "a, ", 3000, "}\n"));
+  EXPECT_EQ(one_line.events.substr(0, 13), "+SEQ[] =VAL:a");
+  const std::string one_line_error =
+      " ! expected ']' to close flow sequence, found '}' @9001/1/9001";
+  ASSERT_GE(one_line.events.size(), one_line_error.size());
+  EXPECT_EQ(one_line.events.substr(one_line.events.size() - one_line_error.size()), one_line_error);
+  EXPECT_LE(one_line.most_queued, 2 * event_iter::flow::release_events + 16);
 }
 
 } // namespace

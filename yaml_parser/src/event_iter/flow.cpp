@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <variant>
@@ -148,6 +149,10 @@ private:
   /// Leaves in the queue the events no later token can change, keeps the others aside, and
   /// answers true, when at least `release_events` events are final; else false, nothing changed.
   bool release();
+  /// On the collection's first line: whether the rest of the line, from the scan position on,
+  /// holds a ":" that could follow the outermost closing bracket as a block mapping's value
+  /// indicator. O(length of the line) once per collection, O(1) after.
+  bool could_close_as_key();
 
   // --- positions ---
   // The scan moves forward within a line, so the column is counted on from the last position
@@ -260,6 +265,10 @@ private:
   bool explicit_in_sequence_ = false;
   std::size_t first_line_ = 0;
   std::size_t last_line_ = 0;
+  // `could_close_as_key`: the first line was searched, and the text offset one past the last ":"
+  // found that may follow a closing bracket as a value indicator (0: none).
+  bool key_colon_scanned_ = false;
+  std::size_t last_key_colon_ = 0;
   bool block_open_ = false;
   std::size_t block_indent_ = 0;
   Line first_;                      // the line the call started on
@@ -1076,10 +1085,36 @@ std::optional<Error> FlowScan::resume(EventIter& it) {
   return scan();
 }
 
+bool FlowScan::could_close_as_key() {
+  const std::string_view content = line_.content;
+  if (!key_colon_scanned_) {
+    // One pass over the rest of the line: a ":" followed by a blank or the line's end whose last
+    // non-blank before it is a closing bracket. Quoted text and comments may hold such a ":" too;
+    // counting it is only cautious.
+    key_colon_scanned_ = true;
+    for (std::size_t k = i_; k < content.size(); ++k) {
+      const void* hit = std::memchr(content.data() + k, ':', content.size() - k);
+      if (!hit)
+        break;
+      k = static_cast<std::size_t>(static_cast<const char*>(hit) - content.data());
+      if (k + 1 < content.size() && !is_blank(content[k + 1]))
+        continue;
+      std::size_t b = k;
+      while (b > i_ && is_blank(content[b - 1]))
+        --b;
+      if (b > i_ && (content[b - 1] == ']' || content[b - 1] == '}'))
+        last_key_colon_ = off(k) + 1;
+    }
+  }
+  // The outermost collection closes at or after `i_`, so only a ":" after it can make it a key.
+  // Offsets in the text: the rest of the line after a quoted scalar is a line of its own.
+  return last_key_colon_ > off(i_);
+}
+
 bool FlowScan::release() {
   // On its first line the collection may still turn out to be a block mapping's key, whose start
-  // goes in front of all its events.
-  if (line_.pos.line == first_line_)
+  // goes in front of all its events: unless nothing further on that line can make it one.
+  if (line_.pos.line == first_line_ && could_close_as_key())
     return false;
   EventQueue& queue = it_->queue;
   // The last event may be a plain scalar that the next line continues; a sequence entry that is
