@@ -10,6 +10,7 @@
 
 #include "yaml_parser/node.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,22 @@ CheckFailure check_candidate(const CheckedOriginal& original,
                              const std::shared_ptr<const std::string>& candidate,
                              const YamlFormatOptions& options,
                              Stability stability = Stability::Required);
+
+/// Candidates of this size or more are checked one document at a time
+/// (`check_candidate_by_document`): holding a second tree of a large text at once would take
+/// about three times its size again.
+inline constexpr std::size_t kCheckByDocumentFromBytes = std::size_t{256} << 10;
+
+/// The verdict of `check_candidate`, reached one document at a time: the candidate is cut at
+/// its "---" lines and each piece is loaded, compared, scanned for comments and laid out again
+/// on its own, then freed. A piece ends with a "---" line of its own so that it lays out as it
+/// would before the next document. Where the candidate cannot be cut (directives, "\r" breaks,
+/// one document) or a piece fails, the whole candidate is checked at once, so the verdict is
+/// always the whole check's. Memory: the largest document's tree, not the whole text's.
+CheckFailure check_candidate_by_document(const CheckedOriginal& original,
+                                         std::string_view candidate,
+                                         const YamlFormatOptions& options,
+                                         Stability stability = Stability::Required);
 
 /// The same for an original given as text: it is loaded here (with duplicate keys removed when
 /// the options ask for it). An original that does not load accepts only itself.

@@ -65,6 +65,8 @@ std::optional<std::string> key_identity(const Node& key) {
 
 } // namespace
 
+bool same_data(const yaml_parser::Node& a, const yaml_parser::Node& b) { return same_node(a, b); }
+
 bool same_data(const std::vector<yaml_parser::Document>& a,
                const std::vector<yaml_parser::Document>& b) {
   if (a.size() != b.size())

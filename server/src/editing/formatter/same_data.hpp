@@ -12,6 +12,9 @@ namespace editing::formatter {
 bool same_data(const std::vector<yaml_parser::Document>& a,
                const std::vector<yaml_parser::Document>& b);
 
+/// The same for two nodes (one document's root each).
+bool same_data(const yaml_parser::Node& a, const yaml_parser::Node& b);
+
 /// Drops every mapping entry whose key (by resolved tag and value, or alias name) comes again
 /// later in the same mapping: the last one wins and keeps its place. Collection keys are never
 /// equal to anything. Applied to the whole tree.
