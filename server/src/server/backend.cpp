@@ -1,5 +1,7 @@
 #include "server/backend.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "url/url.hpp"
 
 namespace server {
@@ -7,7 +9,12 @@ namespace server {
 Backend::Backend(lsp::Client client, lsp::Runtime runtime, std::size_t pool_from_bytes)
     : client_(client), runtime_(runtime), work_(runtime, pool_from_bytes),
       documents_(work_, [this](const std::string& uri) { diagnostics_.drop(uri); }),
-      diagnostics_(std::move(client), work_) {}
+      diagnostics_(client, work_),
+      schemas_(runtime, SchemaService::Outside{.log_warning = [client](std::string message) {
+                 client.send_notification(
+                     "window/logMessage",
+                     nlohmann::json{{"type", 2}, {"message", std::move(message)}});
+               }}) {}
 
 namespace {
 
@@ -28,10 +35,7 @@ std::optional<std::string> Backend::get_document_schema(std::string_view uri) {
   auto key = uri_key(uri);
   if (!key)
     return std::nullopt;
-  auto it = document_schemas_.find(*key);
-  if (it == document_schemas_.end())
-    return std::nullopt;
-  return it->second;
+  return schemas_.association(*key);
 }
 
 document_store::SharedSnapshot Backend::snapshot(std::string_view uri) {
@@ -52,8 +56,8 @@ std::optional<Backend::DocumentSchema> Backend::document_schema(std::string_view
   auto url = get_document_schema(uri);
   if (!url)
     return std::nullopt;
-  const auto* entry = schema_cache_.find(*url);
-  return DocumentSchema{std::move(*url), entry ? entry->schema : nullptr};
+  auto schema = schemas_.cached(*url);
+  return DocumentSchema{std::move(*url), std::move(schema)};
 }
 
 DiagnosticList Backend::get_diagnostics(std::string_view uri) {

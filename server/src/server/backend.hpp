@@ -1,14 +1,13 @@
 // The server state and the handlers that need it. `Backend` is the name handlers reach the
 // state by; the state itself lives in parts with one job each: the open documents and their
 // pending texts (`OpenDocuments`), the diagnostics scheduler (runs, staleness, the stored lists,
-// publishing), the settings (`CurrentSettings`) and the schema state (cache, catalog, downloads,
-// failure pauses). What a handler computes is a plain function of a snapshot and settings
-// values in its feature's folder. Handlers run as jobs on the one protocol thread, which alone
-// touches these parts, so they need no locks; long pure work on a large text runs on the
-// blocking pool (`PureWork`) with the immutable snapshot, and the job awaits it.
+// publishing), the settings (`CurrentSettings`) and the schema service (`SchemaService`: cache,
+// catalog, downloads, failure pauses, associations). What a handler computes is a plain function of
+// a snapshot and settings values in its feature's folder. Handlers run as jobs on the one protocol
+// thread, which alone touches these parts, so they need no locks; long pure work on a large text
+// runs on the blocking pool (`PureWork`) with the immutable snapshot, and the job awaits it.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -25,21 +24,17 @@
 #include "lsp/client.hpp"
 #include "lsp/runtime.hpp"
 #include "lsp_types/diagnostic.hpp"
-#include "schema/cache.hpp"
-#include "schema/catalog.hpp"
 #include "server/current_settings.hpp"
 #include "server/diagnostics_scheduler.hpp"
 #include "server/limits.hpp"
 #include "server/open_documents.hpp"
 #include "server/params.hpp"
 #include "server/pure_work.hpp"
+#include "server/schema_service.hpp"
 #include "server/settings.hpp"
 #include "yaml_parser/pos.hpp"
 
 namespace server {
-
-/// The downloaded schema catalog; shared and never modified, so handing it out copies a pointer.
-using SharedCatalog = std::shared_ptr<const schema::SchemaStoreCatalog>;
 
 class Backend {
 public:
@@ -123,9 +118,11 @@ private:
     /// The syntax and lint diagnostics, suppressed, as published while the run waits (the
     /// store holds the same list).
     DiagnosticList diagnostics;
-    /// Set when the run joins a waiting list: a run waits for each download at most once.
+    /// Set when the run's wait for a download ended: a run waits for each at most once.
     bool waited_for_catalog = false;
     bool waited_for_schema = false;
+    /// What its schema's download answered when it failed (empty after a success).
+    std::string schema_failure;
     /// Set when the documents are to be validated against a schema: what the run found then is
     /// published even when it adds no diagnostic, since hover and completion now have the
     /// schema (and the editor learns that it is in).
@@ -143,11 +140,12 @@ private:
   asio::awaitable<void> parse_and_diagnose(const std::string& uri, std::uint64_t run);
 
   /// The schema step as far as it goes without waiting: chooses the schema, records the
-  /// association, and validates against the cached schema. Gives the schema diagnostics, or
-  /// none when `run` was put on the waiting list of the catalog or of its schema's download
-  /// (started here when none is in flight); the run goes on in `resume` when that ends. A
-  /// refused URL or a failed download gives one Warning on the "$schema=" comment's line when
-  /// the comment chose the schema, else one log message per URL and failure.
+  /// association, and has the cached schema validated against. Gives the schema diagnostics,
+  /// or none when `run` must wait for the catalog or its schema: then it is parked and a task
+  /// outside any job awaits the download (`await_download`), after which the run goes on in
+  /// `resume`. A refused URL or a failed download gives one Warning on the "$schema=" comment's
+  /// line when the comment chose the schema (on the first line for the `schemas` setting), else
+  /// one log message per URL and failure.
   std::optional<std::vector<lsp_types::Diagnostic>> schema_step(const SchemaRunPtr& run);
   /// Goes on with a run whose download ended: unless it is stale, finishes the schema step and
   /// publishes again.
@@ -158,12 +156,13 @@ private:
   bool is_latest_run(const std::string& uri, std::uint64_t run) {
     return diagnostics_.is_latest(uri, run);
   }
-  /// One download of a schema and of the catalog at a time: detached tasks on the io_context,
-  /// each resuming every run that waits for it when it ends.
-  asio::awaitable<void> download_schema(std::string normalized, std::optional<std::string> proxy);
-  asio::awaitable<void> download_catalog(std::optional<std::string> proxy);
-  /// Starts a download task on the protocol thread, outside any job.
-  void spawn_download(asio::awaitable<void> download);
+  /// Parks `run` and starts, outside any job, the task that awaits the schema at `url` (the
+  /// catalog for none) and then resumes the run, unless a newer run of its document was parked
+  /// meanwhile.
+  void wait_for_download(const SchemaRunPtr& run, std::optional<std::string> url);
+  asio::awaitable<void> await_download(std::string uri, std::uint64_t run,
+                                       std::optional<std::string> url,
+                                       std::optional<std::string> proxy);
   /// Sends one "window/logMessage" of type Warning.
   void log_warning(std::string message);
   /// Sends one "window/logMessage" of type Error: `what`, then what `error` says.
@@ -178,31 +177,11 @@ private:
   DiagnosticsScheduler diagnostics_;
   std::uint64_t texts_linted_ = 0;
 
-  /// Document URI -> normalized URL of its schema; an entry goes when its document closes.
-  std::unordered_map<std::string, std::string> document_schemas_;
-  /// Only grows: entries are added once and never replaced.
-  schema::SchemaCache schema_cache_;
-  /// Null until the first successful catalog download; then kept for the life of the process.
-  SharedCatalog schemastore_catalog_;
-
-  /// A download that failed is not tried again for this long (a settings change forgets it).
-  static constexpr std::chrono::seconds failed_download_pause{30};
-  struct FailedDownload {
-    std::chrono::steady_clock::time_point at;
-    /// The download error's message.
-    std::string reason;
-    /// Whether the log message for this failure was sent.
-    bool logged = false;
-  };
-  /// Downloads in flight with the runs waiting for each, and recent failures. Keys are
-  /// normalized URLs (or the URL as written, for one the policy refused).
-  struct Downloads {
-    std::unordered_map<std::string, std::vector<SchemaRunPtr>> schemas;
-    std::optional<std::vector<SchemaRunPtr>> catalog;
-    std::unordered_map<std::string, FailedDownload> failed;
-    std::optional<std::chrono::steady_clock::time_point> catalog_failed_at;
-  };
-  Downloads downloads_;
+  SchemaService schemas_;
+  /// Per document URI, its newest run that waits for a download. Only the newest of a document
+  /// can still publish, so an older one leaves when a newer one is parked: a dead host does not
+  /// gather one waiting snapshot per edit.
+  std::unordered_map<std::string, SchemaRunPtr> waiting_runs_;
 };
 
 } // namespace server

@@ -49,7 +49,7 @@ asio::awaitable<void> Backend::did_close(DidCloseParams params) {
   // Forgetting the URI's newest run stops a run still in flight from publishing after the empty
   // list.
   documents_.close(params.uri);
-  document_schemas_.erase(params.uri);
+  schemas_.dissociate(params.uri);
   diagnostics_.close(params.uri);
   co_return;
 }
@@ -63,8 +63,7 @@ asio::awaitable<void> Backend::did_change_configuration(DidChangeConfigurationPa
   }
   settings_.replace(std::move(read.value()));
   // New settings may name another proxy or other schemas: failed downloads may work now.
-  downloads_.failed.clear();
-  downloads_.catalog_failed_at.reset();
+  schemas_.forget_failures();
 }
 
 namespace {
