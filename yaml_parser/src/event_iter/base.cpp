@@ -152,7 +152,7 @@ void EventIter::drain_trailing_comment() {
     return;
   const CommentToken comment = *lexer.pending_comment;
   lexer.pending_comment.reset();
-  queue.emplace_back(Event{Event::Comment{comment.text}}, comment.span);
+  queue.emplace_event(comment.span, Event::Comment{comment.text});
 }
 
 } // namespace yaml_parser

@@ -71,8 +71,17 @@ public:
   EventIter(std::string_view text, bool all_printable) : lexer(text, all_printable), text(text) {}
 
   /// The next item: nothing when the stream is over. After an error only events that were
-  /// already queued come out, then nothing.
-  std::optional<EventResult> next();
+  /// already queued come out, then nothing. Inline: most calls only take a queued event.
+  std::optional<EventResult> next() {
+    if (!queue.empty()) {
+      // Built in place: one move of the event instead of three.
+      std::optional<EventResult> front{std::in_place, std::in_place_index<0>,
+                                       std::move(queue.front())};
+      queue.pop_front();
+      return front;
+    }
+    return next_stepping();
+  }
   /// One step inside a document; nothing means the loop goes on.
   std::optional<EventResult> step_in_document();
   /// A scalar node from the next line (or the scalar written after "---"), carrying the pending

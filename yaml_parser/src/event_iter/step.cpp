@@ -61,17 +61,6 @@ std::optional<EventResult> EventIter::stop_with_syntax_error(std::string message
   return stop_with_error(Error{std::move(message), at, ErrorKind::Syntax});
 }
 
-std::optional<EventResult> EventIter::next() {
-  if (!queue.empty()) {
-    // Built in place: one move of the event instead of three.
-    std::optional<EventResult> front{std::in_place, std::in_place_index<0>,
-                                     std::move(queue.front())};
-    queue.pop_front();
-    return front;
-  }
-  return next_stepping();
-}
-
 std::optional<EventResult> EventIter::next_stepping() {
   for (;;) {
     if (!queue.empty()) {
@@ -225,13 +214,22 @@ std::optional<EventResult> EventIter::step_in_document() {
   }
   // Blank and comment lines, each line's first non-blank found once.
   while (const Line* peeked = lexer.buf.peek_next()) {
-    const std::size_t first = lines::first_non_blank(peeked->content);
-    if (first == peeked->content.size()) {
+    const std::string_view content = peeked->content;
+    const std::size_t first = lines::first_non_blank(content);
+    if (first == content.size()) {
       lexer.consume_line();
       continue;
     }
-    if (peeked->content[first] != '#')
+    if (content[first] != '#')
       break;
+    if (lexer.all_printable && content.size() - first - 1 <= max_comment_bytes) {
+      // Nothing in the comment can fail: queued straight from the line.
+      const std::uint32_t hash = offset32(peeked->pos) + static_cast<std::uint32_t>(first);
+      queue.emplace_event(Span{hash, hash + static_cast<std::uint32_t>(content.size() - first)},
+                          Event::Comment{content.substr(first + 1)});
+      lexer.consume_line();
+      continue;
+    }
     auto comment = lexer.try_consume_comment(max_comment_bytes);
     if (auto* error = std::get_if<Error>(&comment))
       return stop_with_error(std::move(*error));
