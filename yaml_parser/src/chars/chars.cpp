@@ -100,7 +100,8 @@ inline bool word_is_ascii_text(const unsigned char* p) {
 
 #if defined(__SSE2__)
 // The same test over sixteen bytes (SSE2 is part of every x86-64).
-inline bool block_is_ascii_text(const unsigned char* p) {
+// All bytes set where the sixteen bytes at `p` pass.
+inline __m128i ascii_text_bytes(const unsigned char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   // Signed compare: bytes from 0x80 up are negative, so only 0x20..0x7F pass it.
   const __m128i from_space = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
@@ -108,7 +109,19 @@ inline bool block_is_ascii_text(const unsigned char* p) {
   const __m128i breaks = _mm_or_si128(
       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
       _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-  return _mm_movemask_epi8(_mm_or_si128(printable, breaks)) == 0xFFFF;
+  return _mm_or_si128(printable, breaks);
+}
+
+inline bool block_is_ascii_text(const unsigned char* p) {
+  return _mm_movemask_epi8(ascii_text_bytes(p)) == 0xFFFF;
+}
+
+// The same over sixteen bytes four times, with one branch: most texts are ASCII throughout.
+inline bool blocks64_are_ascii_text(const unsigned char* p) {
+  const __m128i all =
+      _mm_and_si128(_mm_and_si128(ascii_text_bytes(p), ascii_text_bytes(p + 16)),
+                    _mm_and_si128(ascii_text_bytes(p + 32), ascii_text_bytes(p + 48)));
+  return _mm_movemask_epi8(all) == 0xFFFF;
 }
 #endif
 
@@ -282,6 +295,10 @@ TextCheck check_text(std::string_view text) {
   std::size_t i = 0;
   while (i < n) {
 #if defined(__SSE2__)
+    if (i + 64 <= n && blocks64_are_ascii_text(p + i)) {
+      i += 64;
+      continue;
+    }
     if (i + 16 <= n && block_is_ascii_text(p + i)) {
       i += 16;
       continue;

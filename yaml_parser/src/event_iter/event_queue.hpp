@@ -86,10 +86,16 @@ public:
   EventItem& back() { return at(end_ - 1); }
   const EventItem& back() const { return at(end_ - 1); }
 
-  void push_back(EventItem item) { slot() = std::move(item); }
+  void push_back(EventItem item) { emplace_back(std::move(item)); }
   template <class... Args> EventItem& emplace_back(Args&&... args) {
     EventItem& item = slot();
-    item = EventItem(std::forward<Args>(args)...);
+    if constexpr (std::is_nothrow_constructible_v<EventItem, Args&&...>) {
+      // Built in the slot: a temporary item would be moved in and destroyed again.
+      std::destroy_at(&item);
+      std::construct_at(&item, std::forward<Args>(args)...);
+    } else {
+      item = EventItem(std::forward<Args>(args)...);
+    }
     return item;
   }
   /// Appends the event whose kind is `alternative` (an `Event::Scalar`, `Event::MappingEnd`, ...),

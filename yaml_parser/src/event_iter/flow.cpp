@@ -120,8 +120,8 @@ bool is_flow_indicator_start(std::string_view text, std::size_t i) {
 
 constexpr const char* unexpected_after = "unexpected content after flow collection";
 
-Event empty_scalar(std::unique_ptr<EventMeta> meta) {
-  return Event{Event::Scalar{MaybeOwnedText{}, std::move(meta), ScalarStyle::Plain}};
+Event::Scalar empty_scalar(std::unique_ptr<EventMeta> meta) {
+  return Event::Scalar{MaybeOwnedText{}, std::move(meta), ScalarStyle::Plain};
 }
 
 } // namespace
@@ -179,7 +179,11 @@ private:
     return false;
   }
 
-  void emit(Event event, Span span) { it_->queue.emplace_back(std::move(event), span); }
+  /// Queues the event of kind `alternative` (`Event::Scalar`, `Event::MappingEnd`, ...), built
+  /// in its slot: no whole `Event` is made first and moved twice.
+  template <class T> void emit(T&& alternative, Span span) {
+    it_->queue.emplace_event(span, std::forward<T>(alternative));
+  }
   void emit_in_front(Event event, Span span) {
     it_->queue.insert(base_ + front_inserted_++, EventItem{std::move(event), span});
   }
@@ -374,11 +378,11 @@ bool FlowScan::open_collection() {
   const std::uint32_t at = u32(off(i_));
   FlowFrame frame;
   if (c == '[') {
-    emit(Event{Event::SequenceStart{take_meta(), CollectionStyle::Flow}}, Span{at, at});
+    emit(Event::SequenceStart{take_meta(), CollectionStyle::Flow}, Span{at, at});
     frame.kind = CollectionKind::Sequence;
     frame.entry_start = it_->queue.size();
   } else {
-    emit(Event{Event::MappingStart{take_meta(), CollectionStyle::Flow}}, Span{at, at});
+    emit(Event::MappingStart{take_meta(), CollectionStyle::Flow}, Span{at, at});
     frame.kind = CollectionKind::Mapping;
   }
   frames_.push_back(frame);
@@ -409,8 +413,8 @@ bool FlowScan::close_collection() {
     if (f.pair_colon)
       emit(empty_scalar(nullptr), Span{at, at});
     if (f.in_pair)
-      emit(Event{Event::MappingEnd{}}, Span{at, at});
-    emit(Event{Event::SequenceEnd{}}, Span{at, at});
+      emit(Event::MappingEnd{}, Span{at, at});
+    emit(Event::SequenceEnd{}, Span{at, at});
   } else {
     if (f.explicit_key && !f.awaiting_value) {
       emit(empty_scalar(nullptr), Span{at, at});
@@ -418,7 +422,7 @@ bool FlowScan::close_collection() {
     } else if (f.awaiting_value || f.joined_key) {
       emit(empty_scalar(nullptr), Span{at, at});
     }
-    emit(Event{Event::MappingEnd{}}, Span{at, at});
+    emit(Event::MappingEnd{}, Span{at, at});
   }
   ++i_;
   if (frames_.empty()) {
@@ -455,7 +459,7 @@ bool FlowScan::entry_separator() {
   }
   if (is_seq(f)) {
     if (f.in_pair)
-      emit(Event{Event::MappingEnd{}}, Span{at, at});
+      emit(Event::MappingEnd{}, Span{at, at});
     f = FlowFrame{};
     f.kind = CollectionKind::Sequence;
     f.entry_start = it_->queue.size();
@@ -620,7 +624,7 @@ bool FlowScan::alias() {
   if (!begin_node(i_, true))
     return false;
   const std::size_t end = i_ + 1 + name.size();
-  emit(Event{Event::Alias{name}}, Span{u32(off(i_)), u32(off(end))});
+  emit(Event::Alias{name}, Span{u32(off(i_)), u32(off(end))});
   update_after_node(frames_.back(), false);
   last_line_ = line_.pos.line;
   i_ = end;
@@ -648,7 +652,7 @@ bool FlowScan::quoted_scalar(char quote) {
   if (!token)
     return fail("expected quoted scalar", at);
   const ScalarStyle style = quote == '\'' ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
-  emit(Event{Event::Scalar{std::move(token->value), take_meta(), style}}, token->span);
+  emit(Event::Scalar{std::move(token->value), take_meta(), style}, token->span);
 
   std::optional<QuotedTail> tail = std::move(lexer.quoted_tail);
   lexer.quoted_tail.reset();
@@ -690,7 +694,7 @@ bool FlowScan::one_line_quoted_scalar(char quote) {
     return false; // the scanner names the character
   const ScalarStyle style = quote == '\'' ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
   const std::uint32_t at = u32(off(i_));
-  emit(Event{Event::Scalar{MaybeOwnedText::of_view(value), take_meta(), style}},
+  emit(Event::Scalar{MaybeOwnedText::of_view(value), take_meta(), style},
        Span{at, u32(at + close + 2)});
   FlowFrame& f = frames_.back();
   update_after_node(f, false);
@@ -762,7 +766,7 @@ bool FlowScan::plain_or_invalid() {
     return indicator_error(i_);
   begin_node(i_, false);
   const std::uint32_t at = u32(off(i_));
-  emit(Event{Event::Scalar{MaybeOwnedText::of_view(text), take_meta(), ScalarStyle::Plain}},
+  emit(Event::Scalar{MaybeOwnedText::of_view(text), take_meta(), ScalarStyle::Plain},
        Span{at, u32(at + text.size())});
   update_after_node(frames_.back(), true);
   last_line_ = line_.pos.line;
@@ -890,7 +894,7 @@ bool FlowScan::block_key(std::size_t indent) {
     if (t.indent == indent && t.phase == 1 && it_->explicit_key_indent != t.indent) {
       // The previous key got no value: it is empty, and this collection is the next key.
       // Properties that stood on lines of their own belong to that missing value.
-      emit_in_front(empty_scalar(take_standalone_meta(false, false)), Span{here, here});
+      emit_in_front(Event{empty_scalar(take_standalone_meta(false, false))}, Span{here, here});
       t.phase = 0;
     }
     if (t.indent == indent && t.phase == 0)
@@ -1156,7 +1160,7 @@ std::optional<Error> FlowScan::scan() {
         ok = fail_with(std::move(*error));
         break;
       }
-      emit(Event{Event::Comment{content.substr(i_ + 1)}}, Span{u32(off(i_)), u32(off(end))});
+      emit(Event::Comment{content.substr(i_ + 1)}, Span{u32(off(i_)), u32(off(end))});
       // A comment ends a plain scalar: text on the next line is a new node, not its continuation.
       if (FlowFrame* f = top())
         f->plain_tail = false;
