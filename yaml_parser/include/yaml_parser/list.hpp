@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <utility>
@@ -54,6 +55,20 @@ public:
   template <class Make> static List generate(NodeArena& arena, std::size_t n, const Make& make) {
     List list;
     list.build(n, make, &arena);
+    return list;
+  }
+
+  /// A list in `arena` that takes over the `n` elements whose bytes start at `first` by copying
+  /// those bytes: for element types that hold no pointer into themselves (a `Node`, a pair of
+  /// them). The elements at `first` are then raw memory that no one may destroy. Cost: one copy.
+  static List relocate(NodeArena& arena, const void* first, std::size_t n) {
+    List list;
+    if (n == 0)
+      return list;
+    Block* fresh = allocate_in(arena, n);
+    std::memcpy(static_cast<void*>(items_of(fresh)), first, n * sizeof(T));
+    fresh->size = static_cast<std::uint32_t>(n);
+    list.block_ = fresh;
     return list;
   }
 

@@ -10,9 +10,11 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -102,6 +104,61 @@ std::uint32_t last_content_offset(const LineIndex& line_index, Span loc) {
 /// estimate errs high.
 constexpr std::size_t kTreeBytesPerTextByte = 6;
 
+/// The children of the open collections, innermost last, moved by their bytes: a node holds
+/// no pointer into itself, so its bytes are the node wherever they lie. Pushing a node and
+/// handing a run of them to a list are copies of bytes, without the per-node move and
+/// destruction a vector of nodes would run (a quarter of a load's time in a fresh process).
+class NodeStack {
+public:
+  NodeStack() = default;
+  NodeStack(const NodeStack&) = delete;
+  NodeStack& operator=(const NodeStack&) = delete;
+  ~NodeStack() {
+    destroy_from(0);
+    ::operator delete(nodes_, std::align_val_t(alignof(Node)));
+  }
+
+  std::size_t size() const { return size_; }
+  const Node* at(std::size_t i) const { return nodes_ + i; }
+  /// Takes `node` over; it is left an empty scalar.
+  void push(Node& node) {
+    if (size_ == capacity_)
+      grow();
+    std::memcpy(static_cast<void*>(nodes_ + size_), static_cast<const void*>(&node), sizeof(Node));
+    new (&node) Node(); // its former content now lives here
+    ++size_;
+  }
+  /// Drops the nodes from `base` on whose bytes were handed to a list: nothing is destroyed.
+  void forget_from(std::size_t base) { size_ = base; }
+  /// Destroys the nodes from `base` on.
+  void destroy_from(std::size_t base) {
+    for (std::size_t i = base; i < size_; ++i)
+      nodes_[i].~Node();
+    size_ = std::min(size_, base);
+  }
+
+private:
+  void grow() {
+    const std::size_t capacity = std::max<std::size_t>(256, capacity_ * 2);
+    auto* fresh = static_cast<Node*>(
+        ::operator new(capacity * sizeof(Node), std::align_val_t(alignof(Node))));
+    if (size_ != 0)
+      std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(nodes_),
+                  size_ * sizeof(Node));
+    ::operator delete(nodes_, std::align_val_t(alignof(Node)));
+    nodes_ = fresh;
+    capacity_ = capacity;
+  }
+
+  Node* nodes_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// A mapping's entries are its keys and values in turn, without padding (`first` comes before
+// `second`): the same bytes as the stack's run of them.
+static_assert(sizeof(std::pair<Node, Node>) == 2 * sizeof(Node));
+
 class LoadState {
 public:
   LoadState(const Loader& settings, std::shared_ptr<const LineIndex> line_index,
@@ -166,7 +223,7 @@ private:
   std::size_t expanded_nodes_ = 0;
   std::optional<LoadError> error_;
   /// Children of the open collections, innermost last (see read_children).
-  std::vector<Node> scratch_;
+  NodeStack scratch_;
   /// The lists and long texts of every document of this load.
   std::shared_ptr<NodeArena> arena_;
   std::uint32_t read_bytes_ = 0;
@@ -355,27 +412,25 @@ bool LoadState::build_collection(Event event, Span span, Node& out) {
 }
 
 bool LoadState::read_children(Node& node, bool is_mapping) {
-  // Children gather on one scratch stack shared by all levels and move into an exactly sized
-  // list at the end: no growth copies, no slack capacity, and the scratch memory is touched
-  // once per load instead of once per collection.
+  // Children gather on one scratch stack shared by all levels and their bytes move into an
+  // exactly sized list at the end: no growth copies, no slack capacity, and the scratch memory
+  // is touched once per load instead of once per collection.
   const std::size_t base = scratch_.size();
   const bool ok = gather_children(is_mapping);
-  const std::size_t count = scratch_.size() - base;
-  if (ok) {
-    Node* children = scratch_.data() + base;
-    if (is_mapping) {
-      node.get<Node::Mapping>()->entries =
-          List<std::pair<Node, Node>>::generate(*arena_, count / 2, [children](std::size_t i) {
-            Node& key = children[2 * i];
-            return std::pair<Node, Node>(std::move(key), std::move(children[2 * i + 1]));
-          });
-    } else {
-      node.get<Node::Sequence>()->items = List<Node>::generate(
-          *arena_, count, [children](std::size_t i) { return std::move(children[i]); });
-    }
+  if (!ok) {
+    scratch_.destroy_from(base);
+    return false;
   }
-  scratch_.resize(base);
-  return ok;
+  const std::size_t count = scratch_.size() - base;
+  const Node* children = scratch_.at(base);
+  if (is_mapping) {
+    node.get<Node::Mapping>()->entries =
+        List<std::pair<Node, Node>>::relocate(*arena_, children, count / 2);
+  } else {
+    node.get<Node::Sequence>()->items = List<Node>::relocate(*arena_, children, count);
+  }
+  scratch_.forget_from(base);
+  return true;
 }
 
 bool LoadState::gather_children(bool is_mapping) {
@@ -407,15 +462,15 @@ bool LoadState::gather_children(bool is_mapping) {
       return false;
     loader::comments::attach_leading_comments(child, std::move(comments));
     if (is_mapping) {
-      scratch_.push_back(std::move(child));
+      scratch_.push(child);
       Node value;
       if (!parse_node(value))
         return false;
       trailing_comment_step(value);
-      scratch_.push_back(std::move(value));
+      scratch_.push(value);
     } else {
       trailing_comment_step(child);
-      scratch_.push_back(std::move(child));
+      scratch_.push(child);
     }
   }
 }
