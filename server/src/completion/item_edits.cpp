@@ -89,20 +89,49 @@ struct LinePrefix {
   std::optional<std::size_t> last_dash;
 };
 
-LinePrefix read_prefix(const Cursor& cursor) {
+// The same for what stands before `end` (on the cursor's line).
+LinePrefix read_prefix(const Cursor& cursor, std::uint32_t end) {
   const auto text = text_of(cursor);
   auto i = cursor.line_begin;
-  while (i < cursor.offset && text[i] == ' ')
+  while (i < end && text[i] == ' ')
     ++i;
   LinePrefix out;
-  while (i + 1 < cursor.offset && text[i] == '-' && is_blank(text[i + 1])) {
+  // Spaces only: a mapping that starts after a dash is indented by what precedes its first key,
+  // and a tab is no indentation.
+  while (i + 1 < end && text[i] == '-' && text[i + 1] == ' ') {
     out.last_dash = i - cursor.line_begin;
     ++i;
-    while (i < cursor.offset && is_blank(text[i]))
+    while (i < end && text[i] == ' ')
       ++i;
   }
-  out.blank_or_dashes = i == cursor.offset;
+  out.blank_or_dashes = i == end;
   return out;
+}
+
+LinePrefix read_prefix(const Cursor& cursor) { return read_prefix(cursor, cursor.offset); }
+
+// Whether the first line below the cursor's that holds content (not only blanks or a comment)
+// is indented by at most `column` spaces. A line indented further would belong to a node that
+// opens above the cursor (a dash or a key whose content starts below): a key inserted between
+// them would take that content or break it.
+bool next_content_at_most(const Cursor& cursor, std::size_t column) {
+  const auto text = text_of(cursor);
+  std::size_t at = line_stop(cursor);
+  while (at < text.size()) {
+    while (at < text.size() && is_break(text[at]))
+      ++at;
+    const std::size_t start = at;
+    while (at < text.size() && text[at] == ' ')
+      ++at;
+    const std::size_t indent = at - start;
+    while (at < text.size() && is_blank(text[at]))
+      ++at;
+    if (at < text.size() && !is_break(text[at]) && text[at] != '#')
+      return indent <= column;
+    while (at < text.size() && !is_break(text[at]))
+      ++at;
+  }
+  return true;
 }
 
 // The cursor's column in bytes, right where the line before it is ASCII (indentation, dashes).
@@ -116,15 +145,20 @@ std::optional<Place> block_key_insertion(const Cursor& cursor, std::optional<std
     return std::nullopt;
   Place place;
   place.range = {cursor.offset, cursor.offset};
-  if (!column)
-    return prefix.last_dash ? std::nullopt : std::optional(place);
   const auto at = byte_column(cursor);
-  if (prefix.last_dash) {
-    // After a dash the key opens the item's mapping: only where its keys stand.
-    if (at != *column)
+  if (!column) {
+    if (prefix.last_dash || !next_content_at_most(cursor, at))
       return std::nullopt;
     return place;
   }
+  if (prefix.last_dash) {
+    // After a dash the key opens the item's mapping: only where its keys stand.
+    if (at != *column || !next_content_at_most(cursor, *prefix.last_dash))
+      return std::nullopt;
+    return place;
+  }
+  if (!next_content_at_most(cursor, *column))
+    return std::nullopt;
   if (at >= *column) {
     // Blanks right of the keys' column go, so the key lands in that mapping.
     place.range.start = cursor.line_begin + static_cast<std::uint32_t>(*column);
@@ -137,7 +171,8 @@ std::optional<Place> block_key_insertion(const Cursor& cursor, std::optional<std
 // A new item of a block sequence whose dashes stand at `dash_column`.
 std::optional<Place> block_item_insertion(const Cursor& cursor, std::size_t dash_column) {
   const auto prefix = read_prefix(cursor);
-  if (!prefix.blank_or_dashes || !rest_takes_insertion(cursor, cursor.offset, false))
+  if (!prefix.blank_or_dashes || !rest_takes_insertion(cursor, cursor.offset, false) ||
+      !next_content_at_most(cursor, dash_column))
     return std::nullopt;
   Place place;
   place.range = {cursor.offset, cursor.offset};
@@ -154,8 +189,25 @@ std::optional<Place> block_item_insertion(const Cursor& cursor, std::size_t dash
   return place;
 }
 
+// The column where the entries of a block mapping start: that of its first key, or of the tag or
+// anchor written before it. The key's line is read from its start past the indentation and the
+// "- ", "? " and ": " indicators of the collections that open on it.
 std::size_t first_key_column(const Node::Mapping& mapping, const Cursor& cursor) {
-  return cursor.column_of(mapping.entries.begin()->first.loc().start);
+  const auto text = text_of(cursor);
+  const auto key_start = mapping.entries.begin()->first.loc().start;
+  const auto line = cursor.index->line_column(key_start).first;
+  std::uint32_t at = cursor.index->line_start(line - 1);
+  while (at < key_start) {
+    if (text[at] == ' ') {
+      ++at;
+    } else if ((text[at] == '-' || text[at] == '?' || text[at] == ':') && at + 1 < key_start &&
+               text[at + 1] == ' ') {
+      at += 2;
+    } else {
+      break;
+    }
+  }
+  return cursor.column_of(at);
 }
 
 std::optional<Place> mapping_insertion(const Node::Mapping* mapping, const Cursor& cursor) {
@@ -168,10 +220,31 @@ std::optional<Place> mapping_insertion(const Node::Mapping* mapping, const Curso
   return block_key_insertion(cursor, first_key_column(*mapping, cursor));
 }
 
+// Whether the span of a scalar on one line holds all of it: a plain scalar's text is then its
+// value as it stands, a quoted one's opens and closes with its quote. A scalar that goes on to
+// further lines (which its span alone does not always show) is not replaced by one line.
+bool whole_on_line(const Node::Scalar& scalar, const Cursor& cursor) {
+  const auto source = text_of(cursor).substr(scalar.loc.start, scalar.loc.end - scalar.loc.start);
+  switch (scalar.style.kind) {
+  case yaml_parser::ScalarStyle::Plain:
+    return source == scalar.value.view();
+  case yaml_parser::ScalarStyle::SingleQuoted:
+  case yaml_parser::ScalarStyle::DoubleQuoted: {
+    const char quote = scalar.style.kind == yaml_parser::ScalarStyle::SingleQuoted ? '\'' : '"';
+    return source.size() >= 2 && source.front() == quote && source.back() == quote;
+  }
+  default:
+    return false;
+  }
+}
+
 // The scalar (or alias) under the cursor, replaced whole: only when it lies on the cursor's
 // line.
 std::optional<Place> replacement(const Node& node, const Cursor& cursor) {
   if (!(node.is<Node::Scalar>() || node.is<Node::Alias>()) || !on_cursor_line(node.loc(), cursor))
+    return std::nullopt;
+  if (const auto* scalar = node.get<Node::Scalar>();
+      scalar != nullptr && !whole_on_line(*scalar, cursor))
     return std::nullopt;
   Place place;
   place.range = node.loc();
@@ -196,12 +269,13 @@ std::optional<Place> value_place(const CursorLocation& location, const Cursor& c
   for (auto i = colon + 1; i < cursor.offset; ++i)
     if (!is_blank(text[i]))
       return std::nullopt;
-  if (!rest_takes_insertion(cursor, cursor.offset, true))
+  // Content below indented right of the key continues its value.
+  if (!rest_takes_insertion(cursor, cursor.offset, true) ||
+      !next_content_at_most(cursor, cursor.column_of(location.key_node->loc().start)))
     return std::nullopt;
+  // Right after the ":" the value gets its blank from `fits_between_neighbours`.
   Place place;
   place.range = {cursor.offset, cursor.offset};
-  if (colon + 1 == cursor.offset)
-    place.lead = " ";
   return place;
 }
 
@@ -236,9 +310,13 @@ std::optional<Place> place_for(const CursorLocation& location, const Cursor& cur
     const Node& item = *location.item;
     if (holds(item, cursor.offset) && item.is<Node::Scalar>() &&
         item.loc().start != item.loc().end) {
+      const bool flow = location.sequence->style == yaml_parser::CollectionStyle::Flow;
+      // A block item replaced by a key must stand right after its dash, where a key may start.
+      if (!flow && !read_prefix(cursor, item.loc().start).last_dash)
+        return std::nullopt;
       auto place = replacement(item, cursor);
       if (place)
-        place->flow = location.sequence->style == yaml_parser::CollectionStyle::Flow;
+        place->flow = flow;
       return place;
     }
     if (const auto* m = item.get<Node::Mapping>())
@@ -256,11 +334,26 @@ std::size_t count_chars(std::string_view text) {
       std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
+// Whether what surrounds the range lets any written scalar stand in it: text glued to its start
+// (a tag "!" right before it) would take the item's first characters, and a ":" glued to its end
+// (after a quoted key) would make a plain item's text run on.
+bool fits_between_neighbours(Place& place, const Cursor& cursor) {
+  const auto text = text_of(cursor);
+  if (place.range.start > cursor.line_begin && place.lead.empty()) {
+    const char before = text[place.range.start - 1];
+    if (!is_blank(before) && before != '[' && before != '{' && before != ',')
+      place.lead = " ";
+  }
+  const auto end = place.range.end;
+  return !(end + 1 < text.size() && text[end] == ':' && !is_blank(text[end + 1]) &&
+           !is_break(text[end + 1]));
+}
+
 } // namespace
 
 void place(const CursorLocation& location, const Cursor& cursor, CompletionItems& items) {
-  const auto found = place_for(location, cursor);
-  if (!found) {
+  auto found = place_for(location, cursor);
+  if (!found || !fits_between_neighbours(*found, cursor)) {
     items.clear();
     return;
   }
