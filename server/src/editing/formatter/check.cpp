@@ -95,7 +95,7 @@ bool pieces_pass(const CheckedOriginal& original, std::string_view candidate,
     if (!last)
       piece += kNextDocument;
     const auto loaded = yaml_parser::loader::load(piece);
-    if (!loaded)
+    if (!loaded || (!last && loaded->empty()))
       return false;
     const std::size_t count = loaded->size() - (last ? 0 : 1);
     if (count > original.documents.size() - next_document)
