@@ -9,6 +9,7 @@
 #include "inputs.hpp"
 #include <yaml.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -17,8 +18,23 @@
 
 namespace {
 
+// The input `name`; "flow_document_one_line.yaml" is the flow document with its line breaks
+// made spaces: one line of 4 MiB, as minified JSON is written.
+const std::string& input(const std::string& name) {
+  static const std::string one_line = [] {
+    std::string text = bench_inputs::generated_file("flow_document.yaml");
+    if (!text.empty()) {
+      std::replace(text.begin(), text.end() - 1, '\n', ' ');
+    }
+    return text;
+  }();
+  if (name == "flow_document_one_line.yaml")
+    return one_line;
+  return bench_inputs::generated_file(name);
+}
+
 void BM_ParseEvents(benchmark::State& state, const std::string& name) {
-  const std::string& text = bench_inputs::generated_file(name);
+  const std::string& text = input(name);
   if (text.empty())
     return state.SkipWithError("input missing: run bench/generate_inputs.py");
   std::size_t events = 0;
@@ -35,11 +51,18 @@ void BM_ParseEvents(benchmark::State& state, const std::string& name) {
     }
   }
   state.counters["events"] = static_cast<double>(events);
+  // The most events that waited in the queue at once, from one more pass outside the timing: a
+  // large flow collection must not wait whole.
+  std::size_t most_queued = 0;
+  yaml_parser::EventIter it = yaml_parser::parse_events(text);
+  while (auto item = it.next())
+    most_queued = std::max(most_queued, it.queue.size());
+  state.counters["most_queued"] = static_cast<double>(most_queued);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
 void BM_Libyaml(benchmark::State& state, const std::string& name) {
-  const std::string& text = bench_inputs::generated_file(name);
+  const std::string& text = input(name);
   if (text.empty())
     return state.SkipWithError("input missing: run bench/generate_inputs.py");
   std::size_t events = 0;
@@ -69,10 +92,11 @@ void BM_Libyaml(benchmark::State& state, const std::string& name) {
 
 // One pair per input, ours first, so the report reads as side-by-side rows. The manifests are
 // also measured cut to 1 MiB and repeated to 10 MiB: a text that fits the caches and one that
-// does not.
+// does not; the flow document also as one line.
 [[maybe_unused]] const bool registered = [] {
-  for (const char* name : {"kubernetes_manifests", "kubernetes_manifests_1mib",
-                           "kubernetes_manifests_10mib", "flow_document", "comment_heavy"}) {
+  for (const char* name :
+       {"kubernetes_manifests", "kubernetes_manifests_1mib", "kubernetes_manifests_10mib",
+        "flow_document", "flow_document_one_line", "comment_heavy"}) {
     const std::string file = std::string(name) + ".yaml";
     benchmark::RegisterBenchmark((std::string("BM_ParseEvents/") + name).c_str(), BM_ParseEvents,
                                  file)

@@ -827,6 +827,20 @@ TEST(KeyLineShortcut, SameItemsInTheSameOrderAsStepByStep) {
       {"\xC3\xA9: \"v\"\nk:\t[a]\n",
        "+STR@0.0 | +DOC@0.0 | +MAP@0.0 | =VAL :\xC3\xA9@0.2 | =VAL \"v@4.7 | =VAL :k@8.9 | "
        "+SEQ@11.11 | =VAL :a@12.13 | -SEQ@13.13 | -MAP@15.15 | -DOC@15.15 | -STR@15.15"},
+      // quoted values closed on the key's line with only blanks after them, views of the source
+      {"a: \"x: y\"  \nb: 'z'\nc: ''\n",
+       "+STR@0.0 | +DOC@0.0 | +MAP@0.0 | =VAL :a@0.1 | =VAL \"x: y@3.9 | =VAL :b@12.13 | "
+       "=VAL 'z@15.18 | =VAL :c@19.20 | =VAL '@22.24 | -MAP@25.25 | -DOC@25.25 | -STR@25.25"},
+      // a doubled quote, an escape and a comment after the quote: decoded by the scanners
+      {"b: 'it''s'\nc: \"t\\x41\" # n\n",
+       "+STR@0.0 | +DOC@0.0 | +MAP@0.0 | =VAL :b@0.1 | =VAL 'it's@3.10 | =VAL :c@11.12 | "
+       "=VAL \"tA@14.21 | # n@22.25 | -MAP@26.26 | -DOC@26.26 | -STR@26.26"},
+      // text after the closing quote, and a quoted value going on over the next line
+      {"a: \"q\" x\n", "+STR@0.0 | +DOC@0.0 | +MAP@0.0 | =VAL :a@0.1 | "
+                       "!unexpected content after quoted scalar@6"},
+      {"a: 'p\n  q'\n",
+       "+STR@0.0 | +DOC@0.0 | +MAP@0.0 | =VAL :a@0.1 | =VAL 'p q@3.11 | -MAP@11.11 | -DOC@11.11 | "
+       "-STR@11.11"},
       // a deeper line after a complete value
       {"a: b\n  c: d\n",
        "+STR@0.0 | +DOC@0.0 | +MAP@0.0 | =VAL :a@0.1 | =VAL :b@3.4 | !wrong indentation: "
@@ -849,6 +863,18 @@ TEST(KeyLineShortcut, OneStepOpensTheMappingAndTakesKeyAndValue) {
   EXPECT_TRUE(same(it.stack[1], mapping(2, 0, 1)));
   EXPECT_EQ(it.lexer.current_pos, (Pos{7, 2, 0}));
   EXPECT_EQ(it.lexer.buf.peek_next()->content, "  d: e");
+}
+
+TEST(KeyLineShortcut, OneStepTakesAQuotedValueClosedOnItsLine) {
+  const std::string text = "  b: 'c d'\n  e: f\n";
+  EventIter it = in_document(text);
+  it.stack.push_back(mapping(0, 1, 1));
+  std::optional<Error> error;
+  EXPECT_TRUE(it.try_key_line_shortcut(*it.lexer.buf.peek_next(), error));
+  EXPECT_FALSE(error);
+  EXPECT_EQ(join(it.queue, true), "+MAP@2.2 | =VAL :b@2.3 | =VAL 'c d@5.10");
+  EXPECT_TRUE(it.lexer.buf.lookahead.empty());
+  EXPECT_EQ(it.lexer.buf.peek_next()->content, "  e: f");
 }
 
 TEST(KeyLineShortcut, LeavesEveryOtherLineUntouched) {

@@ -119,11 +119,11 @@ public:
   /// `start_pos` the position of its first character after the indentation.
   std::optional<Error> handle_mapping_entry(std::size_t indent, Pos start_pos);
   /// The whole step for the most common line of block documents, a plain implicit key with an
-  /// empty, plain or pushed-back value, taken when every check the ordinary step makes is known
-  /// to pass; it also opens or closes the block mappings around the key in the same step where
-  /// no error can follow. False (nothing changed) when the ordinary step must read the line;
-  /// true when the line was handled, `error` then set if it failed (state Done).
-  /// O(length of the line).
+  /// empty, plain, one-line quoted or pushed-back value, taken when every check the ordinary step
+  /// makes is known to pass; it also opens or closes the block mappings around the key in the same
+  /// step where no error can follow. False (nothing changed) when the ordinary step must read the
+  /// line; true when the line was handled, `error` then set if it failed (state Done). O(length of
+  /// the line).
   bool try_key_line_shortcut(const Line& peeked, std::optional<Error>& error);
   /// (indent, position of the "-") when the next line is a block sequence entry.
   std::optional<std::pair<std::size_t, Pos>> peek_sequence_entry();

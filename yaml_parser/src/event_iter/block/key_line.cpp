@@ -5,11 +5,13 @@
 #include "event_iter/block/mapping.hpp"
 
 #include "event_iter/state.hpp"
+#include "lexer/quoted/quoted.hpp"
 #include "yaml_parser/ascii.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -28,6 +30,35 @@ constexpr std::array<bool, 128> plain_key_first = [] {
     table[static_cast<std::size_t>(c)] = !ascii::is_indicator(static_cast<char>(c)) && c != '.';
   return table;
 }();
+
+// `text` from byte `i` on, and its first `n` bytes; `i` and `n` are at most its size, which every
+// caller has checked, so the bounds check of `substr` (and its out-of-line call) is spared.
+std::string_view from(std::string_view text, std::size_t i) {
+  return {text.data() + i, text.size() - i};
+}
+std::string_view first_bytes(std::string_view text, std::size_t n) { return {text.data(), n}; }
+
+// The index of the closing quote when `value` is a quoted scalar that the quoted scanners would
+// take as written, a view of the source, and nothing but blanks follows it on the line: closed on
+// its line, no escape (double-quoted) or doubled quote (single-quoted), within the scalar limit,
+// and a text that is all printable, so no character inside can fail. std::nullopt otherwise.
+std::optional<std::size_t> one_line_quoted_value(std::string_view value, bool all_printable) {
+  const char quote = value[0];
+  if ((quote != '"' && quote != '\'') || !all_printable)
+    return std::nullopt;
+  const void* hit = std::memchr(value.data() + 1, quote, value.size() - 1);
+  if (hit == nullptr)
+    return std::nullopt;
+  const auto close = static_cast<std::size_t>(static_cast<const char*>(hit) - value.data());
+  if (close - 1 > lexer::quoted::max_scalar_bytes)
+    return std::nullopt;
+  if (quote == '"' && std::memchr(value.data() + 1, '\\', close - 1) != nullptr)
+    return std::nullopt;
+  const std::string_view rest = from(value, close + 1);
+  if (lines::first_non_blank(rest) != rest.size())
+    return std::nullopt; // a comment, a doubled quote or other text: the ordinary step decides
+  return close;
+}
 
 } // namespace
 
@@ -48,23 +79,23 @@ bool EventIter::try_key_line_shortcut(const Line& peeked, std::optional<Error>& 
   const auto first = static_cast<unsigned char>(content[m]);
   if (first >= 0x80 || !plain_key_first[first])
     return false;
-  const std::string_view s = content.substr(m);
+  const std::string_view s = from(content, m);
 
   // The key: plain text, then blanks, then ":" followed by a space or the end of the line. The
   // plain scan stops there, so the key holds no character a plain scalar may not hold.
   const std::size_t w = plain_line_length(s);
-  const std::size_t k = w + blk::count_blanks(s.substr(w));
+  const std::size_t k = w + blk::count_blanks(from(s, w));
   if (w == 0 || k >= s.size() || s[k] != ':' || (k + 1 < s.size() && s[k + 1] != ' '))
     return false;
   // Longer keys are counted in characters against the limit by the ordinary step.
   if (k > event_iter::block::max_implicit_key_chars)
     return false;
-  const std::string_view value_rest = s.substr(k + 1);
+  const std::string_view value_rest = from(s, k + 1);
   const std::size_t x = blk::count_blanks(value_rest);
   const bool has_value = x < value_rest.size();
   const bool comment = has_value && value_rest[x] == '#';
   // A value that opens a block collection on the key's line fails before the key is queued.
-  if (has_value && !comment && blk::opens_block_collection(*this, value_rest.substr(x)))
+  if (has_value && !comment && blk::opens_block_collection(*this, from(value_rest, x)))
     return false;
 
   // Where the key's mapping stands among the open collections.
@@ -107,7 +138,7 @@ bool EventIter::try_key_line_shortcut(const Line& peeked, std::optional<Error>& 
   lexer.consume_line();
   queue.emplace_event(
       Span{b0, blk::offset32(line.pos.byte_offset + m + w)},
-      Event::Scalar{MaybeOwnedText::of_view(s.substr(0, w)), nullptr, ScalarStyle::Plain});
+      Event::Scalar{MaybeOwnedText::of_view(first_bytes(s, w)), nullptr, ScalarStyle::Plain});
   if (comment) {
     if (auto failed = blk::queue_line_comment(*this, line, m + k + 1 + x)) {
       error = std::move(failed);
@@ -117,26 +148,35 @@ bool EventIter::try_key_line_shortcut(const Line& peeked, std::optional<Error>& 
   advance_mapping_to_value();
   if (!has_value || comment)
     return true;
-  const std::string_view value = value_rest.substr(x);
+  const std::string_view value = from(value_rest, x);
   const std::size_t value_start = line.pos.byte_offset + m + k + 1 + x;
   std::size_t value_comment = std::string_view::npos;
   if (const auto length = one_line_plain_value(value, value_comment)) {
     // The value is complete: the step that would read it as a line of its own would queue
     // exactly this scalar, and the comment after it.
     queue.emplace_event(Span{blk::offset32(value_start), blk::offset32(value_start + *length)},
-                        Event::Scalar{MaybeOwnedText::of_view(value.substr(0, *length)), nullptr,
+                        Event::Scalar{MaybeOwnedText::of_view(first_bytes(value, *length)), nullptr,
                                       ScalarStyle::Plain});
     tick_mapping_phase_after_scalar();
     if (value_comment != std::string_view::npos) {
       queue.emplace_event(Span{blk::offset32(value_start + value_comment),
                                blk::offset32(value_start + value.size())},
-                          Event::Comment{value.substr(value_comment + 1)});
+                          Event::Comment{from(value, value_comment + 1)});
     }
+    return true;
+  }
+  if (const auto close = one_line_quoted_value(value, lexer.all_printable)) {
+    // As the quoted scanner would read the value as a line of its own: a view between the quotes.
+    queue.emplace_event(
+        Span{blk::offset32(value_start), blk::offset32(value_start + *close + 1)},
+        Event::Scalar{MaybeOwnedText::of_view(first_bytes(from(value, 1), *close - 1)), nullptr,
+                      value[0] == '"' ? ScalarStyle::DoubleQuoted : ScalarStyle::SingleQuoted});
+    tick_mapping_phase_after_scalar();
     return true;
   }
   // Any other value is read by the next step as a line of its own, its column counted from the
   // key's characters.
-  const std::size_t after_key = pos::count_chars(s.substr(0, k)) + 1 + x;
+  const std::size_t after_key = pos::count_chars(first_bytes(s, k)) + 1 + x;
   lexer.prepend_inline_line(Line{value, value_start, line.indent + after_key,
                                  Pos{value_start, line.pos.line, line.pos.column + m + after_key},
                                  line.break_kind});
