@@ -1,9 +1,23 @@
 #include "server/schema_lending.hpp"
 
+#include <exception>
+#include <new>
 #include <utility>
 #include <variant>
 
 namespace server {
+
+std::string failure_text(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
 
 DownloadOutcome run_download_job(const std::string& url, const std::optional<std::string>& proxy,
                                  schema::SchemaCache lent, const SchemaFetcher& fetch) noexcept {
@@ -21,7 +35,7 @@ DownloadOutcome run_download_job(const std::string& url, const std::optional<std
     // A throw mid-fetch may have left a half-built entry only in the fetch's own locals; the
     // map itself holds whole entries, so it still goes back.
     loaded.reset();
-    failure = "out of memory";
+    failure = failure_text(std::current_exception());
   }
   return DownloadOutcome{std::move(context.cache), std::move(loaded), std::move(failure)};
 }

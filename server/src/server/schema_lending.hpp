@@ -5,6 +5,7 @@
 // Plain functions without locks or Asio, so they are tested directly.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,10 +31,16 @@ struct DownloadOutcome {
   std::string failure;
 };
 
+/// What a failed download says for an exception thrown in it: "out of memory" for bad_alloc
+/// (the one expected, while compiling), the text of another std::exception, else "unknown
+/// error".
+std::string failure_text(std::exception_ptr error);
+
 /// The body of one download job: fetches `url` through `fetch` with a context built from the
 /// lent snapshot and a new empty set of visited URLs. Never throws: an exception escaping
-/// `fetch` (bad_alloc while compiling) becomes a failure, and the lent map comes back either
-/// way. Blocking; runs on the blocking pool.
+/// `fetch` (bad_alloc while compiling) becomes a failure that says what it was ("out of
+/// memory", the exception's text, or "unknown error"), and the lent map comes back either way.
+/// Blocking; runs on the blocking pool.
 DownloadOutcome run_download_job(const std::string& url, const std::optional<std::string>& proxy,
                                  schema::SchemaCache lent, const SchemaFetcher& fetch) noexcept;
 

@@ -195,6 +195,43 @@ TEST_F(SchemaStepTest, ACachedSchemaStaysUsableWhileAnotherDownloadStalls) {
   EXPECT_TRUE(stalled->empty());
 }
 
+// A run that must wait for a download is held, outside any job, until the download ends. A newer
+// run of its document that waits too takes its place at once, so a burst of edits behind a dead
+// host holds one snapshot, not one per edit, and only the newest run goes on when the download
+// ends.
+TEST_F(SchemaStepTest, ANewerWaitingRunOfADocumentTakesThePlaceOfTheOlder) {
+  const std::string stall = "http://schemas.test/stall.json";
+  http.set(stall, http_test::CannedAnswer{}.stalled());
+  const std::string uri = "file:///w/waits.yaml";
+  auto first = backend.make_snapshot(uri, 1, modeline(stall) + "a: 1\n");
+  const std::weak_ptr<const document_store::Snapshot> first_held = first;
+  asio::co_spawn(io, backend.run_diagnostics(std::move(first)), asio::detached);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  io.restart();
+  while (!(http.count(stall) == 1 && backend.get_diagnostics(uri)) &&
+         std::chrono::steady_clock::now() < deadline)
+    io.run_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(http.count(stall), 1u);
+  // Its syntax and lint diagnostics (none) are out; the run itself still waits.
+  EXPECT_TRUE(backend.get_diagnostics(uri)->empty());
+  EXPECT_FALSE(first_held.expired());
+
+  asio::co_spawn(io, diagnose(uri, "a: 1\n" + modeline(stall)), asio::detached);
+  while (!first_held.expired() && std::chrono::steady_clock::now() < deadline)
+    io.run_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(first_held.expired());
+
+  // The download fails; the newer run says so on its own comment's line.
+  http.stop();
+  while (backend.get_diagnostics(uri)->empty() && std::chrono::steady_clock::now() < deadline)
+    io.run_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(http.count(stall), 1u);
+  const auto stored = backend.get_diagnostics(uri);
+  ASSERT_EQ(stored->size(), 1u);
+  EXPECT_EQ(stored->front().code_text(), "schemaLoadFailed");
+  EXPECT_EQ(stored->front().range.start.line, 1u);
+}
+
 // --- the download job and the merge --------------------------------------------------------
 
 schema::CachedSchema entry() {
