@@ -88,6 +88,9 @@ std::optional<Error> check_rest(const Line& line, std::size_t from, std::size_t 
 
 // A comment after a line's text, from byte `from` (after its "#") to the end of the content.
 std::optional<Error> check_comment(const Line& line, std::size_t from, bool all_printable) {
+  // Nothing to find in a text that is all printable: the column is not counted then.
+  if (all_printable)
+    return std::nullopt;
   return lexer::check_comment_text(line.content.substr(from), pos_in_line(line, from),
                                    all_printable);
 }
