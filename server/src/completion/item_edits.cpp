@@ -254,8 +254,14 @@ std::optional<Place> replacement(const Node& node, const Cursor& cursor) {
 std::optional<Place> value_place(const CursorLocation& location, const Cursor& cursor) {
   const Node& value = *location.value_node;
   const auto span = value.loc();
-  if (span.start != span.end && holds(value, cursor.offset))
+  if (span.start != span.end && holds(value, cursor.offset)) {
+    // A value below its key stands right of the key, as a block value must; one that does not
+    // was read leniently and might not be read again once replaced.
+    const auto key_start = location.key_node->loc().start;
+    if (!cursor.on_line(key_start) && cursor.column_of(span.start) <= cursor.column_of(key_start))
+      return std::nullopt;
     return replacement(value, cursor);
+  }
   // After the ":" of a key whose value is empty; a value that starts below would take the
   // inserted text into it or break.
   if (!value.is<Node::Scalar>() || span.start != span.end)
@@ -312,8 +318,11 @@ std::optional<Place> place_for(const CursorLocation& location, const Cursor& cur
         item.loc().start != item.loc().end) {
       const bool flow = location.sequence->style == yaml_parser::CollectionStyle::Flow;
       // A block item replaced by a key must stand right after its dash, where a key may start.
-      if (!flow && !read_prefix(cursor, item.loc().start).last_dash)
-        return std::nullopt;
+      if (!flow) {
+        const auto prefix = read_prefix(cursor, item.loc().start);
+        if (!prefix.blank_or_dashes || !prefix.last_dash)
+          return std::nullopt;
+      }
       auto place = replacement(item, cursor);
       if (place)
         place->flow = flow;
