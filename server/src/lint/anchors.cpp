@@ -66,22 +66,25 @@ validate_unused_anchors(const std::vector<yaml_parser::Document>& documents) {
       if (defined.contains(alias.name)) {
         used.insert(alias.name);
       } else {
-        out.push_back(
+        lsp_types::add_diagnostic(
+            out,
             lsp_types::make_diagnostic(alias.range, lsp_types::DiagnosticSeverity::Error,
                                        std::string(lsp_types::codes::unresolved_alias),
-                                       "Alias '" + alias.name + "' has no matching anchor"));
+                                       lsp_types::FixedOrOwnedText::joined(
+                                           {"Alias '", alias.name, "' has no matching anchor"})));
       }
     }
     for (const auto& anchor : anchors) {
       if (used.contains(anchor.name))
         continue;
-      auto diagnostic =
-          lsp_types::make_diagnostic(anchor.range, lsp_types::DiagnosticSeverity::Warning,
-                                     std::string(lsp_types::codes::unused_anchor),
-                                     "Anchor '" + shorten_name(anchor.name) + "' is never used");
+      auto diagnostic = lsp_types::make_diagnostic(
+          anchor.range, lsp_types::DiagnosticSeverity::Warning,
+          std::string(lsp_types::codes::unused_anchor),
+          lsp_types::FixedOrOwnedText::joined(
+              {"Anchor '", shorten_name(anchor.name), "' is never used"}));
       diagnostic.tags =
           std::vector<lsp_types::DiagnosticTag>{lsp_types::DiagnosticTag::Unnecessary};
-      out.push_back(std::move(diagnostic));
+      lsp_types::add_diagnostic(out, std::move(diagnostic));
     }
   }
   return out;

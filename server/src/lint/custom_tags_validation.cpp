@@ -34,9 +34,11 @@ void check_tag(const Node& node, CustomTagKind actual, const TagTable& table,
     return;
   const auto found = table.find(text);
   if (found == table.end()) {
-    out.push_back(lsp_types::make_diagnostic(
-        lsp_types::range_of(index, node.loc()), lsp_types::DiagnosticSeverity::Warning,
-        std::string(lsp_types::codes::unknown_tag), "Unknown tag: " + std::string(text)));
+    lsp_types::add_diagnostic(
+        out, lsp_types::make_diagnostic(
+                 lsp_types::range_of(index, node.loc()), lsp_types::DiagnosticSeverity::Warning,
+                 std::string(lsp_types::codes::unknown_tag),
+                 lsp_types::FixedOrOwnedText::joined({"Unknown tag: ", text})));
     return;
   }
   const auto& expected = found->second->kind;
@@ -48,9 +50,10 @@ void check_tag(const Node& node, CustomTagKind actual, const TagTable& table,
   message += custom_tag::kind_word(*expected);
   message += " but got a ";
   message += custom_tag::kind_word(actual);
-  out.push_back(lsp_types::make_diagnostic(
-      lsp_types::range_of(index, node.loc()), lsp_types::DiagnosticSeverity::Warning,
-      std::string(lsp_types::codes::tag_type_mismatch), std::move(message)));
+  lsp_types::add_diagnostic(
+      out, lsp_types::make_diagnostic(lsp_types::range_of(index, node.loc()),
+                                      lsp_types::DiagnosticSeverity::Warning,
+                                      std::string(lsp_types::codes::tag_type_mismatch), message));
 }
 
 } // namespace

@@ -55,10 +55,12 @@ constexpr std::size_t kLinearScanEntries = 16;
 
 void report(const Node& key, const KeyText& text, std::vector<lsp_types::Diagnostic>& out,
             std::uint32_t severity, const yaml_parser::LineIndex& index) {
-  out.push_back(
+  lsp_types::add_diagnostic(
+      out,
       lsp_types::make_diagnostic(single_line_range(index, key.loc()), severity_of(severity),
                                  std::string(lsp_types::codes::duplicate_key),
-                                 "Duplicate key: '" + shorten_name(display_text(text)) + "'"));
+                                 lsp_types::FixedOrOwnedText::joined(
+                                     {"Duplicate key: '", shorten_name(display_text(text)), "'"})));
 }
 
 } // namespace

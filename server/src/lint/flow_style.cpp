@@ -23,7 +23,7 @@ lsp_types::Diagnostic flow_diagnostic(std::string_view code, std::string_view me
   if (range.end.character < std::numeric_limits<std::uint32_t>::max())
     ++range.end.character;
   return lsp_types::make_diagnostic(range, severity_of(severity), std::string(code),
-                                    std::string(message));
+                                    lsp_types::FixedOrOwnedText::fixed(message));
 }
 
 void collect_flow_style_diagnostics(const Node& node, std::vector<lsp_types::Diagnostic>& out,
@@ -32,14 +32,16 @@ void collect_flow_style_diagnostics(const Node& node, std::vector<lsp_types::Dia
   walk_tree(node, depth, [&](const Node& visited, const auto& down) {
     if (const auto* mapping = visited.get<Node::Mapping>()) {
       if (mapping->style == CollectionStyle::Flow && !mapping->entries.empty())
-        out.push_back(flow_diagnostic(lsp_types::codes::flow_map,
-                                      "Flow mapping style: use block style instead", severity,
-                                      mapping->loc.start, mapping->loc.end, index));
+        lsp_types::add_diagnostic(
+            out, flow_diagnostic(lsp_types::codes::flow_map,
+                                 "Flow mapping style: use block style instead", severity,
+                                 mapping->loc.start, mapping->loc.end, index));
     } else if (const auto* sequence = visited.get<Node::Sequence>()) {
       if (sequence->style == CollectionStyle::Flow && !sequence->items.empty())
-        out.push_back(flow_diagnostic(lsp_types::codes::flow_seq,
-                                      "Flow sequence style: use block style instead", severity,
-                                      sequence->loc.start, sequence->loc.end, index));
+        lsp_types::add_diagnostic(
+            out, flow_diagnostic(lsp_types::codes::flow_seq,
+                                 "Flow sequence style: use block style instead", severity,
+                                 sequence->loc.start, sequence->loc.end, index));
     }
     down.children(visited);
   });

@@ -20,7 +20,8 @@ void collect_flow_style_diagnostics(const yaml_parser::Node& node,
                                     std::size_t depth, const yaml_parser::LineIndex& index);
 
 /// A diagnostic over the byte range [`start`, `end`) whose end character is one past the end's
-/// column (the collection's closing bracket included, as editors expect).
+/// column (the collection's closing bracket included, as editors expect). `message` is a fixed
+/// text of the program: the diagnostic refers to it instead of copying it.
 lsp_types::Diagnostic flow_diagnostic(std::string_view code, std::string_view message,
                                       std::uint32_t severity, std::uint32_t start,
                                       std::uint32_t end, const yaml_parser::LineIndex& index);

@@ -41,10 +41,12 @@ void check_yaml_ordering(const Node& node, std::vector<lsp_types::Diagnostic>& o
         continue;
       const std::string_view text = scalar->value;
       if (maximum && text < *maximum) {
-        out.push_back(lsp_types::make_diagnostic(
-            lsp_types::range_of(index, scalar->loc), lsp_types::DiagnosticSeverity::Warning,
-            std::string(lsp_types::codes::map_key_order),
-            "Key '" + std::string(text) + "' is out of alphabetical order"));
+        lsp_types::add_diagnostic(out, lsp_types::make_diagnostic(
+                                           lsp_types::range_of(index, scalar->loc),
+                                           lsp_types::DiagnosticSeverity::Warning,
+                                           std::string(lsp_types::codes::map_key_order),
+                                           lsp_types::FixedOrOwnedText::joined(
+                                               {"Key '", text, "' is out of alphabetical order"})));
       } else {
         maximum = text;
       }

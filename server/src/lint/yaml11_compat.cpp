@@ -69,13 +69,16 @@ void collect_yaml11_diagnostics(const Node& node, std::vector<lsp_types::Diagnos
       return;
     const std::string_view text = scalar->value;
     if (scalar_helpers::is_yaml11_bool(text)) {
-      out.push_back(lsp_types::make_diagnostic(
-          single_line_range(index, scalar->loc), lsp_types::DiagnosticSeverity::Warning,
-          std::string(lsp_types::codes::yaml11_boolean), boolean_message(text)));
+      lsp_types::add_diagnostic(
+          out, lsp_types::make_diagnostic(
+                   single_line_range(index, scalar->loc), lsp_types::DiagnosticSeverity::Warning,
+                   std::string(lsp_types::codes::yaml11_boolean), boolean_message(text)));
     } else if (scalar_helpers::is_yaml11_octal(text)) {
-      out.push_back(lsp_types::make_diagnostic(
-          single_line_range(index, scalar->loc), lsp_types::DiagnosticSeverity::Information,
-          std::string(lsp_types::codes::yaml11_octal), octal_message(text)));
+      lsp_types::add_diagnostic(
+          out, lsp_types::make_diagnostic(single_line_range(index, scalar->loc),
+                                          lsp_types::DiagnosticSeverity::Information,
+                                          std::string(lsp_types::codes::yaml11_octal),
+                                          octal_message(text)));
     }
   });
 }

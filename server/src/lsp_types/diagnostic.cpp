@@ -1,8 +1,65 @@
 #include "lsp_types/diagnostic.hpp"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+
 #include <nlohmann/json.hpp>
 
 namespace lsp_types {
+
+namespace {
+
+// Lists from this size on are mapped on their own by the allocator (the process's threshold is
+// 4 MiB; a smaller list in the heap reuses pages the process already has).
+constexpr std::size_t large_list_bytes = std::size_t{4} << 20;
+constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+
+// Asks for huge pages under the whole 2 MiB pages of [from, to). Only advice: where the system
+// does not follow it the list works the same.
+void advise_huge_pages(const void* from, const void* to) {
+  const auto begin = (reinterpret_cast<std::uintptr_t>(from) + huge_page - 1) & ~(huge_page - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(to) & ~(huge_page - 1);
+  if (end > begin)
+    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+} // namespace
+
+FixedOrOwnedText FixedOrOwnedText::joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (auto part : parts)
+    size += part.size();
+  FixedOrOwnedText t;
+  if (size == 0)
+    return t;
+  char* chars = new char[size];
+  std::size_t at = 0;
+  for (auto part : parts) {
+    if (!part.empty())
+      std::memcpy(chars + at, part.data(), part.size());
+    at += part.size();
+  }
+  t.chars_ = chars;
+  t.size_ = size | owned_bit;
+  return t;
+}
+
+void FixedOrOwnedText::own(std::string_view text) {
+  if (text.empty())
+    return; // the empty fixed text
+  char* chars = new char[text.size()];
+  std::memcpy(chars, text.data(), text.size());
+  chars_ = chars;
+  size_ = text.size() | owned_bit;
+}
+
+std::ostream& operator<<(std::ostream& out, const FixedOrOwnedText& text) {
+  return out << text.view();
+}
 
 std::string_view Diagnostic::code_text() const {
   if (code)
@@ -11,21 +68,31 @@ std::string_view Diagnostic::code_text() const {
   return {};
 }
 
+void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count) {
+  if (count <= list.capacity())
+    return;
+  list.reserve(count);
+  if (list.capacity() * sizeof(Diagnostic) >= large_list_bytes)
+    advise_huge_pages(list.data(), list.data() + list.capacity());
+}
+
 void append_diagnostics(std::vector<Diagnostic>& to, std::vector<Diagnostic> more) {
   if (to.empty()) {
     to = std::move(more);
     return;
   }
+  if (to.size() + more.size() > to.capacity())
+    reserve_diagnostics(to, std::max(to.size() + more.size(), 2 * to.size()));
   to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 Diagnostic make_diagnostic(Range range, DiagnosticSeverity severity, std::string code,
-                           std::string message) {
+                           FixedOrOwnedText message) {
   Diagnostic d;
   d.range = range;
   d.severity = severity;
   d.code = DiagnosticCode{std::in_place_index<1>, std::move(code)};
-  d.source = diagnostic_source;
+  d.source = FixedOrOwnedText::fixed(diagnostic_source);
   d.message = std::move(message);
   return d;
 }
@@ -42,8 +109,8 @@ nlohmann::json to_json(const Diagnostic& diagnostic) {
       out["code"] = std::get<std::int64_t>(*diagnostic.code);
   }
   if (diagnostic.source)
-    out["source"] = *diagnostic.source;
-  out["message"] = diagnostic.message;
+    out["source"] = diagnostic.source->view();
+  out["message"] = diagnostic.message.view();
   if (diagnostic.tags) {
     nlohmann::json tags = nlohmann::json::array();
     for (auto tag : *diagnostic.tags)

@@ -41,10 +41,12 @@ void check_enum(const Node& node, const schema::JsonSchema& schema, const Path& 
   }
   if (values.size() > kEnumValuesListed)
     list += ", ... and " + std::to_string(values.size() - kEnumValuesListed) + " more";
-  context.diagnostics.push_back(support::make_diagnostic(
-      support::node_range(context.line_index, node), lsp_types::DiagnosticSeverity::Error,
-      std::string(lsp_types::codes::schema_enum),
-      "Value at " + support::format_path(path) + " must be one of: " + list));
+  lsp_types::add_diagnostic(context.diagnostics,
+                            support::make_diagnostic(support::node_range(context.line_index, node),
+                                                     lsp_types::DiagnosticSeverity::Error,
+                                                     std::string(lsp_types::codes::schema_enum),
+                                                     "Value at " + support::format_path(path) +
+                                                         " must be one of: " + list));
 }
 
 // One Warning on the document's first line: what was found so far stands, the rest was not
@@ -56,10 +58,13 @@ void report_cut_short(const Node& root, ValidationContext& context) {
     range.end.character = 0;
   }
   range.start.character = 0;
-  context.diagnostics.push_back(support::make_diagnostic(
-      range, lsp_types::DiagnosticSeverity::Warning, lsp_types::codes::schema_work_limit.data(),
-      "Schema validation was cut short: this document needs more work than the limit allows, so "
-      "part of it was not validated"));
+  lsp_types::add_diagnostic(
+      context.diagnostics,
+      support::make_diagnostic(range, lsp_types::DiagnosticSeverity::Warning,
+                               lsp_types::codes::schema_work_limit.data(),
+                               "Schema validation was cut short: this document needs more work "
+                               "than the limit allows, so "
+                               "part of it was not validated"));
 }
 
 void validate_resolved(const Node& node, const schema::JsonSchema& schema, const Path& path,
@@ -79,7 +84,7 @@ void validate_resolved(const Node& node, const schema::JsonSchema& schema, const
     const auto range = support::span_range(context.line_index, alias->loc);
     for (auto& diagnostic : found) {
       diagnostic.range = range;
-      context.diagnostics.push_back(std::move(diagnostic));
+      lsp_types::add_diagnostic(context.diagnostics, std::move(diagnostic));
     }
     return;
   }

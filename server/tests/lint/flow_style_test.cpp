@@ -57,6 +57,9 @@ TEST(FlowStyle, FlowDiagnosticAddsOneToTheEndCharacter) {
   const yaml_parser::LineIndex index("ab\ncdef");
   const auto d = lint::flow_style::flow_diagnostic("flowMap", kMap, 2, 1, 6, index);
   EXPECT_EQ(lint_test::render({d}), std::string("flowMap W 0:1-1:4 ") + kMap + "\n");
+  // A text with thousands of flow collections makes as many diagnostics: the fixed message is
+  // referred to, never copied.
+  EXPECT_TRUE(d.message.is_fixed());
 }
 
 } // namespace

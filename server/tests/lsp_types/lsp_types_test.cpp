@@ -40,6 +40,73 @@ TEST(Diagnostic, ReadsWhatEditorsSendBack) {
     EXPECT_FALSE(diagnostic_from_json(nlohmann::json::parse(bad))) << bad;
 }
 
+// A fixed text is referred to, never copied, through every copy and move of its diagnostic; an
+// owned one is copied with it and outlives the string it came from.
+TEST(FixedOrOwnedText, FixedTextsAreSharedAndOwnedTextsCopied) {
+  static constexpr std::string_view kFixed = "Flow mapping style: use block style instead";
+  const auto fixed = FixedOrOwnedText::fixed(kFixed);
+  EXPECT_TRUE(fixed.is_fixed());
+  EXPECT_EQ(fixed.view().data(), kFixed.data());
+  const FixedOrOwnedText fixed_copy = fixed;
+  EXPECT_EQ(fixed_copy.view().data(), kFixed.data());
+
+  std::string built = "Key 'b' is out of alphabetical order";
+  FixedOrOwnedText owned = built;
+  built.assign(built.size(), 'x');
+  EXPECT_FALSE(owned.is_fixed());
+  EXPECT_EQ(owned, "Key 'b' is out of alphabetical order");
+  const FixedOrOwnedText owned_copy = owned;
+  EXPECT_NE(owned_copy.view().data(), owned.view().data());
+  FixedOrOwnedText moved = std::move(owned);
+  EXPECT_EQ(moved, owned_copy);
+  moved = fixed; // an owned text given a fixed one frees its bytes (checked under ASan)
+  EXPECT_TRUE(moved.is_fixed());
+
+  EXPECT_TRUE(FixedOrOwnedText().empty());
+  EXPECT_TRUE(FixedOrOwnedText(std::string()).empty());
+  EXPECT_EQ(FixedOrOwnedText::joined({"Key '", "", "b", "' is out"}), "Key 'b' is out");
+  EXPECT_TRUE(FixedOrOwnedText::joined({"", ""}).empty());
+  EXPECT_LT(FixedOrOwnedText("a"), FixedOrOwnedText::fixed("b"));
+  EXPECT_EQ(FixedOrOwnedText("same"), FixedOrOwnedText::fixed("same"));
+}
+
+// The server's own diagnostics cost no allocation for their source, and a fixed message stays
+// fixed through the list's growth and through the joining of two lists.
+TEST(Diagnostic, FixedTextsStayFixedInTheList) {
+  static constexpr std::string_view kMessage = "Flow sequence style: use block style instead";
+  std::vector<Diagnostic> list;
+  for (std::uint32_t i = 0; i < 1000; ++i)
+    add_diagnostic(list, make_diagnostic(Range{{i, 0}, {i, 1}}, DiagnosticSeverity::Warning,
+                                         "flowSeq", FixedOrOwnedText::fixed(kMessage)));
+  std::vector<Diagnostic> more(list.begin(), list.begin() + 10);
+  more[3].message = std::string("built");
+  append_diagnostics(list, std::move(more));
+  ASSERT_EQ(list.size(), 1010u);
+  EXPECT_EQ(list[999].range.start.line, 999u);
+  EXPECT_EQ(list[1003].message, "built");
+  for (const auto& d : list) {
+    ASSERT_TRUE(d.source);
+    EXPECT_TRUE(d.source->is_fixed());
+    EXPECT_EQ(*d.source, "kavex-yaml");
+    if (d.message != "built") {
+      EXPECT_EQ(d.message.view().data(), kMessage.data());
+    }
+  }
+}
+
+// A list as large as a large text's is reserved once at the asked size, its elements intact.
+TEST(Diagnostic, ReservingAGrownListKeepsItsDiagnostics) {
+  std::vector<Diagnostic> list;
+  list.push_back(make_diagnostic(Range{}, DiagnosticSeverity::Error, "yamlSyntax", "first"));
+  const std::size_t large = (std::size_t{8} << 20) / sizeof(Diagnostic);
+  reserve_diagnostics(list, large);
+  EXPECT_GE(list.capacity(), large);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].message, "first");
+  reserve_diagnostics(list, 1); // never shrinks
+  EXPECT_GE(list.capacity(), large);
+}
+
 TEST(Position, OffsetsBecomeZeroBasedLinesAndScalarValueColumns) {
   yaml_parser::LineIndex index("a\xc3\xa9x\r\nb\n");
   struct Row {

@@ -358,7 +358,7 @@ std::vector<std::string> validate_instance(const schema::JsonSchema* schema,
     schema_validation::validate_node(document.root, *schema, {}, context, 0);
   }
   for (const auto& d : diagnostics)
-    messages.push_back(d.message);
+    messages.push_back(d.message.str());
   return messages;
 }
 

@@ -30,7 +30,7 @@ std::string tree(int levels, const std::string& leaf) {
 std::vector<std::string> messages(const std::string& yaml, const std::string& schema) {
   std::vector<std::string> out;
   for (const auto& d : kavex_test::validate_text(yaml, schema))
-    out.push_back(d.message);
+    out.push_back(d.message.str());
   return out;
 }
 

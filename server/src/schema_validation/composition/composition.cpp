@@ -48,7 +48,8 @@ void validate_composition(const yaml_parser::Node& node, const schema::JsonSchem
     // A trial cut short by the work budget proves nothing either way.
     if (support::budget_spent(context))
       return;
-    context.diagnostics.push_back(
+    lsp_types::add_diagnostic(
+        context.diagnostics,
         support::make_diagnostic(range, DiagnosticSeverity::Error, code, std::move(message)));
   };
 

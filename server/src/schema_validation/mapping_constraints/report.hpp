@@ -36,7 +36,8 @@ public:
 private:
   void add(yaml_parser::Span span, lsp_types::DiagnosticSeverity severity, std::string code,
            std::string message) {
-    context_.diagnostics.push_back(
+    lsp_types::add_diagnostic(
+        context_.diagnostics,
         support::make_diagnostic(support::span_range(context_.line_index, span), severity,
                                  std::move(code), std::move(message)));
   }

@@ -44,7 +44,8 @@ void validate_content(const yaml_parser::Node& node, std::string_view text,
   if (!schema.content_encoding && !schema.content_media_type && !schema.content_schema)
     return;
   const auto warn = [&](const char* code, std::string message) {
-    context.diagnostics.push_back(
+    lsp_types::add_diagnostic(
+        context.diagnostics,
         support::make_diagnostic(support::node_range(context.line_index, node),
                                  DiagnosticSeverity::Warning, code, std::move(message)));
   };

@@ -37,8 +37,9 @@ struct Reporter {
   ValidationContext& context;
 
   void operator()(DiagnosticSeverity severity, const char* code, std::string message) const {
-    context.diagnostics.push_back(support::make_diagnostic(
-        support::node_range(context.line_index, node), severity, code, std::move(message)));
+    lsp_types::add_diagnostic(
+        context.diagnostics, support::make_diagnostic(support::node_range(context.line_index, node),
+                                                      severity, code, std::move(message)));
   }
   std::string where() const { return support::format_path(path); }
 };

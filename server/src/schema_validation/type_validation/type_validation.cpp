@@ -31,9 +31,10 @@ void emit_yaml11_string_warnings(const Node& node, const Path& path,
                           "1.1 parsers and will interpret \"";
     message.append(value).append("\" as ").append(canonical).append(". Quote it (\"");
     message.append(value).append("\") or use ").append(canonical).append(".");
-    diagnostics.push_back(support::make_diagnostic(
-        support::node_range(line_index, node), DiagnosticSeverity::Warning,
-        std::string(lsp_types::codes::schema_yaml11_boolean), std::move(message)));
+    lsp_types::add_diagnostic(
+        diagnostics, support::make_diagnostic(
+                         support::node_range(line_index, node), DiagnosticSeverity::Warning,
+                         std::string(lsp_types::codes::schema_yaml11_boolean), std::move(message)));
     return;
   }
   if (scalar_helpers::is_yaml11_octal(value)) {
@@ -43,9 +44,10 @@ void emit_yaml11_string_warnings(const Node& node, const Path& path,
                           " in YAML 1.1. Quote it (\"";
     message.append(value).append("\") or use 0o").append(value.substr(1));
     message += " (YAML 1.2 only).";
-    diagnostics.push_back(support::make_diagnostic(
-        support::node_range(line_index, node), DiagnosticSeverity::Warning,
-        std::string(lsp_types::codes::schema_yaml11_octal), std::move(message)));
+    lsp_types::add_diagnostic(
+        diagnostics, support::make_diagnostic(
+                         support::node_range(line_index, node), DiagnosticSeverity::Warning,
+                         std::string(lsp_types::codes::schema_yaml11_octal), std::move(message)));
   }
 }
 
@@ -82,17 +84,20 @@ bool validate_type(const Node& node, const schema::JsonSchema& schema, const Pat
     message.append(value).append("\" is not a boolean in YAML 1.2 \u2014 use ");
     message.append(scalar_helpers::yaml11_bool_canonical(value));
     message.append(" instead. (In YAML 1.1, \"").append(value).append("\" was a boolean.)");
-    context.diagnostics.push_back(support::make_diagnostic(
-        range, DiagnosticSeverity::Error, std::string(lsp_types::codes::schema_yaml11_boolean_type),
-        std::move(message)));
+    lsp_types::add_diagnostic(
+        context.diagnostics,
+        support::make_diagnostic(range, DiagnosticSeverity::Error,
+                                 std::string(lsp_types::codes::schema_yaml11_boolean_type),
+                                 std::move(message)));
     return false;
   }
   std::string message = "Value at " + support::format_path(path) +
                         " does not match type: expected " + schema::type_text(type) + ", got ";
   message.append(actual);
-  context.diagnostics.push_back(support::make_diagnostic(range, DiagnosticSeverity::Error,
-                                                         std::string(lsp_types::codes::schema_type),
-                                                         std::move(message)));
+  lsp_types::add_diagnostic(context.diagnostics,
+                            support::make_diagnostic(range, DiagnosticSeverity::Error,
+                                                     std::string(lsp_types::codes::schema_type),
+                                                     std::move(message)));
   return false;
 }
 
