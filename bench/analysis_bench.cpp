@@ -5,6 +5,7 @@
 #include "analysis/selection/selection.hpp"
 #include "analysis/semantic_tokens/semantic_tokens.hpp"
 #include "lsp_types/position.hpp"
+#include "server/analysis_handlers.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -104,9 +105,9 @@ void BM_SelectionRangesManifest1MiB(benchmark::State& state) {
     positions.push_back({lines / 100 * i + 17, 12});
   for (auto _ : state) {
     // As the handler answers: each position to its offset, the chain back to editor ranges.
-    std::vector<analysis::selection::SelectionRange> out;
+    std::vector<std::vector<lsp_types::Range>> out;
     for (const auto& position : positions)
-      out.push_back(analysis::selection::editor_chain(
+      out.push_back(server::selection_ranges(
           *text.index, position,
           analysis::selection::selection_chain(text.documents, text.index->source(),
                                                lsp_types::offset_of(*text.index, position))));

@@ -53,12 +53,12 @@ BENCHMARK(BM_DocumentSymbolsManifest1MiB)->Unit(benchmark::kMillisecond);
 // The answer as it leaves the server: the outline and the message text written for the client.
 void BM_DocumentSymbolsAnswerTextManifest1MiB(benchmark::State& state) {
   const auto& documents = manifest_documents();
+  const auto& index = documents.front().line_index();
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto symbols = analysis::symbols::document_symbols(documents);
-    auto text =
-        lsp::jsonrpc::result_text(lsp::RequestId{std::int64_t{1}},
-                                  lsp::jsonrpc::written_result(server::symbols_json_text(symbols)));
+    auto text = lsp::jsonrpc::result_text(lsp::RequestId{std::int64_t{1}},
+                                          server::symbols_json_text(symbols, index));
     bytes = text.size();
     benchmark::DoNotOptimize(text);
   }
@@ -125,9 +125,9 @@ std::size_t selection_answer(const Manifest& m) {
   for (std::uint32_t line = 0; line < m.index->line_count(); line += 100)
     positions.push_back({line, 4});
   // As the handler answers: each position to its offset, the chain back to editor ranges.
-  std::vector<analysis::selection::SelectionRange> chains;
+  std::vector<std::vector<lsp_types::Range>> chains;
   for (const auto& position : positions)
-    chains.push_back(analysis::selection::editor_chain(
+    chains.push_back(server::selection_ranges(
         *m.index, position,
         analysis::selection::selection_chain(m.documents, m.index->source(),
                                              lsp_types::offset_of(*m.index, position))));
@@ -136,17 +136,15 @@ std::size_t selection_answer(const Manifest& m) {
 
 std::size_t symbols_answer(const Manifest& m, std::size_t cut) {
   auto outline = analysis::symbols::document_symbols(m.documents, cut);
-  auto text =
-      lsp::jsonrpc::result_text(lsp::RequestId{std::int64_t{1}},
-                                lsp::jsonrpc::written_result(server::symbols_json_text(outline)));
+  auto text = lsp::jsonrpc::result_text(lsp::RequestId{std::int64_t{1}},
+                                        server::symbols_json_text(outline, *m.index));
   return text.size();
 }
 
 std::size_t tokens_answer(const Manifest& m) {
   auto data = analysis::semantic_tokens::semantic_tokens(m.documents, *m.index);
-  auto text = lsp::jsonrpc::result_text(
-      lsp::RequestId{std::int64_t{1}},
-      lsp::jsonrpc::written_result(server::semantic_tokens_json_text(data)));
+  auto text = lsp::jsonrpc::result_text(lsp::RequestId{std::int64_t{1}},
+                                        server::semantic_tokens_json_text(data));
   return text.size();
 }
 

@@ -28,6 +28,15 @@ double peak_rss_bytes(pid_t pid) {
   return 0;
 }
 
+// Starts a new peak for VmHWM of a live process (the kernel's "5" of clear_refs), so that the
+// peak of what follows can be told from an earlier one. False when the system refuses.
+bool reset_peak_rss(pid_t pid) {
+  std::ofstream clear("/proc/" + std::to_string(pid) + "/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
 // A schema every generated manifest satisfies, touching most of each one: required keys, types,
 // an enum, patterns, nested objects and arrays of objects.
 constexpr const char* kManifestSchema = R"({
@@ -175,26 +184,86 @@ BENCHMARK(BM_ReplayEdits1MiB)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// The same replay with the defaults at 10 and 50 MiB: the time of an edit and the peak resident
-// set should grow with the text, no faster. Fewer edits, as each one parses the whole text.
+// The settings of the large replays: the defaults, or every check on (key ordering and a custom
+// tag besides the default flow-style and duplicate-key checks, and the manifest schema).
+nlohmann::json large_settings(int which, const http_test::HttpTestServer& proxy) {
+  if (which == 0)
+    return nlohmann::json::object();
+  auto all = replay_settings(3, proxy);
+  all.update(replay_settings(1, proxy));
+  return all;
+}
+
+// Opens a small manifest that the schema glob also covers and waits until it is diagnosed, with
+// the schema when one applies: afterwards the schema is cached, so a large text's open and edits
+// publish once each, as they do in an editor that has worked a while.
+bool open_small_first(e2e::TestClient& client, bool with_schema) {
+  const std::string uri = "file:///bench/small.yaml";
+  client.notify("textDocument/didOpen", e2e::did_open(uri, "kind: Deployment\n"));
+  return client
+      .wait_for(
+          [&](const nlohmann::json& m) {
+            if (m.value("method", "") != "textDocument/publishDiagnostics")
+              return false;
+            const auto& params = m["params"];
+            if (params.value("uri", "") != uri)
+              return false;
+            if (!with_schema)
+              return true;
+            for (const auto& d : params["diagnostics"])
+              if (d.value("code", "").rfind("schema", 0) == 0)
+                return true;
+            return false;
+          },
+          std::chrono::seconds(30))
+      .has_value();
+}
+
+// The time of a large text's didOpen to its publication, in milliseconds; none when no
+// publication came.
+std::optional<double> timed_open(e2e::TestClient& client, const std::string& uri,
+                                 const std::string& text) {
+  const std::string frame =
+      e2e::TestClient::notification_frame("textDocument/didOpen", e2e::did_open(uri, text));
+  const auto start = std::chrono::steady_clock::now();
+  client.send_raw(frame);
+  while (auto body = client.next_body(std::chrono::seconds(120)))
+    if (body->find("\"textDocument/publishDiagnostics\"") != std::string::npos &&
+        body->find(uri) != std::string::npos)
+      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+          .count();
+  return std::nullopt;
+}
+
+// The same replay at 1, 10 and 50 MiB, with the defaults or every check on: the time of an edit
+// and the peak resident set should grow with the text, no faster. Fewer edits, as each one
+// parses the whole text. The open of the text is timed too, in the fresh server.
 void BM_ReplayEditsLarge(benchmark::State& state) {
   const std::string uri = "file:///bench/manifests.yaml";
   const std::size_t mib = static_cast<std::size_t>(state.range(0));
+  const int which = static_cast<int>(state.range(1));
   const std::string text = bench_inputs::kubernetes_manifests(mib << 20);
   const int edits = mib >= 50 ? 5 : 20;
+  http_test::HttpTestServer proxy;
+  proxy.set(kSchemaUrl, http_test::json_answer(kManifestSchema));
+  if (proxy.port() == 0) {
+    state.SkipWithError("no loopback port for the schema proxy");
+    return;
+  }
   for (auto _ : state) {
     e2e::TestClient client(KAVEX_YAML_BINARY);
-    client.handshake();
-    client.notify("textDocument/didOpen", e2e::did_open(uri, text));
-    const auto opened = client.wait_for(
-        [](const nlohmann::json& m) {
-          return m.value("method", "") == "textDocument/publishDiagnostics";
-        },
-        std::chrono::seconds(120));
+    client.handshake(large_settings(which, proxy));
+    if (!open_small_first(client, which != 0)) {
+      state.SkipWithError("no diagnostics for the small text");
+      return;
+    }
+    const auto opened = timed_open(client, uri, text);
     if (!opened) {
       state.SkipWithError("no diagnostics after didOpen");
       return;
     }
+    const double open_rss = peak_rss_bytes(client.pid());
+    const bool edit_peak_alone = reset_peak_rss(client.pid());
     std::vector<double> ms;
     for (int edit = 0; edit < edits; ++edit) {
       auto took = timed_edit(client, uri, text, edit, edits, std::chrono::seconds(60));
@@ -205,21 +274,23 @@ void BM_ReplayEditsLarge(benchmark::State& state) {
       ms.push_back(*took);
     }
     std::sort(ms.begin(), ms.end());
+    state.counters["open_ms"] = *opened;
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p95_ms"] = ms[(ms.size() * 95) / 100];
     state.counters["ms_per_MiB"] = ms[ms.size() / 2] / static_cast<double>(mib);
+    state.counters["open_rss_MiB"] = open_rss / (1024.0 * 1024.0);
+    // The edits' own peak where the system lets it be reset, else the whole session's.
     const double rss = peak_rss_bytes(client.pid());
-    state.counters["peak_rss_MiB"] = rss / (1024.0 * 1024.0);
-    state.counters["peak_rss_per_text"] = rss / static_cast<double>(text.size());
+    state.counters["edit_rss_MiB"] = rss / (1024.0 * 1024.0);
+    state.counters["edit_rss_per_text"] = rss / static_cast<double>(text.size());
+    state.counters["edit_rss_alone"] = edit_peak_alone ? 1 : 0;
     client.close_input();
     client.wait_exit(std::chrono::seconds(60));
   }
 }
 BENCHMARK(BM_ReplayEditsLarge)
-    ->ArgName("MiB")
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(50)
+    ->ArgNames({"MiB", "settings"}) // settings: 0 defaults, 1 every check and the schema
+    ->ArgsProduct({{1, 10, 50}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -51,7 +51,7 @@ bool same_prefix(std::span<const analysis::symbols::DocumentSymbol> cut,
     const auto& a = cut[i];
     const auto& b = whole[i];
     if (a.name != b.name || a.detail != b.detail || a.kind != b.kind ||
-        a.selection_range != b.selection_range || !same_prefix(a.children, b.children))
+        !(a.selection_span == b.selection_span) || !same_prefix(a.children, b.children))
       return false;
   }
   return true;

@@ -52,23 +52,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.single_quote = (data[3] & 8) != 0;
   options.yaml_version = (data[3] & 16) != 0 ? editing::formatter::YamlVersion::V1_1
                                              : editing::formatter::YamlVersion::V1_2;
+  // As the handler asks: the diagnostics and the request's range in bytes of the text.
+  const auto bytes = [&](const lsp_types::Range& r) {
+    return yaml_parser::Span{lsp_types::offset_of(*index, r.start),
+                             lsp_types::offset_of(*index, r.end)};
+  };
+  std::vector<editing::code_actions::PlacedDiagnostic> placed;
+  for (const auto& d : diagnostics)
+    placed.push_back({d, bytes(d.range)});
   for (int r = 0; r < 4; ++r) {
     const std::uint32_t line = (data[r % 3] + 7u * r) % (lines + 1);
     const std::uint32_t character = (data[(r + 1) % 3] >> 2) + r;
     const lsp_types::Range range{{line, character}, {line + (data[r % 3] & 3), 0}};
-    const auto actions = editing::code_actions::code_actions(
-        parsed.documents, *index, range, diagnostics, "file:///f.yaml", options);
+    if (line >= lines)
+      continue; // the handler answers null: the range names no line of the text
+    const auto actions = editing::code_actions::code_actions(parsed.documents, *index, bytes(range),
+                                                             placed, "file:///f.yaml", options);
     for (const auto& action : actions) {
       if (action.edits.size() != 1 || action.title.empty() || action.kind.empty())
         fail("malformed action", text, action.title);
       const auto& edit = action.edits[0];
-      const auto start = lsp_types::offset_of(*index, edit.range.start);
-      const auto end = lsp_types::offset_of(*index, edit.range.end);
+      const auto start = edit.span.start;
+      const auto end = edit.span.end;
       if (start > end || end > text.size())
         fail("edit outside the text", text, action.title);
-      // The range must say exactly the offsets it was made from.
-      if (!(lsp_types::position_at(*index, start) == edit.range.start) ||
-          !(lsp_types::position_at(*index, end) == edit.range.end))
+      // The editor's range the handler answers must say exactly these offsets.
+      const lsp_types::Range answered = lsp_types::range_of(*index, edit.span);
+      if (lsp_types::offset_of(*index, answered.start) != start ||
+          lsp_types::offset_of(*index, answered.end) != end)
         fail("edit range between characters", text, action.title);
       std::string after(text.substr(0, start));
       after += edit.new_text;

@@ -51,10 +51,12 @@ void check_text(std::string_view text, yaml_parser::ColumnUnit unit) {
   for (const auto& document : snapshot->documents())
     decorators::color::walk_node_value(document.root, colors, index);
   for (const auto& match : colors) {
-    check_range(index, match.range);
-    if (match.range.start.line != match.range.end.line)
+    // The range the handler answers for the color's bytes.
+    const lsp_types::Range range = lsp_types::range_of(index, match.span);
+    check_range(index, range);
+    if (range.start.line != range.end.line)
       fail("color over several lines");
-    if (!(match.range.start < match.range.end))
+    if (!(range.start < range.end))
       fail("empty color range");
     const auto& c = match.color;
     if (!std::isfinite(c.red) || !std::isfinite(c.green) || !std::isfinite(c.blue) ||
@@ -69,7 +71,7 @@ void check_text(std::string_view text, yaml_parser::ColumnUnit unit) {
   for (const auto& document : snapshot->documents())
     decorators::document_links::collect_node_links(document.root, &*base, links, index);
   for (const auto& link : links) {
-    check_range(index, link.range);
+    check_range(index, lsp_types::range_of(index, link.span));
     if (link.target.href().empty())
       fail("empty link target");
   }

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lsp_types/basic.hpp"
 #include "schema/model.hpp"
+#include "yaml_parser/pos.hpp"
 
 namespace decorators::code_lens {
 
@@ -19,7 +19,7 @@ struct Command {
 };
 
 struct CodeLens {
-  lsp_types::Range range;
+  yaml_parser::Span span; ///< the bytes of the text the lens stands over
   Command command;
   friend bool operator==(const CodeLens&, const CodeLens&) = default;
 };

@@ -15,7 +15,6 @@
 
 #include "decorators/char_classes.hpp"
 #include "decorators/source_place.hpp"
-#include "lsp_types/position.hpp"
 #include "yaml_parser/ascii.hpp"
 #include "yaml_parser/utf8.hpp"
 
@@ -473,7 +472,7 @@ void walk_node_value(const Node& node, std::vector<ColorMatch>& matches,
     const auto& [offset, found] = *named;
     const auto span = placer.place(offset, offset + found.length);
     if (span && line_index.same_line(span->start, span->end))
-      matches.push_back(ColorMatch{lsp_types::range_of(line_index, *span), found.color});
+      matches.push_back(ColorMatch{*span, found.color});
     return;
   }
   std::size_t line_start = 0;
@@ -486,7 +485,7 @@ void walk_node_value(const Node& node, std::vector<ColorMatch>& matches,
       const std::size_t begin = line_start + offset;
       const auto span = placer.place(begin, begin + found.length);
       if (span && line_index.same_line(span->start, span->end))
-        matches.push_back(ColorMatch{lsp_types::range_of(line_index, *span), found.color});
+        matches.push_back(ColorMatch{*span, found.color});
     }
     line_start = line_end + 1;
   }

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "lsp_types/basic.hpp"
 #include "yaml_parser/node.hpp"
 #include "yaml_parser/pos.hpp"
 
@@ -28,10 +27,10 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
-/// One color found in a scalar value: where its text stands (one line, end exclusive, in the
-/// line index's column unit) and the color.
+/// One color found in a scalar value: the bytes of the text where it stands (on one line) and
+/// the color.
 struct ColorMatch {
-  lsp_types::Range range;
+  yaml_parser::Span span;
   Color color;
   friend bool operator==(const ColorMatch&, const ColorMatch&) = default;
 };
@@ -44,7 +43,8 @@ struct ColorPresentation {
 
 /// Appends the colors of every scalar value under `node` in document order: mapping values and
 /// sequence items, never mapping keys nor aliases. A color is kept only where its text stands in
-/// the source as it stands in the value, so the editor can replace exactly it. O(node text).
+/// the source as it stands in the value, so the editor can replace exactly it. `line_index` is
+/// the index of the text the node was loaded from. O(node text).
 void walk_node_value(const yaml_parser::Node& node, std::vector<ColorMatch>& matches,
                      const yaml_parser::LineIndex& line_index);
 

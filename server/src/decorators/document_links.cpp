@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "decorators/source_place.hpp"
-#include "lsp_types/position.hpp"
 
 namespace decorators::document_links {
 
@@ -61,15 +60,14 @@ template <class Visit> void for_each_url(std::string_view value, Visit&& visit) 
 }
 
 void include_link(const Node::Scalar& scalar, const url::Url* base,
-                  std::vector<DocumentLink>& links, const yaml_parser::LineIndex& line_index) {
+                  std::vector<DocumentLink>& links) {
   const std::string_view value = scalar.value.view();
   if (value.empty() || value.find_first_of(std::string_view("\0\n\r", 3)) != std::string_view::npos)
     return;
   auto target = resolve_include_path(value, base);
   if (!target)
     return;
-  links.push_back(DocumentLink{span_to_range(scalar.loc, line_index), std::move(*target),
-                               std::string(kIncludeTooltip)});
+  links.push_back(DocumentLink{scalar.loc, std::move(*target), std::string(kIncludeTooltip)});
 }
 
 void scalar_links(const Node::Scalar& scalar, std::vector<DocumentLink>& links,
@@ -89,8 +87,7 @@ void scalar_links(const Node::Scalar& scalar, std::vector<DocumentLink>& links,
       span = scalar.loc;
     if (!span)
       return;
-    links.push_back(
-        DocumentLink{span_to_range(*span, line_index), std::move(target), std::nullopt});
+    links.push_back(DocumentLink{*span, std::move(target), std::nullopt});
   });
 }
 
@@ -102,10 +99,6 @@ std::vector<std::pair<std::size_t, std::size_t>> find_urls(std::string_view valu
     out.emplace_back(start, length);
   });
   return out;
-}
-
-lsp_types::Range span_to_range(yaml_parser::Span span, const yaml_parser::LineIndex& line_index) {
-  return lsp_types::range_of(line_index, span);
 }
 
 std::optional<url::Url> resolve_include_path(std::string_view path, const url::Url* base) {
@@ -146,7 +139,7 @@ void collect_node_links(const Node& node, const url::Url* base, std::vector<Docu
   if (scalar == nullptr)
     return;
   if (scalar->tag().view() == kIncludeTag)
-    include_link(*scalar, base, links, line_index);
+    include_link(*scalar, base, links);
   else
     scalar_links(*scalar, links, line_index);
 }

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "lsp_types/basic.hpp"
 #include "url/url.hpp"
 #include "yaml_parser/node.hpp"
 #include "yaml_parser/pos.hpp"
@@ -27,7 +26,7 @@ inline constexpr std::string_view URL_REGEX =
 inline constexpr std::size_t kMaxUrlBytes = 2048;
 
 struct DocumentLink {
-  lsp_types::Range range;
+  yaml_parser::Span span; ///< the bytes of the text the link covers
   url::Url target;
   std::optional<std::string> tooltip; ///< only for "!include" links
 };
@@ -42,9 +41,6 @@ void collect_node_links(const yaml_parser::Node& node, const url::Url* base,
 /// path as a file URL, anything else relative to the directory of `base`. `std::nullopt` when
 /// nothing parses or a relative path has no base.
 std::optional<url::Url> resolve_include_path(std::string_view path, const url::Url* base);
-
-/// A span as an editor range through the line index (both ends in its column unit).
-lsp_types::Range span_to_range(yaml_parser::Span span, const yaml_parser::LineIndex& line_index);
 
 /// The URL texts of one value: byte offset and length of each, the trailing , . ! : ; ? removed,
 /// in order. Over-long texts and texts that do not parse as URLs are left out.

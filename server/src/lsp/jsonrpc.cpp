@@ -2,6 +2,7 @@
 
 #include "lsp/json_text.hpp"
 
+#include <cassert>
 #include <limits>
 #include <utility>
 
@@ -112,10 +113,6 @@ json id_to_json(const RequestId& id) {
 
 namespace {
 
-// The one member name of a pre-written result's wrapper: a lone 0xFF byte is no UTF-8, so no
-// parsed message holds this name, and no handler builds it.
-constexpr std::string_view written_key = "\xff";
-
 std::string result_head(const RequestId& id) {
   std::string head = "{\"id\":";
   head += dump_json(id_to_json(id));
@@ -125,39 +122,22 @@ std::string result_head(const RequestId& id) {
 
 } // namespace
 
-json written_result(std::string json_text) {
-  // The text moves into a JSON string (its buffer is kept, not copied) inside a wrapper that
-  // marks it as written already.
-  json wrapper = json::object();
-  wrapper.emplace(written_key, json(std::move(json_text)));
-  return wrapper;
-}
-
-std::string result_text(const RequestId& id, json result) {
-  // Members in the order the JSON layer writes them, as for any other result.
-  if (result.is_object() && result.size() == 1 && result.begin().key() == written_key &&
-      result.begin()->is_string()) {
+std::string result_text(const RequestId& id, Result result) {
+  if (auto* written = std::get_if<JsonText>(&result)) {
     // The message is the result's own buffer with the head put in front: moved in place when
     // its capacity allows, otherwise copied once.
-    std::string out = std::move(result.begin()->get_ref<std::string&>());
+    std::string out = std::move(*written).release();
     const std::string head = result_head(id);
     out.reserve(head.size() + out.size() + 1);
     out.insert(0, head);
     out += '}';
     return out;
   }
-  if (result.is_binary()) {
-    const auto& bytes = result.get_binary();
-    std::string out = result_head(id);
-    out.reserve(out.size() + bytes.size() + 1);
-    out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    out += '}';
-    return out;
-  }
+  // Members in the order the JSON layer writes them, as the head above has them.
   json message = json::object();
   message["jsonrpc"] = "2.0";
   message["id"] = id_to_json(id);
-  message["result"] = std::move(result);
+  message["result"] = std::move(std::get<json>(result));
   return dump_json(message);
 }
 
@@ -189,3 +169,14 @@ std::string notification_text(std::string_view method, json params) {
 }
 
 } // namespace lsp::jsonrpc
+
+namespace lsp {
+
+JsonText JsonText::written(std::string text) {
+  // The whole point of a written text is not to read it again; a build with assertions reads it
+  // once, so a writer that breaks its promise is caught by the tests.
+  assert(nlohmann::json::accept(text) && "a written JSON text must be one valid JSON value");
+  return JsonText(std::move(text));
+}
+
+} // namespace lsp

@@ -54,15 +54,10 @@ std::optional<RequestId> read_id(const nlohmann::json& id);
 
 nlohmann::json id_to_json(const RequestId& id);
 
-/// A request's result already written as JSON text, for answers too large to build as a JSON
-/// tree first (the tree costs many times the writing). The text moves, uncopied, to
-/// `result_text` inside a wrapper no parsed message and no written result can hold, and becomes
-/// the message's own buffer there, written unchanged: the caller vouches that it is one valid
-/// JSON value. A binary value's bytes are also written unchanged, copied once.
-nlohmann::json written_result(std::string json_text);
-
-/// Texts of outgoing messages. `id` absent means null.
-std::string result_text(const RequestId& id, nlohmann::json result);
+/// Texts of outgoing messages. `id` absent means null. A result given as `JsonText` becomes the
+/// message with the envelope put around it, in its own buffer when it has room to spare (else
+/// copied once), its bytes unchanged.
+std::string result_text(const RequestId& id, Result result);
 std::string error_text(const std::optional<RequestId>& id, const ResponseError& error);
 /// A params value that is null is left out.
 std::string request_text(const RequestId& id, std::string_view method, nlohmann::json params);

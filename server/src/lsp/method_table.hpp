@@ -16,9 +16,9 @@
 namespace lsp {
 
 /// A request handler. It receives the request's "params" (moved out of the message; null when
-/// the message had none) and runs as a job on the server's io_context. An exception escaping it
-/// is answered -32603 "Internal error".
-using RequestHandler = std::function<asio::awaitable<Answer>(nlohmann::json params)>;
+/// the message had none) and runs as a job on the server's io_context. Its result is a JSON value
+/// or a `JsonText` written ahead. An exception escaping it is answered -32603 "Internal error".
+using RequestHandler = std::function<asio::awaitable<Reply>(nlohmann::json params)>;
 
 /// A notification handler; like RequestHandler, but with nothing to answer. An exception escaping
 /// it is sent to the client as a "window/logMessage" of type Error ("<method> failed: <what>"),

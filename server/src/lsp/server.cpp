@@ -349,10 +349,10 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     // here; a throw from that part fails the job like a throw from inside the coroutine.
     try {
       if (job->request) {
-        asio::awaitable<Answer> work = (*job->request)(std::move(job->params));
+        asio::awaitable<Reply> work = (*job->request)(std::move(job->params));
         asio::co_spawn(io, std::move(work),
                        asio::bind_cancellation_slot(
-                           job->cancel.slot(), [self, job](std::exception_ptr error, Answer a) {
+                           job->cancel.slot(), [self, job](std::exception_ptr error, Reply a) {
                              self->finish_request(job, error, std::move(a));
                            }));
       } else {
@@ -367,7 +367,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
       // Finish later, not from inside pump(), so the queue is not re-entered.
       asio::post(io, [self, job, error = std::current_exception()] {
         if (job->request) {
-          self->finish_request(job, error, Answer{});
+          self->finish_request(job, error, Reply{});
         } else {
           self->finish_notification(job, error);
         }
@@ -375,7 +375,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     }
   }
 
-  void finish_request(const std::shared_ptr<Job>& job, std::exception_ptr error, Answer a) {
+  void finish_request(const std::shared_ptr<Job>& job, std::exception_ptr error, Reply a) {
     if (!job->answered) {
       job->answered = true;
       if (error)

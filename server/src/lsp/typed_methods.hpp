@@ -31,20 +31,21 @@ using decoded_params_t =
 
 // Free coroutines rather than coroutine lambdas: each frame owns copies of the decoder and the
 // handler, so nothing it uses lives in a closure that might go away first.
+// A handler's result is a JSON value or a `Result` (a value or a text written ahead).
 template <class Decode, class Handler>
-asio::awaitable<Answer> run_request(Decode decode, Handler handler, nlohmann::json params) {
+asio::awaitable<Reply> run_request(Decode decode, Handler handler, nlohmann::json params) {
   auto decoded = decode(std::move(params));
   if (!decoded)
     co_return yaml_parser::unexpected(invalid_params(std::move(decoded.error().description)));
   auto job = handler(std::move(*decoded));
-  nlohmann::json result = co_await std::move(job);
-  co_return Answer{std::in_place, std::move(result)};
+  auto result = co_await std::move(job);
+  co_return Reply{std::in_place, std::move(result)};
 }
 
-template <class Handler> asio::awaitable<Answer> run_plain_request(Handler handler) {
+template <class Handler> asio::awaitable<Reply> run_plain_request(Handler handler) {
   auto job = handler();
-  nlohmann::json result = co_await std::move(job);
-  co_return Answer{std::in_place, std::move(result)};
+  auto result = co_await std::move(job);
+  co_return Reply{std::in_place, std::move(result)};
 }
 
 template <class Decode, class Handler>
@@ -64,7 +65,7 @@ template <class Handler> asio::awaitable<void> run_plain_notification(Handler ha
 } // namespace detail
 
 /// A request with params: `decode(nlohmann::json) -> Decoded<P>`,
-/// `handler(P) -> asio::awaitable<nlohmann::json>`.
+/// `handler(P) -> asio::awaitable<nlohmann::json>` (or `asio::awaitable<Result>`).
 template <class Decode, class Handler>
 void add_request(MethodTable& table, std::string method, Decode decode, Handler handler) {
   static_assert(std::is_invocable_v<Handler&, detail::decoded_params_t<Decode>&&>);
@@ -73,7 +74,8 @@ void add_request(MethodTable& table, std::string method, Decode decode, Handler 
   });
 }
 
-/// A request whose params are ignored: `handler() -> asio::awaitable<nlohmann::json>`.
+/// A request whose params are ignored: `handler() -> asio::awaitable<nlohmann::json>` (or
+/// `asio::awaitable<Result>`).
 template <class Handler> void add_request(MethodTable& table, std::string method, Handler handler) {
   table.on_request(std::move(method), Params::ignored,
                    [handler](nlohmann::json) { return detail::run_plain_request(handler); });

@@ -7,7 +7,6 @@
 #include "analysis/folding/folding.hpp"
 #include "analysis/selection/selection.hpp"
 #include "analysis/semantic_tokens/semantic_tokens.hpp"
-#include "lsp/jsonrpc.hpp"
 #include "lsp_types/position.hpp"
 #include "server/params.hpp"
 
@@ -21,10 +20,18 @@ const char* kind_name(analysis::folding::FoldingRangeKind kind) {
   return kind == analysis::folding::FoldingRangeKind::Comment ? "comment" : "region";
 }
 
+bool contains(const lsp_types::Range& range, const lsp_types::Position& position) {
+  return range.start <= position && position <= range.end;
+}
+
+bool contains(const lsp_types::Range& outer, const lsp_types::Range& inner) {
+  return outer.start <= inner.start && inner.end <= outer.end;
+}
+
 // The chain as nested SelectionRange objects: the innermost holds its parent, and so on out.
-json to_json(const analysis::selection::SelectionRange& selection) {
+json selection_json(const std::vector<lsp_types::Range>& ranges) {
   json out;
-  for (auto it = selection.ranges.rbegin(); it != selection.ranges.rend(); ++it) {
+  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
     json element = {{"range", lsp_types::to_json(*it)}};
     if (!out.is_null())
       element["parent"] = std::move(out);
@@ -34,6 +41,23 @@ json to_json(const analysis::selection::SelectionRange& selection) {
 }
 
 } // namespace
+
+std::vector<lsp_types::Range> selection_ranges(const yaml_parser::LineIndex& index,
+                                               lsp_types::Position position,
+                                               std::span<const yaml_parser::Span> chain) {
+  std::vector<lsp_types::Range> out;
+  for (const yaml_parser::Span span : chain) {
+    const lsp_types::Range range = lsp_types::range_of(index, span);
+    if (!contains(range, position))
+      continue;
+    if (!out.empty() && (range == out.back() || !contains(range, out.back())))
+      continue;
+    out.push_back(range);
+  }
+  if (out.empty())
+    out.push_back({position, position});
+  return out;
+}
 
 lsp::Decoded<FoldingRangeParams> decode_folding_range(json params) {
   auto uri = text_document_uri(params);
@@ -106,7 +130,7 @@ asio::awaitable<json> selection_range(std::shared_ptr<Backend> backend,
   for (const auto& position : params.positions) {
     const auto chain = analysis::selection::selection_chain(snapshot->documents(), snapshot->text(),
                                                             lsp_types::offset_of(index, position));
-    out.push_back(to_json(analysis::selection::editor_chain(index, position, chain)));
+    out.push_back(selection_json(selection_ranges(index, position, chain)));
   }
   co_return out;
 }
@@ -118,7 +142,7 @@ constexpr std::size_t envelope_room = 128;
 
 } // namespace
 
-std::string semantic_tokens_json_text(const std::vector<std::uint32_t>& data) {
+lsp::JsonText semantic_tokens_json_text(const std::vector<std::uint32_t>& data) {
   static constexpr std::string_view head = "{\"data\":[";
   static constexpr std::string_view tail = "]}";
   // The exact length first, so the text is written once into storage taken once.
@@ -143,27 +167,27 @@ std::string semantic_tokens_json_text(const std::vector<std::uint32_t>& data) {
     at = std::to_chars(at, end, data[i]).ptr;
   }
   std::copy(tail.begin(), tail.end(), at);
-  return out;
+  return lsp::JsonText::written(std::move(out));
 }
 
-asio::awaitable<json> semantic_tokens_full(std::shared_ptr<Backend> backend,
-                                           SemanticTokensParams params) {
+asio::awaitable<lsp::Result> semantic_tokens_full(std::shared_ptr<Backend> backend,
+                                                  SemanticTokensParams params) {
   auto waiting = backend->ready_snapshot(params.uri);
   const document_store::SharedSnapshot snapshot = co_await std::move(waiting);
   if (!snapshot)
-    co_return nullptr;
+    co_return json(nullptr);
   // A large text has millions of numbers: a JSON array of them costs several times the text.
   // The answer is written as text once (on the pool for a large text) and handed on as the
-  // framework's pre-written result, moved rather than copied. Empty text: no tokens.
-  auto tokenizing = backend->pure_work().run(snapshot->text().size(), [snapshot] {
+  // framework's written result, moved rather than copied. No tokens: null.
+  auto tokenizing = backend->pure_work().run(snapshot->text().size(), [snapshot]() -> lsp::Result {
     auto data =
         analysis::semantic_tokens::semantic_tokens(snapshot->documents(), snapshot->line_index());
-    return data.empty() ? std::string() : semantic_tokens_json_text(data);
+    if (data.empty())
+      return json(nullptr);
+    return semantic_tokens_json_text(data);
   });
-  std::string text = co_await std::move(tokenizing);
-  if (text.empty())
-    co_return nullptr;
-  co_return lsp::jsonrpc::written_result(std::move(text));
+  lsp::Result out = co_await std::move(tokenizing);
+  co_return out;
 }
 
 } // namespace server

@@ -7,15 +7,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 
+#include "lsp/answer.hpp"
 #include "lsp/typed_methods.hpp"
 #include "lsp_types/basic.hpp"
 #include "server/backend.hpp"
+#include "yaml_parser/pos.hpp"
 
 namespace server {
 
@@ -38,6 +41,16 @@ lsp::Decoded<SemanticTokensParams> decode_semantic_tokens(nlohmann::json params)
 /// "positions" must be a list of positions (0-based line and character in the agreed unit).
 lsp::Decoded<SelectionRangeParams> decode_selection_range(nlohmann::json params);
 
+/// The editor's chain for one requested position, innermost first, never empty: `chain` (from
+/// `analysis::selection::selection_chain` at the offset of `position`) in editor positions of
+/// `index`. A position has no exact offset when it lies past its line's end or between the
+/// halves of a UTF-16 pair, so a range is kept only when it holds the position as the editor
+/// sent it, and the range kept before it, and differs from it; when none is left, the empty
+/// range at the position alone. O(chain x log lines).
+std::vector<lsp_types::Range> selection_ranges(const yaml_parser::LineIndex& index,
+                                               lsp_types::Position position,
+                                               std::span<const yaml_parser::Span> chain);
+
 /// FoldingRange[] cut to the first `maxItemsComputed` folds; null for a document that is not
 /// open and for no folds.
 asio::awaitable<nlohmann::json> folding_range(std::shared_ptr<Backend> backend,
@@ -48,13 +61,14 @@ asio::awaitable<nlohmann::json> folding_range(std::shared_ptr<Backend> backend,
 asio::awaitable<nlohmann::json> selection_range(std::shared_ptr<Backend> backend,
                                                 SelectionRangeParams params);
 
-/// `{"data":[...]}`: the protocol's SemanticTokens for `data`, as JSON text. O(numbers).
-std::string semantic_tokens_json_text(const std::vector<std::uint32_t>& data);
+/// `{"data":[...]}`: the protocol's SemanticTokens for `data`, as JSON text, which holds numbers
+/// only and so is valid by construction. O(numbers).
+lsp::JsonText semantic_tokens_json_text(const std::vector<std::uint32_t>& data);
 
-/// SemanticTokens with "data" only, written as JSON text (see `lsp::jsonrpc::written_result`);
-/// null for a document that is not open and for no tokens. A text that did not load still gets
-/// its comment tokens.
-asio::awaitable<nlohmann::json> semantic_tokens_full(std::shared_ptr<Backend> backend,
-                                                     SemanticTokensParams params);
+/// SemanticTokens with "data" only, written as JSON text (`semantic_tokens_json_text`); null for
+/// a document that is not open and for no tokens. A text that did not load still gets its
+/// comment tokens.
+asio::awaitable<lsp::Result> semantic_tokens_full(std::shared_ptr<Backend> backend,
+                                                  SemanticTokensParams params);
 
 } // namespace server

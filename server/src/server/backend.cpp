@@ -1,7 +1,5 @@
 #include "server/backend.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "url/url.hpp"
 
 namespace server {
@@ -10,10 +8,8 @@ Backend::Backend(lsp::Client client, lsp::Runtime runtime, std::size_t pool_from
     : client_(client), runtime_(runtime), work_(runtime, pool_from_bytes),
       documents_(work_, [this](const std::string& uri) { diagnostics_.drop(uri); }),
       diagnostics_(client, work_),
-      schemas_(runtime, SchemaService::Outside{.log_warning = [client](std::string message) {
-                 client.send_notification(
-                     "window/logMessage",
-                     nlohmann::json{{"type", 2}, {"message", std::move(message)}});
+      schemas_(runtime, SchemaService::Outside{.log_warning = [this](std::string message) {
+                 log_warning(std::move(message));
                }}) {}
 
 namespace {

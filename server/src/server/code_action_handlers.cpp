@@ -2,6 +2,7 @@
 
 #include "editing/code_actions/code_actions.hpp"
 #include "lsp_types/diagnostic.hpp"
+#include "lsp_types/position.hpp"
 #include "server/format_options.hpp"
 #include "server/params.hpp"
 
@@ -11,10 +12,11 @@ namespace {
 
 using nlohmann::json;
 
-json to_json(const editing::code_actions::CodeAction& action) {
+json to_json(const yaml_parser::LineIndex& index, const editing::code_actions::CodeAction& action) {
   json edits = json::array();
   for (const auto& edit : action.edits)
-    edits.push_back({{"range", lsp_types::to_json(edit.range)}, {"newText", edit.new_text}});
+    edits.push_back({{"range", lsp_types::to_json(lsp_types::range_of(index, edit.span))},
+                     {"newText", edit.new_text}});
   json out{{"title", action.title}, {"kind", action.kind}};
   if (action.diagnostics)
     out["diagnostics"] = lsp_types::to_json(*action.diagnostics);
@@ -40,21 +42,30 @@ lsp::Decoded<CodeActionParams> decode_code_action(json params) {
 asio::awaitable<json> code_action(std::shared_ptr<Backend> backend, CodeActionParams params) {
   auto waiting = backend->ready_snapshot(params.uri);
   auto snapshot = co_await std::move(waiting);
-  if (!snapshot)
+  // A range that starts below the text's last line names no line of it.
+  if (!snapshot || params.range.start.line >= snapshot->line_index().line_count())
     co_return nullptr;
-  const auto published = backend->get_diagnostics(params.uri);
-  const auto& diagnostics = published ? *published : std::vector<lsp_types::Diagnostic>{};
+  const auto& index = snapshot->line_index();
+  const auto byte_span = [&](const lsp_types::Range& range) {
+    return yaml_parser::Span{lsp_types::offset_of(index, range.start),
+                             lsp_types::offset_of(index, range.end)};
+  };
+  std::vector<editing::code_actions::PlacedDiagnostic> diagnostics;
+  if (const auto published = backend->get_diagnostics(params.uri)) {
+    diagnostics.reserve(published->size());
+    for (const auto& diagnostic : *published)
+      diagnostics.push_back({diagnostic, byte_span(diagnostic.range)});
+  }
   // Code actions print with two spaces per level whatever the editor's tab size.
   const auto options = format_options(backend->settings(), *snapshot, 2);
   // The stored documents were loaded from this very text by the server's loader.
-  const auto actions =
-      editing::code_actions::code_actions(snapshot->documents(), snapshot->line_index(),
-                                          params.range, diagnostics, params.uri, options);
+  const auto actions = editing::code_actions::code_actions(
+      snapshot->documents(), index, byte_span(params.range), diagnostics, params.uri, options);
   if (actions.empty())
     co_return nullptr;
   json out = json::array();
   for (const auto& action : actions)
-    out.push_back(to_json(action));
+    out.push_back(to_json(index, action));
   co_return out;
 }
 

@@ -26,6 +26,19 @@ json to_json(const completion::CompletionItem& item) {
   return out;
 }
 
+void add_text_edit(json& out, const completion::CompletionItem& item,
+                   const yaml_parser::LineIndex& index) {
+  if (!item.text_edit)
+    return;
+  const auto& edit = *item.text_edit;
+  // Text that goes in at the cursor, with no word before it, is what an editor inserts by itself.
+  if (edit.range.start == edit.range.end && edit.new_text == item.insert_text.value_or(item.label))
+    return;
+  out.erase("insertText");
+  out["textEdit"] = json{{"range", lsp_types::to_json(lsp_types::range_of(index, edit.range))},
+                         {"newText", edit.new_text}};
+}
+
 asio::awaitable<json> completion(std::shared_ptr<Backend> backend, CompletionParams params) {
   if (!backend->settings().effective_completion())
     co_return nullptr;
@@ -41,8 +54,10 @@ asio::awaitable<json> completion(std::shared_ptr<Backend> backend, CompletionPar
   if (items.empty())
     co_return nullptr;
   json out = json::array();
-  for (const auto& item : items)
+  for (const auto& item : items) {
     out.push_back(to_json(item));
+    add_text_edit(out.back(), item, index);
+  }
   co_return out;
 }
 

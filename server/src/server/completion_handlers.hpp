@@ -26,7 +26,13 @@ using CompletionParams = DocumentPositionParams;
 asio::awaitable<nlohmann::json> completion(std::shared_ptr<Backend> backend,
                                            CompletionParams params);
 
-/// One item as the protocol's CompletionItem (absent fields left out).
+/// One item as the protocol's CompletionItem (absent fields left out), without its edit.
 nlohmann::json to_json(const completion::CompletionItem& item);
+
+/// Adds the item's edit to its protocol form `out` as `textEdit` (in the editor positions of
+/// `index`, in place of `insertText`), unless the edit only inserts the item's own text at the
+/// cursor, which an editor does without one.
+void add_text_edit(nlohmann::json& out, const completion::CompletionItem& item,
+                   const yaml_parser::LineIndex& index);
 
 } // namespace server

@@ -7,6 +7,7 @@
 
 #include "decorators/code_lens.hpp"
 #include "decorators/document_links.hpp"
+#include "lsp_types/position.hpp"
 #include "server/backend.hpp"
 #include "server/params.hpp"
 #include "url/url.hpp"
@@ -82,7 +83,8 @@ asio::awaitable<json> document_link(std::shared_ptr<Backend> backend, DecoratorP
     co_return json(nullptr);
   json out = json::array();
   for (const auto& link : links) {
-    json item{{"range", lsp_types::to_json(link.range)}, {"target", link.target.href()}};
+    json item{{"range", lsp_types::to_json(lsp_types::range_of(snapshot->line_index(), link.span))},
+              {"target", link.target.href()}};
     if (link.tooltip)
       item["tooltip"] = *link.tooltip;
     out.push_back(std::move(item));
@@ -99,12 +101,13 @@ asio::awaitable<json> document_color(std::shared_ptr<Backend> backend, Decorator
   const auto snapshot = co_await std::move(waiting);
   if (!snapshot)
     co_return out;
+  const auto& index = snapshot->line_index();
   std::vector<decorators::color::ColorMatch> matches;
   for (const auto& document : snapshot->documents())
-    decorators::color::walk_node_value(document.root, matches, snapshot->line_index());
+    decorators::color::walk_node_value(document.root, matches, index);
   for (const auto& match : matches)
-    out.push_back(
-        json{{"range", lsp_types::to_json(match.range)}, {"color", to_json(match.color)}});
+    out.push_back(json{{"range", lsp_types::to_json(lsp_types::range_of(index, match.span))},
+                       {"color", to_json(match.color)}});
   co_return out;
 }
 
@@ -119,12 +122,14 @@ asio::awaitable<json> code_lens(std::shared_ptr<Backend> backend, DecoratorParam
   const auto schema = backend->document_schema(params.uri);
   if (!schema)
     co_return json(nullptr);
+  // The lens stands at the text's start: (0, 0) in any text, so no snapshot is awaited for it.
+  const yaml_parser::LineIndex empty_text{std::string_view()};
   json out = json::array();
   for (const auto& lens : decorators::code_lens::code_lenses(schema->url, schema->schema.get())) {
     json arguments = json::array();
     for (const auto& argument : lens.command.arguments)
       arguments.push_back(argument);
-    out.push_back(json{{"range", lsp_types::to_json(lens.range)},
+    out.push_back(json{{"range", lsp_types::to_json(lsp_types::range_of(empty_text, lens.span))},
                        {"command",
                         {{"title", lens.command.title},
                          {"command", lens.command.command},

@@ -84,8 +84,7 @@ lsp::Decoded<RangeFormattingParams> decode_range_formatting(json params) {
   const auto parsed = lsp_types::range_from_json(*range);
   if (!parsed)
     return wrong_type("range", "a range");
-  return RangeFormattingParams{std::move(base->uri), base->tab_size, parsed->start.line,
-                               parsed->end.line};
+  return RangeFormattingParams{std::move(base->uri), base->tab_size, *parsed};
 }
 
 asio::awaitable<json> formatting(std::shared_ptr<Backend> backend, FormattingParams params) {
@@ -121,26 +120,22 @@ asio::awaitable<json> range_formatting(std::shared_ptr<Backend> backend,
                                        RangeFormattingParams params) {
   auto finding = formattable(*backend, params.uri, params.tab_size);
   auto target = co_await std::move(finding);
-  if (!target)
+  // A range that starts below the text's last line names no line of it.
+  if (!target || params.range.start.line >= target->snapshot->line_index().line_count())
     co_return json(nullptr);
   const std::size_t text_bytes = target->snapshot->text().size();
   auto laying_out = backend->pure_work().run(
       text_bytes,
       [snapshot = std::move(target->snapshot), options = target->options,
-       start_line = params.start_line, end_line = params.end_line]() -> std::optional<Edit> {
+       range = params.range]() -> std::optional<Edit> {
+        const auto& index = snapshot->line_index();
+        const yaml_parser::Span bytes{lsp_types::offset_of(index, range.start),
+                                      lsp_types::offset_of(index, range.end)};
         auto edit = editing::formatter::format_range(snapshot->text(), snapshot->documents(),
-                                                     options, start_line, end_line);
+                                                     options, bytes);
         if (!edit)
           return std::nullopt;
-        const auto& index = snapshot->line_index();
-        const auto offset_of_line = [&](std::uint32_t line) {
-          return line < index.line_count() ? index.line_start(line)
-                                           : static_cast<std::uint32_t>(snapshot->text().size());
-        };
-        const lsp_types::Range lines{
-            lsp_types::position_at(index, offset_of_line(edit->start_line)),
-            lsp_types::position_at(index, offset_of_line(edit->end_line))};
-        return Edit{lines, std::move(edit->new_text)};
+        return Edit{lsp_types::range_of(index, edit->span), std::move(edit->new_text)};
       });
   std::optional<Edit> edit = co_await std::move(laying_out);
   if (!edit)

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lsp/typed_methods.hpp"
+#include "lsp_types/basic.hpp"
 
 namespace server {
 
@@ -24,8 +25,7 @@ struct FormattingParams {
 struct RangeFormattingParams {
   std::string uri;
   std::uint64_t tab_size = 2; ///< options.tabSize
-  std::uint32_t start_line = 0;
-  std::uint32_t end_line = 0; ///< included; the range's characters are not read
+  lsp_types::Range range;     ///< only the lines it touches count
 };
 
 lsp::Decoded<FormattingParams> decode_formatting(nlohmann::json params);

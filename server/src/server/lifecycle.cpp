@@ -73,6 +73,11 @@ asio::awaitable<void> Backend::initialized() {
 
 asio::awaitable<nlohmann::json> Backend::shutdown() { co_return nullptr; }
 
+void Backend::log_warning(std::string message) {
+  client_.send_notification("window/logMessage",
+                            nlohmann::json{{"type", 2}, {"message", std::move(message)}});
+}
+
 void Backend::log_failure(std::string_view what, std::exception_ptr error) {
   std::string message(what);
   message += ": ";

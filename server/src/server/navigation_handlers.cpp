@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <span>
 
-#include "lsp/jsonrpc.hpp"
 #include "lsp_types/json_writer.hpp"
 #include "lsp_types/position.hpp"
 #include "navigation/references.hpp"
@@ -42,21 +41,96 @@ asio::awaitable<std::optional<Loaded>> loaded_documents(Backend& backend, const 
   co_return Loaded{std::move(snapshot)};
 }
 
+// Positions of offsets that come mostly in text order, as `lsp_types::position_at` gives them:
+// the line of the previous offset (or the next line) is tried before a search, and a column on
+// the same line is counted on from the previous one. Whatever is unusual (an offset inside a
+// character or a CR LF pair, past the text) is left to `position_at` itself.
+class PositionCursor {
+public:
+  explicit PositionCursor(const yaml_parser::LineIndex& index)
+      : index_(index), text_(index.source()),
+        utf16_(index.column_unit() == yaml_parser::ColumnUnit::Utf16CodeUnits) {}
+
+  lsp_types::Position at(std::uint32_t offset) {
+    const std::vector<std::uint32_t>& breaks = index_.breaks();
+    if (!holds(breaks, line_, offset)) {
+      if (holds(breaks, line_ + 1, offset))
+        ++line_;
+      else
+        line_ = static_cast<std::uint32_t>(std::lower_bound(breaks.begin(), breaks.end(), offset) -
+                                           breaks.begin());
+      line_start_ = 0;
+      if (line_ > 0) {
+        const std::uint32_t b = breaks[line_ - 1];
+        const bool crlf = text_[b] == '\r' && b + 1 < text_.size() && text_[b + 1] == '\n';
+        line_start_ = b + (crlf ? 2 : 1);
+      }
+      last_offset_ = line_start_;
+      last_units_ = 0;
+    }
+    if (offset < line_start_ || offset > text_.size() || !boundary(line_start_) ||
+        !boundary(offset))
+      return lsp_types::position_at(index_, offset);
+    std::uint32_t from = line_start_;
+    std::size_t units = 0;
+    if (offset >= last_offset_) {
+      from = last_offset_;
+      units = last_units_;
+    }
+    const std::string_view segment = text_.substr(from, offset - from);
+    units += yaml_parser::pos::count_chars(segment);
+    if (utf16_)
+      units += four_byte_leads(segment); // each such character is a UTF-16 pair
+    last_offset_ = offset;
+    last_units_ = units;
+    return lsp_types::Position{line_, static_cast<std::uint32_t>(units)};
+  }
+
+private:
+  // Whether the 0-based `line` holds `offset`: exactly `line` breaks lie before it.
+  static bool holds(const std::vector<std::uint32_t>& breaks, std::uint32_t line,
+                    std::uint32_t offset) {
+    return line <= breaks.size() && (line == 0 || breaks[line - 1] < offset) &&
+           (line == breaks.size() || offset <= breaks[line]);
+  }
+  bool boundary(std::size_t i) const {
+    return i >= text_.size() || (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80;
+  }
+  static std::size_t four_byte_leads(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; }));
+  }
+
+  const yaml_parser::LineIndex& index_;
+  std::string_view text_;
+  bool utf16_ = false;
+  std::uint32_t line_ = 0;
+  std::uint32_t line_start_ = 0;
+  std::uint32_t last_offset_ = 0;
+  std::size_t last_units_ = 0;
+};
+
 // The outline of a large file holds tens of thousands of symbols: its answer is written as text
 // straight away (members in name order, as the JSON layer writes objects), which costs a small
-// part of building a JSON tree for it first.
-void append_symbols(std::string& out, std::span<const analysis::symbols::DocumentSymbol> symbols) {
+// part of building a JSON tree for it first. Positions are worked out in text order (a symbol's
+// start and name before its children, its end after them), so the cursor mostly moves forward.
+void append_symbols(std::string& out, std::span<const analysis::symbols::DocumentSymbol> symbols,
+                    PositionCursor& cursor) {
   out += '[';
   for (std::size_t i = 0; i < symbols.size(); ++i) {
     const auto& symbol = symbols[i];
     if (i > 0)
       out += ',';
+    lsp_types::Range range{cursor.at(symbol.span.start), {}};
+    const lsp_types::Range selection{cursor.at(symbol.selection_span.start),
+                                     cursor.at(symbol.selection_span.end)};
     out += '{';
     if (!symbol.children.empty()) {
       out += "\"children\":";
-      append_symbols(out, symbol.children);
+      append_symbols(out, symbol.children, cursor);
       out += ',';
     }
+    range.end = cursor.at(symbol.span.end);
     if (symbol.detail) {
       out += "\"detail\":";
       lsp_types::append_json_string(out, *symbol.detail);
@@ -67,9 +141,9 @@ void append_symbols(std::string& out, std::span<const analysis::symbols::Documen
     out += ",\"name\":";
     lsp_types::append_json_string(out, symbol.name);
     out += ",\"range\":";
-    lsp_types::append_range(out, symbol.range);
+    lsp_types::append_range(out, range);
     out += ",\"selectionRange\":";
-    lsp_types::append_range(out, symbol.selection_range);
+    lsp_types::append_range(out, selection);
     out += '}';
   }
   out += ']';
@@ -77,14 +151,16 @@ void append_symbols(std::string& out, std::span<const analysis::symbols::Documen
 
 } // namespace
 
-std::string symbols_json_text(const analysis::symbols::Outline& outline) {
+lsp::JsonText symbols_json_text(const analysis::symbols::Outline& outline,
+                                const yaml_parser::LineIndex& index) {
   std::string out;
   // A symbol takes about 200 bytes, more with long names or lines past 99999. Pages of the
   // reservation that are never written are never touched, so a generous one costs nothing,
   // while a short one would copy the whole text as it grows.
   out.reserve(outline.total() * 320 + 2);
-  append_symbols(out, outline.top());
-  return out;
+  PositionCursor cursor(index);
+  append_symbols(out, outline.top(), cursor);
+  return lsp::JsonText::written(std::move(out));
 }
 
 lsp::Decoded<ReferencesParams> decode_references(json params) {
@@ -168,7 +244,7 @@ asio::awaitable<json> prepare_rename(std::shared_ptr<Backend> backend,
   co_return lsp_types::to_json(loaded->range(*span));
 }
 
-asio::awaitable<lsp::Answer> rename(std::shared_ptr<Backend> backend, json params) {
+asio::awaitable<lsp::Reply> rename(std::shared_ptr<Backend> backend, json params) {
   auto decoded = decode_rename(std::move(params));
   if (!decoded)
     co_return yaml_parser::unexpected(lsp::invalid_params(std::move(decoded.error().description)));
@@ -193,12 +269,12 @@ asio::awaitable<lsp::Answer> rename(std::shared_ptr<Backend> backend, json param
   co_return json{{"changes", std::move(changes)}};
 }
 
-asio::awaitable<json> document_symbol(std::shared_ptr<Backend> backend,
-                                      DocumentSymbolParams params) {
+asio::awaitable<lsp::Result> document_symbol(std::shared_ptr<Backend> backend,
+                                             DocumentSymbolParams params) {
   auto finding = loaded_documents(*backend, params.uri);
   auto loaded = co_await std::move(finding);
   if (!loaded)
-    co_return nullptr;
+    co_return json(nullptr);
   // The cut counts symbols at all levels: a long sequence is not answered item by item.
   const std::uint64_t limit = backend->settings().effective_max_items_computed();
   const auto cut =
@@ -206,15 +282,15 @@ asio::awaitable<json> document_symbol(std::shared_ptr<Backend> backend,
   // The outline views the snapshot's documents, which the work holds until the answer's text is
   // written; on the pool for a large text. Empty text: no symbols.
   const std::size_t text_bytes = loaded->snapshot->text().size();
-  auto outlining =
-      backend->pure_work().run(text_bytes, [snapshot = std::move(loaded->snapshot), cut] {
+  auto outlining = backend->pure_work().run(
+      text_bytes, [snapshot = std::move(loaded->snapshot), cut]() -> lsp::Result {
         auto symbols = analysis::symbols::document_symbols(snapshot->documents(), cut);
-        return symbols.empty() ? std::string() : symbols_json_text(symbols);
+        if (symbols.empty())
+          return json(nullptr);
+        return symbols_json_text(symbols, snapshot->line_index());
       });
-  std::string text = co_await std::move(outlining);
-  if (text.empty())
-    co_return nullptr;
-  co_return lsp::jsonrpc::written_result(std::move(text));
+  lsp::Result out = co_await std::move(outlining);
+  co_return out;
 }
 
 } // namespace server

@@ -56,13 +56,16 @@ asio::awaitable<nlohmann::json> prepare_rename(std::shared_ptr<Backend> backend,
 /// textDocument/rename from its raw params (decoded here, since it may answer an error): a
 /// WorkspaceEdit with its `changes` map; null when the cursor is on no anchor or alias; the
 /// error RequestFailed (-32803) saying why when the new name cannot be used.
-asio::awaitable<lsp::Answer> rename(std::shared_ptr<Backend> backend, nlohmann::json params);
-/// Hierarchical DocumentSymbols, at most `maxItemsComputed` of them at all levels together;
-/// null when empty.
-asio::awaitable<nlohmann::json> document_symbol(std::shared_ptr<Backend> backend,
-                                                DocumentSymbolParams params);
+asio::awaitable<lsp::Reply> rename(std::shared_ptr<Backend> backend, nlohmann::json params);
+/// Hierarchical DocumentSymbols, at most `maxItemsComputed` of them at all levels together,
+/// written as JSON text (`symbols_json_text`); null when empty.
+asio::awaitable<lsp::Result> document_symbol(std::shared_ptr<Backend> backend,
+                                             DocumentSymbolParams params);
 
-/// The JSON text of an outline's answer: the array of its top-level symbols, children nested.
-std::string symbols_json_text(const analysis::symbols::Outline& outline);
+/// The JSON text of an outline's answer: the array of its top-level symbols, children nested,
+/// their spans in editor positions of `index` (the index of the text the outline was made from).
+/// Valid by construction: names and details go through the JSON writer's string escaping.
+lsp::JsonText symbols_json_text(const analysis::symbols::Outline& outline,
+                                const yaml_parser::LineIndex& index);
 
 } // namespace server

@@ -6,7 +6,6 @@
 #include "server/schema_service.hpp"
 
 #include <exception>
-#include <new>
 #include <utility>
 
 #include <asio/co_spawn.hpp>
@@ -25,19 +24,6 @@ template <class Outcome> struct SchemaService::Flight {
 };
 
 namespace {
-
-// The text a failure shows for an exception caught in a download.
-std::string reason_of(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::bad_alloc&) {
-    return "out of memory";
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 // What a flight ends with; an awaiting job cancelled meanwhile gets an error instead.
 template <class Outcome, class Flight>
@@ -66,7 +52,7 @@ SchemaService::CatalogOutcome fetch_catalog_job(const SchemaService::CatalogFetc
       return std::make_shared<const schema::SchemaStoreCatalog>(std::move(*result));
     return yaml_parser::unexpected(result.error().fmt());
   } catch (...) {
-    return yaml_parser::unexpected(reason_of(std::current_exception()));
+    return yaml_parser::unexpected(failure_text(std::current_exception()));
   }
 }
 
@@ -131,7 +117,7 @@ asio::awaitable<void> SchemaService::download_schema(std::string url,
   } catch (...) {
     // Out of memory while copying or merging: the cache holds whole entries only, and the
     // failure is remembered and answered like any other.
-    outcome = yaml_parser::unexpected(reason_of(std::current_exception()));
+    outcome = yaml_parser::unexpected(failure_text(std::current_exception()));
   }
   if (auto it = flights_.find(url); it != flights_.end() && it->second == flight)
     flights_.erase(it);
@@ -150,7 +136,7 @@ asio::awaitable<void> SchemaService::download_catalog(std::optional<std::string>
     CatalogOutcome fetched = co_await std::move(job);
     outcome = std::move(fetched);
   } catch (...) {
-    outcome = yaml_parser::unexpected(reason_of(std::current_exception()));
+    outcome = yaml_parser::unexpected(failure_text(std::current_exception()));
   }
   if (catalog_flight_ == flight)
     catalog_flight_.reset();
@@ -175,7 +161,7 @@ void SchemaService::spawn(asio::awaitable<void> download) {
   asio::co_spawn(runtime_.io(), std::move(download),
                  [log = outside_.log_warning](std::exception_ptr error) {
                    if (error)
-                     log("A schema download failed: " + reason_of(error));
+                     log("A schema download failed: " + failure_text(error));
                  });
 }
 

@@ -11,7 +11,6 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
-#include <nlohmann/json.hpp>
 
 #include "comment_directives/modeline.hpp"
 #include "lsp_types/diagnostic_codes.hpp"
@@ -19,9 +18,6 @@
 
 #include "schema/choose_schema.hpp"
 #include "schema/url_policy.hpp"
-#include "schema_validation/validate_documents.hpp"
-#include "server/schema_lending.hpp"
-#include "yaml_parser/expected.hpp"
 
 namespace server {
 
@@ -170,11 +166,6 @@ asio::awaitable<void> Backend::await_download(std::string uri, std::uint64_t run
     pending->waited_for_catalog = true;
   }
   resume(pending);
-}
-
-void Backend::log_warning(std::string message) {
-  client_.send_notification("window/logMessage",
-                            nlohmann::json{{"type", 2}, {"message", std::move(message)}});
 }
 
 } // namespace server

@@ -1,5 +1,5 @@
-// The outline over annotated inputs: "[[ ]]" marks a symbol's range and, nested inside it, its
-// selection range.
+// The outline over annotated inputs: "[[ ]]" marks a symbol's span and, nested inside it, its
+// selection span.
 #include <gtest/gtest.h>
 
 #include <span>
@@ -87,8 +87,8 @@ TEST(DocumentSymbols, OneEntryGivesKindDetailRangeAndSelection) {
       EXPECT_TRUE(s.name.starts_with("Sequence { items: [Scalar { value: \"a\"")) << s.name;
     EXPECT_EQ(s.kind, c.kind) << c.marked;
     EXPECT_EQ(s.detail, c.detail) << c.marked;
-    EXPECT_EQ(s.range, a.ranges[0]) << c.marked;
-    EXPECT_EQ(s.selection_range, a.ranges[1]) << c.marked;
+    EXPECT_EQ(s.span, a.spans[0]) << c.marked;
+    EXPECT_EQ(s.selection_span, a.spans[1]) << c.marked;
     EXPECT_EQ(s.children.size(), c.children) << c.marked;
   }
 }
@@ -162,8 +162,8 @@ TEST(DocumentSymbols, ItemSelectionIsItsFirstCharacterAndStaysInsideIt) {
     auto a = annotate(c);
     auto symbols = symbols_of(a.text);
     ASSERT_EQ(symbols.size(), 1u) << c;
-    EXPECT_EQ(symbols[0].range, a.ranges[0]) << c;
-    EXPECT_EQ(symbols[0].selection_range, a.ranges[1]) << c;
+    EXPECT_EQ(symbols[0].span, a.spans[0]) << c;
+    EXPECT_EQ(symbols[0].selection_span, a.spans[1]) << c;
   }
   // A bare "-" while typing: the item is empty, so is its selection, inside its range.
   for (const char* text : {"-\n", "- \n", "a:\n  -\n  - b\n", "-", "- - \n"}) {
@@ -181,8 +181,8 @@ TEST(DocumentSymbols, DocumentsAndRoots) {
       EXPECT_EQ(three[i].name, "Document " + std::to_string(i + 1));
       EXPECT_EQ(three[i].kind, SymbolKind::Namespace);
       EXPECT_EQ(three[i].detail, std::nullopt);
-      EXPECT_EQ(three[i].selection_range.start, three[i].selection_range.end);
-      EXPECT_EQ(three[i].selection_range.start, three[i].range.start);
+      EXPECT_EQ(three[i].selection_span.start, three[i].selection_span.end);
+      EXPECT_EQ(three[i].selection_span.start, three[i].span.start);
       ASSERT_EQ(three[i].children.size(), 1u);
     }
     EXPECT_EQ(three[2].children[0].name, "c");
@@ -198,8 +198,8 @@ TEST(DocumentSymbols, DocumentsAndRoots) {
     ASSERT_EQ(scalar.size(), 1u);
     EXPECT_EQ(scalar[0].name, "just text");
     EXPECT_EQ(scalar[0].detail, std::nullopt);
-    EXPECT_EQ(scalar[0].range, a.ranges[0]);
-    EXPECT_EQ(scalar[0].selection_range, a.ranges[0]);
+    EXPECT_EQ(scalar[0].span, a.spans[0]);
+    EXPECT_EQ(scalar[0].selection_span, a.spans[0]);
   }
   // A root "---" alone: an empty scalar, named so that it shows.
   auto empty = symbols_of("---\n");
@@ -220,17 +220,17 @@ TEST(DocumentSymbols, ChildrenNestUnderTheirEntries) {
   auto a = annotate("[[[[a]]:\n  [[[[b]]: 1]]\n  [[[[c]]:\n    - [[[[x]]: 1]]\n]]]]");
   auto symbols = symbols_of(a.text);
   ASSERT_EQ(symbols.size(), 1u);
-  EXPECT_EQ(symbols[0].range, a.ranges[0]);
-  EXPECT_EQ(symbols[0].selection_range, a.ranges[1]);
+  EXPECT_EQ(symbols[0].span, a.spans[0]);
+  EXPECT_EQ(symbols[0].selection_span, a.spans[1]);
   ASSERT_EQ(symbols[0].children.size(), 2u);
-  EXPECT_EQ(symbols[0].children[0].range, a.ranges[2]);
-  EXPECT_EQ(symbols[0].children[1].range, a.ranges[4]);
+  EXPECT_EQ(symbols[0].children[0].span, a.spans[2]);
+  EXPECT_EQ(symbols[0].children[1].span, a.spans[4]);
   ASSERT_EQ(symbols[0].children[1].children.size(), 1u);
   const auto& item = symbols[0].children[1].children[0];
   EXPECT_EQ(item.name, "[0]");
   ASSERT_EQ(item.children.size(), 1u);
-  EXPECT_EQ(item.children[0].range, a.ranges[6]);
-  EXPECT_EQ(item.children[0].selection_range, a.ranges[7]);
+  EXPECT_EQ(item.children[0].span, a.spans[6]);
+  EXPECT_EQ(item.children[0].selection_span, a.spans[7]);
 }
 
 // The outline views its own store (labels, counts, "Document N") and its documents; moving it,

@@ -27,7 +27,7 @@ TEST(CodeLens, TitledWithTheSchemaTitleElseItsUrl) {
     EXPECT_EQ(lenses[0].command.title, c.title);
     EXPECT_EQ(lenses[0].command.command, "vscode.open");
     EXPECT_EQ(lenses[0].command.arguments, std::vector<std::string>{url});
-    EXPECT_EQ(lenses[0].range, lsp_types::Range{});
+    EXPECT_EQ(lenses[0].span, yaml_parser::Span{});
   }
 }
 

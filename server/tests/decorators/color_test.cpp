@@ -53,8 +53,8 @@ const Color kRed{1, 0, 0, 1};
 const Color kBlack{0, 0, 0, 1};
 const Color kAzure{240.0f / 255, 1, 1, 1};
 
-// Every range is checked in both column units: the marks give byte spans, turned into editor
-// positions through the text's line index, so a character above U+FFFF moves UTF-16 columns only.
+// The marks give the byte spans expected, the same whatever column unit the text's index counts
+// in: the unit is the handler's business.
 TEST(Colors, FoundWhereTheirTextStands) {
   const WalkCase cases[] = {
       // Hex: 3, 6 and 8 digits; other run lengths and a letter after the run give nothing.
@@ -117,25 +117,30 @@ TEST(Colors, FoundWhereTheirTextStands) {
       const auto found = colors_of(annotated.text, unit, &snapshot);
       ASSERT_EQ(found.size(), c.colors.size()) << c.marked;
       for (std::size_t k = 0; k < found.size(); ++k) {
-        EXPECT_EQ(found[k].range, lsp_types::range_of(snapshot->line_index(), annotated.spans[k]))
+        EXPECT_EQ(found[k].span, annotated.spans[k])
             << c.marked << " #" << k << " unit " << int(unit);
-        EXPECT_EQ(found[k].range.start.line, found[k].range.end.line) << c.marked;
+        EXPECT_TRUE(snapshot->line_index().same_line(found[k].span.start, found[k].span.end))
+            << c.marked;
         expect_color(found[k].color, c.colors[k], c.marked);
       }
     }
   }
 }
 
+// A color's bytes become the editor's columns through the text's index, as the handler converts
+// them: a character above U+FFFF before it counts two in UTF-16 only.
 TEST(Colors, AstralCharactersCountTwoInUtf16Only) {
   const std::string text = "a: '\xF0\x9F\x98\x80 #f00'\n";
-  const auto utf32 = colors_of(text, ColumnUnit::ScalarValues);
-  const auto utf16 = colors_of(text, ColumnUnit::Utf16CodeUnits);
+  const document_store::Snapshot* snapshot = nullptr;
+  const auto utf32 = colors_of(text, ColumnUnit::ScalarValues, &snapshot);
   ASSERT_EQ(utf32.size(), 1u);
+  EXPECT_EQ(utf32[0].span, (yaml_parser::Span{9, 13}));
+  EXPECT_EQ(lsp_types::range_of(snapshot->line_index(), utf32[0].span),
+            (lsp_types::Range{{0, 6}, {0, 10}}));
+  const auto utf16 = colors_of(text, ColumnUnit::Utf16CodeUnits, &snapshot);
   ASSERT_EQ(utf16.size(), 1u);
-  EXPECT_EQ(utf32[0].range.start.character, 6u);
-  EXPECT_EQ(utf32[0].range.end.character, 10u);
-  EXPECT_EQ(utf16[0].range.start.character, 7u);
-  EXPECT_EQ(utf16[0].range.end.character, 11u);
+  EXPECT_EQ(lsp_types::range_of(snapshot->line_index(), utf16[0].span),
+            (lsp_types::Range{{0, 7}, {0, 11}}));
 }
 
 // Numbers that are not finite, or arithmetic that leaves the float range, give no color: a
@@ -192,7 +197,7 @@ TEST(Colors, UnplaceableColorsStayCheap) {
   text += "#0f0\"\n";
   const auto found = colors_of(text, ColumnUnit::ScalarValues);
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].range.start.character, text.size() - 6); // before `#0f0"\n`
+  EXPECT_EQ(found[0].span.start, text.size() - 6); // before `#0f0"\n`
 }
 
 // The table against an independent list: the X11 color names, where CSS took most of its
@@ -215,7 +220,7 @@ TEST(Colors, TheNamedColorTable) {
     ASSERT_EQ(found.size(), 1u) << row.name;
     expect_color(found[0].color, {row.red / 255.0f, row.green / 255.0f, row.blue / 255.0f, 1.0f},
                  std::string(row.name));
-    EXPECT_EQ(found[0].range.end.character - found[0].range.start.character, row.name.size());
+    EXPECT_EQ(found[0].span.end - found[0].span.start, row.name.size());
   }
 
   std::ifstream x11("/usr/share/X11/rgb.txt");

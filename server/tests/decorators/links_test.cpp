@@ -29,6 +29,11 @@ Links links_of(const std::string& text, ColumnUnit unit,
   return out;
 }
 
+// A link's bytes in the editor's terms, as the handler converts them.
+lsp_types::Range range_of(const Links& result, std::size_t k) {
+  return lsp_types::range_of(result.snapshot->line_index(), result.links[k].span);
+}
+
 struct LinkCase {
   const char* marked; // "[[ ]]" around each link's expected range
   std::vector<const char*> targets;
@@ -76,9 +81,7 @@ TEST(DocumentLinks, RangesAndTargets) {
       const auto result = links_of(annotated.text, unit);
       ASSERT_EQ(result.links.size(), c.targets.size()) << c.marked;
       for (std::size_t k = 0; k < result.links.size(); ++k) {
-        EXPECT_EQ(result.links[k].range,
-                  lsp_types::range_of(result.snapshot->line_index(), annotated.spans[k]))
-            << c.marked << " #" << k;
+        EXPECT_EQ(result.links[k].span, annotated.spans[k]) << c.marked << " #" << k;
         EXPECT_EQ(result.links[k].target.href(), c.targets[k]) << c.marked;
         EXPECT_FALSE(result.links[k].tooltip) << c.marked;
       }
@@ -90,7 +93,7 @@ TEST(DocumentLinks, ColumnsOfAPlainScalarOnItsLine) {
   const auto result =
       links_of("a: 1\nb: 2\nc: 3\nkey:  see https://example.com/a.\n", ColumnUnit::Utf16CodeUnits);
   ASSERT_EQ(result.links.size(), 1u);
-  EXPECT_EQ(result.links[0].range, (lsp_types::Range{{3, 10}, {3, 31}}));
+  EXPECT_EQ(range_of(result, 0), (lsp_types::Range{{3, 10}, {3, 31}}));
 }
 
 // The offset inside a scalar counts UTF-16 code units for a UTF-16 client (a character above
@@ -113,7 +116,7 @@ TEST(DocumentLinks, AstralCharactersInEveryScalarStyle) {
       const auto result = links_of(c.text, unit);
       ASSERT_EQ(result.links.size(), 1u) << c.text;
       const auto start = unit == ColumnUnit::ScalarValues ? c.utf32_start : c.utf16_start;
-      EXPECT_EQ(result.links[0].range,
+      EXPECT_EQ(range_of(result, 0),
                 (lsp_types::Range{{c.line, start}, {c.line, start + std::uint32_t(length)}}))
           << c.text << " unit " << int(unit);
     }
@@ -126,8 +129,8 @@ TEST(DocumentLinks, BlockScalarLinksStayOnTheirLines) {
                                "  See https://b.io/y.\n  end\n",
                                ColumnUnit::Utf16CodeUnits);
   ASSERT_EQ(result.links.size(), 2u);
-  EXPECT_EQ(result.links[0].range, (lsp_types::Range{{1, 8}, {1, 22}}));
-  EXPECT_EQ(result.links[1].range, (lsp_types::Range{{3, 6}, {3, 20}}));
+  EXPECT_EQ(range_of(result, 0), (lsp_types::Range{{1, 8}, {1, 22}}));
+  EXPECT_EQ(range_of(result, 1), (lsp_types::Range{{3, 6}, {3, 20}}));
 }
 
 TEST(DocumentLinks, LengthLimitAfterStripping) {
@@ -169,9 +172,7 @@ TEST(DocumentLinks, Includes) {
     ASSERT_EQ(result.links.size(), 1u) << c.marked;
     EXPECT_EQ(result.links[0].target.href(), c.target) << c.marked;
     EXPECT_EQ(result.links[0].tooltip, "Open included file");
-    EXPECT_EQ(result.links[0].range,
-              lsp_types::range_of(result.snapshot->line_index(), annotated.spans[0]))
-        << c.marked;
+    EXPECT_EQ(result.links[0].span, annotated.spans[0]) << c.marked;
   }
 }
 

@@ -83,6 +83,16 @@ json items(std::initializer_list<const char*> texts) {
   return out;
 }
 
+// The same items, each replacing the key under the cursor on `line`, columns `start` to `end`.
+json replacing(json list, int line, int start, int end) {
+  for (auto& item : list)
+    item["textEdit"] = {{"newText", item["label"]},
+                        {"range",
+                         {{"start", {{"line", line}, {"character", start}}},
+                          {"end", {{"line", line}, {"character", end}}}}}};
+  return list;
+}
+
 TEST(CompletionWhereTyped, BlankLinesEmptyDocumentsAndValuesInBranches) {
   struct Row {
     const char* marked; // after the modeline
@@ -95,7 +105,8 @@ TEST(CompletionWhereTyped, BlankLinesEmptyDocumentsAndValuesInBranches) {
                   "documentation": {"kind": "markdown", "value": "Runs on a push"}})"})},
       // Column 0 after a nested mapping, on the blank line and before the next key: the root's.
       {"on:\n  push: {}\n^\nname: x\n", items({kJobs, kPermissions, kSteps})},
-      {"on:\n  push: {}\n\n^name: x\n", items({kJobs, kPermissions, kSteps})},
+      // Before the next key: an item replaces that key (line 4 counts the modeline).
+      {"on:\n  push: {}\n\n^name: x\n", replacing(items({kJobs, kPermissions, kSteps}), 4, 0, 4)},
       // Column 0 after a sequence at the end of the text: the root's.
       {"steps:\n  - run: x\n\n^", items({kAllRequired, kJobs, kName, kOn, kPermissions})},
       // Nothing but the modeline: every root property and the snippet.
@@ -141,7 +152,8 @@ TEST(CompletionWhereTyped, KeysFromTheDocumentAloneAreNeverDuplicates) {
       // Every other key of the mapping is there already.
       {"a: 1\nb^: 2\nc: 3\n", nullptr},
       // The keys of the other items, less those this item has (the one typed aside).
-      {"- name: x\n  port: 1\n- port: 2\n  na^: y\n", items({R"({"label": "name", "kind": 5})"})},
+      {"- name: x\n  port: 1\n- port: 2\n  na^: y\n",
+       replacing(items({R"({"label": "name", "kind": 5})"}), 3, 2, 4)},
       // A blank line in a mapping: nothing the document could offer is missing there.
       {"a: 1\n\n^\nb: 2\n", nullptr},
   };

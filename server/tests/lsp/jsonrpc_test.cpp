@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace jsonrpc = lsp::jsonrpc;
@@ -143,10 +144,11 @@ TEST(JsonRpc, OutgoingTexts) {
             R"({"id":1,"jsonrpc":"2.0","result":null})");
   EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::string("a")}, json{{"x", 1}}),
             R"({"id":"a","jsonrpc":"2.0","result":{"x":1}})");
-  // A result written ahead as text goes out byte for byte, in the same envelope.
+  // A result written ahead as text goes out byte for byte, in the same envelope: the escape and
+  // the spacing stay as written, where a dump of the parsed value would change both.
   EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::int64_t{7}},
-                                 jsonrpc::written_result(R"([{"a":"\u00e9"},2])")),
-            R"({"id":7,"jsonrpc":"2.0","result":[{"a":"\u00e9"},2]})");
+                                 lsp::JsonText::written(R"([{"a":"\u00e9"}, 2.50])")),
+            R"({"id":7,"jsonrpc":"2.0","result":[{"a":"\u00e9"}, 2.50]})");
   EXPECT_EQ(jsonrpc::error_text(std::nullopt, lsp::parse_error()),
             R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})");
   EXPECT_EQ(jsonrpc::error_text(lsp::RequestId{std::int64_t{5}}, lsp::request_cancelled()),
@@ -161,30 +163,50 @@ TEST(JsonRpc, OutgoingTexts) {
             "{\"jsonrpc\":\"2.0\",\"method\":\"n\",\"params\":{\"t\":\"a\xEF\xBF\xBD\"}}");
 }
 
-// A pre-written result becomes the message without its text being copied: with room to spare,
-// the message is the handler's own buffer; without, it is still whole. A result that merely
-// looks like the wrapper (one string member) is an ordinary result.
+// A written result becomes the message without its text being copied: with room to spare, the
+// message is the handler's own buffer; without, it is still whole.
 TEST(JsonRpc, WrittenResultKeepsItsBuffer) {
   std::string text = R"({"items":[1,2,3]})";
   text.reserve(4096);
   const char* const buffer = text.data();
   const std::string message = jsonrpc::result_text(lsp::RequestId{std::string("long-id")},
-                                                   jsonrpc::written_result(std::move(text)));
+                                                   lsp::JsonText::written(std::move(text)));
   EXPECT_EQ(message, R"({"id":"long-id","jsonrpc":"2.0","result":{"items":[1,2,3]}})");
   EXPECT_EQ(message.data(), buffer);
 
   std::string tight = "[]";
   tight.shrink_to_fit();
   EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::int64_t{-3}},
-                                 jsonrpc::written_result(std::move(tight))),
+                                 lsp::JsonText::written(std::move(tight))),
             R"({"id":-3,"jsonrpc":"2.0","result":[]})");
-  EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::int64_t{2}}, json{{"text", "[1]"}}),
-            R"({"id":2,"jsonrpc":"2.0","result":{"text":"[1]"}})");
-  // A binary result is written byte for byte too.
-  EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::int64_t{4}},
-                                 json::binary(json::binary_t::container_type{'[', '0', ']'})),
-            R"({"id":4,"jsonrpc":"2.0","result":[0]})");
 }
+
+// Only a text someone vouches for goes out unread. A string, or a JSON value that merely looks
+// like a written result (an object with one string member, a binary value), is an ordinary
+// value and is written as the JSON layer writes it.
+static_assert(!std::is_constructible_v<lsp::JsonText, std::string>);
+static_assert(!std::is_convertible_v<std::string, lsp::JsonText>);
+static_assert(!std::is_copy_constructible_v<lsp::JsonText>);
+
+TEST(JsonRpc, OnlyAWrittenTextGoesOutUnread) {
+  EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::int64_t{1}}, std::string("[1, 2]")),
+            R"({"id":1,"jsonrpc":"2.0","result":"[1, 2]"})");
+  EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::int64_t{2}}, json{{"\xff", "[1]"}}),
+            "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{\"\xEF\xBF\xBD\":\"[1]\"}}");
+  EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::int64_t{3}},
+                                 json::binary(json::binary_t::container_type{'[', '0', ']'})),
+            R"({"id":3,"jsonrpc":"2.0","result":{"bytes":[91,48,93],"subtype":null}})");
+}
+
+#ifndef NDEBUG
+// Where assertions are on (the debug and sanitizer builds), a writer that breaks its promise is
+// stopped when it hands its text over, not after the client received a broken message.
+TEST(JsonRpcDeathTest, AWrittenTextThatIsNoJsonValueIsCaught) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* bad : {"", "[1,", "{\"a\":1} {}", "[\"\xff\"]", "nul"})
+    EXPECT_DEATH((void)lsp::JsonText::written(bad), "one valid JSON value") << bad;
+}
+#endif
 
 TEST(JsonRpc, ErrorTable) {
   const std::vector<std::pair<lsp::ResponseError, lsp::ResponseError>> cases = {

@@ -104,6 +104,12 @@ protected:
     lsp::add_request(t, "echo", decode_echo, [](Echo e) -> asio::awaitable<json> {
       co_return json{{"x", e.x}};
     });
+    // Answers JSON text written ahead, or (for a negative x) a JSON value.
+    lsp::add_request(t, "written", decode_echo, [](Echo e) -> asio::awaitable<lsp::Result> {
+      if (e.x < 0)
+        co_return json{{"x", e.x}};
+      co_return lsp::JsonText::written("{\"x\" : " + std::to_string(e.x) + ".0}");
+    });
     lsp::add_request(t, "throws", []() -> asio::awaitable<json> {
       throw std::runtime_error("boom");
       co_return nullptr;
@@ -277,6 +283,19 @@ TEST_F(ServerTest, LifecycleStates) {
   EXPECT_EQ(server.state(), ProtocolState::exited);
   EXPECT_TRUE(done);
   EXPECT_TRUE(take().empty());
+}
+
+// A handler's written text reaches the client byte for byte inside the response's envelope (the
+// spacing and the "5.0" a JSON dump would change); a value from the same handler is dumped.
+TEST_F(ServerTest, AWrittenResultGoesOutAsWritten) {
+  start();
+  initialize();
+  request(1, "written", json{{"x", 5}});
+  request(2, "written", json{{"x", -1}});
+  run();
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0], R"({"id":1,"jsonrpc":"2.0","result":{"x" : 5.0}})");
+  EXPECT_EQ(written[1], R"({"id":2,"jsonrpc":"2.0","result":{"x":-1}})");
 }
 
 TEST_F(ServerTest, ErrorAnswersOfTheFramework) {

@@ -48,19 +48,24 @@ inline std::string check_symbols(std::span<const analysis::symbols::DocumentSymb
                                  const yaml_parser::LineIndex& index,
                                  const lsp_types::Range* parent = nullptr) {
   for (const auto& s : symbols) {
-    const std::string where = "symbol \"" + std::string(s.name) + "\" " + describe(s.range);
+    // The ranges the handler answers for the symbol's spans.
+    const lsp_types::Range range = lsp_types::range_of(index, s.span);
+    const lsp_types::Range selection = lsp_types::range_of(index, s.selection_span);
+    const std::string where = "symbol \"" + std::string(s.name) + "\" " + describe(range);
     if (std::all_of(s.name.begin(), s.name.end(),
                     [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }))
       return where + ": name empty or blank";
-    if (auto e = check_range(index, s.range); !e.empty())
+    if (s.span.end > index.source().size() || s.span.end < s.span.start)
+      return where + ": span not on the text";
+    if (auto e = check_range(index, range); !e.empty())
       return where + ": " + e;
-    if (auto e = check_range(index, s.selection_range); !e.empty())
+    if (auto e = check_range(index, selection); !e.empty())
       return where + ": selection " + e;
-    if (!contains(s.range, s.selection_range))
-      return where + ": selection range " + describe(s.selection_range) + " outside the range";
-    if (parent != nullptr && !contains(*parent, s.range))
+    if (!contains(range, selection))
+      return where + ": selection range " + describe(selection) + " outside the range";
+    if (parent != nullptr && !contains(*parent, range))
       return where + ": outside its parent " + describe(*parent);
-    if (auto e = check_symbols(s.children, index, &s.range); !e.empty())
+    if (auto e = check_symbols(s.children, index, &range); !e.empty())
       return e;
   }
   return {};

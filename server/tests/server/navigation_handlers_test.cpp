@@ -26,7 +26,8 @@ TEST(SymbolsJsonText, ReadsBackAsTheSymbolsWithEveryNameEscaped) {
   auto documents = yaml_parser::loader::load(text);
   ASSERT_TRUE(documents) << documents.error().display();
   const auto outline = analysis::symbols::document_symbols(*documents);
-  const std::string written = server::symbols_json_text(outline);
+  const std::string written =
+      server::symbols_json_text(outline, documents->front().line_index()).text();
   const json answer = json::parse(written, nullptr, false);
   ASSERT_TRUE(answer.is_array()) << written;
   ASSERT_EQ(answer.size(), 4u);
@@ -46,7 +47,8 @@ TEST(SymbolsJsonText, ReadsBackAsTheSymbolsWithEveryNameEscaped) {
 }
 
 TEST(SymbolsJsonText, AnEmptyOutlineIsAnEmptyArray) {
-  EXPECT_EQ(server::symbols_json_text(analysis::symbols::Outline()), "[]");
+  const yaml_parser::LineIndex empty{std::string_view()};
+  EXPECT_EQ(server::symbols_json_text(analysis::symbols::Outline(), empty).text(), "[]");
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "analysis/common/extent.hpp"
-#include "lsp_types/position.hpp"
 
 namespace analysis::selection {
 
@@ -26,14 +25,6 @@ bool holds_strictly(Span span, std::uint32_t offset) {
 }
 
 bool contains(Span outer, Span inner) {
-  return outer.start <= inner.start && inner.end <= outer.end;
-}
-
-bool contains(const lsp_types::Range& range, const lsp_types::Position& position) {
-  return range.start <= position && position <= range.end;
-}
-
-bool contains(const lsp_types::Range& outer, const lsp_types::Range& inner) {
   return outer.start <= inner.start && inner.end <= outer.end;
 }
 
@@ -146,23 +137,6 @@ std::vector<Span> selection_chain(std::span<const yaml_parser::Document> documen
     chain.push_back(span);
   }
   return chain;
-}
-
-SelectionRange editor_chain(const yaml_parser::LineIndex& index, lsp_types::Position position,
-                            std::span<const Span> chain) {
-  SelectionRange answer;
-  for (const Span span : chain) {
-    const lsp_types::Range range = lsp_types::range_of(index, span);
-    if (!contains(range, position))
-      continue;
-    if (!answer.ranges.empty() &&
-        (range == answer.ranges.back() || !contains(range, answer.ranges.back())))
-      continue;
-    answer.ranges.push_back(range);
-  }
-  if (answer.ranges.empty())
-    answer.ranges.push_back({position, position});
-  return answer;
 }
 
 } // namespace analysis::selection

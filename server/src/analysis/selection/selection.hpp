@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "lsp_types/basic.hpp"
 #include "yaml_parser/node.hpp"
 #include "yaml_parser/pos.hpp"
 
@@ -22,20 +21,6 @@ namespace analysis::selection {
 /// empty chain. O(depth x entries on the path).
 std::vector<yaml_parser::Span> selection_chain(std::span<const yaml_parser::Document> documents,
                                                std::string_view text, std::uint32_t offset);
-
-/// The editor's chain for one requested position, innermost first; never empty.
-struct SelectionRange {
-  std::vector<lsp_types::Range> ranges;
-  friend bool operator==(const SelectionRange&, const SelectionRange&) = default;
-};
-
-/// The edge of the protocol: `chain` (from `selection_chain` at the offset of `position`) in
-/// editor positions of `index`. A position has no exact offset when it lies past its line's end
-/// or between the halves of a UTF-16 pair, so a range is kept only when it holds the position as
-/// the editor sent it, and the range kept before it, and differs from it; when none is left, the
-/// empty range at the position alone. O(chain x log lines).
-SelectionRange editor_chain(const yaml_parser::LineIndex& index, lsp_types::Position position,
-                            std::span<const yaml_parser::Span> chain);
 
 /// Appends, innermost first, the spans inside `node` that hold byte `offset`: a scalar or alias
 /// its own, a mapping the key or value holding it (and what lies inside that) and then the

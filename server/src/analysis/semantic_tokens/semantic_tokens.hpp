@@ -2,7 +2,9 @@
 // kind, anchors, aliases, tags, comments and block-scalar indicators, typed by the legend in
 // legend.hpp. Every token lies on one line, is at least one column long, and follows the one
 // before it without overlap: a span over several lines (a multi-line scalar) gives one token per
-// line it has text on.
+// line it has text on. The protocol's encoding counts lines and columns and cuts tokens at line
+// breaks, so it is made here, in one place (the encoder over the text's `LineIndex`, in its
+// column unit), in the same pass that finds the tokens; the handler only writes the numbers.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "lsp_types/position.hpp"
 #include "lsp_types/text_cut.hpp"
 #include "yaml_parser/debug_text.hpp"
 #include "yaml_parser/schema.hpp"
@@ -13,31 +12,29 @@ namespace analysis::symbols {
 
 namespace {
 
-using lsp_types::Position;
-using lsp_types::Range;
 using yaml_parser::LineIndex;
 using yaml_parser::Node;
 using yaml_parser::Span;
 
-// Grows `range` over `inner`: a parent always holds its children, whatever the spans say.
-void extend(Range& range, const Range& inner) {
-  range.start = std::min(range.start, inner.start);
-  range.end = std::max(range.end, inner.end);
+// Grows `span` over `inner`: a parent always holds its children, whatever the nodes say.
+void extend(Span& span, const Span& inner) {
+  span.start = std::min(span.start, inner.start);
+  span.end = std::max(span.end, inner.end);
 }
 
-// `selection` moved into `range` (an empty range at its nearer end when it lies outside).
-Range clamp_into(Range selection, const Range& range) {
-  selection.start = std::clamp(selection.start, range.start, range.end);
-  selection.end = std::clamp(selection.end, selection.start, range.end);
+// `selection` moved into `span` (an empty span at its nearer end when it lies outside).
+Span clamp_into(Span selection, const Span& span) {
+  selection.start = std::clamp(selection.start, span.start, span.end);
+  selection.end = std::clamp(selection.end, selection.start, span.end);
   return selection;
 }
 
-// Sets the range of `symbol` from `own` and its children, then clamps its selection range.
-void finish(DocumentSymbol& symbol, const Range& own) {
-  symbol.range = own;
+// Sets the span of `symbol` from `own` and its children, then clamps its selection span.
+void finish(DocumentSymbol& symbol, const Span& own) {
+  symbol.span = own;
   for (const DocumentSymbol& child : symbol.children)
-    extend(symbol.range, child.range);
-  symbol.selection_range = clamp_into(symbol.selection_range, symbol.range);
+    extend(symbol.span, child.span);
+  symbol.selection_span = clamp_into(symbol.selection_span, symbol.span);
 }
 
 // Bytes of the UTF-8 character whose first byte is `lead`.
@@ -103,82 +100,6 @@ std::size_t count_root(const Node& node, std::size_t cap) {
     return std::min<std::size_t>(1, cap);
   return count_value(node, cap);
 }
-
-// Positions of offsets that come mostly in text order, as `LineIndex::line_character` gives them:
-// the line of the previous offset (or the next line) is tried before a search, and a column on
-// the same line is counted on from the previous one. Whatever is unusual (an offset inside a
-// character or a CR LF pair, past the text) is left to the index itself.
-class PositionCursor {
-public:
-  Position at(const LineIndex& index, std::uint32_t offset) {
-    if (&index != index_)
-      reset(index);
-    const std::vector<std::uint32_t>& breaks = index.breaks();
-    if (!holds(breaks, line_, offset)) {
-      if (holds(breaks, line_ + 1, offset))
-        ++line_;
-      else
-        line_ = static_cast<std::uint32_t>(std::lower_bound(breaks.begin(), breaks.end(), offset) -
-                                           breaks.begin());
-      line_start_ = 0;
-      if (line_ > 0) {
-        const std::uint32_t b = breaks[line_ - 1];
-        const bool crlf = text_[b] == '\r' && b + 1 < text_.size() && text_[b + 1] == '\n';
-        line_start_ = b + (crlf ? 2 : 1);
-      }
-      last_offset_ = line_start_;
-      last_units_ = 0;
-    }
-    if (offset < line_start_ || offset > text_.size() || !boundary(line_start_) ||
-        !boundary(offset))
-      return lsp_types::position_at(index, offset);
-    std::uint32_t from = line_start_;
-    std::size_t units = 0;
-    if (offset >= last_offset_) {
-      from = last_offset_;
-      units = last_units_;
-    }
-    const std::string_view segment = text_.substr(from, offset - from);
-    units += yaml_parser::pos::count_chars(segment);
-    if (utf16_)
-      units += four_byte_leads(segment); // each such character is a UTF-16 pair
-    last_offset_ = offset;
-    last_units_ = units;
-    return Position{line_, static_cast<std::uint32_t>(units)};
-  }
-
-private:
-  void reset(const LineIndex& index) {
-    index_ = &index;
-    text_ = index.source();
-    utf16_ = index.column_unit() == yaml_parser::ColumnUnit::Utf16CodeUnits;
-    line_ = 0;
-    line_start_ = 0;
-    last_offset_ = 0;
-    last_units_ = 0;
-  }
-  // Whether the 0-based `line` holds `offset`: exactly `line` breaks lie before it.
-  static bool holds(const std::vector<std::uint32_t>& breaks, std::uint32_t line,
-                    std::uint32_t offset) {
-    return line <= breaks.size() && (line == 0 || breaks[line - 1] < offset) &&
-           (line == breaks.size() || offset <= breaks[line]);
-  }
-  bool boundary(std::size_t i) const {
-    return i >= text_.size() || (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80;
-  }
-  static std::size_t four_byte_leads(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; }));
-  }
-
-  const LineIndex* index_ = nullptr;
-  std::string_view text_;
-  bool utf16_ = false;
-  std::uint32_t line_ = 0;
-  std::uint32_t line_start_ = 0;
-  std::uint32_t last_offset_ = 0;
-  std::size_t last_units_ = 0;
-};
 
 } // namespace
 
@@ -297,13 +218,8 @@ public:
     }
     const Span k = key.loc();
     const Span v = value.loc();
-    // The key's start and end are most often the entry's own: looked up once.
-    const Position key_start = cursor_.at(index, k.start);
-    const Position key_end = cursor_.at(index, k.end);
-    symbol.selection_range = Range{key_start, key_end};
-    const Position start = v.start < k.start ? cursor_.at(index, v.start) : key_start;
-    const Position end = v.end > k.end ? cursor_.at(index, v.end) : key_end;
-    finish(symbol, Range{start, end});
+    symbol.selection_span = k;
+    finish(symbol, Span{std::min(k.start, v.start), std::max(k.end, v.end)});
   }
 
   void fill_items(std::span<const Node> items, std::span<DocumentSymbol> block,
@@ -343,9 +259,8 @@ public:
       std::uint32_t first_end = span.start;
       if (span.start < source.size())
         first_end += char_bytes(static_cast<unsigned char>(source[span.start]));
-      const Position start = cursor_.at(index, span.start);
-      symbol.selection_range = Range{start, cursor_.at(index, std::min(first_end, span.end))};
-      finish(symbol, Range{start, cursor_.at(index, span.end)});
+      symbol.selection_span = Span{span.start, std::min(first_end, span.end)};
+      finish(symbol, span);
     }
   }
 
@@ -371,8 +286,8 @@ public:
     DocumentSymbol& symbol = block[0];
     symbol.name = visible(scalar->value.view());
     symbol.kind = node_symbol_kind(node);
-    symbol.range = Range{cursor_.at(index, scalar->loc.start), cursor_.at(index, scalar->loc.end)};
-    symbol.selection_range = symbol.range;
+    symbol.span = scalar->loc;
+    symbol.selection_span = symbol.span;
     return block;
   }
 
@@ -380,7 +295,6 @@ private:
   static constexpr std::size_t kTextBlock = 16 * 1024;
   Outline& out_;
   std::size_t limit_; ///< the symbols reserved, and so the most the outline holds
-  PositionCursor cursor_;
   char* at_ = nullptr;
   std::size_t left_ = 0;
 };
@@ -461,8 +375,8 @@ Outline document_symbols(std::span<const yaml_parser::Document> documents,
     symbol.name = builder.keep(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
     symbol.kind = SymbolKind::Namespace;
     symbol.children = builder.root_symbols(document.root, index, false);
-    const Range root = lsp_types::range_of(index, document.root.loc());
-    symbol.selection_range = Range{root.start, root.start};
+    const Span root = document.root.loc();
+    symbol.selection_span = Span{root.start, root.start};
     finish(symbol, root);
   }
   return out;

@@ -1,7 +1,8 @@
 // The outline of a text: one symbol per mapping entry, nested for nested collections, with a
 // kind that follows the value and its resolved tag and a short detail ("3 keys", "2 items", the
 // start of a scalar). Every symbol answered is one an editor accepts: its name is never empty or
-// blank, its selection range lies inside its range, and its children lie inside it.
+// blank, its selection span lies inside its span, and its children lie inside it. Spans are bytes
+// of the text; the caller converts them to editor positions.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "lsp_types/basic.hpp"
 #include "yaml_parser/node.hpp"
 #include "yaml_parser/pos.hpp"
 
@@ -39,8 +39,8 @@ struct DocumentSymbol {
   std::string_view name;
   std::optional<std::string_view> detail;
   SymbolKind kind = SymbolKind::String;
-  lsp_types::Range range;
-  lsp_types::Range selection_range;
+  yaml_parser::Span span;           ///< the bytes of the text the symbol covers
+  yaml_parser::Span selection_span; ///< within `span`: its name (a key, an item's first character)
   std::span<const DocumentSymbol> children; ///< empty: none (written as absent)
 };
 

@@ -23,17 +23,19 @@ CodeAction make_action(std::string title, std::string_view uri, std::vector<Text
                     std::move(edits)};
 }
 
-bool diagnostic_in_range(const lsp_types::Diagnostic& diagnostic, lsp_types::Range range) {
-  return diagnostic.range.start.line <= range.end.line &&
-         diagnostic.range.end.line >= range.start.line;
+bool diagnostic_in_range(const yaml_parser::LineIndex& index, const PlacedDiagnostic& diagnostic,
+                         yaml_parser::Span range) {
+  const auto line_of = [&](std::uint32_t offset) { return index.line_column(offset).first; };
+  return line_of(diagnostic.span.start) <= line_of(range.end) &&
+         line_of(diagnostic.span.end) >= line_of(range.start);
 }
 
 std::vector<CodeAction> actions_for_diagnostic(const Context& context,
-                                               const lsp_types::Diagnostic& diagnostic) {
+                                               const PlacedDiagnostic& diagnostic) {
   namespace codes = lsp_types::codes;
-  if (!diagnostic.code)
+  if (!diagnostic.diagnostic.code)
     return {};
-  const auto* code = std::get_if<std::string>(&*diagnostic.code);
+  const auto* code = std::get_if<std::string>(&*diagnostic.diagnostic.code);
   if (code == nullptr)
     return {};
   if (*code == codes::flow_map)
@@ -52,20 +54,18 @@ std::vector<CodeAction> actions_for_diagnostic(const Context& context,
 }
 
 std::vector<CodeAction> code_actions(const std::vector<yaml_parser::Document>& documents,
-                                     const yaml_parser::LineIndex& index, lsp_types::Range range,
-                                     std::span<const lsp_types::Diagnostic> diagnostics,
+                                     const yaml_parser::LineIndex& index, yaml_parser::Span range,
+                                     std::span<const PlacedDiagnostic> diagnostics,
                                      std::string_view uri, const YamlFormatOptions& options) {
   const Context context(documents, index, uri, options);
   std::vector<CodeAction> out;
   for (const auto& diagnostic : diagnostics) {
-    if (!diagnostic_in_range(diagnostic, range))
+    if (!diagnostic_in_range(index, diagnostic, range))
       continue;
     for (auto& action : actions_for_diagnostic(context, diagnostic))
       out.push_back(std::move(action));
   }
-  if (range.start.line >= index.line_count())
-    return out;
-  const std::uint32_t line = range.start.line;
+  const std::uint32_t line = index.line_column(range.start).first - 1;
   if (auto tabs = tab_to_spaces::tab_to_spaces(context, line))
     out.push_back(std::move(*tabs));
   if (auto unquoted = quoted_bool::quoted_bool_to_unquoted(context, range.start))

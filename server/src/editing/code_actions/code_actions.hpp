@@ -3,8 +3,8 @@
 // to flow, strings to block scalars). Each action is one text edit; before it is offered the edit
 // is applied to the text, the result is loaded and compared with the original, and an action
 // whose result does not load, or changes data or comments beyond what its title says, is dropped.
-// Everything works in byte offsets; editor positions appear only at the edges, through the
-// text's `LineIndex`.
+// Everything works in byte offsets: a request's range, the diagnostics' places and the edits are
+// bytes of the text; the caller converts editor positions.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,6 @@
 
 #include "editing/formatter/format_options.hpp"
 #include "editing/formatter/source_comments.hpp"
-#include "lsp_types/basic.hpp"
 #include "lsp_types/diagnostic.hpp"
 #include "yaml_parser/node.hpp"
 #include "yaml_parser/pos.hpp"
@@ -28,10 +27,17 @@ using formatter::YamlFormatOptions;
 inline constexpr std::string_view kind_quickfix = "quickfix";
 inline constexpr std::string_view kind_rewrite = "refactor.rewrite";
 
+/// Replace the bytes of `span` with `new_text`.
 struct TextEdit {
-  lsp_types::Range range; ///< in the unit of the text's `LineIndex`
+  yaml_parser::Span span;
   std::string new_text;
   friend bool operator==(const TextEdit&, const TextEdit&) = default;
+};
+
+/// A diagnostic published for the document and the bytes of the text its range covers.
+struct PlacedDiagnostic {
+  lsp_types::Diagnostic diagnostic;
+  yaml_parser::Span span;
 };
 
 /// One action: its change is the edits on the document `uri`; quick fixes list the diagnostic
@@ -74,52 +80,54 @@ private:
   mutable std::optional<std::vector<formatter::SourceComment>> comments_;
 };
 
-/// The answer to one request: the fixes of the diagnostics whose lines overlap `range` (in the
-/// order of `diagnostics`), then the rewrites at the range's start. `diagnostics` are the ones
-/// the server published last for the document, not the request's. O(text) per offered action
-/// (each is checked by loading its result).
+/// The answer to one request about the bytes `range` of the text: the fixes of the diagnostics
+/// whose lines overlap the range's lines (in the order of `diagnostics`), then the rewrites at
+/// the range's start. `diagnostics` are the ones the server published last for the document,
+/// not the request's. O(text) per offered action (each is checked by loading its result).
 std::vector<CodeAction> code_actions(const std::vector<yaml_parser::Document>& documents,
-                                     const yaml_parser::LineIndex& index, lsp_types::Range range,
-                                     std::span<const lsp_types::Diagnostic> diagnostics,
+                                     const yaml_parser::LineIndex& index, yaml_parser::Span range,
+                                     std::span<const PlacedDiagnostic> diagnostics,
                                      std::string_view uri, const YamlFormatOptions& options);
 
-/// Whether the diagnostic's lines overlap the request's lines (characters are not compared).
-bool diagnostic_in_range(const lsp_types::Diagnostic& diagnostic, lsp_types::Range range);
+/// Whether the diagnostic's lines overlap the lines of the bytes `range` (columns are not
+/// compared).
+bool diagnostic_in_range(const yaml_parser::LineIndex& index, const PlacedDiagnostic& diagnostic,
+                         yaml_parser::Span range);
 
 /// The fixes for one diagnostic by its (string) code; none for other codes.
 std::vector<CodeAction> actions_for_diagnostic(const Context& context,
-                                               const lsp_types::Diagnostic& diagnostic);
+                                               const PlacedDiagnostic& diagnostic);
 
 namespace flow_to_block {
 /// "Convert flow mapping/sequence to block style" for the flow collection whose range (one
 /// character past its span's end, as the lint check reports it) is the diagnostic's; only where
 /// block content can stand: the root, a block mapping's value or a block sequence's item.
 std::vector<CodeAction> flow_map_to_block(const Context& context,
-                                          const lsp_types::Diagnostic& diagnostic);
+                                          const PlacedDiagnostic& diagnostic);
 std::vector<CodeAction> flow_seq_to_block(const Context& context,
-                                          const lsp_types::Diagnostic& diagnostic);
+                                          const PlacedDiagnostic& diagnostic);
 } // namespace flow_to_block
 
 namespace yaml11_bool {
 /// "Quote value" and "Convert to boolean" for the plain YAML 1.1 boolean the diagnostic is about.
 std::vector<CodeAction> yaml11_bool_actions(const Context& context,
-                                            const lsp_types::Diagnostic& diagnostic);
+                                            const PlacedDiagnostic& diagnostic);
 /// Only "Convert to boolean".
 std::vector<CodeAction> schema_yaml11_bool_type_actions(const Context& context,
-                                                        const lsp_types::Diagnostic& diagnostic);
+                                                        const PlacedDiagnostic& diagnostic);
 } // namespace yaml11_bool
 
 namespace yaml11_octal {
 /// "Quote as string" and "Convert to YAML 1.2 octal".
 std::vector<CodeAction> yaml11_octal_actions(const Context& context,
-                                             const lsp_types::Diagnostic& diagnostic);
+                                             const PlacedDiagnostic& diagnostic);
 } // namespace yaml11_octal
 
 namespace delete_anchor {
 /// "Delete unused anchor": removes the "&name" property (and one space after it) of the node
 /// whose span the diagnostic covers.
 std::vector<CodeAction> delete_unused_anchor(const Context& context,
-                                             const lsp_types::Diagnostic& diagnostic);
+                                             const PlacedDiagnostic& diagnostic);
 } // namespace delete_anchor
 
 namespace tab_to_spaces {
@@ -129,8 +137,9 @@ std::optional<CodeAction> tab_to_spaces(const Context& context, std::uint32_t li
 } // namespace tab_to_spaces
 
 namespace quoted_bool {
-/// "Convert quoted string to true/false" for a quoted "true" or "false" under the cursor.
-std::optional<CodeAction> quoted_bool_to_unquoted(const Context& context, lsp_types::Position at);
+/// "Convert quoted string to true/false" for a quoted "true" or "false" under the cursor (a byte
+/// offset: from the scalar's start up to and including its end).
+std::optional<CodeAction> quoted_bool_to_unquoted(const Context& context, std::uint32_t at);
 } // namespace quoted_bool
 
 namespace block_to_flow {

@@ -5,7 +5,6 @@
 #include "editing/code_actions/support.hpp"
 #include "editing/formatter/format_yaml.hpp"
 #include "lsp_types/diagnostic_codes.hpp"
-#include "lsp_types/position.hpp"
 #include "scalar_helpers/scalar_helpers.hpp"
 #include "yaml_parser/schema.hpp"
 
@@ -42,9 +41,22 @@ std::uint32_t own_line_column(const Context& context, const Place& place) {
   return 0;
 }
 
+/// The offset one character after `offset`, or `offset` itself at its line's end (a range that
+/// reaches past a line's end stops there).
+std::uint32_t one_character_on(const Context& context, std::uint32_t offset) {
+  const std::string_view text = context.text();
+  const std::uint32_t line_end =
+      context.index().line_end(support::line_of(context.index(), offset));
+  if (offset >= line_end)
+    return offset;
+  ++offset;
+  while (offset < line_end && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80)
+    ++offset;
+  return offset;
+}
+
 std::vector<CodeAction> flow_to_block_action(const Context& context,
-                                             const lsp_types::Diagnostic& diagnostic,
-                                             bool mapping) {
+                                             const PlacedDiagnostic& diagnostic, bool mapping) {
   const Node* found = nullptr;
   Place where;
   support::walk(context.documents(), [&](const Node& node, const Place& place) {
@@ -56,9 +68,9 @@ std::vector<CodeAction> flow_to_block_action(const Context& context,
             : as_sequence != nullptr && as_sequence->style == yaml_parser::CollectionStyle::Flow;
     if (!flow)
       return false;
-    lsp_types::Range range = lsp_types::range_of(context.index(), node.loc());
-    ++range.end.character;
-    if (!(range == diagnostic.range))
+    // The lint check's range ends one character past the collection's span.
+    if (!(node.loc().start == diagnostic.span.start &&
+          one_character_on(context, node.loc().end) == diagnostic.span.end))
       return false;
     found = &node;
     where = place;
@@ -109,7 +121,7 @@ std::vector<CodeAction> flow_to_block_action(const Context& context,
   auto action = support::checked_action(
       context,
       mapping ? "Convert flow mapping to block style" : "Convert flow sequence to block style",
-      kind_rewrite, &diagnostic, start, end, std::move(new_text), {});
+      kind_rewrite, &diagnostic.diagnostic, start, end, std::move(new_text), {});
   if (!action)
     return {};
   return {std::move(*action)};
@@ -118,8 +130,8 @@ std::vector<CodeAction> flow_to_block_action(const Context& context,
 /// The plain scalar (a mapping value or sequence item) on the diagnostic's line that `accepts`;
 /// `strict` also wants its columns to be the diagnostic's, otherwise it must be the line's only
 /// candidate.
-const Node* find_scalar(const Context& context, const lsp_types::Diagnostic& diagnostic,
-                        bool strict, bool (*accepts)(std::string_view)) {
+const Node* find_scalar(const Context& context, const PlacedDiagnostic& diagnostic, bool strict,
+                        bool (*accepts)(std::string_view)) {
   const Node* found = nullptr;
   std::size_t count = 0;
   support::walk(context.documents(), [&](const Node& node, const Place& place) {
@@ -127,12 +139,11 @@ const Node* find_scalar(const Context& context, const lsp_types::Diagnostic& dia
     if (scalar == nullptr || (place.kind != Place::Value && place.kind != Place::Item) ||
         scalar->style.kind != yaml_parser::ScalarStyle::Plain || !accepts(scalar->value.view()))
       return false;
-    const lsp_types::Range range = lsp_types::range_of(context.index(), scalar->loc);
-    if (range.start.line != diagnostic.range.start.line)
+    const auto& index = context.index();
+    if (!index.same_line(scalar->loc.start, diagnostic.span.start))
       return false;
     if (strict) {
-      if (range.start.character != diagnostic.range.start.character ||
-          range.end.character != diagnostic.range.end.character)
+      if (!(scalar->loc == diagnostic.span))
         return false;
       found = &node;
       return true;
@@ -150,13 +161,13 @@ bool strict_code(const lsp_types::Diagnostic& diagnostic, std::string_view stric
   return code != nullptr && *code == strict;
 }
 
-std::vector<CodeAction> bool_actions(const Context& context,
-                                     const lsp_types::Diagnostic& diagnostic, bool with_quote) {
-  if (!diagnostic.code)
+std::vector<CodeAction> bool_actions(const Context& context, const PlacedDiagnostic& diagnostic,
+                                     bool with_quote) {
+  if (!diagnostic.diagnostic.code)
     return {};
-  const Node* target =
-      find_scalar(context, diagnostic, strict_code(diagnostic, lsp_types::codes::yaml11_boolean),
-                  scalar_helpers::is_yaml11_bool);
+  const Node* target = find_scalar(
+      context, diagnostic, strict_code(diagnostic.diagnostic, lsp_types::codes::yaml11_boolean),
+      scalar_helpers::is_yaml11_bool);
   if (target == nullptr)
     return {};
   const std::string_view value = target->get<Node::Scalar>()->value.view();
@@ -168,14 +179,14 @@ std::vector<CodeAction> bool_actions(const Context& context,
             context, *target,
             support::rewritten(*target, value, yaml_parser::ScalarStyle::DoubleQuoted,
                                yaml_parser::schema::kStrTag),
-            "Quote value", &diagnostic, quoted))
+            "Quote value", &diagnostic.diagnostic, quoted))
       out.push_back(std::move(*action));
   }
   if (auto action = support::replace_scalar(
           context, *target,
           support::rewritten(*target, scalar_helpers::yaml11_bool_canonical(value),
                              yaml_parser::ScalarStyle::Plain, yaml_parser::schema::kBoolTag),
-          "Convert to boolean", &diagnostic, context.options()))
+          "Convert to boolean", &diagnostic.diagnostic, context.options()))
     out.push_back(std::move(*action));
   return out;
 }
@@ -185,12 +196,12 @@ std::vector<CodeAction> bool_actions(const Context& context,
 namespace flow_to_block {
 
 std::vector<CodeAction> flow_map_to_block(const Context& context,
-                                          const lsp_types::Diagnostic& diagnostic) {
+                                          const PlacedDiagnostic& diagnostic) {
   return flow_to_block_action(context, diagnostic, true);
 }
 
 std::vector<CodeAction> flow_seq_to_block(const Context& context,
-                                          const lsp_types::Diagnostic& diagnostic) {
+                                          const PlacedDiagnostic& diagnostic) {
   return flow_to_block_action(context, diagnostic, false);
 }
 
@@ -199,12 +210,12 @@ std::vector<CodeAction> flow_seq_to_block(const Context& context,
 namespace yaml11_bool {
 
 std::vector<CodeAction> yaml11_bool_actions(const Context& context,
-                                            const lsp_types::Diagnostic& diagnostic) {
+                                            const PlacedDiagnostic& diagnostic) {
   return bool_actions(context, diagnostic, true);
 }
 
 std::vector<CodeAction> schema_yaml11_bool_type_actions(const Context& context,
-                                                        const lsp_types::Diagnostic& diagnostic) {
+                                                        const PlacedDiagnostic& diagnostic) {
   return bool_actions(context, diagnostic, false);
 }
 
@@ -213,12 +224,12 @@ std::vector<CodeAction> schema_yaml11_bool_type_actions(const Context& context,
 namespace yaml11_octal {
 
 std::vector<CodeAction> yaml11_octal_actions(const Context& context,
-                                             const lsp_types::Diagnostic& diagnostic) {
-  if (!diagnostic.code)
+                                             const PlacedDiagnostic& diagnostic) {
+  if (!diagnostic.diagnostic.code)
     return {};
-  const Node* target =
-      find_scalar(context, diagnostic, strict_code(diagnostic, lsp_types::codes::yaml11_octal),
-                  scalar_helpers::is_yaml11_octal);
+  const Node* target = find_scalar(
+      context, diagnostic, strict_code(diagnostic.diagnostic, lsp_types::codes::yaml11_octal),
+      scalar_helpers::is_yaml11_octal);
   if (target == nullptr)
     return {};
   const std::string_view value = target->get<Node::Scalar>()->value.view();
@@ -229,14 +240,14 @@ std::vector<CodeAction> yaml11_octal_actions(const Context& context,
           context, *target,
           support::rewritten(*target, value, yaml_parser::ScalarStyle::DoubleQuoted,
                              yaml_parser::schema::kStrTag),
-          "Quote as string", &diagnostic, quoted))
+          "Quote as string", &diagnostic.diagnostic, quoted))
     out.push_back(std::move(*action));
   const std::string octal = "0o" + std::string(value.substr(1));
   if (auto action = support::replace_scalar(
           context, *target,
           support::rewritten(*target, octal, yaml_parser::ScalarStyle::Plain,
                              yaml_parser::schema::kIntTag),
-          "Convert to YAML 1.2 octal", &diagnostic, context.options()))
+          "Convert to YAML 1.2 octal", &diagnostic.diagnostic, context.options()))
     out.push_back(std::move(*action));
   return out;
 }
@@ -246,14 +257,14 @@ std::vector<CodeAction> yaml11_octal_actions(const Context& context,
 namespace delete_anchor {
 
 std::vector<CodeAction> delete_unused_anchor(const Context& context,
-                                             const lsp_types::Diagnostic& diagnostic) {
+                                             const PlacedDiagnostic& diagnostic) {
   // The diagnostic covers the "&name" as written: find the node whose anchor stands there.
   const Node* found = nullptr;
   support::walk(context.documents(), [&](const Node& node, const Place&) {
     const auto* meta = node.meta();
     if (meta == nullptr || !meta->anchor || !meta->anchor_loc)
       return false;
-    if (!(lsp_types::range_of(context.index(), *meta->anchor_loc) == diagnostic.range))
+    if (!(*meta->anchor_loc == diagnostic.span))
       return false;
     found = &node;
     return true;
@@ -292,8 +303,8 @@ std::vector<CodeAction> delete_unused_anchor(const Context& context,
       meta->anchor_loc.reset();
     }
   };
-  auto action = support::checked_action(context, "Delete unused anchor", kind_quickfix, &diagnostic,
-                                        start, end, "", expect);
+  auto action = support::checked_action(context, "Delete unused anchor", kind_quickfix,
+                                        &diagnostic.diagnostic, start, end, "", expect);
   if (!action)
     return {};
   return {std::move(*action)};

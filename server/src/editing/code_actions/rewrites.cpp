@@ -6,7 +6,6 @@
 #include "editing/code_actions/code_actions.hpp"
 #include "editing/code_actions/support.hpp"
 #include "editing/formatter/format_yaml.hpp"
-#include "lsp_types/position.hpp"
 #include "yaml_parser/pos.hpp"
 #include "yaml_parser/schema.hpp"
 
@@ -128,8 +127,7 @@ std::optional<CodeAction> tab_to_spaces(const Context& context, std::uint32_t li
     if (new_text == content)
       return std::nullopt;
     return make_action("Convert tabs to spaces", context.uri(),
-                       {TextEdit{lsp_types::range_of(index, {start, end}), std::move(new_text)}},
-                       kind_quickfix, std::nullopt);
+                       {TextEdit{{start, end}, std::move(new_text)}}, kind_quickfix, std::nullopt);
   }
   // Tabs inside scalars (quoted, plain or block content) are data and stay.
   std::vector<yaml_parser::Span> scalars;
@@ -164,7 +162,7 @@ std::optional<CodeAction> tab_to_spaces(const Context& context, std::uint32_t li
 
 namespace quoted_bool {
 
-std::optional<CodeAction> quoted_bool_to_unquoted(const Context& context, lsp_types::Position at) {
+std::optional<CodeAction> quoted_bool_to_unquoted(const Context& context, std::uint32_t at) {
   const Node* found = nullptr;
   support::walk(context.documents(), [&](const Node& node, const Place&) {
     const auto* scalar = node.get<Node::Scalar>();
@@ -173,9 +171,10 @@ std::optional<CodeAction> quoted_bool_to_unquoted(const Context& context, lsp_ty
          scalar->style.kind != yaml_parser::ScalarStyle::DoubleQuoted) ||
         (scalar->value.view() != "true" && scalar->value.view() != "false"))
       return false;
-    const lsp_types::Range range = lsp_types::range_of(context.index(), scalar->loc);
-    if (range.start.line != at.line || at.character < range.start.character ||
-        (range.end.line == at.line && at.character > range.end.character))
+    // On the scalar's first line, from its start up to and including its end.
+    const yaml_parser::Span span = scalar->loc;
+    if (at < span.start || !context.index().same_line(span.start, at) ||
+        (context.index().same_line(at, span.end) && at > span.end))
       return false;
     found = &node;
     return true;

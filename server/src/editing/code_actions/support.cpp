@@ -5,7 +5,6 @@
 
 #include "editing/formatter/format_yaml.hpp"
 #include "editing/formatter/same_data.hpp"
-#include "lsp_types/position.hpp"
 #include "yaml_parser/loader.hpp"
 
 namespace editing::code_actions::support {
@@ -120,7 +119,7 @@ void clear_properties(Node& node) {
 }
 
 std::uint32_t line_of(const yaml_parser::LineIndex& index, std::uint32_t offset) {
-  return index.line_character(offset).first;
+  return index.line_column(offset).first - 1;
 }
 
 std::uint32_t byte_column(const yaml_parser::LineIndex& index, std::uint32_t offset) {
@@ -159,9 +158,8 @@ std::optional<CodeAction> checked_action(const Context& context, std::string tit
   std::optional<std::vector<lsp_types::Diagnostic>> fixed;
   if (diagnostic != nullptr)
     fixed = std::vector<lsp_types::Diagnostic>{*diagnostic};
-  const lsp_types::Range range = lsp_types::range_of(context.index(), {start, end});
-  return make_action(std::move(title), context.uri(), {TextEdit{range, std::move(new_text)}}, kind,
-                     std::move(fixed));
+  return make_action(std::move(title), context.uri(), {TextEdit{{start, end}, std::move(new_text)}},
+                     kind, std::move(fixed));
 }
 
 /// A copy of `scalar` with a new value, style and resolved tag, properties cleared.

@@ -517,4 +517,22 @@ std::optional<LineEdit> format_range(std::string_view text,
   return RangeFormatter(text, documents, options).run(first_line, last_line);
 }
 
+std::optional<SpanEdit> format_range(std::string_view text,
+                                     const std::vector<yaml_parser::Document>& documents,
+                                     const YamlFormatOptions& options, yaml_parser::Span range) {
+  if (documents.empty())
+    return std::nullopt;
+  const LineIndex& index = documents.front().line_index();
+  const auto line_of = [&](std::uint32_t offset) { return index.line_column(offset).first - 1; };
+  auto edit = format_range(text, documents, options, line_of(range.start), line_of(range.end));
+  if (!edit)
+    return std::nullopt;
+  const auto size = static_cast<std::uint32_t>(text.size());
+  const auto start_of = [&](std::uint32_t line) {
+    return line < index.line_count() ? index.line_start(line) : size;
+  };
+  return SpanEdit{{start_of(edit->start_line), start_of(edit->end_line)},
+                  std::move(edit->new_text)};
+}
+
 } // namespace editing::formatter

@@ -12,6 +12,7 @@
 #include "editing/formatter/format_options.hpp"
 
 #include "yaml_parser/node.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -44,5 +45,18 @@ std::optional<LineEdit> format_range(std::string_view text,
                                      const std::vector<yaml_parser::Document>& documents,
                                      const YamlFormatOptions& options, std::uint32_t first_line,
                                      std::uint32_t last_line);
+
+/// Replace the bytes of `span` (whole lines: from a line's start to the start of the line after
+/// the last one replaced, or the text's end) by `new_text`.
+struct SpanEdit {
+  yaml_parser::Span span;
+  std::string new_text;
+};
+
+/// The same for the lines that the bytes of `range` touch (its end's line included, wherever on
+/// that line it falls), answered as the bytes the edit replaces. `range` lies within `text`.
+std::optional<SpanEdit> format_range(std::string_view text,
+                                     const std::vector<yaml_parser::Document>& documents,
+                                     const YamlFormatOptions& options, yaml_parser::Span range);
 
 } // namespace editing::formatter

@@ -37,9 +37,7 @@ std::string apply(const yaml_parser::LineIndex& index, const CodeAction& action)
   EXPECT_EQ(action.edits.size(), 1u);
   const auto& edit = action.edits.at(0);
   const std::string text(index.source());
-  const auto start = lsp_types::offset_of(index, edit.range.start);
-  const auto end = lsp_types::offset_of(index, edit.range.end);
-  return text.substr(0, start) + edit.new_text + text.substr(end);
+  return text.substr(0, edit.span.start) + edit.new_text + text.substr(edit.span.end);
 }
 
 std::string code_of(const Diagnostic& d) {
@@ -69,12 +67,27 @@ std::string describe(const Loaded& loaded, const std::vector<CodeAction>& action
   return out;
 }
 
+/// The actions for the editor's `range`, converted to bytes as the handler converts it, with the
+/// diagnostics placed on the text the same way.
+std::vector<CodeAction> request(const Loaded& loaded, Range range,
+                                std::span<const Diagnostic> diagnostics,
+                                const YamlFormatOptions& options = {}) {
+  const auto& index = *loaded.index;
+  const auto bytes = [&](Range r) {
+    return yaml_parser::Span{lsp_types::offset_of(index, r.start),
+                             lsp_types::offset_of(index, r.end)};
+  };
+  std::vector<editing::code_actions::PlacedDiagnostic> placed;
+  for (const auto& d : diagnostics)
+    placed.push_back({d, bytes(d.range)});
+  return editing::code_actions::code_actions(loaded.documents, index, bytes(range), placed,
+                                             "file:///t.yaml", options);
+}
+
 std::vector<CodeAction> request(const Loaded& loaded, std::uint32_t first, std::uint32_t last,
                                 std::span<const Diagnostic> diagnostics,
                                 const YamlFormatOptions& options = {}) {
-  return editing::code_actions::code_actions(loaded.documents, *loaded.index,
-                                             Range{{first, 0}, {last, 0}}, diagnostics,
-                                             "file:///t.yaml", options);
+  return request(loaded, Range{{first, 0}, {last, 0}}, diagnostics, options);
 }
 
 /// The actions at `line` for the lint diagnostics of `text`, described.
@@ -162,8 +175,7 @@ TEST(CodeActions, KeepsDiagnosticsWhoseLinesOverlapTheRequest) {
   auto diagnostics = lint::lint(loaded.documents, lint::LintOptions{});
   ASSERT_EQ(diagnostics.size(), 2u); // flowSeq on lines 3 to 5, then yaml11Boolean on line 0
   // Lines 2 to 3 reach the flow sequence, not the boolean; characters play no part.
-  auto actions = editing::code_actions::code_actions(
-      loaded.documents, *loaded.index, Range{{2, 5}, {3, 0}}, diagnostics, "file:///t.yaml", {});
+  auto actions = request(loaded, Range{{2, 5}, {3, 0}}, diagnostics);
   ASSERT_EQ(actions.size(), 1u);
   EXPECT_EQ(actions[0].title, "Convert flow sequence to block style");
   EXPECT_EQ(actions[0].diagnostics, std::vector<Diagnostic>{diagnostics[0]});
@@ -185,11 +197,10 @@ TEST(CodeActions, ExactEditsOfTheFixes) {
   const auto actions = request(loaded, 0, 1, diagnostics);
   ASSERT_EQ(actions.size(), 3u);
   // From just after "key:" (the blank before the "{" would end the line) to just after the "}".
-  EXPECT_EQ(actions[0].edits[0],
-            (editing::code_actions::TextEdit{{{0, 4}, {0, 17}}, "\n  a: 1\n  b: 2"}));
-  // Exactly the three characters of "yes".
-  EXPECT_EQ(actions[1].edits[0], (editing::code_actions::TextEdit{{{1, 3}, {1, 6}}, "\"yes\""}));
-  EXPECT_EQ(actions[2].edits[0], (editing::code_actions::TextEdit{{{1, 3}, {1, 6}}, "true"}));
+  EXPECT_EQ(actions[0].edits[0], (editing::code_actions::TextEdit{{4, 17}, "\n  a: 1\n  b: 2"}));
+  // Exactly the three bytes of "yes", on the line that starts at byte 18.
+  EXPECT_EQ(actions[1].edits[0], (editing::code_actions::TextEdit{{21, 24}, "\"yes\""}));
+  EXPECT_EQ(actions[2].edits[0], (editing::code_actions::TextEdit{{21, 24}, "true"}));
 }
 
 TEST(CodeActions, SchemaCodesNeedTheOnlyCandidateOnTheLine) {
@@ -244,9 +255,7 @@ std::string rewrites(std::string annotated, const YamlFormatOptions& options = {
   annotated.erase(caret, 1);
   const auto loaded = load(annotated);
   return describe(loaded,
-                  editing::code_actions::code_actions(loaded.documents, *loaded.index,
-                                                      Range{{line, character}, {line, character}},
-                                                      {}, "file:///t.yaml", options));
+                  request(loaded, Range{{line, character}, {line, character}}, {}, options));
 }
 
 TEST(CodeActions, RewritesAtTheCursor) {
@@ -331,12 +340,14 @@ TEST(CodeActions, BlockToFlowRespectsEnforceBlockStyle) {
   EXPECT_EQ(rewrites("^key:\n  a: 1\n", options), "");
 }
 
-TEST(CodeActions, ColumnsCountInTheEditorsUnit) {
-  // "ä" is two bytes and one character; the edit ends at the line's length in characters.
+TEST(CodeActions, EditsAreBytesThatTheEditorCountsInItsUnit) {
+  // "ä" is two bytes and one character: the edit ends at the line's length in bytes, which the
+  // handler answers as its length in characters.
   const auto loaded = load("\xc3\xa4\t\n");
   const auto actions = request(loaded, 0, 0, {});
   ASSERT_EQ(actions.size(), 1u);
-  EXPECT_EQ(actions[0].edits[0], (editing::code_actions::TextEdit{{{0, 0}, {0, 2}}, "\xc3\xa4  "}));
+  EXPECT_EQ(actions[0].edits[0], (editing::code_actions::TextEdit{{0, 3}, "\xc3\xa4  "}));
+  EXPECT_EQ(lsp_types::range_of(*loaded.index, actions[0].edits[0].span), (Range{{0, 0}, {0, 2}}));
 }
 
 TEST(CodeActions, RequestPastTheLastLineGivesOnlyFixes) {

@@ -4,6 +4,7 @@
 #include "editing/formatter/check.hpp"
 #include "editing/formatter/format_yaml.hpp"
 #include "editing/formatter/range_edit.hpp"
+#include "yaml_parser/loader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,38 @@ TEST(RangeEdit, CrOnlyTextsCountLinesLikeTheEditor) {
   EXPECT_EQ(edit->start_line, 1u);
   EXPECT_EQ(edit->end_line, 2u);
   EXPECT_EQ(edit->new_text, "b: 2\r");
+}
+
+// The byte entry takes the lines its bytes touch, wherever on them the bytes fall, and answers
+// the bytes of whole lines it replaces.
+TEST(RangeEdit, BytesInBytesOut) {
+  // "é" and the emoji make byte offsets differ from any column count.
+  const std::string text = "\xC3\xA9:    1\nb:    \xF0\x9F\x98\x80\nc:    3\n";
+  auto documents = yaml_parser::loader::load(text);
+  ASSERT_TRUE(documents);
+  const std::uint32_t line1 = 9, line2 = 20, end = 28; // where lines 1, 2 and 3 start
+  struct Case {
+    yaml_parser::Span range;
+    yaml_parser::Span replaced; ///< {0, 0}: no edit
+    const char* new_text;
+  };
+  const Case cases[] = {
+      {{line1, line1}, {line1, line2}, "b: \xF0\x9F\x98\x80\n"},
+      {{line1 + 3, line1 + 3}, {line1, line2}, "b: \xF0\x9F\x98\x80\n"}, // inside the line
+      {{2, line1 + 1}, {0, line2}, "\xC3\xA9: 1\nb: \xF0\x9F\x98\x80\n"},
+      {{line2, end}, {line2, end}, "c: 3\n"}, // the text's end: its last (empty) line
+      {{end, end}, {0, 0}, ""},               // a line with nothing to format
+  };
+  for (const auto& c : cases) {
+    const auto edit = format_range(text, *documents, {}, c.range);
+    if (c.replaced == yaml_parser::Span{}) {
+      EXPECT_FALSE(edit) << c.range.start;
+      continue;
+    }
+    ASSERT_TRUE(edit) << c.range.start;
+    EXPECT_EQ(edit->span, c.replaced) << c.range.start;
+    EXPECT_EQ(edit->new_text, c.new_text) << c.range.start;
+  }
 }
 
 } // namespace
