@@ -152,13 +152,27 @@ TEST(Loader, BlockScalarEndsTheText) {
   });
 }
 
+// An empty document's null stands right after its "---", on the marker's line: at the text's
+// start it would lie inside the first document, and whatever finds the document holding a line
+// by its root (on-type formatting, the outline) took the first document's lines for its own.
 TEST(Loader, EmptyDocumentRootSpan) {
-  auto result = loader::load("a\n---\n");
-  ASSERT_TRUE(result.has_value()) << result.error().display();
-  ASSERT_EQ(result->size(), 2u);
-  EXPECT_EQ(debug_text((*result)[1].root),
-            "Scalar { value: \"\", style: Plain, tag: Some(\"tag:yaml.org,2002:null\"), loc: Span "
-            "{ start: 0, end: 0 }, meta: None }");
+  struct Row {
+    const char* text;
+    std::uint32_t at; // the empty root's (zero-width) offset in the last document
+  } rows[] = {
+      {"a\n---\n", 5},      {"a\n---", 5}, {"a: 1\n--- # c\n", 8},
+      {"a\n---\n...\n", 5}, {"---\n", 3},  {"  ? >\n    a\n\n---", 16},
+  };
+  for (const auto& row : rows) {
+    auto result = loader::load(row.text);
+    ASSERT_TRUE(result.has_value()) << row.text;
+    const auto& root = result->back().root;
+    EXPECT_EQ(debug_text(root),
+              "Scalar { value: \"\", style: Plain, tag: Some(\"tag:yaml.org,2002:null\"), "
+              "loc: Span { start: " +
+                  std::to_string(row.at) + ", end: " + std::to_string(row.at) + " }, meta: None }")
+        << row.text;
+  }
 }
 
 TEST(Loader, CommentPlacement) {

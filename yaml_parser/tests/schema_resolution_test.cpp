@@ -213,10 +213,10 @@ TEST(ApplySchema, ThroughTheLoader) {
   auto failed = json.load("\"a\": 1\n\"b\": yes\n");
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error(), (LoadError{LoadError::JsonSchemaNoMatch{"yes", Pos{12, 2, 5}}}));
-  // The empty root of an empty document is an empty plain scalar: no JSON type.
+  // The empty root of an empty document is an empty plain scalar (after its "---"): no JSON type.
   auto empty = json.load("---\n");
   ASSERT_FALSE(empty.has_value());
-  EXPECT_EQ(empty.error(), (LoadError{LoadError::JsonSchemaNoMatch{"", Pos{0, 1, 0}}}));
+  EXPECT_EQ(empty.error(), (LoadError{LoadError::JsonSchemaNoMatch{"", Pos{3, 1, 3}}}));
 
   Loader failsafe;
   failsafe.scalar_schema = ScalarSchema::Failsafe;

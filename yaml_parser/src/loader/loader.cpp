@@ -169,7 +169,7 @@ public:
   LoadResult run();
 
 private:
-  bool read_document(Event::DocumentStart start, Document& out);
+  bool read_document(Event::DocumentStart start, Span start_span, Document& out);
   bool parse_node(Node& out);
   bool build_scalar(Event::Scalar&& event, Span span, Node& out);
   /// Notes how far the text has been read, from which the arena projects the tree's size.
@@ -253,7 +253,7 @@ LoadResult LoadState::run() {
     if (auto* start = event.get<Event::DocumentStart>()) {
       Document document;
       document.arena = arena_;
-      if (!read_document(std::move(*start), document))
+      if (!read_document(std::move(*start), std::get<EventItem>(*item).second, document))
         return std::move(*error_);
       documents.push_back(std::move(document));
     }
@@ -262,7 +262,7 @@ LoadResult LoadState::run() {
   return documents;
 }
 
-bool LoadState::read_document(Event::DocumentStart start, Document& out) {
+bool LoadState::read_document(Event::DocumentStart start, Span start_span, Document& out) {
   reset_document();
   loader::stream::consume_leading_doc_comments(stream_, out.comments);
   const Event* next = stream_.peek_event();
@@ -270,7 +270,10 @@ bool LoadState::read_document(Event::DocumentStart start, Document& out) {
       stream_.peek() == nullptr ||
       (next != nullptr && (next->is<Event::StreamEnd>() || next->is<Event::DocumentEnd>()));
   if (at_end) {
+    // An empty document's null stands where the document starts (after its "---"), not at the
+    // text's start, which would put it inside the first document.
     out.root = placeholder();
+    out.root.get<Node::Scalar>()->loc = Span{start_span.end, start_span.end};
     if (!apply_schema(out.root))
       return false;
   } else if (!parse_node(out.root)) {

@@ -191,6 +191,8 @@ TEST(OnTypeFormatting, BlockScalarContentKeepsItsColumn) {
       // its spaces would join the value.
       {"k:\n  ? >\n    a\n^\n", 2, "[    ]"},
       {"k:\n  ? >\n    a\n\n^\n", 2, "[    ]"},
+      // An empty document after it does not hide the scalar that holds the line.
+      {"  ? >\n    a\n^\n---", 4, "[    ]"},
       // No content yet under an indentation indicator: its column, no deeper.
       {"literal: |2\n^\n", 4, "[  ]"},
       {"  literal: |1-\n^\n", 4, "[   ]"},
