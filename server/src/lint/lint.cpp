@@ -38,7 +38,14 @@ merge_custom_tags(std::span<const std::string> settings_entries,
 
 std::vector<lsp_types::Diagnostic> lint(const std::vector<yaml_parser::Document>& documents,
                                         const LintOptions& options) {
-  std::vector<lsp_types::Diagnostic> out = anchors::validate_unused_anchors(documents);
+  std::vector<lsp_types::Diagnostic> out;
+  lint_into(documents, options, out);
+  return out;
+}
+
+void lint_into(const std::vector<yaml_parser::Document>& documents, const LintOptions& options,
+               std::vector<lsp_types::Diagnostic>& out) {
+  lsp_types::append_diagnostics(out, anchors::validate_unused_anchors(documents));
   const auto& checks = options.checks;
   if (checks.flow_style_enabled)
     for (const auto& document : documents)
@@ -56,7 +63,6 @@ std::vector<lsp_types::Diagnostic> lint(const std::vector<yaml_parser::Document>
   if (options.yaml12)
     for (const auto& document : documents)
       yaml11_compat::collect_yaml11_diagnostics(document.root, out, 0, document.line_index());
-  return out;
 }
 
 } // namespace lint

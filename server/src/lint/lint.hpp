@@ -46,6 +46,10 @@ std::vector<custom_tag::CustomTag> merge_custom_tags(std::span<const std::string
 std::vector<lsp_types::Diagnostic> lint(const std::vector<yaml_parser::Document>& documents,
                                         const LintOptions& options);
 
+/// `lint`, its diagnostics appended to `out` (which may bring the room of a list reused).
+void lint_into(const std::vector<yaml_parser::Document>& documents, const LintOptions& options,
+               std::vector<lsp_types::Diagnostic>& out);
+
 /// `lint` over the documents of a snapshot.
 inline std::vector<lsp_types::Diagnostic> lint(const document_store::Snapshot& snapshot,
                                                const LintOptions& options) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
@@ -77,13 +78,48 @@ void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count) {
 }
 
 void append_diagnostics(std::vector<Diagnostic>& to, std::vector<Diagnostic> more) {
-  if (to.empty()) {
+  if (to.empty() && more.capacity() >= to.capacity()) {
     to = std::move(more);
     return;
   }
   if (to.size() + more.size() > to.capacity())
     reserve_diagnostics(to, std::max(to.size() + more.size(), 2 * to.size()));
   to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
+namespace {
+
+// The kept storage of one large list, shared by the threads that fill lists (the pool's) and the
+// one that frees them (the protocol's).
+std::mutex spare_mutex;
+std::vector<Diagnostic> spare_list;
+
+// Keeps the storage of `list` when it is large and has more room than the one kept.
+void keep_storage(std::vector<Diagnostic>& list) {
+  if (list.capacity() * sizeof(Diagnostic) < large_list_bytes)
+    return;
+  list.clear(); // outside the lock: a long list takes a while to destroy
+  std::lock_guard lock(spare_mutex);
+  if (list.capacity() > spare_list.capacity())
+    spare_list.swap(list);
+}
+
+} // namespace
+
+std::vector<Diagnostic> reuse_diagnostics_storage() {
+  std::vector<Diagnostic> list;
+  std::lock_guard lock(spare_mutex);
+  list.swap(spare_list);
+  return list;
+}
+
+std::shared_ptr<const std::vector<Diagnostic>> share_diagnostics(std::vector<Diagnostic> list) {
+  auto owned = std::make_unique<std::vector<Diagnostic>>(std::move(list));
+  return std::shared_ptr<const std::vector<Diagnostic>>(
+      owned.release(), [](std::vector<Diagnostic>* shared) {
+        std::unique_ptr<std::vector<Diagnostic>> freed(shared);
+        keep_storage(*freed);
+      });
 }
 
 Diagnostic make_diagnostic(Range range, DiagnosticSeverity severity, std::string code,

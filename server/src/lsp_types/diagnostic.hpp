@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -147,9 +148,19 @@ inline void add_diagnostic(std::vector<Diagnostic>& list, Diagnostic diagnostic)
   list.push_back(std::move(diagnostic));
 }
 
-/// Moves `more` to the end of `to` (taking the whole list when `to` is empty): how the steps of a
-/// run join their lists without copying a diagnostic.
+/// Moves `more` to the end of `to` (taking the whole list when `to` is empty and has no more
+/// room than `more`): how the steps of a run join their lists without copying a diagnostic.
 void append_diagnostics(std::vector<Diagnostic>& to, std::vector<Diagnostic> more);
+
+/// An empty list with the room of a large list freed before (`share_diagnostics`), else an empty
+/// list. A text's diagnostics list is about as long edit after edit; grown anew each time, its
+/// fresh pages cost more than the checks that fill it, so the largest freed list's storage is
+/// kept (one at a time) for the next run to fill.
+std::vector<Diagnostic> reuse_diagnostics_storage();
+
+/// `list` as an immutable shared list whose storage, once the last owner lets it go, is kept
+/// for `reuse_diagnostics_storage` when it is large (its diagnostics are destroyed then).
+std::shared_ptr<const std::vector<Diagnostic>> share_diagnostics(std::vector<Diagnostic> list);
 
 /// Members in the protocol's order; absent optionals are left out.
 nlohmann::json to_json(const Diagnostic& diagnostic);

@@ -11,6 +11,7 @@
 #include <asio/io_context.hpp>
 
 #include "lint/lint.hpp"
+#include "lsp/large_buffer.hpp"
 #include "schema_validation/validate_documents.hpp"
 
 namespace server {
@@ -68,8 +69,13 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
   // for a download.
   auto linting = work_.run(
       text_bytes, [snapshot, options = lint_options(*snapshot, current, pending->version)] {
-        std::vector<lsp_types::Diagnostic> found = snapshot->syntax_diagnostics();
-        lsp_types::append_diagnostics(found, lint::lint(*snapshot, options));
+        // A large text's list fills the room of an earlier one (see `reuse_diagnostics_storage`);
+        // a small text's list stays small and in the heap.
+        std::vector<lsp_types::Diagnostic> found;
+        if (snapshot->text().size() >= lsp::mapped_block_bytes)
+          found = lsp_types::reuse_diagnostics_storage();
+        lsp_types::append_diagnostics(found, snapshot->syntax_diagnostics());
+        lint::lint_into(snapshot->documents(), options, found);
         suppress(*snapshot, found);
         return found;
       });
@@ -94,12 +100,12 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
   if (schema_found) {
     suppress(*snapshot, *schema_found);
     lsp_types::append_diagnostics(found, std::move(*schema_found));
-    list = std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(found));
+    list = lsp_types::share_diagnostics(std::move(found));
   } else {
     // The run waits for a download outside this job: what it has is published now, and again
     // with the schema diagnostics once the download ends. The download's end is handled on
     // this thread, so the run cannot resume before its list is set here.
-    list = std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(found));
+    list = lsp_types::share_diagnostics(std::move(found));
     pending->diagnostics = list;
   }
   auto publishing = diagnostics_.publish(run, uri, text_bytes, std::move(list));
@@ -133,8 +139,7 @@ asio::awaitable<void> Backend::resumed(SchemaRunPtr pending) {
     suppress(*snapshot, found);
     std::vector<lsp_types::Diagnostic> all = *before;
     lsp_types::append_diagnostics(all, std::move(found));
-    return DiagnosticList(
-        std::make_shared<const std::vector<lsp_types::Diagnostic>>(std::move(all)));
+    return DiagnosticList(lsp_types::share_diagnostics(std::move(all)));
   });
   DiagnosticList all = co_await std::move(merging);
   auto publishing =

@@ -113,6 +113,25 @@ TEST(Lint, TextThatFailedToLoadHasNothingToCheck) {
   EXPECT_TRUE(lint::lint(parsed.documents, with_all_checks()).empty());
 }
 
+// Linting into a list keeps what it held and its room: the diagnostics come after, the same
+// ones in the same order as a list of their own.
+TEST(Lint, LintingIntoAListAppendsAfterWhatItHolds) {
+  const auto documents = lint_test::load(every_check);
+  const auto alone = lint::lint(documents, with_all_checks());
+  ASSERT_FALSE(alone.empty());
+  std::vector<lsp_types::Diagnostic> into;
+  into.reserve(alone.size() + 8);
+  into.push_back(lsp_types::make_diagnostic({}, lsp_types::DiagnosticSeverity::Error, "yamlSyntax",
+                                            "held before"));
+  const auto* room = into.data();
+  lint::lint_into(documents, with_all_checks(), into);
+  ASSERT_EQ(into.size(), alone.size() + 1);
+  EXPECT_EQ(into.data(), room);
+  EXPECT_EQ(into[0].message, "held before");
+  for (std::size_t i = 0; i < alone.size(); ++i)
+    EXPECT_EQ(into[i + 1], alone[i]) << i;
+}
+
 struct MergeCase {
   const char* name;
   std::vector<std::string> settings;

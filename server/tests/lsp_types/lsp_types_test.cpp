@@ -107,6 +107,48 @@ TEST(Diagnostic, ReservingAGrownListKeepsItsDiagnostics) {
   EXPECT_GE(list.capacity(), large);
 }
 
+// A large shared list's storage outlives the list: once its last owner lets it go, the next run
+// fills the same room (its diagnostics gone) instead of growing a list on fresh pages, and
+// appending to that room keeps it. A small list's storage is never kept, nor a smaller one in
+// place of a larger.
+TEST(Diagnostic, ALargeFreedListsRoomIsReusedOnce) {
+  (void)reuse_diagnostics_storage(); // whatever an earlier test left
+  const std::size_t large = (std::size_t{8} << 20) / sizeof(Diagnostic);
+  std::vector<Diagnostic> list;
+  reserve_diagnostics(list, large);
+  list.push_back(make_diagnostic(Range{}, DiagnosticSeverity::Error, "yamlSyntax", "owned"));
+  const Diagnostic* room = list.data();
+  auto shared = share_diagnostics(std::move(list));
+  ASSERT_EQ(shared->size(), 1u);
+  EXPECT_TRUE(reuse_diagnostics_storage().capacity() == 0) << "kept while still shared";
+  shared.reset();
+
+  std::vector<Diagnostic> reused = reuse_diagnostics_storage();
+  EXPECT_TRUE(reused.empty());
+  EXPECT_EQ(reused.data(), room);
+  EXPECT_GE(reused.capacity(), large);
+  EXPECT_EQ(reuse_diagnostics_storage().capacity(), 0u) << "one list's room goes to one run";
+
+  // Appending a step's list to the reused room moves its diagnostics in, keeping the room.
+  std::vector<Diagnostic> step;
+  step.push_back(make_diagnostic(Range{}, DiagnosticSeverity::Warning, "flowMap", "moved"));
+  append_diagnostics(reused, std::move(step));
+  ASSERT_EQ(reused.size(), 1u);
+  EXPECT_EQ(reused.data(), room);
+  EXPECT_EQ(reused[0].message, "moved");
+
+  // A smaller list freed later does not replace the larger room kept.
+  shared = share_diagnostics(std::move(reused));
+  shared.reset();
+  std::vector<Diagnostic> smaller;
+  reserve_diagnostics(smaller, large / 2);
+  share_diagnostics(std::move(smaller)).reset();
+  std::vector<Diagnostic> small(3);
+  share_diagnostics(std::move(small)).reset();
+  EXPECT_EQ(reuse_diagnostics_storage().data(), room);
+  EXPECT_EQ(reuse_diagnostics_storage().capacity(), 0u) << "a small list's room is not kept";
+}
+
 TEST(Position, OffsetsBecomeZeroBasedLinesAndScalarValueColumns) {
   yaml_parser::LineIndex index("a\xc3\xa9x\r\nb\n");
   struct Row {
