@@ -18,13 +18,6 @@ namespace yaml_parser {
 
 namespace event_iter::block {
 
-std::size_t count_blanks(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && is_blank(text[i]))
-    ++i;
-  return i;
-}
-
 Pos pos_in_line(const Line& line, std::size_t at) {
   return Pos{line.offset + at, line.pos.line, line.pos.column + pos::column_at(line.content, at)};
 }
@@ -185,7 +178,12 @@ std::optional<std::size_t> EventIter::value_indicator_offset(std::string_view t)
 
 std::size_t EventIter::plain_line_length(std::string_view t) {
   if (t.data() != plain_memo_data_ || t.size() != plain_memo_size_) {
-    plain_memo_length_ = lexer::plain::scan_plain_line_block(t).size();
+    // `t` lies in the text, so the scan may read on to the text's end.
+    const char* const text_end = text.data() + text.size();
+    const bool inside = t.data() >= text.data() && t.data() + t.size() <= text_end;
+    plain_memo_length_ = lexer::plain::scan_plain_line_block_in(
+                             t, inside ? static_cast<std::size_t>(text_end - t.data()) : t.size())
+                             .size();
     plain_memo_data_ = t.data();
     plain_memo_size_ = t.size();
   }

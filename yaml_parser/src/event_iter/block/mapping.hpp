@@ -24,8 +24,13 @@ inline constexpr std::size_t max_implicit_key_chars = 1024;
 
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-/// Number of spaces and tabs at the start of `text`.
-std::size_t count_blanks(std::string_view text);
+/// Number of spaces and tabs at the start of `text`. Inline: a key line asks for it three times.
+inline std::size_t count_blanks(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_blank(text[i]))
+    ++i;
+  return i;
+}
 
 /// The suffix of `line` from byte `at` of its content as a line of its own (same line number and
 /// break), with the given `indent`. `at` lies on a character boundary.

@@ -28,6 +28,10 @@ bool ns_plain_first_block(char32_t ch, std::string_view text);
 /// The prefix of `text` that is plain-scalar text in block context, without trailing blanks.
 std::string_view scan_plain_line_block(std::string_view text);
 
+/// The same for a `text` after which the source goes on: `readable` (at least `text.size()`)
+/// bytes from `text.data()` on may be read, so short texts are scanned in whole blocks.
+std::string_view scan_plain_line_block_in(std::string_view text, std::size_t readable);
+
 /// The same in flow context ("[", "]", "{", "}", "," stop; ":" before a flow indicator stops).
 std::string_view scan_plain_line_flow(std::string_view text);
 

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace yaml_parser::lexer::plain {
 
 namespace {
@@ -60,6 +64,39 @@ template <bool Flow> inline OrdinaryRun ordinary_run(const unsigned char* p) {
   return run;
 }
 
+#if defined(__SSE2__)
+// The same for the sixteen bytes at `p`, of which only the first `limit` (at least one) belong to
+// the text: the bytes after them count as stops. Most values and keys are shorter than sixteen
+// bytes, so one compare settles them where a word test and a byte-wise walk of the rest would
+// take several unpredictable turns.
+template <bool Flow> inline OrdinaryRun ordinary_run16(const unsigned char* p, std::size_t limit) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Signed: bytes from 0x80 on compare below 0x20, with the controls and the tab.
+  __m128i special =
+      _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+  special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(':')));
+  special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8('#')));
+  if constexpr (Flow) {
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8('[')));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(']')));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8('{')));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8('}')));
+  }
+  auto marks = static_cast<std::uint32_t>(_mm_movemask_epi8(special));
+  if (limit < 16)
+    marks |= ~std::uint32_t{0} << limit;
+  OrdinaryRun run;
+  run.length = marks == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(marks));
+  const auto spaces =
+      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+  const std::uint32_t text = ~spaces & ((std::uint32_t{1} << run.length) - 1);
+  if (text != 0)
+    run.text = static_cast<std::size_t>(32 - std::countl_zero(text));
+  return run;
+}
+#endif
+
 inline bool is_blank(unsigned char b) { return b == ' ' || b == '\t'; }
 
 inline bool is_flow_indicator(unsigned char b) {
@@ -77,24 +114,45 @@ bool ns_char_at(std::string_view text, std::size_t i) {
 }
 
 // The walk shared by both contexts. `end` follows the last non-blank character taken, so the
-// result never carries trailing blanks.
-template <bool Flow> std::string_view scan_line(std::string_view text) {
+// result never carries trailing blanks. `readable` (at least `text.size()`): how many bytes from
+// `text.data()` on may be read, the rest of the source after the line included.
+template <bool Flow> std::string_view scan_line(std::string_view text, std::size_t readable) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t i = 0;
   std::size_t end = 0;
-  while (i < n) {
+  // Eight bytes at a time, where the text holds them: true when all eight were ordinary.
+  const auto word_run = [&] {
     if constexpr (std::endian::native == std::endian::little) {
       if (i + 8 <= n) {
         const OrdinaryRun run = ordinary_run<Flow>(p + i);
         if (run.text != 0)
           end = i + run.text;
         i += run.length;
-        if (run.length == 8)
-          continue;
-        // The byte at `i` needs the byte-wise walk below.
+        return run.length == 8;
       }
     }
+    return false;
+  };
+  while (i < n) {
+#if defined(__SSE2__)
+    if (i + 16 <= readable) {
+      const OrdinaryRun run = ordinary_run16<Flow>(p + i, n - i);
+      if (run.text != 0)
+        end = i + run.text;
+      i += run.length;
+      if (i == n)
+        break;
+      if (run.length == 16)
+        continue;
+    } else if (word_run()) {
+      continue;
+    }
+#else
+    if (word_run())
+      continue;
+#endif
+    // The byte at `i` needs the byte-wise walk.
     const unsigned char b = p[i];
     if (b >= 0x80) {
       const auto [c, len] = utf8::decode(text, i);
@@ -144,9 +202,17 @@ bool ns_plain_first_block(char32_t ch, std::string_view text) {
   return chars::is_ns_char(ch);
 }
 
-std::string_view scan_plain_line_block(std::string_view text) { return scan_line<false>(text); }
+std::string_view scan_plain_line_block(std::string_view text) {
+  return scan_line<false>(text, text.size());
+}
 
-std::string_view scan_plain_line_flow(std::string_view text) { return scan_line<true>(text); }
+std::string_view scan_plain_line_block_in(std::string_view text, std::size_t readable) {
+  return scan_line<false>(text, readable);
+}
+
+std::string_view scan_plain_line_flow(std::string_view text) {
+  return scan_line<true>(text, text.size());
+}
 
 std::optional<std::string_view> extract_trailing_comment(std::string_view text) {
   std::size_t from = 0;
