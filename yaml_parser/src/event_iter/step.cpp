@@ -215,7 +215,11 @@ std::optional<EventResult> EventIter::step_in_document() {
   // Blank and comment lines, each line's first non-blank found once.
   while (const Line* peeked = lexer.buf.peek_next()) {
     const std::string_view content = peeked->content;
-    const std::size_t first = lines::first_non_blank(content);
+    // A line of the text comes with its leading spaces counted (the indent of a pushed-back rest
+    // is a column instead), so only the blanks after them are looked at.
+    const std::size_t spaces = lexer.buf.lookahead.empty() ? peeked->indent : 0;
+    const std::size_t first =
+        spaces + lines::first_non_blank({content.data() + spaces, content.size() - spaces});
     if (first == content.size()) {
       lexer.consume_line();
       continue;

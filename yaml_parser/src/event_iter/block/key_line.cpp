@@ -73,7 +73,8 @@ bool EventIter::try_key_line_shortcut(const Line& peeked, std::optional<Error>& 
   // A copy: taking the line below moves the buffer's next line over `peeked`.
   const Line line = peeked;
   const std::string_view content = line.content;
-  const std::size_t m = lines::count_indent(content);
+  // A line of the text comes with its leading spaces counted; a pushed-back rest does not.
+  const std::size_t m = lexer.buf.lookahead.empty() ? line.indent : lines::count_indent(content);
   if (m == content.size())
     return false;
   const auto first = static_cast<unsigned char>(content[m]);
@@ -94,9 +95,16 @@ bool EventIter::try_key_line_shortcut(const Line& peeked, std::optional<Error>& 
   const std::size_t x = blk::count_blanks(value_rest);
   const bool has_value = x < value_rest.size();
   const bool comment = has_value && value_rest[x] == '#';
+  // A one-line quoted value is settled here already: nothing but blanks follows its closing
+  // quote, so it holds no key and opens no collection.
+  std::optional<std::size_t> quoted_close;
+  if (has_value && !comment)
+    quoted_close = one_line_quoted_value(from(value_rest, x), lexer.all_printable);
   // A value that opens a block collection on the key's line fails before the key is queued.
-  if (has_value && !comment && blk::opens_block_collection(*this, from(value_rest, x)))
+  if (has_value && !comment && !quoted_close &&
+      blk::opens_block_collection(*this, from(value_rest, x))) {
     return false;
+  }
 
   // Where the key's mapping stands among the open collections.
   const std::size_t eff = line.indent;
@@ -165,7 +173,7 @@ bool EventIter::try_key_line_shortcut(const Line& peeked, std::optional<Error>& 
     }
     return true;
   }
-  if (const auto close = one_line_quoted_value(value, lexer.all_printable)) {
+  if (const auto close = quoted_close) {
     // As the quoted scanner would read the value as a line of its own: a view between the quotes.
     queue.emplace_event(
         Span{blk::offset32(value_start), blk::offset32(value_start + *close + 1)},
