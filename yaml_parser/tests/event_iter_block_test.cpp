@@ -256,6 +256,7 @@ TEST(BlockHandlers, ValueLineWrittenDeeperCountsFromTheMapping) {
   const std::string text = "    : v\n";
   EventIter it = in_document(text);
   it.stack.push_back(mapping(1, 1, 1));
+  it.stack.back().awaits_indicator = 1; // a complete "?" key: the ":" line is its own
   EXPECT_FALSE(it.handle_mapping_entry(4, Pos{4, 1, 4}));
   EXPECT_TRUE(it.queue.empty());
   const Line* value = it.lexer.buf.peek_next();
@@ -643,6 +644,53 @@ TEST(BlockStream, EveryKeyGetsAValue) {
       {"!t\n&x {c: e}: d\n", "+MAP <!t> | +MAP &x | =VAL :c | =VAL :e | -MAP | =VAL :d | -MAP"},
       {"- &x\n  [c]: d\n", "+SEQ | +MAP &x | +SEQ | =VAL :c | -SEQ | =VAL :d | -MAP | -SEQ"},
       {"&x\n[c]\n", "+SEQ &x | =VAL :c | -SEQ"},
+  });
+}
+
+// A ":" line at a mapping's indentation is the value indicator of a "?" key only. After any
+// other key it starts an entry with an empty key, and whether it loads must not depend on whether
+// the key before it had a value (the fuzzer found texts that loaded as other data, or lost the
+// line, when that value was empty).
+TEST(BlockStream, ValueIndicatorLineAfterAnEmptyValue) {
+  const std::string compact =
+      "block node cannot appear as inline value; use a new line or a flow node";
+  check({
+      // an empty key's value may not be a compact mapping on its line, whatever came before
+      {"a:\n: b: c\n", "+MAP | =VAL :a | =VAL :", compact + " @5/2/2"},
+      {"a: x\n: b: c\n", "+MAP | =VAL :a | =VAL :x", compact + " @7/2/2"},
+      {": b: c\n", "+MAP", compact + " @2/1/2"},
+      {"a:\n: : \n", "+MAP | =VAL :a | =VAL :", compact + " @5/2/2"},
+      {"a: x\n: : \n", "+MAP | =VAL :a | =VAL :x", compact + " @7/2/2"},
+      {": : \n", "+MAP", compact + " @2/1/2"},
+      {"- a:\n  : : \n", "+SEQ | +MAP | =VAL :a | =VAL :", compact + " @9/2/4"},
+      // an empty key with a value, after an empty value as after a value
+      {"a:\n: b\n", "+MAP | =VAL :a | =VAL : | =VAL : | =VAL :b | -MAP"},
+      {"a: x\n: b\n", "+MAP | =VAL :a | =VAL :x | =VAL : | =VAL :b | -MAP"},
+      {"- a:\n  : b\n", "+SEQ | +MAP | =VAL :a | =VAL : | =VAL : | =VAL :b | -MAP | -SEQ"},
+      {"a:\n: b\nc: d\n", "+MAP | =VAL :a | =VAL : | =VAL : | =VAL :b | =VAL :c | =VAL :d | -MAP"},
+      {"a:\n:\n", "+MAP | =VAL :a | =VAL : | =VAL : | =VAL : | -MAP"},
+      {"a:\n: # c\n", "+MAP | =VAL :a | =VAL : | =VAL : | # c | =VAL : | -MAP"},
+      // properties on a line of their own stay with the empty value, not with the empty key
+      {"a:\n  &x\n: b\n", "+MAP | =VAL :a | =VAL &x : | =VAL : | =VAL :b | -MAP"},
+      // after a "?" key's ":" line with nothing on it, the next ":" line is a new entry too
+      {"? a\n:\n: b\n", "+MAP | =VAL :a | =VAL : | =VAL : | =VAL :b | -MAP"},
+      {"? a\n: b\n: c\n", "+MAP | =VAL :a | =VAL :b | =VAL : | =VAL :c | -MAP"},
+      // deeper than the key, the ":" line opens the mapping that is the key's value ...
+      {"a:\n  : b\n", "+MAP | =VAL :a | +MAP | =VAL : | =VAL :b | -MAP | -MAP"},
+      {"? a\n:\n  : b\n", "+MAP | =VAL :a | +MAP | =VAL : | =VAL :b | -MAP | -MAP"},
+      {"a:\n  b:\n  : c\n",
+       "+MAP | =VAL :a | +MAP | =VAL :b | =VAL : | =VAL : | =VAL :c | -MAP | -MAP"},
+      // ... unless it is the ":" of a "?" key, level with the key or deeper
+      {"? a\n: b\n", "+MAP | =VAL :a | =VAL :b | -MAP"},
+      {"? a\n  : b\n", "+MAP | =VAL :a | =VAL :b | -MAP"},
+      {"? - a\n: b\n", "+MAP | +SEQ | =VAL :a | -SEQ | =VAL :b | -MAP"},
+      {"? *x\n: b\n", "+MAP | =ALI *x | =VAL :b | -MAP"},
+      // a flow or alias key's ":" on its own line is the key's; a ":" line after it is not
+      {"[a]: b\n", "+MAP | +SEQ | =VAL :a | -SEQ | =VAL :b | -MAP"},
+      {"*x : b\n", "+MAP | =ALI *x | =VAL :b | -MAP"},
+      {"[a]:\n: b\n", "+MAP | +SEQ | =VAL :a | -SEQ | =VAL : | =VAL : | =VAL :b | -MAP"},
+      {"*x :\n: b\n", "+MAP | =ALI *x | =VAL : | =VAL : | =VAL :b | -MAP"},
+      {"[a]:\n  : b\n", "+MAP | +SEQ | =VAL :a | -SEQ | +MAP | =VAL : | =VAL :b | -MAP | -MAP"},
   });
 }
 

@@ -153,6 +153,13 @@ std::optional<Error> check_plain_key(EventIter& it, const Line& line, std::size_
   return Error{"unexpected content after plain scalar", at, ErrorKind::Syntax};
 }
 
+// Whether the next line is the ":" of the mapping's last key (the mapping awaits that key's
+// value): the ":" of a complete "?" key, or the rest of a flow or alias key's own line (pushed
+// back in front of the text). Any other ":" line comes after the key's ":" and begins a new entry.
+bool takes_value_indicator_line(const EventIter& it, const CollectionEntry& top) {
+  return (top.awaits_indicator || !it.lexer.buf.lookahead.empty()) && it.is_value_indicator_line();
+}
+
 } // namespace
 
 Error EventIter::fail_block(std::string message, Pos at) {
@@ -299,8 +306,12 @@ std::optional<Error> EventIter::settle_key_line(std::size_t indent, std::size_t 
         }
       } else if (top.phase == 0) {
         next = Next::KeyLine;
+      } else if (takes_value_indicator_line(*this, top)) {
+        next = Next::ValueLine;
       } else {
-        next = is_value_indicator_line() ? Next::ValueLine : Next::MissingValue;
+        // After an implicit key (or a ":" line) with an empty value, a ":" line starts the next
+        // entry, whose key is empty, exactly as it does after a key with a value.
+        next = Next::MissingValue;
       }
     } else if (top.kind == CollectionKind::Mapping) {
       // Deeper than a mapping that awaits a key, a line can only be the content of an open "?"
@@ -385,8 +396,10 @@ std::optional<Error> EventIter::settle_key_line(std::size_t indent, std::size_t 
 std::optional<Error> EventIter::open_block_mapping(std::size_t eff, Pos start_pos) {
   if (!stack.empty() && is_value_indicator_line()) {
     const CollectionEntry& top = stack.back();
-    if (top.kind == CollectionKind::Mapping && top.phase == 1 && top.indent <= eff) {
-      // The ":" line of that mapping, written deeper than its key.
+    if (top.kind == CollectionKind::Mapping && top.phase == 1 && top.indent <= eff &&
+        takes_value_indicator_line(*this, top)) {
+      // The ":" of that mapping's last key, written deeper than the key. After a key that
+      // already had its ":" the line opens the mapping that is the key's value.
       return consume_explicit_value_line(top.indent);
     }
   }
