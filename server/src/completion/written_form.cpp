@@ -1,5 +1,6 @@
 #include "completion/written_form.hpp"
 
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/schema.hpp"
 #include "yaml_parser/utf8.hpp"
 
@@ -7,7 +8,7 @@ namespace completion::written_form {
 
 namespace {
 
-bool is_flow_indicator(char c) { return c == ',' || c == '[' || c == ']' || c == '{' || c == '}'; }
+using yaml_parser::ascii::is_flow_indicator;
 
 // Characters written as they are, in plain and in double-quoted text alike. The others are
 // either not printable in a YAML text or read as line breaks by some readers (NEL, the Unicode
@@ -36,7 +37,7 @@ bool plain_is_safe(std::string_view text) {
     // An indicator starts a plain text only before a character that cannot end it.
     if (text.size() < 2 || text[1] == ' ' || is_flow_indicator(text[1]))
       return false;
-  } else if (std::string_view(",[]{}#&*!|>'\"%@` ").find(first) != std::string_view::npos) {
+  } else if (yaml_parser::ascii::is_indicator(first) || first == ' ') {
     return false;
   }
   if (text.back() == ' ')
