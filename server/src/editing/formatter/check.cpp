@@ -40,14 +40,6 @@ CheckFailure check_whole(const CheckedOriginal& original, std::string_view candi
                       stability);
 }
 
-/// A line starting at `at` that opens a document: "---" and then a blank, a break or the end.
-bool is_start_marker(std::string_view text, std::size_t at) {
-  if (text.substr(at, 3) != "---")
-    return false;
-  return at + 3 == text.size() || text[at + 3] == ' ' || text[at + 3] == '\t' ||
-         text[at + 3] == '\n';
-}
-
 /// The offsets of the candidate's "---" lines, where it can be cut into pieces that each load
 /// and lay out as they do within the whole: no such line can be inside a node. Empty when the
 /// text must be checked whole: directives (they reach across the "---" that follows them) and
@@ -59,7 +51,7 @@ std::vector<std::uint32_t> document_cuts(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     if (text[at] == '%')
       return {};
-    if (is_start_marker(text, at))
+    if (is_marker_line(text, at, "---"))
       cuts.push_back(static_cast<std::uint32_t>(at));
     const void* nl = std::memchr(text.data() + at, '\n', text.size() - at);
     if (nl == nullptr)

@@ -185,10 +185,7 @@ private:
     return offset > start ? offset - start : 0;
   }
   bool line_is_marker(std::size_t ls, std::string_view marker) const {
-    if (src_.substr(ls, 3) != marker)
-      return false;
-    return ls + 3 >= src_.size() || src_[ls + 3] == ' ' || src_[ls + 3] == '\t' ||
-           is_break(src_[ls + 3]);
+    return is_marker_line(src_, ls, marker);
   }
   /// A whitespace-only line lies wholly between offsets a and b.
   bool blank_between(std::uint32_t a, std::uint32_t b) const {

@@ -14,6 +14,15 @@
 
 namespace editing::formatter {
 
+/// Whether the line starting at `at` is the document marker `marker` ("---" or "..."): the
+/// marker and then a blank, a line break or the end of the text.
+inline bool is_marker_line(std::string_view text, std::size_t at, std::string_view marker) {
+  if (text.substr(at, 3) != marker)
+    return false;
+  return at + 3 >= text.size() || text[at + 3] == ' ' || text[at + 3] == '\t' ||
+         text[at + 3] == '\n' || text[at + 3] == '\r';
+}
+
 /// The formatted text of `documents` (loaded from `text`, whose `comments` are given).
 std::string render_documents(std::string_view text,
                              const std::vector<yaml_parser::Document>& documents,
