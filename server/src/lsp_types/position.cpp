@@ -1,5 +1,8 @@
 #include "lsp_types/position.hpp"
 
+#include <algorithm>
+#include <vector>
+
 namespace lsp_types {
 
 Position position_at(const yaml_parser::LineIndex& index, std::uint32_t offset) {
@@ -13,6 +16,63 @@ Range range_of(const yaml_parser::LineIndex& index, yaml_parser::Span span) {
 
 std::uint32_t offset_of(const yaml_parser::LineIndex& index, Position position) {
   return index.offset_at(position.line, position.character);
+}
+
+namespace {
+
+// Whether the 0-based `line` holds `offset`: exactly `line` breaks lie before it.
+bool holds(const std::vector<std::uint32_t>& breaks, std::uint32_t line, std::uint32_t offset) {
+  return line <= breaks.size() && (line == 0 || breaks[line - 1] < offset) &&
+         (line == breaks.size() || offset <= breaks[line]);
+}
+
+// Characters of four UTF-8 bytes, each a pair of UTF-16 code units.
+std::size_t four_byte_leads(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; }));
+}
+
+} // namespace
+
+PositionCursor::PositionCursor(const yaml_parser::LineIndex& index)
+    : index_(index), text_(index.source()),
+      utf16_(index.column_unit() == yaml_parser::ColumnUnit::Utf16CodeUnits) {}
+
+Position PositionCursor::at(std::uint32_t offset) {
+  const std::vector<std::uint32_t>& breaks = index_.breaks();
+  if (!holds(breaks, line_, offset)) {
+    if (holds(breaks, line_ + 1, offset))
+      ++line_;
+    else
+      line_ = static_cast<std::uint32_t>(std::lower_bound(breaks.begin(), breaks.end(), offset) -
+                                         breaks.begin());
+    line_start_ = 0;
+    if (line_ > 0) {
+      const std::uint32_t b = breaks[line_ - 1];
+      const bool crlf = text_[b] == '\r' && b + 1 < text_.size() && text_[b + 1] == '\n';
+      line_start_ = b + (crlf ? 2 : 1);
+    }
+    last_offset_ = line_start_;
+    last_units_ = 0;
+  }
+  const auto boundary = [&](std::size_t i) {
+    return i >= text_.size() || (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80;
+  };
+  if (offset < line_start_ || offset > text_.size() || !boundary(line_start_) || !boundary(offset))
+    return position_at(index_, offset);
+  std::uint32_t from = line_start_;
+  std::size_t units = 0;
+  if (offset >= last_offset_) {
+    from = last_offset_;
+    units = last_units_;
+  }
+  const std::string_view segment = text_.substr(from, offset - from);
+  units += yaml_parser::pos::count_chars(segment);
+  if (utf16_)
+    units += four_byte_leads(segment);
+  last_offset_ = offset;
+  last_units_ = units;
+  return Position{line_, static_cast<std::uint32_t>(units)};
 }
 
 } // namespace lsp_types

@@ -4,7 +4,9 @@
 // sends or reads goes through here and all of them agree.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "lsp_types/basic.hpp"
 #include "yaml_parser/pos.hpp"
@@ -21,5 +23,25 @@ Range range_of(const yaml_parser::LineIndex& index, yaml_parser::Span span);
 /// The byte offset of an editor position: a line past the end gives the text's end, a column past
 /// its line's end gives that end (before the line break).
 std::uint32_t offset_of(const yaml_parser::LineIndex& index, Position position);
+
+/// `position_at` for offsets that come mostly in text order (the symbols of an outline): the
+/// line of the previous offset (or the next line) is tried before a search, and a column on the
+/// same line is counted on from the previous one. Whatever is unusual (an offset inside a
+/// character or a CR LF pair, past the text) is left to `position_at` itself, so the answers are
+/// always `position_at`'s. `index` must outlive the cursor.
+class PositionCursor {
+public:
+  explicit PositionCursor(const yaml_parser::LineIndex& index);
+  Position at(std::uint32_t offset);
+
+private:
+  const yaml_parser::LineIndex& index_;
+  std::string_view text_;
+  bool utf16_ = false;
+  std::uint32_t line_ = 0;
+  std::uint32_t line_start_ = 0;
+  std::uint32_t last_offset_ = 0;
+  std::size_t last_units_ = 0;
+};
 
 } // namespace lsp_types

@@ -41,81 +41,12 @@ asio::awaitable<std::optional<Loaded>> loaded_documents(Backend& backend, const 
   co_return Loaded{std::move(snapshot)};
 }
 
-// Positions of offsets that come mostly in text order, as `lsp_types::position_at` gives them:
-// the line of the previous offset (or the next line) is tried before a search, and a column on
-// the same line is counted on from the previous one. Whatever is unusual (an offset inside a
-// character or a CR LF pair, past the text) is left to `position_at` itself.
-class PositionCursor {
-public:
-  explicit PositionCursor(const yaml_parser::LineIndex& index)
-      : index_(index), text_(index.source()),
-        utf16_(index.column_unit() == yaml_parser::ColumnUnit::Utf16CodeUnits) {}
-
-  lsp_types::Position at(std::uint32_t offset) {
-    const std::vector<std::uint32_t>& breaks = index_.breaks();
-    if (!holds(breaks, line_, offset)) {
-      if (holds(breaks, line_ + 1, offset))
-        ++line_;
-      else
-        line_ = static_cast<std::uint32_t>(std::lower_bound(breaks.begin(), breaks.end(), offset) -
-                                           breaks.begin());
-      line_start_ = 0;
-      if (line_ > 0) {
-        const std::uint32_t b = breaks[line_ - 1];
-        const bool crlf = text_[b] == '\r' && b + 1 < text_.size() && text_[b + 1] == '\n';
-        line_start_ = b + (crlf ? 2 : 1);
-      }
-      last_offset_ = line_start_;
-      last_units_ = 0;
-    }
-    if (offset < line_start_ || offset > text_.size() || !boundary(line_start_) ||
-        !boundary(offset))
-      return lsp_types::position_at(index_, offset);
-    std::uint32_t from = line_start_;
-    std::size_t units = 0;
-    if (offset >= last_offset_) {
-      from = last_offset_;
-      units = last_units_;
-    }
-    const std::string_view segment = text_.substr(from, offset - from);
-    units += yaml_parser::pos::count_chars(segment);
-    if (utf16_)
-      units += four_byte_leads(segment); // each such character is a UTF-16 pair
-    last_offset_ = offset;
-    last_units_ = units;
-    return lsp_types::Position{line_, static_cast<std::uint32_t>(units)};
-  }
-
-private:
-  // Whether the 0-based `line` holds `offset`: exactly `line` breaks lie before it.
-  static bool holds(const std::vector<std::uint32_t>& breaks, std::uint32_t line,
-                    std::uint32_t offset) {
-    return line <= breaks.size() && (line == 0 || breaks[line - 1] < offset) &&
-           (line == breaks.size() || offset <= breaks[line]);
-  }
-  bool boundary(std::size_t i) const {
-    return i >= text_.size() || (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80;
-  }
-  static std::size_t four_byte_leads(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; }));
-  }
-
-  const yaml_parser::LineIndex& index_;
-  std::string_view text_;
-  bool utf16_ = false;
-  std::uint32_t line_ = 0;
-  std::uint32_t line_start_ = 0;
-  std::uint32_t last_offset_ = 0;
-  std::size_t last_units_ = 0;
-};
-
 // The outline of a large file holds tens of thousands of symbols: its answer is written as text
 // straight away (members in name order, as the JSON layer writes objects), which costs a small
 // part of building a JSON tree for it first. Positions are worked out in text order (a symbol's
 // start and name before its children, its end after them), so the cursor mostly moves forward.
 void append_symbols(std::string& out, std::span<const analysis::symbols::DocumentSymbol> symbols,
-                    PositionCursor& cursor) {
+                    lsp_types::PositionCursor& cursor) {
   out += '[';
   for (std::size_t i = 0; i < symbols.size(); ++i) {
     const auto& symbol = symbols[i];
@@ -158,7 +89,7 @@ lsp::JsonText symbols_json_text(const analysis::symbols::Outline& outline,
   // reservation that are never written are never touched, so a generous one costs nothing,
   // while a short one would copy the whole text as it grows.
   out.reserve(outline.total() * 320 + 2);
-  PositionCursor cursor(index);
+  lsp_types::PositionCursor cursor(index);
   append_symbols(out, outline.top(), cursor);
   return lsp::JsonText::written(std::move(out));
 }

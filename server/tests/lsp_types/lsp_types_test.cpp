@@ -184,6 +184,31 @@ TEST(Position, ColumnsCountTheUnitTheClientAgreedOn) {
   }
 }
 
+// The cursor answers what `position_at` answers, for offsets in text order (its fast path), for
+// offsets that jump back or skip lines, and for offsets inside a character or a CR LF pair.
+TEST(PositionCursor, AnswersAsPositionAtInAnyOrder) {
+  const char* texts[] = {"", "a: 1\nb: 2\n",
+                         "k: \xc3\xa9\xf0\x9f\x98\x80x\r\n\r\n- \xe2\x82\xacy\n", "\n\n\nlast",
+                         "x\ry\r\nz"};
+  for (const char* text : texts) {
+    for (const auto unit :
+         {yaml_parser::ColumnUnit::Utf16CodeUnits, yaml_parser::ColumnUnit::ScalarValues}) {
+      const yaml_parser::LineIndex index(text, unit);
+      const auto size = static_cast<std::uint32_t>(index.source().size());
+      lsp_types::PositionCursor forward(index);
+      for (std::uint32_t offset = 0; offset <= size + 2; ++offset)
+        EXPECT_EQ(forward.at(offset), lsp_types::position_at(index, offset))
+            << text << " " << offset;
+      lsp_types::PositionCursor jumping(index);
+      for (std::uint32_t step = 0; step <= 2 * size + 2; ++step) {
+        const std::uint32_t offset = (step * 7) % (size + 3);
+        EXPECT_EQ(jumping.at(offset), lsp_types::position_at(index, offset))
+            << text << " " << offset;
+      }
+    }
+  }
+}
+
 TEST(Position, PositionsBeyondTheTextClampToItsLinesAndEnd) {
   yaml_parser::LineIndex utf16("ab\xf0\x9f\x98\x80\nc", yaml_parser::ColumnUnit::Utf16CodeUnits);
   EXPECT_EQ(offset_of(utf16, {0, 3}), 2u);  // the second half of a pair: the character's start
