@@ -691,6 +691,20 @@ TEST(BlockStream, ValueIndicatorLineAfterAnEmptyValue) {
       {"[a]:\n: b\n", "+MAP | +SEQ | =VAL :a | -SEQ | =VAL : | =VAL : | =VAL :b | -MAP"},
       {"*x :\n: b\n", "+MAP | =ALI *x | =VAL : | =VAL : | =VAL :b | -MAP"},
       {"[a]:\n  : b\n", "+MAP | +SEQ | =VAL :a | -SEQ | +MAP | =VAL : | =VAL :b | -MAP | -MAP"},
+      // properties before the ":" make it the key's own indicator: the line is an entry whose
+      // key is an empty node with those properties, after an empty value as after a value
+      {"a:\n!t : b\n", "+MAP | =VAL :a | =VAL : | =VAL <!t> : | =VAL :b | -MAP"},
+      {"a: x\n!t : b\n", "+MAP | =VAL :a | =VAL :x | =VAL <!t> : | =VAL :b | -MAP"},
+      {"a:\n&x : b\n", "+MAP | =VAL :a | =VAL : | =VAL &x : | =VAL :b | -MAP"},
+      {"a:\n&x !t : b\n", "+MAP | =VAL :a | =VAL : | =VAL &x <!t> : | =VAL :b | -MAP"},
+      {"- a:\n  !t : b\n", "+SEQ | +MAP | =VAL :a | =VAL : | =VAL <!t> : | =VAL :b | -MAP | -SEQ"},
+      {"? a\n!t : b\n", "+MAP | =VAL :a | =VAL : | =VAL <!t> : | =VAL :b | -MAP"},
+      {"?\n!t : b\n", "+MAP | =VAL : | =VAL : | =VAL <!t> : | =VAL :b | -MAP"},
+      {"a:\n!t : b: c\n", "+MAP | =VAL :a | =VAL :", compact + " @8/2/5"},
+      {"a: x\n!t : b: c\n", "+MAP | =VAL :a | =VAL :x", compact + " @10/2/5"},
+      // a "?" key's value may be a compact mapping, also one whose first key is empty
+      {"? a\n: : b\n", "+MAP | =VAL :a | +MAP | =VAL : | =VAL :b | -MAP | -MAP"},
+      {"? a\n: b: c\n", "+MAP | =VAL :a | +MAP | =VAL :b | =VAL :c | -MAP | -MAP"},
   });
 }
 

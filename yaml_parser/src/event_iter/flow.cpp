@@ -969,6 +969,7 @@ std::optional<Error> FlowScan::finish() {
   while (k < content.size() && is_blank(content[k]))
     ++k;
   bool ok = true;
+  bool is_key = false;
   if (k == content.size()) {
     ok = check_non_key_line();
     if (ok) {
@@ -1003,6 +1004,7 @@ std::optional<Error> FlowScan::finish() {
         ok = block_key(indent);
         if (ok)
           push_back_rest(j);
+        is_key = ok;
       }
     }
   } else if (content[k] != '#' && !it_->stack.empty()) {
@@ -1023,6 +1025,8 @@ std::optional<Error> FlowScan::finish() {
   it_->inline_mapping_indent.reset();
   it_->explicit_key_content = false;
   it_->tick_mapping_phase_after_scalar();
+  if (is_key)
+    it_->stack.back().awaits_indicator = 1; // the ":" is the rest of the line
   return std::nullopt;
 }
 

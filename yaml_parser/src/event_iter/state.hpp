@@ -42,8 +42,9 @@ struct CollectionEntry {
   std::uint8_t phase = 0;
   std::uint8_t has_entry = 0; ///< mappings: the mapping has had a key
   std::size_t indent = 0;     ///< column of the keys or "-" indicators
-  /// Mappings in phase 1: the last key was a "?" key and its ":" has not come yet, so nothing
-  /// but that ":" line or the next key may follow at or deeper than the mapping's indentation.
+  /// Mappings in phase 1: the last key's ":" has not come yet. After a "?" key nothing but that
+  /// ":" line or the next key may follow at or deeper than the mapping's indentation; after a
+  /// flow or alias key the ":" is the rest of the key's line.
   std::uint8_t awaits_indicator = 0;
 };
 
@@ -104,6 +105,9 @@ public:
   void drain_trailing_comment();
   /// Queues an empty plain scalar at (a, b) carrying the pending anchor and tag (both taken).
   void push_empty_scalar_with_pending_properties(std::uint32_t a, std::uint32_t b);
+  /// An empty node at `at` for the entry that the next line ends, with the properties that stood
+  /// on lines of their own; properties written on the next line stay for that line's node.
+  void push_empty_node_before_line(std::uint32_t at);
 
   /// Step for a line whose first character after its blanks is "&": records the anchor as pending
   /// (or reserves an older one for a collection) and pushes the rest of the line back as the next

@@ -582,6 +582,8 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
     lexer.prepend_inline_line(Line{r, at.byte_offset, at.column, at, line.break_kind});
   }
   tick_mapping_phase_after_scalar();
+  if (is_key)
+    stack.back().awaits_indicator = 1; // the ":" is the rest of the line
   if (stack.empty())
     root_complete = true; // an alias can be the whole root
   const std::uint32_t s = offset32(star);

@@ -153,11 +153,18 @@ std::optional<Error> check_plain_key(EventIter& it, const Line& line, std::size_
   return Error{"unexpected content after plain scalar", at, ErrorKind::Syntax};
 }
 
-// Whether the next line is the ":" of the mapping's last key (the mapping awaits that key's
-// value): the ":" of a complete "?" key, or the rest of a flow or alias key's own line (pushed
-// back in front of the text). Any other ":" line comes after the key's ":" and begins a new entry.
+// Properties written on the line in front of its content: they go to the line's own node.
+bool inline_properties_pending(const EventIter& it) {
+  return (it.pending_anchor && it.pending_anchor->state == PropertyState::Inline) ||
+         (it.pending_tag && it.pending_tag->state == PropertyState::Inline);
+}
+
+// Whether the next line is the ":" of the mapping's last key: the ":" of a complete "?" key, or
+// the rest of a flow or alias key's own line (pushed back in front of the text). Any other ":"
+// line comes after the key's ":" and begins a new entry, and so does a ":" after properties on
+// its line: it is the indicator of the empty key those properties belong to.
 bool takes_value_indicator_line(const EventIter& it, const CollectionEntry& top) {
-  return (top.awaits_indicator || !it.lexer.buf.lookahead.empty()) && it.is_value_indicator_line();
+  return top.awaits_indicator && !inline_properties_pending(it) && it.is_value_indicator_line();
 }
 
 } // namespace
@@ -273,6 +280,24 @@ std::optional<Error> EventIter::handle_mapping_entry(std::size_t indent, Pos sta
   return consume_mapping_entry(indent, eff);
 }
 
+void EventIter::push_empty_node_before_line(std::uint32_t at) {
+  // Properties that stood on lines of their own belong to the empty node; those written on this
+  // line belong to the line's own node.
+  std::optional<PendingAnchor> keep_anchor;
+  std::optional<PendingTag> keep_tag;
+  if (pending_anchor && pending_anchor->state == PropertyState::Inline) {
+    keep_anchor = std::move(pending_anchor);
+    pending_anchor.reset();
+  }
+  if (pending_tag && pending_tag->state == PropertyState::Inline) {
+    keep_tag = std::move(pending_tag);
+    pending_tag.reset();
+  }
+  push_empty_scalar_with_pending_properties(at, at);
+  pending_anchor = std::move(keep_anchor);
+  pending_tag = std::move(keep_tag);
+}
+
 std::optional<Error> EventIter::settle_key_line(std::size_t indent, std::size_t eff, Pos start_pos,
                                                 KeyLine& where) {
   where = KeyLine::Settled;
@@ -294,13 +319,13 @@ std::optional<Error> EventIter::settle_key_line(std::size_t indent, std::size_t 
     CollectionEntry& top = stack.back();
     if (top.kind == CollectionKind::Mapping && top.indent == eff) {
       if (explicit_key_indent == eff) {
-        if (is_value_indicator_line()) {
+        if (is_value_indicator_line() && !inline_properties_pending(*this)) {
           next = Next::ValueLine;
         } else if (top.phase == 1) {
           next = Next::MissingValue;
         } else {
           // A "?" without key content, followed by another key: its key is empty.
-          push_empty_scalar_with_pending_properties(here, here);
+          push_empty_node_before_line(here);
           advance_mapping_to_value();
           return std::nullopt;
         }
@@ -354,25 +379,11 @@ std::optional<Error> EventIter::settle_key_line(std::size_t indent, std::size_t 
   }
 
   switch (next) {
-  case Next::MissingValue: {
-    // A new key follows a key that got no value. Properties that stood on lines of their own
-    // belong to that missing value; those written on this line belong to the new key.
-    std::optional<PendingAnchor> keep_anchor;
-    std::optional<PendingTag> keep_tag;
-    if (pending_anchor && pending_anchor->state == PropertyState::Inline) {
-      keep_anchor = std::move(pending_anchor);
-      pending_anchor.reset();
-    }
-    if (pending_tag && pending_tag->state == PropertyState::Inline) {
-      keep_tag = std::move(pending_tag);
-      pending_tag.reset();
-    }
-    push_empty_scalar_with_pending_properties(here, here);
-    pending_anchor = std::move(keep_anchor);
-    pending_tag = std::move(keep_tag);
+  case Next::MissingValue:
+    // A new key follows a key that got no value.
+    push_empty_node_before_line(here);
     stack.back().phase = 0;
     return std::nullopt;
-  }
   case Next::ValueLine: {
     CollectionEntry& top = stack.back();
     if (top.phase == 0) {
