@@ -103,6 +103,43 @@ bool blank_around_cursor(const Cursor& cursor) {
   return true;
 }
 
+// Whether the next line below the cursor's that holds more than blanks and comments holds only
+// node properties (and perhaps a comment), written at or left of the cursor's column. Those
+// properties belong to a node that starts after them: a key typed at the cursor would stand
+// between that node and its properties, or take the properties' place, and no reader loads the
+// result as the user meant it.
+bool standalone_properties_follow(const Cursor& cursor) {
+  const auto text = cursor.index->source();
+  std::size_t at = std::min<std::size_t>(cursor.line_end, text.size());
+  while (at < text.size()) {
+    while (at < text.size() && (text[at] == '\n' || text[at] == '\r'))
+      ++at;
+    const std::size_t line_begin = at;
+    while (at < text.size() && text[at] == ' ')
+      ++at;
+    const std::size_t column = at - line_begin;
+    while (at < text.size() && text[at] == '\t')
+      ++at;
+    if (at == text.size() || text[at] == '\n' || text[at] == '\r' || text[at] == '#') {
+      while (at < text.size() && text[at] != '\n' && text[at] != '\r')
+        ++at;
+      continue;
+    }
+    if (text[at] != '&' && text[at] != '!')
+      return false;
+    // Properties one after another, separated by blanks, up to the end or a comment.
+    while (at < text.size() && (text[at] == '&' || text[at] == '!')) {
+      while (at < text.size() && !is_blank(text[at]) && text[at] != '\n' && text[at] != '\r')
+        ++at;
+      while (at < text.size() && is_blank(text[at]))
+        ++at;
+    }
+    const bool alone = at == text.size() || text[at] == '\n' || text[at] == '\r' || text[at] == '#';
+    return alone && column <= cursor.column;
+  }
+  return false;
+}
+
 // Whether no line of the text holds anything but blanks and comments (a byte order mark at the
 // start aside). O(text size).
 bool text_is_only_comments(std::string_view text) {
@@ -326,6 +363,8 @@ bool locate_on_blank_line(std::span<const yaml_parser::Document> documents, cons
     if (held_by_text(document.root, cursor))
       return false;
   found = {};
+  if (standalone_properties_follow(cursor))
+    return true;
   const yaml_parser::Document* last_filled = nullptr;
   for (const auto& document : documents) {
     if (is_empty_root(document.root))

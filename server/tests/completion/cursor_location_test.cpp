@@ -229,6 +229,21 @@ TEST(CursorLocation, BlankLinesByColumn) {
        {"NewKeyInMapping path= mapping=none", "NewKeyInMapping path= mapping=none"}},
       {"---\n^", {"NewKeyInMapping path= mapping=none"}},
       {"# yaml-language-server: $schema=x.json\n^", {"NewKeyInMapping path= mapping=none"}},
+      // Properties alone on a line below belong to a node that starts after them: a key typed
+      // at or right of their column would come before them, and the text would no longer load
+      // (the fuzzer found the sequence case). Left of their column, the new key's value takes
+      // them.
+      {"a:\n^\n  &x\nb: c\n",
+       {"NewKeyInMapping path= mapping=a", "NewKeyInMapping path=a mapping=none", "NoLocation",
+        "NoLocation"}},
+      {"a:\n^\n\n  # c\n  !t # d\n  k: v\n",
+       {"NewKeyInMapping path= mapping=a", "NewKeyInMapping path=a mapping=k", "NoLocation",
+        "NoLocation"}},
+      {"-\n^\n &x\n", {"InSequence path=", "NoLocation", "NoLocation"}},
+      // Properties with content after them on their line are the next node's own.
+      {"a:\n^\n  &x k: v\n",
+       {"NewKeyInMapping path= mapping=a", "NewKeyInMapping path=a mapping=k",
+        "NewKeyInMapping path=a mapping=k"}},
   };
   for (const auto& row : rows)
     EXPECT_EQ(at_columns(row.marked, row.expected.size()), row.expected) << row.marked;
