@@ -285,10 +285,46 @@ CursorLocation below_entry(const Node& key, const Node& value, const Cursor& cur
   return {};
 }
 
+// Whether the entry is a "?" key whose ":" has not come above the cursor's line: a line right of
+// the entry's column still belongs to the key, so no new key or value goes there.
+bool explicit_key_awaits_indicator(const std::pair<Node, Node>& entry, std::size_t column,
+                                   const Cursor& cursor) {
+  const auto text = cursor.index->source();
+  std::size_t at = entry.first.loc().start;
+  if (const auto* meta = entry.first.meta()) {
+    for (const auto& property : {meta->anchor_loc, meta->tag_loc})
+      if (property)
+        at = std::min<std::size_t>(at, property->start);
+  }
+  while (at > 0 && is_blank(text[at - 1]))
+    --at;
+  if (at == 0 || text[at - 1] != '?' ||
+      cursor.column_of(static_cast<std::uint32_t>(at - 1)) != column)
+    return false;
+  if (!is_empty_scalar(entry.second))
+    return false;
+  // A ":" that opens a line below the key, before the cursor's line.
+  at = entry.first.loc().end;
+  while (at < cursor.line_begin) {
+    while (at < cursor.line_begin && text[at] != '\n' && text[at] != '\r')
+      ++at;
+    while (at < cursor.line_begin && (text[at] == '\n' || text[at] == '\r'))
+      ++at;
+    while (at < cursor.line_begin && text[at] == ' ')
+      ++at;
+    if (at < cursor.line_begin && text[at] == ':' &&
+        (at + 1 == text.size() || is_blank(text[at + 1]) || text[at + 1] == '\n' ||
+         text[at + 1] == '\r'))
+      return false;
+  }
+  return true;
+}
+
 CursorLocation mapping_by_column(const Node::Mapping& mapping, const Cursor& cursor,
                                  KeyPath& path) {
   using Kind = CursorLocation::Kind;
-  if (cursor.column < cursor.column_of(mapping.entries.begin()->first.loc().start))
+  const std::size_t column = cursor_location::entry_column(mapping, cursor);
+  if (cursor.column < column)
     return {};
   const std::pair<Node, Node>* last = nullptr;
   for (const auto& entry : mapping.entries) {
@@ -296,7 +332,9 @@ CursorLocation mapping_by_column(const Node::Mapping& mapping, const Cursor& cur
       break;
     last = &entry;
   }
-  if (last != nullptr && cursor.column > cursor.column_of(last->first.loc().start)) {
+  if (last != nullptr && cursor.column > column) {
+    if (explicit_key_awaits_indicator(*last, column, cursor))
+      return {};
     path.push_back(key_text(last->first));
     auto inner = below_entry(last->first, last->second, cursor, path);
     path.pop_back();
@@ -327,7 +365,8 @@ CursorLocation sequence_by_column(const Node::Sequence& sequence, const Cursor& 
     const auto* m = last->get<Node::Mapping>();
     // The item's own keys, or the room between its dash and its keys: the item.
     if ((inner.kind == Kind::NewKeyInMapping && m != nullptr && inner.mapping == m) ||
-        (inner.kind == Kind::NoLocation && m != nullptr)) {
+        (inner.kind == Kind::NoLocation && m != nullptr &&
+         cursor.column < cursor_location::entry_column(*m, cursor))) {
       inner = with_path(Kind::InSequenceItem, path);
       inner.sequence = &sequence;
       inner.item = last;
@@ -387,6 +426,29 @@ bool locate_on_blank_line(std::span<const yaml_parser::Document> documents, cons
 }
 
 } // namespace
+
+std::size_t entry_column(const Node::Mapping& mapping, const Cursor& cursor) {
+  const auto text = cursor.index->source();
+  const auto key_start = mapping.entries.begin()->first.loc().start;
+  const auto line = cursor.index->line_column(key_start).first;
+  const std::uint32_t line_start = cursor.index->line_start(line - 1);
+  // An explicit first key written below its "?": the "?" stands where the entries do.
+  if (mapping.loc.start < line_start)
+    return cursor.column_of(mapping.loc.start);
+  const auto stop = std::min(key_start, mapping.loc.start);
+  std::uint32_t at = line_start;
+  while (at < stop) {
+    if (text[at] == ' ') {
+      ++at;
+    } else if ((text[at] == '-' || text[at] == '?' || text[at] == ':') && at + 1 < stop &&
+               text[at + 1] == ' ') {
+      at += 2;
+    } else {
+      break;
+    }
+  }
+  return cursor.column_of(at);
+}
 
 CursorLocation locate_in_node(const Node& node, const Cursor& cursor, KeyPath& path) {
   using Kind = CursorLocation::Kind;

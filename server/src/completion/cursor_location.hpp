@@ -93,6 +93,12 @@ CursorLocation locate_in_node(const yaml_parser::Node& node, const Cursor& curso
 const yaml_parser::Node::Mapping* deepest_mapping_at_column(const yaml_parser::Node& node,
                                                             const Cursor& cursor, KeyPath& path);
 
+/// The column where the entries of a non-empty block mapping stand: that of its first key, of
+/// the tag or anchor written before that key, or of the "?" of an explicit first key. The key's
+/// line is read from its start past the indentation and the "- ", "? " and ": " indicators of
+/// the collections that open on it before this one.
+std::size_t entry_column(const yaml_parser::Node::Mapping& mapping, const Cursor& cursor);
+
 /// Whether some content of the node starts on the cursor's line.
 bool node_has_content_on_line(const yaml_parser::Node& node, const Cursor& cursor);
 

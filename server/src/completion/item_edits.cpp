@@ -189,27 +189,6 @@ std::optional<Place> block_item_insertion(const Cursor& cursor, std::size_t dash
   return place;
 }
 
-// The column where the entries of a block mapping start: that of its first key, or of the tag or
-// anchor written before it. The key's line is read from its start past the indentation and the
-// "- ", "? " and ": " indicators of the collections that open on it.
-std::size_t first_key_column(const Node::Mapping& mapping, const Cursor& cursor) {
-  const auto text = text_of(cursor);
-  const auto key_start = mapping.entries.begin()->first.loc().start;
-  const auto line = cursor.index->line_column(key_start).first;
-  std::uint32_t at = cursor.index->line_start(line - 1);
-  while (at < key_start) {
-    if (text[at] == ' ') {
-      ++at;
-    } else if ((text[at] == '-' || text[at] == '?' || text[at] == ':') && at + 1 < key_start &&
-               text[at + 1] == ' ') {
-      at += 2;
-    } else {
-      break;
-    }
-  }
-  return cursor.column_of(at);
-}
-
 std::optional<Place> mapping_insertion(const Node::Mapping* mapping, const Cursor& cursor) {
   if (mapping == nullptr)
     return block_key_insertion(cursor, std::nullopt);
@@ -217,7 +196,7 @@ std::optional<Place> mapping_insertion(const Node::Mapping* mapping, const Curso
     return flow_insertion(cursor, '{');
   if (mapping->entries.empty())
     return std::nullopt;
-  return block_key_insertion(cursor, first_key_column(*mapping, cursor));
+  return block_key_insertion(cursor, cursor_location::entry_column(*mapping, cursor));
 }
 
 // Whether the span of a scalar on one line holds all of it: a plain scalar's text is then its

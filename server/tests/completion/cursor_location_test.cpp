@@ -240,6 +240,17 @@ TEST(CursorLocation, BlankLinesByColumn) {
        {"NewKeyInMapping path= mapping=a", "NewKeyInMapping path=a mapping=k", "NoLocation",
         "NoLocation"}},
       {"-\n^\n &x\n", {"InSequence path=", "NoLocation", "NoLocation"}},
+      // Entries stand where their "?" or their key's properties do, not where the key's text
+      // starts; right of a "?" key whose ":" has not come, the line is still the key's.
+      {"? a\n^", {"NewKeyInMapping path= mapping=a", "NoLocation", "NoLocation", "NoLocation"}},
+      {"- ? a\n^",
+       {"InSequence path=", "InSequenceItem path= item=a", "InSequenceItem path= item=a",
+        "InSequence path=", "InSequence path="}},
+      {"x:\n  ? a\n  : b\n^",
+       {"NewKeyInMapping path= mapping=x", "NewKeyInMapping path= mapping=x",
+        "NewKeyInMapping path=x mapping=a", "NewKeyInMapping path=x mapping=a"}},
+      {"? a\n: b\n^", {"NewKeyInMapping path= mapping=a", "NewKeyInMapping path= mapping=a"}},
+      {"&x k: v\n^", {"NewKeyInMapping path= mapping=k", "NewKeyInMapping path= mapping=k"}},
       // Properties with content after them on their line are the next node's own.
       {"a:\n^\n  &x k: v\n",
        {"NewKeyInMapping path= mapping=a", "NewKeyInMapping path=a mapping=k",
