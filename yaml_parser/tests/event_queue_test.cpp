@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace yaml_parser {
@@ -97,6 +98,48 @@ TEST(EventQueue, ANewQueueStartsEmptyAfterALargeOne) {
   EXPECT_TRUE(next.empty());
   next.push_back(numbered(7));
   EXPECT_EQ(starts(next), (std::vector<std::uint32_t>{7}));
+}
+
+// Events that own their texts and properties, taken out (moved) and their slots built over by the
+// next appends: every event keeps what it was given, the taken ones as the new ones (a slot that
+// kept or freed a taken event's parts would show here, or leak under the sanitizers).
+TEST(EventQueue, BuildsNewEventsOverTakenOnes) {
+  EventQueue queue;
+  std::vector<EventItem> taken;
+  for (std::uint32_t round = 0; round < 3; ++round) {
+    for (std::uint32_t n = 0; n < 4; ++n) {
+      const std::string text = "owned " + std::to_string(round) + "." + std::to_string(n);
+      queue.emplace_event(
+          Span{n, n + 1},
+          Event::Scalar{MaybeOwnedText::owned(text),
+                        event::make_meta("a", Span{0, 2}, std::nullopt, std::nullopt),
+                        ScalarStyle::DoubleQuoted});
+      queue.emplace_source_scalar(Span{n, n + 2}, "view", ScalarStyle::Plain);
+    }
+    while (!queue.empty()) {
+      taken.push_back(std::move(queue.front()));
+      queue.pop_front();
+    }
+  }
+  ASSERT_EQ(taken.size(), 24u);
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    const auto* scalar = taken[i].first.get<Event::Scalar>();
+    ASSERT_NE(scalar, nullptr);
+    const std::size_t round = i / 8;
+    const std::size_t n = i % 8 / 2;
+    if (i % 2 == 0) {
+      EXPECT_EQ(scalar->value.view(), "owned " + std::to_string(round) + "." + std::to_string(n));
+      ASSERT_NE(scalar->meta, nullptr);
+      EXPECT_EQ(scalar->meta->anchor, "a");
+      EXPECT_EQ(scalar->style, ScalarStyle::DoubleQuoted);
+    } else {
+      EXPECT_EQ(scalar->value.view(), "view");
+      EXPECT_TRUE(scalar->value.is_view());
+      EXPECT_EQ(scalar->meta, nullptr);
+      EXPECT_EQ(taken[i].second,
+                (Span{static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(n + 2)}));
+    }
+  }
 }
 
 } // namespace

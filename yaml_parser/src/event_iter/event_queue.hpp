@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -90,8 +91,8 @@ public:
   template <class... Args> EventItem& emplace_back(Args&&... args) {
     EventItem& item = slot();
     if constexpr (std::is_nothrow_constructible_v<EventItem, Args&&...>) {
-      // Built in the slot: a temporary item would be moved in and destroyed again.
-      std::destroy_at(&item);
+      // Built in the slot: a temporary item would be moved in and destroyed again. The slot owns
+      // nothing (see `segments_`), so it is built over without being destroyed first.
       std::construct_at(&item, std::forward<Args>(args)...);
     } else {
       item = EventItem(std::forward<Args>(args)...);
@@ -99,10 +100,25 @@ public:
     return item;
   }
   /// Appends the event whose kind is `alternative` (an `Event::Scalar`, `Event::MappingEnd`, ...),
-  /// moved straight into its place: no whole `Event` is built first and moved again.
-  template <class T> void emplace_event(Span span, T&& alternative) {
+  /// moved straight into its place: no whole `Event` is built first and moved again, and the
+  /// slot, which owns nothing, is not destroyed first (its destruction is a jump on its old kind,
+  /// paid for every event). Inlined, so that the alternative is built from the caller's values
+  /// where they are instead of being stored to a temporary and read back (its byte-wide fields
+  /// then load slowly).
+  template <class T> [[gnu::always_inline]] void emplace_event(Span span, T&& alternative) {
     EventItem& item = slot();
-    item.first.kind.template emplace<std::decay_t<T>>(std::forward<T>(alternative));
+    std::construct_at(&item.first.kind, std::in_place_type<std::decay_t<T>>,
+                      std::forward<T>(alternative));
+    item.second = span;
+  }
+  /// Appends a scalar without properties whose value is `text`, a view of the source: the scalar
+  /// is built in its slot from these values, with no temporary `Event::Scalar` stored and read
+  /// back (its byte-wide style then loads slowly).
+  [[gnu::always_inline]] void emplace_source_scalar(Span span, std::string_view text,
+                                                    ScalarStyle style) {
+    EventItem& item = slot();
+    std::construct_at(&item.first.kind, std::in_place_type<Event::Scalar>,
+                      MaybeOwnedText::of_view(text), nullptr, style);
     item.second = span;
   }
   /// Inserts `item` before the waiting event at `index` (`size()` appends).
@@ -110,8 +126,9 @@ public:
   /// Removes the waiting events from `index` on.
   void truncate(std::size_t index);
 
-  /// Drops the oldest event, which the caller has moved out; the queue is reset (its segments
-  /// kept) once nothing waits.
+  /// Drops the oldest event, which the caller has moved out (its slot is built over later
+  /// without being destroyed, so it must own nothing); the queue is reset (its segments kept)
+  /// once nothing waits.
   void pop_front() {
     if (++head_ == end_)
       head_ = end_ = 0;
@@ -129,7 +146,8 @@ private:
     return segments_[absolute / segment_events][absolute % segment_events];
   }
   /// The slot after the newest event, now counted as waiting (a segment is added when needed).
-  EventItem& slot() {
+  /// Inlined into every append, which is a few stores once the slot is known.
+  [[gnu::always_inline]] EventItem& slot() {
     if (end_ == segments_.size() * segment_events)
       grow();
     return at(end_++);
@@ -137,7 +155,8 @@ private:
   void grow();
 
   // Slots outside [head_, end_) own nothing: a taken event was moved out, a removed one reset,
-  // so no text or properties wait for the slot's reuse.
+  // so no text or properties wait for the slot's reuse, and a new event is built over the slot
+  // without destroying what it held.
   std::vector<Segment> segments_;
   std::size_t head_ = 0; ///< slot of the oldest waiting event
   std::size_t end_ = 0;  ///< slot after the newest

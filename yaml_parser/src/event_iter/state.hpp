@@ -74,14 +74,27 @@ public:
   /// The next item: nothing when the stream is over. After an error only events that were
   /// already queued come out, then nothing. Inline: most calls only take a queued event.
   std::optional<EventResult> next() {
-    if (!queue.empty()) {
-      // Built in place: one move of the event instead of three.
-      std::optional<EventResult> front{std::in_place, std::in_place_index<0>,
-                                       std::move(queue.front())};
+    if (!queue.empty())
+      return take_front();
+    return next_stepping();
+  }
+  /// The oldest queued event, moved out of the queue (which must not be empty) into the answer,
+  /// which is built in place: one move of the event instead of three. A scalar, most of the
+  /// events, is moved as the scalar it is, without a jump on its kind.
+  std::optional<EventResult> take_front() {
+    EventItem& from = queue.front();
+    if (auto* scalar = std::get_if<Event::Scalar>(&from.first.kind)) {
+      // The answer's default event (a stream start) owns nothing: the scalar is built over it.
+      std::optional<EventResult> front{std::in_place, std::in_place_index<0>};
+      EventItem& to = *std::get_if<EventItem>(&*front);
+      std::construct_at(&to.first.kind, std::in_place_type<Event::Scalar>, std::move(*scalar));
+      to.second = from.second;
       queue.pop_front();
       return front;
     }
-    return next_stepping();
+    std::optional<EventResult> front{std::in_place, std::in_place_index<0>, std::move(from)};
+    queue.pop_front();
+    return front;
   }
   /// One step inside a document; nothing means the loop goes on.
   std::optional<EventResult> step_in_document();

@@ -63,12 +63,8 @@ std::optional<EventResult> EventIter::stop_with_syntax_error(std::string message
 
 std::optional<EventResult> EventIter::next_stepping() {
   for (;;) {
-    if (!queue.empty()) {
-      std::optional<EventResult> front{std::in_place, std::in_place_index<0>,
-                                       std::move(queue.front())};
-      queue.pop_front();
-      return front;
-    }
+    if (!queue.empty())
+      return take_front();
     // Each step's answer is built in its own variable, not assigned over a shared one.
     switch (state) {
     case IterState::StreamStart:

@@ -144,9 +144,8 @@ bool EventIter::try_key_line_shortcut(const Line& peeked, std::optional<Error>& 
 
   // The key, then its value.
   lexer.consume_line();
-  queue.emplace_event(
-      Span{b0, blk::offset32(line.pos.byte_offset + m + w)},
-      Event::Scalar{MaybeOwnedText::of_view(first_bytes(s, w)), nullptr, ScalarStyle::Plain});
+  queue.emplace_source_scalar(Span{b0, blk::offset32(line.pos.byte_offset + m + w)},
+                              first_bytes(s, w), ScalarStyle::Plain);
   if (comment) {
     if (auto failed = blk::queue_line_comment(*this, line, m + k + 1 + x)) {
       error = std::move(failed);
@@ -162,9 +161,9 @@ bool EventIter::try_key_line_shortcut(const Line& peeked, std::optional<Error>& 
   if (const auto length = one_line_plain_value(value, value_comment)) {
     // The value is complete: the step that would read it as a line of its own would queue
     // exactly this scalar, and the comment after it.
-    queue.emplace_event(Span{blk::offset32(value_start), blk::offset32(value_start + *length)},
-                        Event::Scalar{MaybeOwnedText::of_view(first_bytes(value, *length)), nullptr,
-                                      ScalarStyle::Plain});
+    queue.emplace_source_scalar(
+        Span{blk::offset32(value_start), blk::offset32(value_start + *length)},
+        first_bytes(value, *length), ScalarStyle::Plain);
     tick_mapping_phase_after_scalar();
     if (value_comment != std::string_view::npos) {
       queue.emplace_event(Span{blk::offset32(value_start + value_comment),
@@ -175,10 +174,10 @@ bool EventIter::try_key_line_shortcut(const Line& peeked, std::optional<Error>& 
   }
   if (const auto close = quoted_close) {
     // As the quoted scanner would read the value as a line of its own: a view between the quotes.
-    queue.emplace_event(
+    queue.emplace_source_scalar(
         Span{blk::offset32(value_start), blk::offset32(value_start + *close + 1)},
-        Event::Scalar{MaybeOwnedText::of_view(first_bytes(from(value, 1), *close - 1)), nullptr,
-                      value[0] == '"' ? ScalarStyle::DoubleQuoted : ScalarStyle::SingleQuoted});
+        first_bytes(from(value, 1), *close - 1),
+        value[0] == '"' ? ScalarStyle::DoubleQuoted : ScalarStyle::SingleQuoted);
     tick_mapping_phase_after_scalar();
     return true;
   }
