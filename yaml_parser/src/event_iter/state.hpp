@@ -79,20 +79,33 @@ public:
     return next_stepping();
   }
   /// The oldest queued event, moved out of the queue (which must not be empty) into the answer,
-  /// which is built in place: one move of the event instead of three. A scalar, most of the
-  /// events, is moved as the scalar it is, without a jump on its kind.
+  /// which is built in place: one move of the event instead of three. The kinds of block
+  /// documents (scalars, collection starts and ends) are moved as what they are, without a call
+  /// through a jump on the kind.
   std::optional<EventResult> take_front() {
     EventItem& from = queue.front();
-    if (auto* scalar = std::get_if<Event::Scalar>(&from.first.kind)) {
-      // The answer's default event (a stream start) owns nothing: the scalar is built over it.
-      std::optional<EventResult> front{std::in_place, std::in_place_index<0>};
-      EventItem& to = *std::get_if<EventItem>(&*front);
-      std::construct_at(&to.first.kind, std::in_place_type<Event::Scalar>, std::move(*scalar));
-      to.second = from.second;
-      queue.pop_front();
-      return front;
-    }
+    Event::Kind& kind = from.first.kind;
+    if (auto* scalar = std::get_if<Event::Scalar>(&kind))
+      return take_front_as(from, *scalar);
+    if (auto* end = std::get_if<Event::MappingEnd>(&kind))
+      return take_front_as(from, *end);
+    if (auto* start = std::get_if<Event::MappingStart>(&kind))
+      return take_front_as(from, *start);
+    if (auto* end = std::get_if<Event::SequenceEnd>(&kind))
+      return take_front_as(from, *end);
+    if (auto* start = std::get_if<Event::SequenceStart>(&kind))
+      return take_front_as(from, *start);
     std::optional<EventResult> front{std::in_place, std::in_place_index<0>, std::move(from)};
+    queue.pop_front();
+    return front;
+  }
+  /// `take_front` for the oldest event, `from`, whose kind is `alternative`.
+  template <class T> std::optional<EventResult> take_front_as(EventItem& from, T& alternative) {
+    // The answer's default event (a stream start) owns nothing: the event is built over it.
+    std::optional<EventResult> front{std::in_place, std::in_place_index<0>};
+    EventItem& to = *std::get_if<EventItem>(&*front);
+    std::construct_at(&to.first.kind, std::in_place_type<T>, std::move(alternative));
+    to.second = from.second;
     queue.pop_front();
     return front;
   }
