@@ -117,8 +117,12 @@ public:
   [[gnu::always_inline]] void emplace_source_scalar(Span span, std::string_view text,
                                                     ScalarStyle style) {
     EventItem& item = slot();
-    std::construct_at(&item.first.kind, std::in_place_type<Event::Scalar>,
-                      MaybeOwnedText::of_view(text), nullptr, style);
+    // Built empty, then given its fields: building the aggregate in place from a list of values
+    // needs parenthesized aggregate initialization, which not every compiler of ours has.
+    Event::Kind* kind = std::construct_at(&item.first.kind, std::in_place_type<Event::Scalar>);
+    Event::Scalar& scalar = *std::get_if<Event::Scalar>(kind);
+    scalar.value = MaybeOwnedText::of_view(text);
+    scalar.style = style;
     item.second = span;
   }
   /// Inserts `item` before the waiting event at `index` (`size()` appends).
