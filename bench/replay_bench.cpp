@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "document_store/snapshot.hpp"
 #include "http_test_server.hpp"
 #include "inputs.hpp"
+#include "lint/lint.hpp"
 #include "lsp_test_client.hpp"
+#include "lsp_types/diagnostic.hpp"
 
 namespace {
 
@@ -292,6 +295,38 @@ BENCHMARK(BM_ReplayEditsLarge)
     ->ArgNames({"MiB", "settings"}) // settings: 0 defaults, 1 every check and the schema
     ->ArgsProduct({{1, 10, 50}, {0, 1}})
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The lint stage of one edit of the large replay with every check on, in process: the text is
+// parsed once and each iteration lints the stored tree into a list that reuses the room of the
+// one before, as the server's runs do. Its time per MiB should not grow with the text; the
+// replay above times the whole edit, this one the checks and their diagnostics' positions alone.
+void BM_LintEveryCheckLarge(benchmark::State& state) {
+  const std::size_t mib = static_cast<std::size_t>(state.range(0));
+  const std::string text = bench_inputs::kubernetes_manifests(mib << 20);
+  const auto snapshot = document_store::Snapshot::build("file:///bench/manifests.yaml", 1, text);
+  lint::LintOptions options;
+  options.key_ordering = true;
+  const std::string tags[] = {"!ref scalar"};
+  options.custom_tags = lint::merge_custom_tags(tags, {});
+  // One run before the clock: the server's list has the room of the one before it.
+  std::vector<lsp_types::Diagnostic> found;
+  lint::lint_into(snapshot->documents(), options, found);
+  for (auto _ : state) {
+    found.clear();
+    lint::lint_into(snapshot->documents(), options, found);
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.counters["diagnostics"] = static_cast<double>(found.size());
+  state.counters["ms_per_MiB"] = benchmark::Counter(static_cast<double>(mib) / 1000.0,
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LintEveryCheckLarge)
+    ->ArgName("MiB")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
     ->Unit(benchmark::kMillisecond);
 
 // 200,000 aliases without an anchor, each one lint diagnostic: all on one line, or one per line.

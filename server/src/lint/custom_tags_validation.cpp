@@ -25,7 +25,7 @@ std::optional<CustomTagKind> kind_of(const Node& node) {
 }
 
 void check_tag(const Node& node, CustomTagKind actual, const TagTable& table,
-               std::vector<lsp_types::Diagnostic>& out, const yaml_parser::LineIndex& index) {
+               std::vector<lsp_types::Diagnostic>& out, lsp_types::PositionCursor& cursor) {
   const yaml_parser::TagView tag = node.tag();
   if (!tag.has_value())
     return;
@@ -35,10 +35,10 @@ void check_tag(const Node& node, CustomTagKind actual, const TagTable& table,
   const auto found = table.find(text);
   if (found == table.end()) {
     lsp_types::add_diagnostic(
-        out, lsp_types::make_diagnostic(
-                 lsp_types::range_of(index, node.loc()), lsp_types::DiagnosticSeverity::Warning,
-                 std::string(lsp_types::codes::unknown_tag),
-                 lsp_types::FixedOrOwnedText::joined({"Unknown tag: ", text})));
+        out,
+        lsp_types::make_diagnostic(cursor.range(node.loc()), lsp_types::DiagnosticSeverity::Warning,
+                                   std::string(lsp_types::codes::unknown_tag),
+                                   lsp_types::FixedOrOwnedText::joined({"Unknown tag: ", text})));
     return;
   }
   const auto& expected = found->second->kind;
@@ -51,9 +51,9 @@ void check_tag(const Node& node, CustomTagKind actual, const TagTable& table,
   message += " but got a ";
   message += custom_tag::kind_word(actual);
   lsp_types::add_diagnostic(
-      out, lsp_types::make_diagnostic(lsp_types::range_of(index, node.loc()),
-                                      lsp_types::DiagnosticSeverity::Warning,
-                                      std::string(lsp_types::codes::tag_type_mismatch), message));
+      out,
+      lsp_types::make_diagnostic(cursor.range(node.loc()), lsp_types::DiagnosticSeverity::Warning,
+                                 std::string(lsp_types::codes::tag_type_mismatch), message));
 }
 
 } // namespace
@@ -61,11 +61,13 @@ void check_tag(const Node& node, CustomTagKind actual, const TagTable& table,
 void collect_tag_diagnostics(const Node& node, const TagTable& table,
                              std::vector<lsp_types::Diagnostic>& out, std::size_t depth,
                              const yaml_parser::LineIndex& index) {
+  // Nodes are met in text order: their positions are counted on from the previous one.
+  lsp_types::PositionCursor cursor(index);
   walk_tree(node, depth, [&](const Node& visited, const auto& down) {
     const auto kind = kind_of(visited);
     if (!kind)
       return; // an alias
-    check_tag(visited, *kind, table, out, index);
+    check_tag(visited, *kind, table, out, cursor);
     down.children(visited);
   });
 }

@@ -54,10 +54,10 @@ std::string display_text(const KeyText& key) {
 constexpr std::size_t kLinearScanEntries = 16;
 
 void report(const Node& key, const KeyText& text, std::vector<lsp_types::Diagnostic>& out,
-            std::uint32_t severity, const yaml_parser::LineIndex& index) {
+            std::uint32_t severity, lsp_types::PositionCursor& cursor) {
   lsp_types::add_diagnostic(
       out,
-      lsp_types::make_diagnostic(single_line_range(index, key.loc()), severity_of(severity),
+      lsp_types::make_diagnostic(single_line_range(cursor, key.loc()), severity_of(severity),
                                  std::string(lsp_types::codes::duplicate_key),
                                  lsp_types::FixedOrOwnedText::joined(
                                      {"Duplicate key: '", shorten_name(display_text(text)), "'"})));
@@ -68,6 +68,8 @@ void report(const Node& key, const KeyText& text, std::vector<lsp_types::Diagnos
 void check_node_for_duplicate_keys(const Node& node, std::vector<lsp_types::Diagnostic>& out,
                                    std::uint32_t severity, std::size_t depth,
                                    const yaml_parser::LineIndex& index) {
+  // Repeated keys are met in text order: their positions are counted on from the previous one.
+  lsp_types::PositionCursor cursor(index);
   walk_tree(node, depth, [&](const Node& visited, const auto& down) {
     const auto* mapping = visited.get<Node::Mapping>();
     if (mapping == nullptr) {
@@ -92,7 +94,7 @@ void check_node_for_duplicate_keys(const Node& node, std::vector<lsp_types::Diag
             repeated = key_text(entries[j].first) == text;
         }
         if (repeated)
-          report(key, *text, out, severity, index);
+          report(key, *text, out, severity, cursor);
       }
       down(key);
       down(value);

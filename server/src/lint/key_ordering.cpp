@@ -26,6 +26,8 @@ const Node::Scalar* ordered_key(const Node& key) {
 
 void check_yaml_ordering(const Node& node, std::vector<lsp_types::Diagnostic>& out,
                          std::size_t depth, const yaml_parser::LineIndex& index) {
+  // Keys are met in text order: their positions are counted on from the previous one.
+  lsp_types::PositionCursor cursor(index);
   walk_tree(node, depth, [&](const Node& visited, const auto& down) {
     const auto* mapping = visited.get<Node::Mapping>();
     if (mapping == nullptr) {
@@ -42,7 +44,7 @@ void check_yaml_ordering(const Node& node, std::vector<lsp_types::Diagnostic>& o
       const std::string_view text = scalar->value;
       if (maximum && text < *maximum) {
         lsp_types::add_diagnostic(out, lsp_types::make_diagnostic(
-                                           lsp_types::range_of(index, scalar->loc),
+                                           cursor.range(scalar->loc),
                                            lsp_types::DiagnosticSeverity::Warning,
                                            std::string(lsp_types::codes::map_key_order),
                                            lsp_types::FixedOrOwnedText::joined(

@@ -35,6 +35,11 @@ lsp_types::Range single_line_range(const yaml_parser::LineIndex& index, yaml_par
   return {start, {start.line, std::max(end.character, start.character)}};
 }
 
+lsp_types::Range single_line_range(lsp_types::PositionCursor& cursor, yaml_parser::Span span) {
+  const lsp_types::Range range = cursor.range(span);
+  return {range.start, {range.start.line, std::max(range.end.character, range.start.character)}};
+}
+
 lsp_types::DiagnosticSeverity severity_of(std::uint32_t severity) {
   switch (severity) {
   case 1:

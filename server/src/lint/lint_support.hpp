@@ -11,6 +11,7 @@
 
 #include "lsp_types/basic.hpp"
 #include "lsp_types/diagnostic.hpp"
+#include "lsp_types/position.hpp"
 #include "yaml_parser/node.hpp"
 #include "yaml_parser/pos.hpp"
 
@@ -96,6 +97,8 @@ std::string shorten_name(std::string_view name);
 /// character is never before the start character (a key over several lines would otherwise end
 /// before it starts). Columns in Unicode scalar values.
 lsp_types::Range single_line_range(const yaml_parser::LineIndex& index, yaml_parser::Span span);
+/// The same through a cursor, for the checks that find their nodes in text order.
+lsp_types::Range single_line_range(lsp_types::PositionCursor& cursor, yaml_parser::Span span);
 
 /// An LSP severity number (1 Error, 2 Warning, 3 Information) as the enumeration.
 lsp_types::DiagnosticSeverity severity_of(std::uint32_t severity);

@@ -59,6 +59,8 @@ std::string octal_message(std::string_view text) {
 
 void collect_yaml11_diagnostics(const Node& node, std::vector<lsp_types::Diagnostic>& out,
                                 std::size_t depth, const yaml_parser::LineIndex& index) {
+  // Scalars are met in text order: their positions are counted on from the previous one.
+  lsp_types::PositionCursor cursor(index);
   walk_tree(node, depth, [&](const Node& visited, const auto& down) {
     const auto* scalar = visited.get<Node::Scalar>();
     if (scalar == nullptr) {
@@ -71,11 +73,11 @@ void collect_yaml11_diagnostics(const Node& node, std::vector<lsp_types::Diagnos
     if (scalar_helpers::is_yaml11_bool(text)) {
       lsp_types::add_diagnostic(
           out, lsp_types::make_diagnostic(
-                   single_line_range(index, scalar->loc), lsp_types::DiagnosticSeverity::Warning,
+                   single_line_range(cursor, scalar->loc), lsp_types::DiagnosticSeverity::Warning,
                    std::string(lsp_types::codes::yaml11_boolean), boolean_message(text)));
     } else if (scalar_helpers::is_yaml11_octal(text)) {
       lsp_types::add_diagnostic(
-          out, lsp_types::make_diagnostic(single_line_range(index, scalar->loc),
+          out, lsp_types::make_diagnostic(single_line_range(cursor, scalar->loc),
                                           lsp_types::DiagnosticSeverity::Information,
                                           std::string(lsp_types::codes::yaml11_octal),
                                           octal_message(text)));

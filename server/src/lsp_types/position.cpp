@@ -1,6 +1,7 @@
 #include "lsp_types/position.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace lsp_types {
@@ -32,6 +33,35 @@ std::size_t four_byte_leads(std::string_view text) {
       text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; }));
 }
 
+// The line of `offset` (the number of breaks before it), searched from `line`, the line of an
+// earlier offset: a later offset's line is found by steps that double from there, so an offset a
+// few lines on costs a few probes near the last one instead of a search of the whole index, whose
+// far probes miss the cache on a text of millions of lines. An earlier offset searches the lines
+// before `line`.
+std::size_t line_after(const std::vector<std::uint32_t>& breaks, std::size_t line,
+                       std::uint32_t offset) {
+  if (line >= breaks.size() || offset <= breaks[line])
+    return static_cast<std::size_t>(
+        std::lower_bound(
+            breaks.begin(),
+            breaks.begin() + static_cast<std::ptrdiff_t>(std::min(line, breaks.size())), offset) -
+        breaks.begin());
+  // breaks[low] < offset throughout; the answer lies in (low, high].
+  std::size_t low = line;
+  std::size_t step = 1;
+  std::size_t high = line + step;
+  while (high < breaks.size() && breaks[high] < offset) {
+    low = high;
+    step *= 2;
+    high = line + step;
+  }
+  high = std::min(high, breaks.size());
+  return static_cast<std::size_t>(
+      std::lower_bound(breaks.begin() + static_cast<std::ptrdiff_t>(low + 1),
+                       breaks.begin() + static_cast<std::ptrdiff_t>(high), offset) -
+      breaks.begin());
+}
+
 } // namespace
 
 PositionCursor::PositionCursor(const yaml_parser::LineIndex& index)
@@ -41,11 +71,7 @@ PositionCursor::PositionCursor(const yaml_parser::LineIndex& index)
 Position PositionCursor::at(std::uint32_t offset) {
   const std::vector<std::uint32_t>& breaks = index_.breaks();
   if (!holds(breaks, line_, offset)) {
-    if (holds(breaks, line_ + 1, offset))
-      ++line_;
-    else
-      line_ = static_cast<std::uint32_t>(std::lower_bound(breaks.begin(), breaks.end(), offset) -
-                                         breaks.begin());
+    line_ = static_cast<std::uint32_t>(line_after(breaks, line_, offset));
     line_start_ = 0;
     if (line_ > 0) {
       const std::uint32_t b = breaks[line_ - 1];

@@ -33,6 +33,11 @@ class PositionCursor {
 public:
   explicit PositionCursor(const yaml_parser::LineIndex& index);
   Position at(std::uint32_t offset);
+  /// Both ends of `span` through `at`: what `range_of` answers.
+  Range range(yaml_parser::Span span) {
+    const Position start = at(span.start);
+    return Range{start, at(span.end)};
+  }
 
 private:
   const yaml_parser::LineIndex& index_;

@@ -2,6 +2,9 @@
 // diagnostic goes through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "lsp_types/diagnostic.hpp"
 #include "lsp_types/diagnostic_text.hpp"
 #include "lsp_types/position.hpp"
@@ -185,12 +188,21 @@ TEST(Position, ColumnsCountTheUnitTheClientAgreedOn) {
 }
 
 // The cursor answers what `position_at` answers, for offsets in text order (its fast path), for
-// offsets that jump back or skip lines, and for offsets inside a character or a CR LF pair.
+// offsets that jump back or skip lines (a few or hundreds: its search from the last line), and
+// for offsets inside a character or a CR LF pair.
 TEST(PositionCursor, AnswersAsPositionAtInAnyOrder) {
-  const char* texts[] = {"", "a: 1\nb: 2\n",
-                         "k: \xc3\xa9\xf0\x9f\x98\x80x\r\n\r\n- \xe2\x82\xacy\n", "\n\n\nlast",
-                         "x\ry\r\nz"};
-  for (const char* text : texts) {
+  // Lines of every length from 0 to 12, some with a two-byte character, some ending in CR LF.
+  std::string many_lines;
+  for (int line = 0; line < 400; ++line) {
+    many_lines.append(static_cast<std::size_t>(line % 13), 'a');
+    if (line % 5 == 0)
+      many_lines += "\xc3\xa9";
+    many_lines += line % 3 == 0 ? "\r\n" : "\n";
+  }
+  const std::string texts[] = {
+      "",           "a: 1\nb: 2\n", "k: \xc3\xa9\xf0\x9f\x98\x80x\r\n\r\n- \xe2\x82\xacy\n",
+      "\n\n\nlast", "x\ry\r\nz",    many_lines};
+  for (const std::string& text : texts) {
     for (const auto unit :
          {yaml_parser::ColumnUnit::Utf16CodeUnits, yaml_parser::ColumnUnit::ScalarValues}) {
       const yaml_parser::LineIndex index(text, unit);
@@ -199,11 +211,19 @@ TEST(PositionCursor, AnswersAsPositionAtInAnyOrder) {
       for (std::uint32_t offset = 0; offset <= size + 2; ++offset)
         EXPECT_EQ(forward.at(offset), lsp_types::position_at(index, offset))
             << text << " " << offset;
-      lsp_types::PositionCursor jumping(index);
-      for (std::uint32_t step = 0; step <= 2 * size + 2; ++step) {
-        const std::uint32_t offset = (step * 7) % (size + 3);
-        EXPECT_EQ(jumping.at(offset), lsp_types::position_at(index, offset))
-            << text << " " << offset;
+      for (const std::uint32_t stride : {7u, 61u, 997u}) {
+        lsp_types::PositionCursor jumping(index);
+        for (std::uint32_t step = 0; step <= 2 * size + 2; ++step) {
+          const std::uint32_t offset = (step * stride) % (size + 3);
+          EXPECT_EQ(jumping.at(offset), lsp_types::position_at(index, offset))
+              << text << " " << offset << " stride " << stride;
+        }
+      }
+      // A range is its two ends.
+      lsp_types::PositionCursor ranges(index);
+      for (std::uint32_t start = 0; start <= size; start += 5) {
+        const yaml_parser::Span span{start, std::min(size, start + 40)};
+        EXPECT_EQ(ranges.range(span), lsp_types::range_of(index, span)) << text << " " << start;
       }
     }
   }
