@@ -50,12 +50,18 @@ void DiagnosticsScheduler::drop(const std::string& uri) { stored_.erase(uri); }
 std::string
 DiagnosticsScheduler::publish_message(const std::string& uri,
                                       const std::vector<lsp_types::Diagnostic>& diagnostics) {
+  return publish_message(uri, diagnostics, lsp_types::diagnostics_json_size_hint(diagnostics));
+}
+
+std::string
+DiagnosticsScheduler::publish_message(const std::string& uri,
+                                      const std::vector<lsp_types::Diagnostic>& diagnostics,
+                                      std::size_t size_hint) {
   // Never a "version": the diagnostics belong to whatever text the editor has. Written as text
   // directly and once: an edit can publish thousands of diagnostics, and a copy or a doubling of
   // the buffer would hold the text twice or more.
   std::string message = lsp::Client::notification_head(publish_method);
-  lsp::reserve_large(message, message.size() + lsp_types::diagnostics_json_size_hint(diagnostics) +
-                                  2 * uri.size() + 32);
+  lsp::reserve_large(message, message.size() + size_hint + 2 * uri.size() + 32);
   message += "{\"diagnostics\":";
   lsp_types::append_diagnostics_json(message, diagnostics);
   message += ",\"uri\":";
@@ -73,8 +79,9 @@ asio::awaitable<void> DiagnosticsScheduler::publish(std::uint64_t run, const std
   // is never held three times (old, new and as text).
   stored_.insert_or_assign(uri, diagnostics);
   const std::size_t message_bytes = lsp_types::diagnostics_json_size_hint(*diagnostics);
-  auto writing = work_.run(
-      message_bytes, [uri, list = std::move(diagnostics)] { return publish_message(uri, *list); });
+  auto writing = work_.run(message_bytes, [uri, list = std::move(diagnostics), message_bytes] {
+    return publish_message(uri, *list, message_bytes);
+  });
   std::string message = co_await std::move(writing);
   // A newer run began while the message was written: it publishes its own.
   if (!is_latest(uri, run))

@@ -5,6 +5,7 @@
 // written on the pool.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,6 +55,11 @@ public:
   /// written once into a buffer of about its size.
   static std::string publish_message(const std::string& uri,
                                      const std::vector<lsp_types::Diagnostic>& diagnostics);
+  /// The same when the caller has `lsp_types::diagnostics_json_size_hint(diagnostics)` at hand
+  /// already: a long list is not gone through once more for it.
+  static std::string publish_message(const std::string& uri,
+                                     const std::vector<lsp_types::Diagnostic>& diagnostics,
+                                     std::size_t size_hint);
 
 private:
   lsp::Client client_;
