@@ -36,7 +36,11 @@ void release_unused_capacity(std::string& buffer) {
   if (buffer.capacity() < mapped_block_bytes)
     return;
   // The terminating zero after the last byte stays; the block holds capacity + 1 bytes.
-  advise_inner_pages(buffer.data() + buffer.size() + 1, buffer.data() + buffer.capacity() + 1, page,
+  release_pages_within(buffer.data() + buffer.size() + 1, buffer.data() + buffer.capacity() + 1);
+}
+
+void release_pages_within(const void* from, const void* to) {
+  advise_inner_pages(static_cast<const char*>(from), static_cast<const char*>(to), page,
                      MADV_DONTNEED);
 }
 

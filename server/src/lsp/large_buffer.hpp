@@ -23,6 +23,11 @@ void reserve_large(std::string& buffer, std::size_t size);
 /// writing there later gets fresh zeroed pages.
 void release_unused_capacity(std::string& buffer);
 
+/// Hands the whole pages inside [from, to) back to the system: the unused room at the end of a
+/// large block that was reserved generously. The bytes there must hold nothing that is still
+/// needed; writing there later gets fresh zeroed pages.
+void release_pages_within(const void* from, const void* to);
+
 /// Gives the heap's free pages back to the system after the work on a text of `text_bytes` is
 /// done, when that text is large (at least `mapped_block_bytes`). Such a run freed the previous
 /// tree and its own temporaries; the pages the next tree does not reuse would otherwise stay

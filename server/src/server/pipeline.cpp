@@ -30,6 +30,18 @@ lint::LintOptions lint_options(const document_store::Snapshot& snapshot, const S
   return options;
 }
 
+// The room the first list of a large text (no earlier list's room is kept yet) takes at once:
+// one diagnostic per `bytes_per_diagnostic` bytes of text, more than most texts need. Grown from
+// nothing instead, the list would pass through every smaller size in the heap, each step on
+// fresh pages and copying what it held, which made opening a file cost more than editing it.
+// The room is mapped on its own with huge pages, and only the pages the diagnostics fill are
+// ever touched: the rest is address space. A text with more diagnostics grows the list from
+// there.
+std::size_t first_list_room(std::size_t text_bytes) {
+  constexpr std::size_t bytes_per_diagnostic = 128;
+  return text_bytes / bytes_per_diagnostic;
+}
+
 // Drops the diagnostics that a suppression comment of the text silences.
 void suppress(const document_store::Snapshot& snapshot,
               std::vector<lsp_types::Diagnostic>& diagnostics) {
@@ -72,11 +84,18 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
         // A large text's list fills the room of an earlier one (see `reuse_diagnostics_storage`);
         // a small text's list stays small and in the heap.
         std::vector<lsp_types::Diagnostic> found;
-        if (snapshot->text().size() >= lsp::mapped_block_bytes)
+        if (snapshot->text().size() >= lsp::mapped_block_bytes) {
           found = lsp_types::reuse_diagnostics_storage();
+          if (found.capacity() == 0)
+            lsp_types::reserve_diagnostics(found, first_list_room(snapshot->text().size()));
+        }
         lsp_types::append_diagnostics(found, snapshot->syntax_diagnostics());
         lint::lint_into(snapshot->documents(), options, found);
         suppress(*snapshot, found);
+        // The room past the last diagnostic holds no pages: a huge page only partly filled
+        // would otherwise stay resident, kept with the list for the next run.
+        if (found.capacity() * sizeof(lsp_types::Diagnostic) >= lsp::mapped_block_bytes)
+          lsp::release_pages_within(found.data() + found.size(), found.data() + found.capacity());
         return found;
       });
   std::vector<lsp_types::Diagnostic> found = co_await std::move(linting);

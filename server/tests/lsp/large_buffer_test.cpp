@@ -49,5 +49,23 @@ TEST(LargeBuffer, ReleasingUnusedCapacityKeepsTheText) {
   }
 }
 
+// Room reserved generously and released past what was filled: the filled bytes stay, whatever
+// page edge the filled part ends at, and the released room takes new bytes afterwards.
+TEST(LargeBuffer, ReleasingPagesWithinRoomKeepsWhatIsBefore) {
+  const std::size_t room = 3 * mapped_block_bytes;
+  for (const std::size_t filled :
+       {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097},
+        mapped_block_bytes + 77, room - 4096, room}) {
+    std::string buffer;
+    reserve_large(buffer, room);
+    buffer = pattern(room);
+    release_pages_within(buffer.data() + filled, buffer.data() + buffer.capacity());
+    EXPECT_EQ(std::string_view(buffer).substr(0, filled), pattern(filled)) << filled;
+    buffer.replace(filled, room - filled, pattern(room - filled)); // writes into released pages
+    EXPECT_EQ(buffer.substr(filled), pattern(room - filled)) << filled;
+    EXPECT_EQ(buffer.substr(0, filled), pattern(filled)) << filled;
+  }
+}
+
 } // namespace
 } // namespace lsp
