@@ -34,9 +34,11 @@ lint::LintOptions lint_options(const document_store::Snapshot& snapshot, const S
 // one diagnostic per `bytes_per_diagnostic` bytes of text, more than most texts need. Grown from
 // nothing instead, the list would pass through every smaller size in the heap, each step on
 // fresh pages and copying what it held, which made opening a file cost more than editing it.
-// The room is mapped on its own with huge pages, and only the pages the diagnostics fill are
-// ever touched: the rest is address space. A text with more diagnostics grows the list from
-// there.
+// The room is mapped on its own and only the pages the diagnostics fill are ever touched: the
+// rest is address space. It is not asked for as huge pages: on a fresh mapping those are taken
+// from memory the system has not used lately, and measured slower to come in (and rounding the
+// list's last page up to 2 MiB raised the peak). A text with more diagnostics grows the list
+// from there.
 std::size_t first_list_room(std::size_t text_bytes) {
   constexpr std::size_t bytes_per_diagnostic = 128;
   return text_bytes / bytes_per_diagnostic;
@@ -87,13 +89,14 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
         if (snapshot->text().size() >= lsp::mapped_block_bytes) {
           found = lsp_types::reuse_diagnostics_storage();
           if (found.capacity() == 0)
-            lsp_types::reserve_diagnostics(found, first_list_room(snapshot->text().size()));
+            found.reserve(first_list_room(snapshot->text().size()));
         }
         lsp_types::append_diagnostics(found, snapshot->syntax_diagnostics());
         lint::lint_into(snapshot->documents(), options, found);
         suppress(*snapshot, found);
-        // The room past the last diagnostic holds no pages: a huge page only partly filled
-        // would otherwise stay resident, kept with the list for the next run.
+        // The room past the last diagnostic holds no pages: what a longer list in the same room
+        // touched (or a huge page only partly filled) would otherwise stay resident, kept with
+        // the list for the next run.
         if (found.capacity() * sizeof(lsp_types::Diagnostic) >= lsp::mapped_block_bytes)
           lsp::release_pages_within(found.data() + found.size(), found.data() + found.capacity());
         return found;
