@@ -7,6 +7,8 @@
 // g++ 12 mishandles temporaries inside a co_await operand.)
 #include "server/backend.hpp"
 
+#include <algorithm>
+
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
 
@@ -31,17 +33,18 @@ lint::LintOptions lint_options(const document_store::Snapshot& snapshot, const S
 }
 
 // The room the first list of a large text (no earlier list's room is kept yet) takes at once:
-// one diagnostic per `bytes_per_diagnostic` bytes of text, more than most texts need. Grown from
-// nothing instead, the list would pass through every smaller size in the heap, each step on
+// one diagnostic per `bytes_per_diagnostic` bytes of text, at most a mapped block's worth. Grown
+// from nothing instead, the list passed through every smaller size in the heap, each step on
 // fresh pages and copying what it held, which made opening a file cost more than editing it.
-// The room is mapped on its own and only the pages the diagnostics fill are ever touched: the
-// rest is address space. It is not asked for as huge pages: on a fresh mapping those are taken
-// from memory the system has not used lately, and measured slower to come in (and rounding the
-// list's last page up to 2 MiB raised the peak). A text with more diagnostics grows the list
-// from there.
+// Only the pages the diagnostics fill are touched: the rest is address space. The room is not
+// asked for as huge pages (on a fresh mapping they came in slower, and rounding the list's last
+// page up to 2 MiB raised the peak); nor is it larger: small pages over a room of tens of MiB
+// made a large list slower than its growth through huge pages (`reserve_diagnostics`), which
+// takes over past this room.
 std::size_t first_list_room(std::size_t text_bytes) {
   constexpr std::size_t bytes_per_diagnostic = 128;
-  return text_bytes / bytes_per_diagnostic;
+  return std::min(text_bytes / bytes_per_diagnostic,
+                  lsp::mapped_block_bytes / sizeof(lsp_types::Diagnostic));
 }
 
 // Drops the diagnostics that a suppression comment of the text silences.
