@@ -510,8 +510,26 @@ TEST(BlockStream, TabsAfterIndicators) {
       {"-\t- x\n", "+SEQ", "tab character is not valid block indentation @0/1/0"},
       {"- \tk: v\n", "+SEQ", "tab character is not valid block indentation @0/1/0"},
       {"? a\n:\tb: c\n", "+MAP | =VAL :a", "tab character is not valid block indentation @4/2/0"},
+      // a key of any form after the tab would open a mapping indented by it (the fuzzer found
+      // keys that start like an indicator, or with properties, loading)
+      {"-\t?x: y\n", "+SEQ", "tab character is not valid block indentation @0/1/0"},
+      {"- a\n-\t-x: y\n", "+SEQ | =VAL :a", "tab character is not valid block indentation @4/2/0"},
+      {"-\t!t a: b\n", "+SEQ", "tab character is not valid block indentation @0/1/0"},
+      {"-\t&a [x]: y\n", "+SEQ", "tab character is not valid block indentation @0/1/0"},
+      {"-\t*a : b\n", "+SEQ", "tab character is not valid block indentation @0/1/0"},
+      {"-\t[a, \"]\"]: b\n", "+SEQ", "tab character is not valid block indentation @0/1/0"},
+      {"-\t{x: y}: z\n", "+SEQ", "tab character is not valid block indentation @0/1/0"},
+      {"?\t?x: y\n", "+MAP", "tab character is not valid block indentation @0/1/0"},
+      {"? a\n:\t!t b: c\n", "+MAP | =VAL :a",
+       "tab character is not valid block indentation @4/2/0"},
+      // nodes that are no key stay where they are
       {"-\tx\n", "+SEQ | =VAL :x | -SEQ"},
       {":\tx\n", "+MAP | =VAL : | =VAL :x | -MAP"},
+      {"-\t-1\n", "+SEQ | =VAL :-1 | -SEQ"},
+      {"-\t?x\n", "+SEQ | =VAL :?x | -SEQ"},
+      {"-\t!t a\n", "+SEQ | =VAL <!t> :a | -SEQ"},
+      {"-\t*a\n", "+SEQ | =ALI *a | -SEQ"},
+      {"-\t[x] # c\n", "+SEQ | +SEQ | =VAL :x | -SEQ | # c | -SEQ"},
       // spaces then a tab before a key in a value position: never dropped
       {"foo:\n  \tbar: 1\n", "+MAP | =VAL :foo", "unexpected content after plain scalar @11/2/6"},
   });

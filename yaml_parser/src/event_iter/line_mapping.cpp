@@ -32,6 +32,30 @@ std::size_t skip_quoted(std::string_view text) {
   return text.size() + 1;
 }
 
+// Just after the flow collection that starts at `text[0]`, or text.size() + 1 when it does not
+// close within `text`.
+std::size_t flow_collection_end(std::string_view text) {
+  std::size_t depth = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      i += skip_quoted(text.substr(i));
+      continue;
+    }
+    if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (--depth == 0)
+        return i + 1;
+    } else if (c == '#' && i > 0 && is_blank(text[i - 1])) {
+      break; // a comment: the collection goes on below
+    }
+    ++i;
+  }
+  return text.size() + 1;
+}
+
 } // namespace
 
 bool starts_with_value_indicator(std::string_view text) {
@@ -83,10 +107,40 @@ std::optional<std::size_t> find_value_indicator_offset(std::string_view text) {
 }
 
 bool is_tab_indented_block_indicator(std::string_view text) {
-  if (!text.empty() && (text[0] == '?' || text[0] == '-')) {
-    return text.size() == 1 || text[1] == '\t' || text[1] == ' ';
+  if (!text.empty() && (text[0] == '?' || text[0] == '-') &&
+      (text.size() == 1 || is_blank(text[1]))) {
+    return true;
   }
-  return find_value_indicator_offset(text).has_value();
+  // An implicit key, after any properties: plain or quoted, an alias, or a flow collection that
+  // closes on this line.
+  for (;;) {
+    if (find_value_indicator_offset(text))
+      return true;
+    if (text.empty() || (text[0] != '&' && text[0] != '!'))
+      break;
+    std::size_t i = 1;
+    while (i < text.size() && !is_blank(text[i]))
+      ++i;
+    while (i < text.size() && is_blank(text[i]))
+      ++i;
+    text.remove_prefix(i);
+  }
+  if (text.empty())
+    return false;
+  std::size_t end = 0;
+  if (text[0] == '*') {
+    while (end < text.size() && !is_blank(text[end]))
+      ++end;
+  } else if (text[0] == '[' || text[0] == '{') {
+    end = flow_collection_end(text);
+    if (end > text.size())
+      return false;
+  } else {
+    return false;
+  }
+  while (end < text.size() && is_blank(text[end]))
+    ++end;
+  return starts_with_value_indicator(text.substr(end));
 }
 
 bool inline_contains_mapping_key(std::string_view text) {

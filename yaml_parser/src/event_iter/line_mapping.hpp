@@ -18,7 +18,8 @@ bool starts_with_value_indicator(std::string_view text);
 /// Whether `text`, after any number of leading anchor and tag properties, holds an implicit key.
 bool inline_contains_mapping_key(std::string_view text);
 
-/// Whether `text` begins a block collection entry ("?" or "-" entry, or an implicit key).
+/// Whether `text` begins a block collection entry ("?" or "-" entry, or an implicit key, also one
+/// after properties, an alias key or a flow collection key).
 bool is_tab_indented_block_indicator(std::string_view text);
 
 } // namespace yaml_parser::event_iter::line_mapping
