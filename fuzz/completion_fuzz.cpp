@@ -10,7 +10,8 @@
 // one-line label that is not empty and an edit whose range lies on the cursor's line and holds
 // the cursor, and the new text must load, since the original did (completion answers nothing
 // for a text that does not load). A key item is a key the user goes on to complete: where no
-// ":" follows it yet, the check appends ": " as the user would type it.
+// ":" follows it yet, the check appends ": " as the user would type it, except after the "?" of
+// an explicit key, whose ":" goes on a line of its own.
 #include "completion/complete.hpp"
 #include "document_store/snapshot.hpp"
 #include "lsp_types/position.hpp"
@@ -84,6 +85,17 @@ std::string_view line_indentation(std::string_view text, std::uint32_t line_star
   return text.substr(line_start, at - line_start);
 }
 
+// Whether `start` follows the "?" indicator of an explicit key on its line (blanks between).
+bool after_explicit_key_indicator(std::string_view text, std::uint32_t start) {
+  std::uint32_t at = start;
+  while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t'))
+    --at;
+  if (at == start || at == 0 || text[at - 1] != '?')
+    return false;
+  return at == 1 || text[at - 2] == ' ' || text[at - 2] == '\t' || text[at - 2] == '\n' ||
+         text[at - 2] == '\r';
+}
+
 void report(std::string_view what, std::string_view text, std::uint32_t cursor,
             const completion::CompletionItem& item, std::string_view edited) {
   std::fprintf(stderr, "at byte %u, item \"%s\": the text\n%.*s\nbecomes\n%.*s\n", cursor,
@@ -124,7 +136,8 @@ void check_items(const completion::CompletionItems& items, const yaml_parser::Li
         edited += indentation;
     }
     const std::string_view rest = text.substr(edit.range.end);
-    if (item.kind == completion::CompletionItemKind::Field) {
+    if (item.kind == completion::CompletionItemKind::Field &&
+        !after_explicit_key_indicator(text, edit.range.start)) {
       const auto next = rest.find_first_not_of(" \t");
       if (next == std::string_view::npos || rest[next] != ':')
         edited += ": ";
