@@ -109,35 +109,22 @@ bool blank_around_cursor(const Cursor& cursor) {
 // between that node and its properties, or take the properties' place, and no reader loads the
 // result as the user meant it.
 bool standalone_properties_follow(const Cursor& cursor) {
+  const auto line = cursor_location::next_content_line(cursor);
+  if (!line)
+    return false;
   const auto text = cursor.index->source();
-  std::size_t at = std::min<std::size_t>(cursor.line_end, text.size());
-  while (at < text.size()) {
-    while (at < text.size() && (text[at] == '\n' || text[at] == '\r'))
+  std::size_t at = line->offset;
+  // Properties one after another, separated by blanks, up to the end or a comment.
+  while (at < text.size() && (text[at] == '&' || text[at] == '!')) {
+    while (at < text.size() && !is_blank(text[at]) && text[at] != '\n' && text[at] != '\r')
       ++at;
-    const std::size_t line_begin = at;
-    while (at < text.size() && text[at] == ' ')
+    while (at < text.size() && is_blank(text[at]))
       ++at;
-    const std::size_t column = at - line_begin;
-    while (at < text.size() && text[at] == '\t')
-      ++at;
-    if (at == text.size() || text[at] == '\n' || text[at] == '\r' || text[at] == '#') {
-      while (at < text.size() && text[at] != '\n' && text[at] != '\r')
-        ++at;
-      continue;
-    }
-    if (text[at] != '&' && text[at] != '!')
-      return false;
-    // Properties one after another, separated by blanks, up to the end or a comment.
-    while (at < text.size() && (text[at] == '&' || text[at] == '!')) {
-      while (at < text.size() && !is_blank(text[at]) && text[at] != '\n' && text[at] != '\r')
-        ++at;
-      while (at < text.size() && is_blank(text[at]))
-        ++at;
-    }
-    const bool alone = at == text.size() || text[at] == '\n' || text[at] == '\r' || text[at] == '#';
-    return alone && column <= cursor.column;
   }
-  return false;
+  if (at == line->offset)
+    return false;
+  const bool alone = at == text.size() || text[at] == '\n' || text[at] == '\r' || text[at] == '#';
+  return alone && line->indent <= cursor.column;
 }
 
 // Whether no line of the text holds anything but blanks and comments (a byte order mark at the
@@ -426,6 +413,27 @@ bool locate_on_blank_line(std::span<const yaml_parser::Document> documents, cons
 }
 
 } // namespace
+
+std::optional<ContentLine> next_content_line(const Cursor& cursor) {
+  const auto text = cursor.index->source();
+  const auto is_break = [](char c) { return c == '\n' || c == '\r'; };
+  std::size_t at = std::min<std::size_t>(cursor.line_end, text.size());
+  while (at < text.size()) {
+    while (at < text.size() && is_break(text[at]))
+      ++at;
+    const std::size_t start = at;
+    while (at < text.size() && text[at] == ' ')
+      ++at;
+    const std::size_t indent = at - start;
+    while (at < text.size() && is_blank(text[at]))
+      ++at;
+    if (at < text.size() && !is_break(text[at]) && text[at] != '#')
+      return ContentLine{static_cast<std::uint32_t>(at), indent};
+    while (at < text.size() && !is_break(text[at]))
+      ++at;
+  }
+  return std::nullopt;
+}
 
 std::size_t entry_column(const Node::Mapping& mapping, const Cursor& cursor) {
   const auto text = cursor.index->source();

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,14 @@ CursorLocation locate_in_node(const yaml_parser::Node& node, const Cursor& curso
 /// whose lines cover the cursor's line; appends the keys descended through to `path`.
 const yaml_parser::Node::Mapping* deepest_mapping_at_column(const yaml_parser::Node& node,
                                                             const Cursor& cursor, KeyPath& path);
+
+/// The first line below the cursor's that holds more than blanks and a comment: where its
+/// content starts, and how many spaces indent it.
+struct ContentLine {
+  std::uint32_t offset = 0;
+  std::size_t indent = 0;
+};
+std::optional<ContentLine> next_content_line(const Cursor& cursor);
 
 /// The column where the entries of a non-empty block mapping stand: that of its first key, of
 /// the tag or anchor written before that key, or of the "?" of an explicit first key. The key's

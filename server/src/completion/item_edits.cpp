@@ -115,23 +115,8 @@ LinePrefix read_prefix(const Cursor& cursor) { return read_prefix(cursor, cursor
 // opens above the cursor (a dash or a key whose content starts below): a key inserted between
 // them would take that content or break it.
 bool next_content_at_most(const Cursor& cursor, std::size_t column) {
-  const auto text = text_of(cursor);
-  std::size_t at = line_stop(cursor);
-  while (at < text.size()) {
-    while (at < text.size() && is_break(text[at]))
-      ++at;
-    const std::size_t start = at;
-    while (at < text.size() && text[at] == ' ')
-      ++at;
-    const std::size_t indent = at - start;
-    while (at < text.size() && is_blank(text[at]))
-      ++at;
-    if (at < text.size() && !is_break(text[at]) && text[at] != '#')
-      return indent <= column;
-    while (at < text.size() && !is_break(text[at]))
-      ++at;
-  }
-  return true;
+  const auto line = cursor_location::next_content_line(cursor);
+  return !line || line->indent <= column;
 }
 
 // The cursor's column in bytes, right where the line before it is ASCII (indentation, dashes).
