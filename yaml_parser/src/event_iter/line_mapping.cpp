@@ -56,6 +56,20 @@ std::size_t flow_collection_end(std::string_view text) {
   return text.size() + 1;
 }
 
+// `text` from where the anchor and tag properties at its start (and the blanks after each) end.
+std::string_view after_properties(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_blank(text[i]))
+    ++i;
+  while (i < text.size() && (text[i] == '&' || text[i] == '!')) {
+    while (i < text.size() && !is_blank(text[i]))
+      ++i;
+    while (i < text.size() && is_blank(text[i]))
+      ++i;
+  }
+  return text.substr(i);
+}
+
 } // namespace
 
 bool starts_with_value_indicator(std::string_view text) {
@@ -113,18 +127,9 @@ bool is_tab_indented_block_indicator(std::string_view text) {
   }
   // An implicit key, after any properties: plain or quoted, an alias, or a flow collection that
   // closes on this line.
-  for (;;) {
-    if (find_value_indicator_offset(text))
-      return true;
-    if (text.empty() || (text[0] != '&' && text[0] != '!'))
-      break;
-    std::size_t i = 1;
-    while (i < text.size() && !is_blank(text[i]))
-      ++i;
-    while (i < text.size() && is_blank(text[i]))
-      ++i;
-    text.remove_prefix(i);
-  }
+  text = after_properties(text);
+  if (find_value_indicator_offset(text))
+    return true;
   if (text.empty())
     return false;
   std::size_t end = 0;
@@ -144,23 +149,8 @@ bool is_tab_indented_block_indicator(std::string_view text) {
 }
 
 bool inline_contains_mapping_key(std::string_view text) {
-  for (;;) {
-    if (find_value_indicator_offset(text))
-      return true;
-    std::size_t i = 0;
-    while (i < text.size() && is_blank(text[i]))
-      ++i;
-    if (i == text.size())
-      return false;
-    if (text[i] != '&' && text[i] != '!')
-      return false;
-    ++i; // the property's indicator, then its non-blank characters
-    while (i < text.size() && !is_blank(text[i]))
-      ++i;
-    while (i < text.size() && is_blank(text[i]))
-      ++i;
-    text = text.substr(i);
-  }
+  // A text that starts with a property holds no value indicator before the properties end.
+  return find_value_indicator_offset(after_properties(text)).has_value();
 }
 
 } // namespace yaml_parser::event_iter::line_mapping
