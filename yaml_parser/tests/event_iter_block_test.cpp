@@ -803,12 +803,45 @@ TEST(BlockStream, ImplicitKeyLimit) {
   EXPECT_EQ(stream(key_line(1025, "\xC3\xA9") + ": v\n").error,
             "implicit block key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7"
             "8.2.2) @2050/1/1025");
-  // counted from the key's own start, after a "- " or a property
+  // counted from the key's own start after a "- "
   EXPECT_EQ(stream("- " + key_line(1024, "k") + ": v\n").error, "");
-  EXPECT_EQ(stream("- &a " + key_line(1024, "k") + ": v\n").error, "");
   EXPECT_EQ(stream("- " + key_line(1025, "k") + ": v\n").error,
             "implicit block key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7"
             "8.2.2) @1027/1/1027");
+}
+
+// A key's properties, an alias key and a flow collection key count as the text of a plain key
+// does: longer keys loaded, where YAML readers refuse them (and a renamed anchor could push a
+// loaded key past the limit unnoticed).
+TEST(BlockStream, ImplicitKeyLimitCountsEveryKind) {
+  // The key is `before`, then `unit` repeated, then `after`, `chars` characters in all; `lead`
+  // stands in front of it on the line.
+  struct Case {
+    std::string lead, before, after, unit = "k";
+  };
+  const auto key = [](const Case& c, std::size_t chars) {
+    std::string text = c.lead + c.before;
+    for (std::size_t i = c.before.size() + c.after.size(); i < chars; ++i)
+      text += c.unit;
+    return text + c.after + ": v\n";
+  };
+  const Case cases[] = {
+      {"", "&a ", ""},   {"", "!t ", ""},     {"", "&a !t ", ""},
+      {"- ", "&a ", ""}, {"", "&a '", "'"},   {"", "*a", " "},
+      {"- ", "*a", " "}, {"", "[", "]"},      {"", "[", "]", "\xC3\xA9"},
+      {"", "&a [", "]"}, {"- ", "!t {", "}"},
+  };
+  for (const auto& c : cases) {
+    const std::string at_limit = key(c, 1024);
+    EXPECT_EQ(stream(at_limit).error, "") << at_limit.substr(0, 8);
+    const std::string past_limit = key(c, 1025);
+    const std::size_t colon = past_limit.rfind(": v");
+    EXPECT_EQ(stream(past_limit).error,
+              "implicit block key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7"
+              "8.2.2) @" +
+                  std::to_string(colon) + "/1/" + std::to_string(c.lead.size() + 1025))
+        << past_limit.substr(0, 8);
+  }
 }
 
 TEST(BlockStream, NestingLimit) {

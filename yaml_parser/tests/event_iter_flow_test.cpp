@@ -624,9 +624,12 @@ TEST(FlowCollectionStream, LargeCollectionsComeOutInChunksWithTheSameEvents) {
       // each entry becomes a single-pair mapping only at its ":", whose start goes before the key
       {"single-pair entries", repeated("[\n", "a\n, [b]: c,\n", n, "]\n"),
        repeated("+SEQ[]", " =VAL:a +MAP{} +SEQ[] =VAL:b -SEQ =VAL:c -MAP", n, " -SEQ"), true},
-      // on one line the collection may still turn out to be a key: it is held whole
+      // on one line the collection may still turn out to be a key: it is held until its ":",
+      // where a key this long is refused (an implicit key holds at most 1024 characters)
       {"one-line key", repeated("[", "a, ", n, "a]: v\n"),
-       repeated("+MAP +SEQ[]", " =VAL:a", n + 1, " -SEQ =VAL:v -MAP"), false},
+       " ! implicit block key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7"
+       "8.2.2) @9003/1/9003",
+       true},
       // a one-line JSON document: nothing after the last bracket can make it a key
       {"one-line JSON-like document",
        repeated("{\"items\": [", "{\"id\": 1, \"tags\": [a, b]}, ", n, "{}]} # end\n"),

@@ -230,12 +230,17 @@ TEST(Rename, NothingToRenameIsNoEditEvenForABadName) {
 // Found by fuzzing: the alias ":0:0:" ends in ":" before a line break, which the loader reads as
 // part of the name only there; under a new name the lines read differently and no longer load.
 // Rename answers null rather than edits that break the text.
+// An implicit key may hold at most 1024 characters: a longer anchor name in a key at that limit
+// leaves a text that no longer loads.
 TEST(Rename, RefusesWhenTheRenamedTextWouldNotLoad) {
-  auto a = annotate(": :0A\r *^:0:0:\r :0:\r *:0");
-  auto docs = load(a.text);
+  const std::string key = "[*a, " + std::string(1018, 'b') + "]";
+  ASSERT_EQ(key.size(), 1024u);
+  const std::string text = "- &a x\n- " + key + ": v\n";
+  const std::uint32_t anchor = 3;
+  auto docs = load(text);
   ASSERT_FALSE(docs.empty());
-  EXPECT_TRUE(ren::prepare_rename(docs, *a.offset));
-  auto result = ren::rename(docs, *a.offset, "renamed");
+  EXPECT_TRUE(ren::prepare_rename(docs, anchor));
+  auto result = ren::rename(docs, anchor, "renamed");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message, "With the new name 'renamed' the text would no longer load.");
 }

@@ -277,6 +277,8 @@ private:
   std::size_t block_indent_ = 0;
   Line first_;                      // the line the call started on
   Pos first_char_pos_;              // its first character after the leading blanks
+  std::size_t key_start_ = 0;       // where the collection would begin as a block key: the first
+                                    // property on the bracket's line, else the bracket
   bool first_is_text_line_ = false; // a line of the text, not a pushed-back rest
   bool standalone_anchor_ = false;  // the pending anchor stood on a line of its own
   bool standalone_tag_ = false;     // the pending tag did
@@ -494,13 +496,8 @@ bool FlowScan::check_key_length(std::size_t colon) {
   if (!f.key_start || *f.key_start > off(colon))
     return true;
   const std::string_view key = it_->text.substr(*f.key_start, off(colon) - *f.key_start);
-  // A character takes at most four bytes: the count is needed only between the two bounds, so
-  // no ":" ever counts more than a few KiB.
-  if (key.size() <= max_implicit_key_chars)
+  if (!event_iter::line_mapping::exceeds_implicit_key_limit(key))
     return true;
-  if (key.size() <= 4 * max_implicit_key_chars && pos::count_chars(key) <= max_implicit_key_chars) {
-    return true;
-  }
   return fail("implicit flow key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7"
               "7.4.3)",
               pos_at(colon));
@@ -986,6 +983,9 @@ std::optional<Error> FlowScan::finish() {
       // In block context a value indicator needs a blank after it: "[a]:b" would otherwise be
       // read on as a new key line and build a different tree.
       ok = fail(unexpected_after, pos_at(k));
+    } else if (event_iter::line_mapping::exceeds_implicit_key_limit(
+                   it_->text.substr(key_start_, off(k) - key_start_))) {
+      ok = fail(event_iter::line_mapping::block_key_too_long, pos_at(k));
     } else {
       // As after any implicit key, the value on the key's line may not open a block collection:
       // it would become a mapping or sequence that no line of its own started.
@@ -1082,6 +1082,11 @@ std::optional<Error> FlowScan::run(EventIter& it) {
   }
   line_start_ = i_ == 0;
   first_char_pos_ = pos_at(i_);
+  key_start_ = first_char_pos_.byte_offset;
+  if (anchor_ && !standalone_anchor_)
+    key_start_ = std::min<std::size_t>(key_start_, anchor_->second.start);
+  if (tag_ && !standalone_tag_)
+    key_start_ = std::min<std::size_t>(key_start_, tag_->second.start);
   return scan();
 }
 

@@ -4,6 +4,7 @@
 // implemented in flow.cpp.
 #pragma once
 
+#include "event_iter/line_mapping.hpp"
 #include "event_iter/state.hpp"
 
 #include <cstddef>
@@ -13,7 +14,7 @@ namespace yaml_parser::event_iter::flow {
 
 /// The longest implicit key inside a flow collection, in characters (Unicode scalar values,
 /// counted over the source text from the key's first character to its ":"); one more fails.
-inline constexpr std::size_t max_implicit_key_chars = 1024;
+inline constexpr std::size_t max_implicit_key_chars = line_mapping::max_implicit_key_chars;
 
 /// A flow collection whose queued events reach twice this many stops reading once at least this
 /// many of them are final (no later token can change them) and lets the queue be read before it

@@ -1,6 +1,7 @@
 #include "event_iter/line_mapping.hpp"
 
 #include "yaml_parser/ascii.hpp"
+#include "yaml_parser/pos.hpp"
 
 #include <cstring>
 
@@ -71,6 +72,13 @@ std::string_view after_properties(std::string_view text) {
 }
 
 } // namespace
+
+bool exceeds_implicit_key_limit(std::string_view key) {
+  // A character takes at most four bytes: the count is needed only between the two bounds.
+  if (key.size() <= max_implicit_key_chars)
+    return false;
+  return key.size() > 4 * max_implicit_key_chars || pos::count_chars(key) > max_implicit_key_chars;
+}
 
 bool starts_with_value_indicator(std::string_view text) {
   return !text.empty() && text[0] == ':' && (text.size() == 1 || is_blank(text[1]));

@@ -8,6 +8,20 @@
 
 namespace yaml_parser::event_iter::line_mapping {
 
+/// The longest implicit key before its ":", in Unicode characters; one more fails. The key is
+/// counted from its first property (or its first character) to the ":", so an anchor, a tag or an
+/// alias's name counts as the text of a key does.
+inline constexpr std::size_t max_implicit_key_chars = 1024;
+
+/// The error of a block key past that limit.
+inline constexpr const char* block_key_too_long =
+    "implicit block key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7"
+    "8.2.2)";
+
+/// Whether `key` (an implicit key's text from its first property up to its ":") holds more than
+/// `max_implicit_key_chars` characters. Counts at most a few KiB, however long `key` is.
+bool exceeds_implicit_key_limit(std::string_view key);
+
 /// Byte offset of the ":" that ends an implicit key in `text` (a line's content after its
 /// indentation), or std::nullopt.
 std::optional<std::size_t> find_value_indicator_offset(std::string_view text);

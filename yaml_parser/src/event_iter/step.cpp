@@ -536,6 +536,13 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
     if (where == KeyLine::Settled)
       return std::nullopt;
     inline_mapping_indent.reset();
+    // The alias and the blanks before its ":" are the key's text: the limit holds for them too.
+    if (event_iter::line_mapping::exceeds_implicit_key_limit(
+            content.substr(blanks, r_at - blanks))) {
+      const Pos colon{line.pos.byte_offset + r_at, line.pos.line,
+                      line.pos.column + pos::column_at(content, r_at)};
+      return stop_with_syntax_error(event_iter::line_mapping::block_key_too_long, colon, true);
+    }
   }
   if (where == KeyLine::OpensMapping) {
     if (stack.size() >= max_open_collections) {

@@ -10,6 +10,7 @@
 #include "lexer/plain/plain.hpp"
 #include "yaml_parser/utf8.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <utility>
@@ -157,6 +158,16 @@ std::optional<Error> check_plain_key(EventIter& it, const Line& line, std::size_
 bool inline_properties_pending(const EventIter& it) {
   return (it.pending_anchor && it.pending_anchor->state == PropertyState::Inline) ||
          (it.pending_tag && it.pending_tag->state == PropertyState::Inline);
+}
+
+// Where a node that begins at byte `at` begins with the properties written in front of it on its
+// line: an implicit key's limit counts them as its text.
+std::size_t start_with_inline_properties(const EventIter& it, std::size_t at) {
+  if (it.pending_anchor && it.pending_anchor->state == PropertyState::Inline)
+    at = std::min<std::size_t>(at, it.pending_anchor->span.start);
+  if (it.pending_tag && it.pending_tag->state == PropertyState::Inline)
+    at = std::min<std::size_t>(at, it.pending_tag->span.start);
+  return at;
 }
 
 // Whether the next line is the ":" of the mapping's last key: the ":" of a complete "?" key, or
@@ -466,11 +477,10 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
   }
   const std::string_view key_part = s.substr(0, *k);
   const std::size_t key_chars = pos::count_chars(key_part);
-  if (key_chars > event_iter::block::max_implicit_key_chars) {
+  const std::size_t key_start = start_with_inline_properties(*this, b0);
+  if (lm::exceeds_implicit_key_limit(text.substr(key_start, b0 + *k - key_start))) {
     lexer.consume_line();
-    return fail_block("implicit block key exceeds 1024 Unicode characters (YAML 1.2 \xC2\xA7"
-                      "8.2.2)",
-                      Pos{b0 + *k, line.pos.line, c0 + key_chars});
+    return fail_block(lm::block_key_too_long, Pos{b0 + *k, line.pos.line, c0 + key_chars});
   }
   std::size_t w = key_part.size();
   while (w > 0 && blk::is_blank(key_part[w - 1]))

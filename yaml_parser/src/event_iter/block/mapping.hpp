@@ -4,6 +4,7 @@
 // line and allocate nothing.
 #pragma once
 
+#include "event_iter/line_mapping.hpp"
 #include "lines/lines.hpp"
 #include "yaml_parser/error.hpp"
 #include "yaml_parser/pos.hpp"
@@ -20,7 +21,7 @@ class EventIter;
 namespace yaml_parser::event_iter::block {
 
 /// The longest implicit block key before its ":", in Unicode characters; one more fails.
-inline constexpr std::size_t max_implicit_key_chars = 1024;
+inline constexpr std::size_t max_implicit_key_chars = line_mapping::max_implicit_key_chars;
 
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
