@@ -504,6 +504,28 @@ TEST(BlockStream, BareDashBeforeItsNode) {
   });
 }
 
+// An alias that is no key meets the open collections as any other node does: at a collection's
+// indentation it is refused, as a plain scalar there is (the fuzzer found aliases loading as
+// entries that no "-" or ":" introduced).
+TEST(BlockStream, AliasLinesMeetTheOpenCollections) {
+  const std::string seq = "invalid content at block sequence indent level: expected '- '";
+  const std::string map = "invalid content at block mapping indent level: expected mapping key";
+  check({
+      {"- x\n*a\n", "+SEQ | =VAL :x", seq + " @4/2/0"},
+      {"-\n\n*a\n  b\n", "+SEQ | =VAL :", seq + " @3/3/0"},
+      {"- - x\n  *a\n", "+SEQ | +SEQ | =VAL :x", seq + " @6/2/0"},
+      {"a:\n- x\n*a\n", "+MAP | =VAL :a | +SEQ | =VAL :x", seq + " @7/3/0"},
+      {"a: 1\n*a\n", "+MAP | =VAL :a | =VAL :1", map + " @5/2/0"},
+      {"a:\n*x\n", "+MAP | =VAL :a", map + " @3/2/0"},
+      // where a node may stand, an alias is one
+      {"a:\n  *x\n", "+MAP | =VAL :a | =ALI *x | -MAP"},
+      {"- *a\n", "+SEQ | =ALI *a | -SEQ"},
+      {"*a\n", "=ALI *a"},
+      {"? a\n: *x\n", "+MAP | =VAL :a | =ALI *x | -MAP"},
+      {"*a : b\n*a : c\n", "+MAP | =ALI *a | =VAL :b | =ALI *a | =VAL :c | -MAP"},
+  });
+}
+
 TEST(BlockStream, TabsAfterIndicators) {
   check({
       {"?\t- x\n", "+MAP", "tab character is not valid block indentation @0/1/0"},

@@ -240,6 +240,11 @@ private:
     KeyOfTop,     ///< the line holds the next key of the innermost mapping
     OpensMapping, ///< the line's key opens a new block mapping
   };
+  /// For a line whose content is a node and no key: closes the collections a dedent ends (their
+  /// ends go out first; the answer is then an empty step and the line is read again) and refuses
+  /// content where the open collection expects a key or an entry. Nothing when the node may be
+  /// read; else what the step answers.
+  std::optional<std::optional<EventResult>> settle_node_line(const Line& line, std::uint32_t p);
   /// The part of a key line's step that every kind of key shares (implicit, "?", alias):
   /// closes deeper collections, supplies an empty key or value that a missing node implies,
   /// takes a ":" value line, and refuses a key where none may stand. `eff` is the column the

@@ -393,42 +393,8 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
     }
   }
 
-  // A dedent closes the collections this line is not part of; the line is looked at again.
-  // Closing the last open collection completes the root, whatever its indentation: a line after
-  // it would otherwise start a second root silently.
-  const bool had_stack = !stack.empty();
-  const std::size_t column = line.indent == no_indent ? no_indent : line.indent + 1;
-  close_collections_at_or_above(column, p);
-  if (had_stack && stack.empty() && !queue.empty())
-    root_complete = true;
-  if (!queue.empty())
-    return std::nullopt;
-
-  // Content where the open collection expects a key or an entry would build a wrong tree.
-  if (!stack.empty()) {
-    const CollectionEntry& e = stack.back();
-    if (e.kind == CollectionKind::Mapping && e.phase == 1 && line.indent == e.indent &&
-        lexer.buf.lookahead.empty()) {
-      // A value must be indented more than its key (only a "- " sequence may stand level with
-      // it); read as the value, this line would build a wrong tree without a word.
-      return stop_with_syntax_error(
-          "invalid content at block mapping indent level: expected mapping key", line.pos, true);
-    }
-    if (e.kind == CollectionKind::Mapping && e.phase == 0) {
-      if (line.indent == e.indent) {
-        return stop_with_syntax_error(
-            "invalid content at block mapping indent level: expected mapping key", line.pos, true);
-      }
-      if (e.has_entry && line.indent > e.indent && lexer.buf.lookahead.empty() &&
-          !explicit_key_content) {
-        return stop_with_syntax_error("unexpected indented content after mapping value", line.pos,
-                                      true);
-      }
-    } else if (e.kind == CollectionKind::Sequence && line.indent == e.indent) {
-      return stop_with_syntax_error("invalid content at block sequence indent level: expected '- '",
-                                    line.pos, true);
-    }
-  }
+  if (auto settled = settle_node_line(line, p))
+    return std::move(*settled);
 
   // What is left may only be a scalar.
   const std::size_t parent = stack.empty() ? 0 : stack.back().indent;
@@ -458,6 +424,47 @@ std::optional<EventResult> EventIter::step_default_path(const Line& line) {
   message += chars::code_point_text(utf8::decode(content, at_index).code_point);
   message += " in document";
   return stop_with_syntax_error(std::move(message), at, true);
+}
+
+std::optional<std::optional<EventResult>> EventIter::settle_node_line(const Line& line,
+                                                                      std::uint32_t p) {
+  // A dedent closes the collections this line is not part of; the line is looked at again.
+  // Closing the last open collection completes the root, whatever its indentation: a line after
+  // it would otherwise start a second root silently.
+  const bool had_stack = !stack.empty();
+  const std::size_t column = line.indent == no_indent ? no_indent : line.indent + 1;
+  close_collections_at_or_above(column, p);
+  if (had_stack && stack.empty() && !queue.empty())
+    root_complete = true;
+  if (!queue.empty())
+    return std::optional<EventResult>{};
+
+  // Content where the open collection expects a key or an entry would build a wrong tree.
+  if (!stack.empty()) {
+    const CollectionEntry& e = stack.back();
+    if (e.kind == CollectionKind::Mapping && e.phase == 1 && line.indent == e.indent &&
+        lexer.buf.lookahead.empty()) {
+      // A value must be indented more than its key (only a "- " sequence may stand level with
+      // it); read as the value, this line would build a wrong tree without a word.
+      return stop_with_syntax_error(
+          "invalid content at block mapping indent level: expected mapping key", line.pos, true);
+    }
+    if (e.kind == CollectionKind::Mapping && e.phase == 0) {
+      if (line.indent == e.indent) {
+        return stop_with_syntax_error(
+            "invalid content at block mapping indent level: expected mapping key", line.pos, true);
+      }
+      if (e.has_entry && line.indent > e.indent && lexer.buf.lookahead.empty() &&
+          !explicit_key_content) {
+        return stop_with_syntax_error("unexpected indented content after mapping value", line.pos,
+                                      true);
+      }
+    } else if (e.kind == CollectionKind::Sequence && line.indent == e.indent) {
+      return stop_with_syntax_error("invalid content at block sequence indent level: expected '- '",
+                                    line.pos, true);
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<EventResult> EventIter::check_line_after_explicit_key(const Line& line,
@@ -564,6 +571,11 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
     // Not a key, and no ":" came for the complete "?" key before it.
     return stop_with_syntax_error(
         "invalid content at block mapping indent level: expected mapping key", line.pos, true);
+  }
+  if (!is_key) {
+    // An alias node meets the open collections as any other node does.
+    if (auto settled = settle_node_line(line, offset32(lexer.current_pos)))
+      return std::move(*settled);
   }
   const Pos r_pos{line.pos.byte_offset + r_at, line.pos.line,
                   line.pos.column + pos::column_at(content, r_at)};
