@@ -526,6 +526,28 @@ TEST(BlockStream, AliasLinesMeetTheOpenCollections) {
   });
 }
 
+// Properties in front of a node that is no key: the node begins at the properties' line and meets
+// the open collections as a node written there without them does (a scalar after them loaded as
+// the next key of a mapping that no ":" made it one of, and at a dedent stayed in the deeper one).
+TEST(BlockStream, PropertiesBeforeANodeMeetTheOpenCollections) {
+  const std::string seq = "invalid content at block sequence indent level: expected '- '";
+  const std::string map = "invalid content at block mapping indent level: expected mapping key";
+  check({
+      {"a: b\n&x c\n", "+MAP | =VAL :a | =VAL :b", map + " @5/2/0"},
+      {"a: b\n! c\n", "+MAP | =VAL :a | =VAL :b", map + " @5/2/0"},
+      {"a: b\n&x |\n  t\n", "+MAP | =VAL :a | =VAL :b", map + " @5/2/0"},
+      {"- a: b\n!t c\n", "+SEQ | +MAP | =VAL :a | =VAL :b | -MAP", seq + " @7/2/0"},
+      {"a:\n  b: c\n&x d\n", "+MAP | =VAL :a | +MAP | =VAL :b | =VAL :c | -MAP", map + " @10/3/0"},
+      {"a: b\n&x [c]\n", "+MAP | =VAL :a | =VAL :b", map + " @8/2/3"},
+      {"- a: b\n&x [c]\n", "+SEQ | +MAP | =VAL :a | =VAL :b | -MAP", seq + " @10/2/3"},
+      // where a node or a key may stand, they are one
+      {"a:\n  &x c\n", "+MAP | =VAL :a | =VAL &x :c | -MAP"},
+      {"&x a: b\n&y c: d\n", "+MAP | =VAL &x :a | =VAL :b | =VAL &y :c | =VAL :d | -MAP"},
+      {"a: b\n&x [c]: d\n", "+MAP | =VAL :a | =VAL :b | +SEQ &x | =VAL :c | -SEQ | =VAL :d | -MAP"},
+      {"- &x c\n- !t d\n", "+SEQ | =VAL &x :c | =VAL <!t> :d | -SEQ"},
+  });
+}
+
 TEST(BlockStream, TabsAfterIndicators) {
   check({
       {"?\t- x\n", "+MAP", "tab character is not valid block indentation @0/1/0"},

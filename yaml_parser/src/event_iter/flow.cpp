@@ -936,13 +936,14 @@ bool FlowScan::check_non_key_line() {
   if (it_->stack.empty())
     return true;
   const CollectionEntry& e = it_->stack.back();
-  if (e.kind == CollectionKind::Mapping && e.phase == 0 && first_.indent == e.indent) {
-    return fail("invalid content at block mapping indent level: expected mapping key", first_.pos);
-  }
   // The indentation of the line the collection stands on: after properties that began the line,
   // the line's own, not the bracket's column. Unknown for the rest of a key or "- " line.
   const std::optional<std::size_t> line_indent =
       first_is_text_line_ ? std::optional<std::size_t>(first_.indent) : it_->inline_mapping_indent;
+  const std::size_t node_indent = line_indent.value_or(first_.indent);
+  if (e.kind == CollectionKind::Mapping && e.phase == 0 && node_indent == e.indent) {
+    return fail("invalid content at block mapping indent level: expected mapping key", first_.pos);
+  }
   if (e.kind == CollectionKind::Mapping && e.phase == 1 && line_indent == e.indent) {
     // A value is indented more than its key: level with the key, a flow collection would be a
     // value that no line of its own may hold (after a complete "?" key, one that no ":"
@@ -953,7 +954,7 @@ bool FlowScan::check_non_key_line() {
       first_.indent > e.indent && first_is_text_line_ && !it_->explicit_key_content) {
     return fail("unexpected indented content after mapping value", first_.pos);
   }
-  if (e.kind == CollectionKind::Sequence && first_.indent == e.indent) {
+  if (e.kind == CollectionKind::Sequence && node_indent == e.indent) {
     return fail("invalid content at block sequence indent level: expected '- '", first_.pos);
   }
   return true;

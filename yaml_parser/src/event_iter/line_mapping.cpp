@@ -57,21 +57,23 @@ std::size_t flow_collection_end(std::string_view text) {
   return text.size() + 1;
 }
 
-// `text` from where the anchor and tag properties at its start (and the blanks after each) end.
+} // namespace
+
 std::string_view after_properties(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && is_blank(text[i]))
     ++i;
   while (i < text.size() && (text[i] == '&' || text[i] == '!')) {
-    while (i < text.size() && !is_blank(text[i]))
+    // A property ends at a blank or where a flow indicator starts the node ("&a[k]: v").
+    ++i;
+    while (i < text.size() && !is_blank(text[i]) &&
+           std::string_view("[]{},").find(text[i]) == std::string_view::npos)
       ++i;
     while (i < text.size() && is_blank(text[i]))
       ++i;
   }
   return text.substr(i);
 }
-
-} // namespace
 
 bool exceeds_implicit_key_limit(std::string_view key) {
   // A character takes at most four bytes: the count is needed only between the two bounds.

@@ -29,6 +29,10 @@ std::optional<std::size_t> find_value_indicator_offset(std::string_view text);
 /// Whether `text` begins with a block value indicator: ":" followed by a blank or nothing.
 bool starts_with_value_indicator(std::string_view text);
 
+/// `text` from where the anchor and tag properties at its start (and the blanks before and after
+/// each) end. A property ends at a blank or where a flow indicator starts the node ("&a[k]: v").
+std::string_view after_properties(std::string_view text);
+
 /// Whether `text`, after any number of leading anchor and tag properties, holds an implicit key.
 bool inline_contains_mapping_key(std::string_view text);
 

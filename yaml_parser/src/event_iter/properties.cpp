@@ -236,17 +236,7 @@ bool is_state(const auto& property, PropertyState state) {
 void note_inline_mapping(EventIter& it, std::string_view rest, std::size_t indent) {
   if (it.inline_mapping_indent)
     return;
-  std::string_view node = rest;
-  while (!node.empty() && (node[0] == '&' || node[0] == '!')) {
-    // A property ends at a blank or where a flow indicator starts the node ("&a[k]: v").
-    std::size_t i = 1;
-    while (i < node.size() && !is_blank(node[i]) &&
-           std::string_view("[]{},").find(node[i]) == std::string_view::npos)
-      ++i;
-    while (i < node.size() && is_blank(node[i]))
-      ++i;
-    node.remove_prefix(i);
-  }
+  const std::string_view node = lm::after_properties(rest);
   if (lm::inline_contains_mapping_key(rest) ||
       (!node.empty() && (node[0] == '[' || node[0] == '{'))) {
     it.inline_mapping_indent = indent;

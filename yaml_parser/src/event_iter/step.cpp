@@ -350,6 +350,20 @@ std::optional<EventResult> EventIter::step_in_document() {
   case '!': {
     if (auto error = check_property_line_indent(line))
       return error;
+    // Properties in front of a node that is no key: the node begins at this line's indentation
+    // and meets the open collections as any other node does. Read on, a scalar after them became
+    // the next key of a mapping that no ":" made it one of. Flow collections and aliases tell for
+    // themselves whether they are keys; "?" and "-" after properties have their own checks.
+    if (lexer.buf.lookahead.empty()) {
+      const std::string_view rest = event_iter::line_mapping::after_properties(line.content);
+      const bool indicator = !rest.empty() && (rest[0] == '?' || rest[0] == '-') &&
+                             (rest.size() == 1 || is_blank(rest[1]));
+      if (!rest.empty() && !indicator && rest[0] != '#' && rest[0] != '[' && rest[0] != '{' &&
+          rest[0] != '*' && !event_iter::line_mapping::find_value_indicator_offset(rest)) {
+        if (auto settled = settle_node_line(line, offset32(lexer.current_pos)))
+          return std::move(*settled);
+      }
+    }
     // A line of the text level with a key that awaits its value: the properties may begin the
     // next key, but never the value, which is indented more than its key.
     const bool at_value_level = lexer.buf.lookahead.empty() && !stack.empty() &&
