@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,23 @@ double peak_rss_bytes(pid_t pid) {
     if (line.rfind("VmHWM:", 0) == 0)
       return std::stod(line.substr(6)) * 1024.0;
   return 0;
+}
+
+// The minor page faults of a live process so far, all its threads together (0 when unreadable):
+// on this machine each fault of a fresh page costs more than most of the work around it.
+double minor_faults(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The command name may hold spaces: the fields are counted after its closing parenthesis.
+  const auto close = all.rfind(')');
+  if (close == std::string::npos)
+    return 0;
+  std::istringstream fields(all.substr(close + 1));
+  std::string field;
+  // state ppid pgrp session tty_nr tpgid flags minflt: minflt is the eighth after the name.
+  for (int i = 0; i < 8 && fields >> field; ++i) {
+  }
+  return field.empty() ? 0 : std::stod(field);
 }
 
 // Starts a new peak for VmHWM of a live process (the kernel's "5" of clear_refs), so that the
@@ -260,7 +279,9 @@ void BM_ReplayEditsLarge(benchmark::State& state) {
       state.SkipWithError("no diagnostics for the small text");
       return;
     }
+    const double faults_before_open = minor_faults(client.pid());
     const auto opened = timed_open(client, uri, text);
+    const double open_faults = minor_faults(client.pid()) - faults_before_open;
     if (!opened) {
       state.SkipWithError("no diagnostics after didOpen");
       return;
@@ -268,16 +289,25 @@ void BM_ReplayEditsLarge(benchmark::State& state) {
     const double open_rss = peak_rss_bytes(client.pid());
     const bool edit_peak_alone = reset_peak_rss(client.pid());
     std::vector<double> ms;
+    std::vector<double> faults;
     for (int edit = 0; edit < edits; ++edit) {
+      const double faults_before = minor_faults(client.pid());
       auto took = timed_edit(client, uri, text, edit, edits, std::chrono::seconds(60));
       if (!took) {
         state.SkipWithError("no diagnostics after didChange");
         return;
       }
       ms.push_back(*took);
+      faults.push_back(minor_faults(client.pid()) - faults_before);
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(faults.begin(), faults.end());
     state.counters["open_ms"] = *opened;
+    // Pages faulted in while the open or an edit ran (also those brought in ahead by one call):
+    // unlike the times, hardly moved by the load of the machine, so an open that takes more
+    // fresh pages than an edit is seen at once.
+    state.counters["open_faults"] = open_faults;
+    state.counters["edit_faults"] = faults[faults.size() / 2];
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p95_ms"] = ms[(ms.size() * 95) / 100];
     state.counters["ms_per_MiB"] = ms[ms.size() / 2] / static_cast<double>(mib);
