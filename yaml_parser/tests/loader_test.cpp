@@ -142,6 +142,54 @@ TEST(Loader, DocumentsAndMarkers) {
   });
 }
 
+// The list of a load's documents grows to the count projected from the text read so far. Each
+// row makes that projection err: short documents first (it errs high), long ones first (it errs
+// low, so the list grows again), or documents of one size (the common case). Every document
+// still comes out once, in order, with its own value, also past the point where the list's
+// pages are brought in ahead of it.
+TEST(Loader, ManyDocumentsOfUnevenSizes) {
+  struct Row {
+    const char* name;
+    std::size_t short_first;  ///< documents of one key at the start
+    std::size_t long_between; ///< documents of a long list of keys after them
+    std::size_t short_last;   ///< documents of one key at the end
+  };
+  const Row rows[] = {
+      {"one size", 3000, 0, 0},
+      {"short documents first", 2000, 40, 0},
+      {"long documents first", 0, 40, 4000},
+      {"long between short", 500, 20, 3000},
+  };
+  for (const Row& row : rows) {
+    std::string text;
+    std::vector<std::string> expected;
+    const auto add = [&](std::size_t keys) {
+      const std::string name = "d" + std::to_string(expected.size());
+      text += "---\n";
+      for (std::size_t k = 0; k < keys; ++k)
+        text += name + "k" + std::to_string(k) + ": " + std::to_string(k) + "\n";
+      expected.push_back(name + "k0");
+    };
+    for (std::size_t i = 0; i < row.short_first; ++i)
+      add(1);
+    for (std::size_t i = 0; i < row.long_between; ++i)
+      add(400);
+    for (std::size_t i = 0; i < row.short_last; ++i)
+      add(1);
+    auto loaded = loader::load(text);
+    ASSERT_TRUE(loaded) << row.name;
+    ASSERT_EQ(loaded->size(), expected.size()) << row.name;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const auto* root = (*loaded)[i].root.get<Node::Mapping>();
+      ASSERT_NE(root, nullptr) << row.name << " document " << i;
+      ASSERT_FALSE(root->entries.empty()) << row.name << " document " << i;
+      const auto* key = root->entries.front().first.get<Node::Scalar>();
+      ASSERT_NE(key, nullptr) << row.name << " document " << i;
+      EXPECT_EQ(key->value.view(), expected[i]) << row.name << " document " << i;
+    }
+  }
+}
+
 // The text ends right after a block scalar's last content: no line break to keep.
 TEST(Loader, BlockScalarEndsTheText) {
   check({

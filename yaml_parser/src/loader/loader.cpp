@@ -159,6 +159,58 @@ private:
 // `second`): the same bytes as the stack's run of them.
 static_assert(sizeof(std::pair<Node, Node>) == 2 * sizeof(Node));
 
+void advise_inner_pages(const char* from, const char* to, std::uintptr_t page_size, int advice);
+
+/// The documents of one load. A text of thousands of documents would have its list doubled a
+/// dozen times, each time onto fresh pages, which touched twice the list's final size one page
+/// fault at a time. So the list grows at once to the count projected from how far the text has
+/// been read, and the pages ahead of the last document come in a run at a time, one call for
+/// many pages. The run is bounded, so a projection that errs high (short documents first)
+/// touches no more than one run past the list's end.
+class DocumentList {
+public:
+  void push(Document&& document, std::uint32_t read_bytes, std::size_t text_bytes) {
+    if (list_.size() == list_.capacity())
+      grow(read_bytes, text_bytes);
+    const std::size_t end_bytes = (list_.size() + 1) * sizeof(Document);
+    if (end_bytes > prefaulted_bytes_ && list_.capacity() * sizeof(Document) >= kPrefaultFrom) {
+      const std::size_t until =
+          std::min(end_bytes + kPrefaultRun, list_.capacity() * sizeof(Document));
+      const char* base = reinterpret_cast<const char*>(list_.data());
+      advise_inner_pages(base + prefaulted_bytes_, base + until, kPage, MADV_POPULATE_WRITE);
+      prefaulted_bytes_ = until;
+    }
+    list_.push_back(std::move(document));
+  }
+  std::vector<Document> take() { return std::move(list_); }
+
+private:
+  static constexpr std::uintptr_t kPage = 4096;
+  /// Smaller lists take their few faults as they come.
+  static constexpr std::size_t kPrefaultFrom = 64 * 1024;
+  static constexpr std::size_t kPrefaultRun = 256 * 1024;
+  /// Documents read before the projection is trusted.
+  static constexpr std::size_t kEnoughToProject = 8;
+
+  void grow(std::uint32_t read_bytes, std::size_t text_bytes) {
+    std::size_t room = std::max<std::size_t>(kEnoughToProject, list_.size() * 2);
+    if (list_.size() >= kEnoughToProject && read_bytes > 0) {
+      // An eighth more than projected: the rest of the text may hold shorter documents.
+      const double projected = static_cast<double>(list_.size()) * static_cast<double>(text_bytes) /
+                               static_cast<double>(read_bytes);
+      // A document takes at least a few bytes of text, so the projection cannot run away.
+      const double most = static_cast<double>(text_bytes) / 4 + 1;
+      room = std::max(room, static_cast<std::size_t>(std::min(projected * 9 / 8, most)));
+    }
+    list_.reserve(room);
+    // Moving the documents over touched the new storage's first pages already.
+    prefaulted_bytes_ = list_.size() * sizeof(Document);
+  }
+
+  std::vector<Document> list_;
+  std::size_t prefaulted_bytes_ = 0;
+};
+
 class LoadState {
 public:
   LoadState(const Loader& settings, std::shared_ptr<const LineIndex> line_index,
@@ -236,13 +288,13 @@ LoadResult LoadState::run() {
     NodeArena& arena;
     ~StopFollowing() { arena.follow_progress(nullptr, 0); }
   } stop_following{*arena_};
-  std::vector<Document> documents;
+  DocumentList documents;
   auto first = stream_.take();
   if (first && std::holds_alternative<Error>(*first)) {
     return LoadError{LoadError::Parse{std::get<Error>(std::move(*first))}};
   }
   if (!first)
-    return documents;
+    return documents.take();
   while (auto item = stream_.take()) {
     if (auto* error = std::get_if<Error>(&*item)) {
       return LoadError{LoadError::Parse{std::move(*error)}};
@@ -255,11 +307,11 @@ LoadResult LoadState::run() {
       document.arena = arena_;
       if (!read_document(std::move(*start), std::get<EventItem>(*item).second, document))
         return std::move(*error_);
-      documents.push_back(std::move(document));
+      documents.push(std::move(document), read_bytes_, line_index_->source().size());
     }
     // Comments between documents, document ends and anything else: nothing to keep.
   }
-  return documents;
+  return documents.take();
 }
 
 bool LoadState::read_document(Event::DocumentStart start, Span start_span, Document& out) {
