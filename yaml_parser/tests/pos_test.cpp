@@ -90,6 +90,33 @@ TEST(LineIndex, BreaksOfLongTextsMatchAByteWalk) {
   }
 }
 
+// A table of tens of thousands of breaks: its pages are brought in ahead of the writes, and
+// the last break of the estimate's room (the estimate counts a CR LF pair twice) must still be
+// recorded once, exactly where a byte walk finds it.
+TEST(LineIndex, BreaksOfLargeTablesMatchAByteWalk) {
+  const char* const breaks[] = {"\n", "\r\n", "\r"};
+  for (const char* only : {"\n", "\r\n", "mixed"}) {
+    std::string text;
+    for (std::size_t i = 0; i < 60000; ++i) {
+      text += std::string(i % 7, 'x');
+      text += std::string_view(only) == "mixed" ? breaks[i % 3] : only;
+    }
+    std::vector<std::uint32_t> expected;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const bool lf_alone = text[i] == '\n' && !(i > 0 && text[i - 1] == '\r');
+      if (lf_alone || text[i] == '\r')
+        expected.push_back(static_cast<std::uint32_t>(i));
+    }
+    const LineIndex index(text);
+    EXPECT_EQ(index.breaks(), expected) << only;
+    EXPECT_EQ(index.line_count(), expected.size() + 1) << only;
+    // In the mixed text a CR before an empty line's LF pairs with it: fewer lines there.
+    if (std::string_view(only) != "mixed") {
+      EXPECT_EQ(expected.size(), 60000u) << only;
+    }
+  }
+}
+
 TEST(LineIndex, SameLineAgreesWithLineColumn) {
   for (const std::string text : {"ab\r\ncd\ne\rf", "\r\r\n\n", "a \xC3\xA9 b\n\n  c", ""}) {
     const LineIndex index(text);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
+
+#include <sys/mman.h>
 
 namespace yaml_parser {
 
@@ -63,6 +66,22 @@ std::size_t count_four_byte_leads(std::string_view text) {
   return n;
 }
 
+/// Brings in the whole pages of [from, to) in one call, before they are written one after the
+/// other: a fresh page's fault costs more than the work of filling it where the server runs,
+/// and a large text's table spans hundreds of pages. Pages already in (a table that takes the
+/// room of the one just freed) cost nothing. Only advice: where the system does not follow it,
+/// the pages come in as they are written.
+void prefault(const void* from, const void* to) {
+  constexpr std::uintptr_t page = 4096;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(to) & ~(page - 1);
+  if (end > begin)
+    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+/// Tables smaller than this take their few faults as they come.
+constexpr std::size_t kPrefaultFrom = 64 * 1024;
+
 } // namespace
 
 LineIndex::LineIndex(std::string_view text, ColumnUnit unit)
@@ -94,6 +113,8 @@ void LineIndex::build_breaks() {
     estimate += bytes[i] == '\n' || bytes[i] == '\r';
   }
   breaks_.reserve(estimate);
+  if (estimate * sizeof(std::uint32_t) >= kPrefaultFrom)
+    prefault(breaks_.data(), breaks_.data() + estimate);
   if ((high & kHighBits) != 0)
     build_checkpoints();
 
