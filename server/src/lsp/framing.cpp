@@ -71,6 +71,17 @@ std::optional<FrameError> FrameDecoder::header_line(std::string_view line) {
   return std::nullopt;
 }
 
+void FrameDecoder::prefault_body(std::size_t end) {
+  // Only a large body, and only a run ahead of what arrived: a peer that announces a large body
+  // and sends little of it still holds little memory.
+  constexpr std::size_t run = std::size_t{1} << 20;
+  if (body_length_ < mapped_block_bytes || end <= prefaulted_)
+    return;
+  const std::size_t until = std::min(body_length_, end + run);
+  prefault_pages_within(body_.data() + prefaulted_, body_.data() + until);
+  prefaulted_ = until;
+}
+
 std::optional<FrameError> FrameDecoder::feed(std::string_view bytes,
                                              std::vector<std::string>& frames) {
   while (!bytes.empty()) {
@@ -78,6 +89,7 @@ std::optional<FrameError> FrameDecoder::feed(std::string_view bytes,
       return error_;
     if (phase_ == Phase::body) {
       std::size_t take = std::min(bytes.size(), body_length_ - body_.size());
+      prefault_body(body_.size() + take);
       body_.append(bytes.data(), take);
       bytes.remove_prefix(take);
       if (body_.size() == body_length_) {
@@ -122,6 +134,7 @@ std::optional<FrameError> FrameDecoder::feed(std::string_view bytes,
     // it, so a peer that announces a huge body (at most the limit) and sends nothing still holds
     // little memory.
     reserve_large(body_, body_length_);
+    prefaulted_ = 0;
     phase_ = Phase::body;
     if (body_length_ == 0) {
       frames.emplace_back();

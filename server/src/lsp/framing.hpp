@@ -37,6 +37,9 @@ private:
   enum class Phase { header, body, failed };
   std::optional<FrameError> header_line(std::string_view line);
   std::optional<FrameError> fail(FrameError e);
+  /// Brings in the pages of a large body up to a run past `end` (its bytes so far after the
+  /// next append) in one call each run, instead of one fault per fresh page as bytes arrive.
+  void prefault_body(std::size_t end);
 
   Phase phase_ = Phase::header;
   FrameError error_ = FrameError::malformed_header;
@@ -45,6 +48,7 @@ private:
   std::optional<std::size_t> content_length_;
   std::string body_;
   std::size_t body_length_ = 0;
+  std::size_t prefaulted_ = 0; // bytes of the body's buffer whose pages are in
 };
 
 /// The header block written before a body of `body_length` bytes:

@@ -44,6 +44,11 @@ void release_pages_within(const void* from, const void* to) {
                      MADV_DONTNEED);
 }
 
+void prefault_pages_within(const void* from, const void* to) {
+  advise_inner_pages(static_cast<const char*>(from), static_cast<const char*>(to), page,
+                     MADV_POPULATE_WRITE);
+}
+
 void release_free_pages_after(std::size_t text_bytes) {
   if (text_bytes >= mapped_block_bytes)
     malloc_trim(0);

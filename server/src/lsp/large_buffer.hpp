@@ -28,6 +28,11 @@ void release_unused_capacity(std::string& buffer);
 /// needed; writing there later gets fresh zeroed pages.
 void release_pages_within(const void* from, const void* to);
 
+/// Brings in the whole pages inside [from, to) in one call, ahead of writing them: one call
+/// costs a fraction of the faults of touching fresh pages one by one. Pages already in cost
+/// nothing; a huge-page region comes in as one huge page.
+void prefault_pages_within(const void* from, const void* to);
+
 /// Gives the heap's free pages back to the system after the work on a text of `text_bytes` is
 /// done, when that text is large (at least `mapped_block_bytes`). Such a run freed the previous
 /// tree and its own temporaries; the pages the next tree does not reuse would otherwise stay

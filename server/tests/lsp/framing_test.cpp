@@ -113,6 +113,36 @@ TEST(FrameDecoder, Table) {
   }
 }
 
+// A body of several MiB has its pages brought in a run ahead of the bytes that arrived; in
+// whatever pieces it comes (one byte, a read's worth, past a run's end), the body is the bytes
+// sent, and the message after it is framed as before.
+TEST(FrameDecoder, LargeBodiesArriveWhole) {
+  std::string body(std::size_t{9} << 20, 'a');
+  for (std::size_t i = 0; i < body.size(); i += 4093)
+    body[i] = static_cast<char>('b' + i % 23);
+  const std::string input = frame(body) + frame("{}");
+  const std::size_t start = input.size() - body.size() - frame("{}").size();
+  const std::vector<std::pair<const char*, std::vector<std::size_t>>> cuts = {
+      {"one piece", {}},
+      {"a byte, then the rest", {start + 1}},
+      {"reads of 64 KiB",
+       [&] {
+         std::vector<std::size_t> at;
+         for (std::size_t cut = 65536; cut < input.size(); cut += 65536)
+           at.push_back(cut);
+         return at;
+       }()},
+      {"around a run's end", {start + (1u << 20) - 1, start + (1u << 20) + 1, start + (3u << 20)}},
+  };
+  for (const auto& [name, at] : cuts) {
+    const Outcome out = feed_in_pieces(input, at);
+    EXPECT_FALSE(out.error) << name;
+    ASSERT_EQ(out.frames.size(), 2u) << name;
+    EXPECT_TRUE(out.frames[0] == body) << name;
+    EXPECT_EQ(out.frames[1], "{}") << name;
+  }
+}
+
 TEST(FrameDecoder, LimitsArePinned) {
   EXPECT_EQ(lsp::limits::max_content_length, 268435456u);
   EXPECT_EQ(lsp::limits::max_header_block, 65536u);
