@@ -32,20 +32,19 @@ lint::LintOptions lint_options(const document_store::Snapshot& snapshot, const S
   return options;
 }
 
-// The room the first list of a large text (no earlier list's room is kept yet) takes at once:
-// one diagnostic per `bytes_per_diagnostic` bytes of text, at most a mapped block's worth. Grown
-// from nothing instead, the list passed through every smaller size in the heap, each step on
-// fresh pages and copying what it held, which made opening a file cost more than editing it.
-// Only the pages the diagnostics fill are touched: the rest is address space. The room is not
-// asked for as huge pages (on a fresh mapping they came in slower, and rounding the list's last
-// page up to 2 MiB raised the peak); nor is it larger: small pages over a room of tens of MiB
-// made a large list slower than its growth through huge pages (`reserve_diagnostics`), which
-// takes over past this room.
-std::size_t first_list_room(std::size_t text_bytes) {
-  constexpr std::size_t bytes_per_diagnostic = 128;
-  return std::min(text_bytes / bytes_per_diagnostic,
-                  lsp::mapped_block_bytes / sizeof(lsp_types::Diagnostic));
-}
+// The room the first list of a large text (no earlier list's room is kept yet) takes at once: a
+// mapped block's worth, rounded up to whole diagnostics. Grown from nothing instead, the list
+// passed through every smaller size in the heap, each step on fresh pages and copying what it
+// held, which made opening a file cost more than editing it. Only the pages the diagnostics fill
+// are touched: the rest is address space. Not less: only a list of at least a mapped block is
+// kept for the next run when it is freed, and a room a diagnostic short of it (or one sized for
+// a text of a few MiB) went back to the system after each run, so that every edit touched its
+// list's pages afresh. The room is not asked for as huge pages (on a fresh mapping they came in
+// slower, and rounding the list's last page up to 2 MiB raised the peak); nor is it larger:
+// small pages over a room of tens of MiB made a large list slower than its growth through huge
+// pages (`reserve_diagnostics`), which takes over past this room.
+constexpr std::size_t first_list_room =
+    (lsp::mapped_block_bytes + sizeof(lsp_types::Diagnostic) - 1) / sizeof(lsp_types::Diagnostic);
 
 // Drops the diagnostics that a suppression comment of the text silences.
 void suppress(const document_store::Snapshot& snapshot,
@@ -92,7 +91,7 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
         if (snapshot->text().size() >= lsp::mapped_block_bytes) {
           found = lsp_types::reuse_diagnostics_storage();
           if (found.capacity() == 0)
-            found.reserve(first_list_room(snapshot->text().size()));
+            found.reserve(first_list_room);
         }
         lsp_types::append_diagnostics(found, snapshot->syntax_diagnostics());
         lint::lint_into(snapshot->documents(), options, found);
