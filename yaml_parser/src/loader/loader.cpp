@@ -5,6 +5,7 @@
 #include "loader/comments/comments.hpp"
 #include "loader/load_items.hpp"
 #include "loader/stream/stream.hpp"
+#include "pages/pages.hpp"
 #include "yaml_parser/schema.hpp"
 
 #include <sys/mman.h>
@@ -159,8 +160,6 @@ private:
 // `second`): the same bytes as the stack's run of them.
 static_assert(sizeof(std::pair<Node, Node>) == 2 * sizeof(Node));
 
-void advise_inner_pages(const char* from, const char* to, std::uintptr_t page_size, int advice);
-
 /// The documents of one load. A text of thousands of documents would have its list doubled a
 /// dozen times, each time onto fresh pages, which touched twice the list's final size one page
 /// fault at a time. So the list grows at once to the count projected from how far the text has
@@ -177,7 +176,7 @@ public:
       const std::size_t until =
           std::min(end_bytes + kPrefaultRun, list_.capacity() * sizeof(Document));
       const char* base = reinterpret_cast<const char*>(list_.data());
-      advise_inner_pages(base + prefaulted_bytes_, base + until, kPage, MADV_POPULATE_WRITE);
+      pages::prefault(base + prefaulted_bytes_, base + until);
       prefaulted_bytes_ = until;
     }
     list_.push_back(std::move(document));
@@ -185,7 +184,6 @@ public:
   std::vector<Document> take() { return std::move(list_); }
 
 private:
-  static constexpr std::uintptr_t kPage = 4096;
   /// Smaller lists take their few faults as they come.
   static constexpr std::size_t kPrefaultFrom = 64 * 1024;
   static constexpr std::size_t kPrefaultRun = 256 * 1024;
@@ -620,15 +618,6 @@ bool LoadState::expand_node(Node& node, std::unordered_set<std::string_view>& in
   return true;
 }
 
-/// Gives `advice` for the whole pages of `page_size` inside [from, to): the bytes around them
-/// belong to other blocks. Only advice: where the system does not follow it, nothing changes.
-void advise_inner_pages(const char* from, const char* to, std::uintptr_t page_size, int advice) {
-  const auto begin = (reinterpret_cast<std::uintptr_t>(from) + page_size - 1) & ~(page_size - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(to) & ~(page_size - 1);
-  if (end > begin)
-    (void)madvise(reinterpret_cast<void*>(begin), end - begin, advice);
-}
-
 /// The documents' own copy of a caller's text. It is written whole at once, and touching fresh
 /// pages one by one is slow where the server runs: a large copy asks for huge pages, and its
 /// pages come in together before the bytes are written.
@@ -638,8 +627,8 @@ std::shared_ptr<const std::string> source_copy(std::string_view text) {
   constexpr std::size_t kPrefaultFrom = 64 * 1024;
   if (text.size() >= kPrefaultFrom) {
     const char* end = copy->data() + text.size();
-    advise_inner_pages(copy->data(), end, NodeArena::kMappedBlockBytes, MADV_HUGEPAGE);
-    advise_inner_pages(copy->data(), end, 4096, MADV_POPULATE_WRITE);
+    pages::advise_inner(copy->data(), end, NodeArena::kMappedBlockBytes, MADV_HUGEPAGE);
+    pages::prefault(copy->data(), end);
   }
   copy->assign(text);
   return copy;

@@ -1,12 +1,12 @@
 #include "yaml_parser/pos.hpp"
 
+#include "pages/pages.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
-
-#include <sys/mman.h>
 
 namespace yaml_parser {
 
@@ -66,19 +66,6 @@ std::size_t count_four_byte_leads(std::string_view text) {
   return n;
 }
 
-/// Brings in the whole pages of [from, to) in one call, before they are written one after the
-/// other: a fresh page's fault costs more than the work of filling it where the server runs,
-/// and a large text's table spans hundreds of pages. Pages already in (a table that takes the
-/// room of the one just freed) cost nothing. Only advice: where the system does not follow it,
-/// the pages come in as they are written.
-void prefault(const void* from, const void* to) {
-  constexpr std::uintptr_t page = 4096;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(to) & ~(page - 1);
-  if (end > begin)
-    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-}
-
 /// Tables smaller than this take their few faults as they come.
 constexpr std::size_t kPrefaultFrom = 64 * 1024;
 
@@ -114,7 +101,8 @@ void LineIndex::build_breaks() {
   }
   breaks_.reserve(estimate);
   if (estimate * sizeof(std::uint32_t) >= kPrefaultFrom)
-    prefault(breaks_.data(), breaks_.data() + estimate);
+    // A large text's table spans hundreds of pages: they come in with one call, not a fault each.
+    pages::prefault(breaks_.data(), breaks_.data() + estimate);
   if ((high & kHighBits) != 0)
     build_checkpoints();
 
