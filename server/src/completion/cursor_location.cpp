@@ -224,20 +224,26 @@ bool is_block_collection(const Node& node) {
   return false;
 }
 
-// Whether the item's "-" stands on a line above the cursor's. An empty item's span sits where
-// the next token is, so its dash is found in the text: the first character before it that is no
-// blank or line break.
-bool item_starts_above(const Node& item, const Cursor& cursor) {
-  const auto start = item.loc().start;
-  if (cursor.before_line(start))
-    return true;
-  if (!is_empty_scalar(item))
-    return false;
+// Whether the "-" of item `i` stands on a line above the cursor's. An item's node may start lines
+// below its dash (an empty item's span sits where the next token is, and a node may follow
+// comment lines), so the dash is found in the text: the first character after the previous item
+// (the first item's is where the sequence starts) that is no blank, line break or comment.
+bool item_starts_above(const Node::Sequence& sequence, std::size_t i, const Cursor& cursor) {
+  if (i == 0)
+    return cursor.before_line(sequence.loc.start);
   const auto text = cursor.index->source();
-  std::size_t at = std::min<std::size_t>(start, text.size());
-  while (at > 0 && (is_blank(text[at - 1]) || text[at - 1] == '\n' || text[at - 1] == '\r'))
-    --at;
-  return at > 0 && text[at - 1] == '-' && cursor.before_line(static_cast<std::uint32_t>(at - 1));
+  std::size_t at = std::min<std::size_t>(sequence.items[i - 1].loc().end, text.size());
+  while (at < text.size()) {
+    if (is_blank(text[at]) || text[at] == '\n' || text[at] == '\r') {
+      ++at;
+    } else if (text[at] == '#') {
+      while (at < text.size() && text[at] != '\n' && text[at] != '\r')
+        ++at;
+    } else {
+      break;
+    }
+  }
+  return cursor.before_line(static_cast<std::uint32_t>(at));
 }
 
 CursorLocation by_column(const Node& node, const Cursor& cursor, KeyPath& path);
@@ -340,10 +346,10 @@ CursorLocation sequence_by_column(const Node::Sequence& sequence, const Cursor& 
   if (cursor.column < dash_column)
     return {};
   const Node* last = nullptr;
-  for (const auto& item : sequence.items) {
-    if (!item_starts_above(item, cursor))
+  for (std::size_t i = 0; i < sequence.items.size(); ++i) {
+    if (!item_starts_above(sequence, i, cursor))
       break;
-    last = &item;
+    last = &sequence.items[i];
   }
   if (last != nullptr && cursor.column > dash_column && is_block_collection(*last)) {
     path.push_back(kItemSegment);

@@ -251,6 +251,13 @@ TEST(CursorLocation, BlankLinesByColumn) {
         "NewKeyInMapping path=x mapping=a", "NewKeyInMapping path=x mapping=a"}},
       {"? a\n: b\n^", {"NewKeyInMapping path= mapping=a", "NewKeyInMapping path= mapping=a"}},
       {"&x k: v\n^", {"NewKeyInMapping path= mapping=k", "NewKeyInMapping path= mapping=k"}},
+      // An item whose node starts below the cursor, after a comment: that item, not the one
+      // before it (whose keys stood right of the cursor, and a key there would have ended the
+      // later item's node before it began).
+      {"- a: 1\n-   b: 2\n- # c\n^\n  d: 3\n",
+       {"InSequence path=", "InSequenceItem path= item=d", "InSequenceItem path= item=d",
+        "InSequenceItem path= item=d", "InSequenceItem path= item=d",
+        "InSequenceItem path= item=d"}},
       // Properties with content after them on their line are the next node's own.
       {"a:\n^\n  &x k: v\n",
        {"NewKeyInMapping path= mapping=a", "NewKeyInMapping path=a mapping=k",
