@@ -45,47 +45,62 @@ void collect_anchors_and_aliases(const Node& node, std::vector<AnchorEntry>& anc
   });
 }
 
+bool is_anchored(const Node& node) { return anchor_of(node) != nullptr; }
+
+void report_document(std::span<const Finding> anchored, std::span<const Finding> aliases,
+                     const yaml_parser::LineIndex& index, std::vector<lsp_types::Diagnostic>& out) {
+  if (anchored.empty() && aliases.empty())
+    return;
+  std::unordered_set<std::string_view> defined;
+  defined.reserve(anchored.size());
+  for (const auto& anchor : anchored)
+    defined.insert(*anchor_of(*anchor.node));
+  std::unordered_set<std::string_view> used;
+  for (const auto& found : aliases) {
+    const auto& alias = *found.node->get<Node::Alias>();
+    const std::string_view name = alias.name;
+    if (defined.contains(name)) {
+      used.insert(name);
+    } else {
+      lsp_types::add_diagnostic(
+          out,
+          lsp_types::make_diagnostic(
+              lsp_types::range_of(index, alias.loc), lsp_types::DiagnosticSeverity::Error,
+              std::string(lsp_types::codes::unresolved_alias),
+              lsp_types::FixedOrOwnedText::joined({"Alias '", name, "' has no matching anchor"})));
+    }
+  }
+  for (const auto& anchor : anchored) {
+    const std::string& name = *anchor_of(*anchor.node);
+    if (used.contains(name))
+      continue;
+    auto diagnostic = lsp_types::make_diagnostic(
+        lsp_types::range_of(index, anchor_span(*anchor.node)),
+        lsp_types::DiagnosticSeverity::Warning, std::string(lsp_types::codes::unused_anchor),
+        lsp_types::FixedOrOwnedText::joined({"Anchor '", shorten_name(name), "' is never used"}));
+    diagnostic.tags = std::vector<lsp_types::DiagnosticTag>{lsp_types::DiagnosticTag::Unnecessary};
+    lsp_types::add_diagnostic(out, std::move(diagnostic));
+  }
+}
+
 std::vector<lsp_types::Diagnostic>
 validate_unused_anchors(const std::vector<yaml_parser::Document>& documents) {
   std::vector<lsp_types::Diagnostic> out;
-  std::vector<AnchorEntry> anchors;
-  std::vector<AnchorEntry> aliases;
-  for (const auto& document : documents) {
-    anchors.clear();
+  std::vector<Finding> anchored;
+  std::vector<Finding> aliases;
+  for (std::uint32_t d = 0; d < documents.size(); ++d) {
+    anchored.clear();
     aliases.clear();
-    collect_anchors_and_aliases(document.root, anchors, aliases, 0, document.line_index());
-    if (anchors.empty() && aliases.empty())
-      continue;
-
-    std::unordered_set<std::string_view> defined;
-    defined.reserve(anchors.size());
-    for (const auto& anchor : anchors)
-      defined.insert(anchor.name);
-    std::unordered_set<std::string_view> used;
-    for (const auto& alias : aliases) {
-      if (defined.contains(alias.name)) {
-        used.insert(alias.name);
-      } else {
-        lsp_types::add_diagnostic(
-            out,
-            lsp_types::make_diagnostic(alias.range, lsp_types::DiagnosticSeverity::Error,
-                                       std::string(lsp_types::codes::unresolved_alias),
-                                       lsp_types::FixedOrOwnedText::joined(
-                                           {"Alias '", alias.name, "' has no matching anchor"})));
+    walk_tree(documents[d].root, 0, [&](const Node& visited, const auto& down) {
+      if (visited.is<Node::Alias>()) {
+        aliases.push_back({&visited, d});
+        return;
       }
-    }
-    for (const auto& anchor : anchors) {
-      if (used.contains(anchor.name))
-        continue;
-      auto diagnostic = lsp_types::make_diagnostic(
-          anchor.range, lsp_types::DiagnosticSeverity::Warning,
-          std::string(lsp_types::codes::unused_anchor),
-          lsp_types::FixedOrOwnedText::joined(
-              {"Anchor '", shorten_name(anchor.name), "' is never used"}));
-      diagnostic.tags =
-          std::vector<lsp_types::DiagnosticTag>{lsp_types::DiagnosticTag::Unnecessary};
-      lsp_types::add_diagnostic(out, std::move(diagnostic));
-    }
+      if (is_anchored(visited))
+        anchored.push_back({&visited, d});
+      down.children(visited);
+    });
+    report_document(anchored, aliases, documents[d].line_index(), out);
   }
   return out;
 }

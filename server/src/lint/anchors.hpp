@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "lint/lint_support.hpp"
 
 #include "lsp_types/basic.hpp"
 #include "lsp_types/diagnostic.hpp"
@@ -35,5 +38,13 @@ validate_unused_anchors(const std::vector<yaml_parser::Document>& documents);
 void collect_anchors_and_aliases(const yaml_parser::Node& node, std::vector<AnchorEntry>& anchors,
                                  std::vector<AnchorEntry>& aliases, std::size_t depth,
                                  const yaml_parser::LineIndex& index);
+
+/// Whether `node` stands under an anchor (an alias never does).
+bool is_anchored(const yaml_parser::Node& node);
+
+/// Appends the diagnostics of one document as `validate_unused_anchors` does, from its anchored
+/// nodes and its alias nodes, each list in pre-order.
+void report_document(std::span<const Finding> anchored, std::span<const Finding> aliases,
+                     const yaml_parser::LineIndex& index, std::vector<lsp_types::Diagnostic>& out);
 
 } // namespace lint::anchors

@@ -58,6 +58,19 @@ void check_tag(const Node& node, CustomTagKind actual, const TagTable& table,
 
 } // namespace
 
+bool has_custom_tag(const Node& node) {
+  if (node.is<Node::Alias>())
+    return false;
+  const yaml_parser::TagView tag = node.tag();
+  return tag.has_value() && !tag.view().starts_with(kStandardTagPrefix);
+}
+
+void check_node_tag(const Node& node, const TagTable& table,
+                    std::vector<lsp_types::Diagnostic>& out, lsp_types::PositionCursor& cursor) {
+  if (const auto kind = kind_of(node))
+    check_tag(node, *kind, table, out, cursor);
+}
+
 void collect_tag_diagnostics(const Node& node, const TagTable& table,
                              std::vector<lsp_types::Diagnostic>& out, std::size_t depth,
                              const yaml_parser::LineIndex& index) {

@@ -10,6 +10,7 @@
 
 #include "lint/custom_tag.hpp"
 #include "lsp_types/diagnostic.hpp"
+#include "lsp_types/position.hpp"
 #include "yaml_parser/node.hpp"
 
 namespace lint::custom_tags_validation {
@@ -30,5 +31,13 @@ validate_custom_tags(const std::vector<yaml_parser::Document>& documents,
 void collect_tag_diagnostics(const yaml_parser::Node& node, const TagTable& table,
                              std::vector<lsp_types::Diagnostic>& out, std::size_t depth,
                              const yaml_parser::LineIndex& index);
+
+/// Whether the check looks at the tag of `node`: not an alias, tagged, and not a standard tag.
+bool has_custom_tag(const yaml_parser::Node& node);
+
+/// Appends the diagnostic of `node`'s tag (none when the tag is declared for the node's kind),
+/// positioned through `cursor`.
+void check_node_tag(const yaml_parser::Node& node, const TagTable& table,
+                    std::vector<lsp_types::Diagnostic>& out, lsp_types::PositionCursor& cursor);
 
 } // namespace lint::custom_tags_validation

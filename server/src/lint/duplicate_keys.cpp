@@ -15,19 +15,7 @@ namespace {
 
 using yaml_parser::Node;
 
-// A key text split as ("*" present, rest): an alias key *x and a scalar key "*x" have the same
-// text, and this form compares them without building "*x".
-struct KeyText {
-  bool star = false;
-  std::string_view rest;
-  friend bool operator==(const KeyText&, const KeyText&) = default;
-};
-
-struct KeyTextHash {
-  std::size_t operator()(const KeyText& key) const {
-    return std::hash<std::string_view>{}(key.rest) ^ static_cast<std::size_t>(key.star);
-  }
-};
+using detail::KeyText;
 
 std::optional<KeyText> key_text(const Node& key) {
   if (const auto* scalar = key.get<Node::Scalar>()) {
@@ -53,17 +41,36 @@ std::string display_text(const KeyText& key) {
 // memory at all.
 constexpr std::size_t kLinearScanEntries = 16;
 
-void report(const Node& key, const KeyText& text, std::vector<lsp_types::Diagnostic>& out,
-            std::uint32_t severity, lsp_types::PositionCursor& cursor) {
-  lsp_types::add_diagnostic(
-      out,
-      lsp_types::make_diagnostic(single_line_range(cursor, key.loc()), severity_of(severity),
-                                 std::string(lsp_types::codes::duplicate_key),
-                                 lsp_types::FixedOrOwnedText::joined(
-                                     {"Duplicate key: '", shorten_name(display_text(text)), "'"})));
+} // namespace
+
+RepeatedKeys::RepeatedKeys(const Node::Mapping& mapping)
+    : mapping_(mapping), use_set_(mapping.entries.size() > kLinearScanEntries) {
+  if (use_set_)
+    seen_.reserve(mapping.entries.size());
 }
 
-} // namespace
+bool RepeatedKeys::repeated(std::size_t i) {
+  const auto& entries = mapping_.entries;
+  const auto text = key_text(entries[i].first);
+  if (!text)
+    return false;
+  if (use_set_)
+    return !seen_.insert(*text).second;
+  for (std::size_t j = 0; j < i; ++j)
+    if (key_text(entries[j].first) == text)
+      return true;
+  return false;
+}
+
+lsp_types::Diagnostic repeated_key_diagnostic(const Node& key, std::uint32_t severity,
+                                              lsp_types::PositionCursor& cursor) {
+  const auto text = key_text(key);
+  return lsp_types::make_diagnostic(
+      single_line_range(cursor, key.loc()), severity_of(severity),
+      std::string(lsp_types::codes::duplicate_key),
+      lsp_types::FixedOrOwnedText::joined(
+          {"Duplicate key: '", shorten_name(display_text(text.value_or(KeyText{}))), "'"}));
+}
 
 void check_node_for_duplicate_keys(const Node& node, std::vector<lsp_types::Diagnostic>& out,
                                    std::uint32_t severity, std::size_t depth,
@@ -78,24 +85,11 @@ void check_node_for_duplicate_keys(const Node& node, std::vector<lsp_types::Diag
     }
     // A repeated key is reported before the walk enters that entry, so the diagnostics of one
     // text come in document order.
-    const auto& entries = mapping->entries;
-    const bool use_set = entries.size() > kLinearScanEntries;
-    std::unordered_set<KeyText, KeyTextHash> seen;
-    if (use_set)
-      seen.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const auto& [key, value] = entries[i];
-      if (const auto text = key_text(key)) {
-        bool repeated = false;
-        if (use_set) {
-          repeated = !seen.insert(*text).second;
-        } else {
-          for (std::size_t j = 0; j < i && !repeated; ++j)
-            repeated = key_text(entries[j].first) == text;
-        }
-        if (repeated)
-          report(key, *text, out, severity, cursor);
-      }
+    RepeatedKeys keys(*mapping);
+    for (std::size_t i = 0; i < mapping->entries.size(); ++i) {
+      const auto& [key, value] = mapping->entries[i];
+      if (keys.repeated(i))
+        lsp_types::add_diagnostic(out, repeated_key_diagnostic(key, severity, cursor));
       down(key);
       down(value);
     }

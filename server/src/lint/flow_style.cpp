@@ -34,25 +34,33 @@ lsp_types::Diagnostic flow_diagnostic(std::string_view code, std::string_view me
       lsp_types::Range{lsp_types::position_at(index, start), lsp_types::position_at(index, end)});
 }
 
+bool is_reported(const Node& node) {
+  if (const auto* mapping = node.get<Node::Mapping>())
+    return mapping->style == CollectionStyle::Flow && !mapping->entries.empty();
+  if (const auto* sequence = node.get<Node::Sequence>())
+    return sequence->style == CollectionStyle::Flow && !sequence->items.empty();
+  return false;
+}
+
+lsp_types::Diagnostic collection_diagnostic(const Node& node, std::uint32_t severity,
+                                            lsp_types::PositionCursor& cursor) {
+  if (const auto* mapping = node.get<Node::Mapping>())
+    return flow_diagnostic_at(lsp_types::codes::flow_map,
+                              "Flow mapping style: use block style instead", severity,
+                              cursor.range(mapping->loc));
+  return flow_diagnostic_at(lsp_types::codes::flow_seq,
+                            "Flow sequence style: use block style instead", severity,
+                            cursor.range(node.loc()));
+}
+
 void collect_flow_style_diagnostics(const Node& node, std::vector<lsp_types::Diagnostic>& out,
                                     std::uint32_t severity, std::size_t depth,
                                     const yaml_parser::LineIndex& index) {
   // Collections are met in text order: their positions are counted on from the previous one.
   lsp_types::PositionCursor cursor(index);
   walk_tree(node, depth, [&](const Node& visited, const auto& down) {
-    if (const auto* mapping = visited.get<Node::Mapping>()) {
-      if (mapping->style == CollectionStyle::Flow && !mapping->entries.empty())
-        lsp_types::add_diagnostic(out,
-                                  flow_diagnostic_at(lsp_types::codes::flow_map,
-                                                     "Flow mapping style: use block style instead",
-                                                     severity, cursor.range(mapping->loc)));
-    } else if (const auto* sequence = visited.get<Node::Sequence>()) {
-      if (sequence->style == CollectionStyle::Flow && !sequence->items.empty())
-        lsp_types::add_diagnostic(out,
-                                  flow_diagnostic_at(lsp_types::codes::flow_seq,
-                                                     "Flow sequence style: use block style instead",
-                                                     severity, cursor.range(sequence->loc)));
-    }
+    if (is_reported(visited))
+      lsp_types::add_diagnostic(out, collection_diagnostic(visited, severity, cursor));
     down.children(visited);
   });
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lsp_types/diagnostic.hpp"
+#include "lsp_types/position.hpp"
 #include "yaml_parser/node.hpp"
 
 namespace lint::flow_style {
@@ -18,6 +19,13 @@ namespace lint::flow_style {
 void collect_flow_style_diagnostics(const yaml_parser::Node& node,
                                     std::vector<lsp_types::Diagnostic>& out, std::uint32_t severity,
                                     std::size_t depth, const yaml_parser::LineIndex& index);
+
+/// Whether `node` is a collection the check reports (flow style, not empty).
+bool is_reported(const yaml_parser::Node& node);
+
+/// The diagnostic of `node`, a collection the check reports, positioned through `cursor`.
+lsp_types::Diagnostic collection_diagnostic(const yaml_parser::Node& node, std::uint32_t severity,
+                                            lsp_types::PositionCursor& cursor);
 
 /// A diagnostic over the byte range [`start`, `end`) whose end character is one past the end's
 /// column (the collection's closing bracket included, as editors expect). `message` is a fixed

@@ -42,7 +42,9 @@ std::vector<custom_tag::CustomTag> merge_custom_tags(std::span<const std::string
 /// order before the next check starts: `anchors` (always), `flow_style` and `duplicate_keys`
 /// (unless switched off), `key_ordering` (only when on), custom tags (nothing without declared
 /// tags), `yaml11_compat` (only under YAML 1.2). No documents (a text that failed to load): no
-/// diagnostics. Never fails; every walk stops 100 levels below a document root.
+/// diagnostics. Never fails; the walk stops 100 levels below a document root. The tree is walked
+/// once for all checks (a large tree read six times costs more than the checks themselves); each
+/// check's findings wait in a list of their own until the walk is done.
 std::vector<lsp_types::Diagnostic> lint(const std::vector<yaml_parser::Document>& documents,
                                         const LintOptions& options);
 

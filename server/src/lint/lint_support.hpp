@@ -79,6 +79,15 @@ void walk_tree(const yaml_parser::Node& node, std::size_t depth, Visit&& visit) 
   TreeWalk<std::remove_reference_t<Visit>>(visit).walk(node, depth);
 }
 
+/// A node one check reports, found by the one walk of `lint` and turned into its diagnostic once
+/// the walk is done: each check's findings are kept in their own list, in the order the check
+/// meets them, so the diagnostics come out check after check as if each check walked alone.
+struct Finding {
+  const yaml_parser::Node* node;
+  /// The place of the node's document in the list of documents.
+  std::uint32_t document;
+};
+
 /// The prefix every standard YAML 1.2 tag starts with (18 bytes, through the colon after the year).
 inline constexpr std::string_view kStandardTagPrefix = "tag:yaml.org,2002:";
 /// The core-schema tag of empty, "~" and "null"-like plain scalars.

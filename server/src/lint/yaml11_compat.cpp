@@ -57,31 +57,37 @@ std::string octal_message(std::string_view text) {
 
 } // namespace
 
+bool is_reported(const Node& node) {
+  const auto* scalar = node.get<Node::Scalar>();
+  if (scalar == nullptr || scalar->style.kind != yaml_parser::ScalarStyle::Plain)
+    return false;
+  const std::string_view text = scalar->value;
+  return scalar_helpers::is_yaml11_bool(text) || scalar_helpers::is_yaml11_octal(text);
+}
+
+lsp_types::Diagnostic scalar_diagnostic(const Node& node, lsp_types::PositionCursor& cursor) {
+  const auto& scalar = *node.get<Node::Scalar>();
+  const std::string_view text = scalar.value;
+  if (scalar_helpers::is_yaml11_bool(text))
+    return lsp_types::make_diagnostic(
+        single_line_range(cursor, scalar.loc), lsp_types::DiagnosticSeverity::Warning,
+        std::string(lsp_types::codes::yaml11_boolean), boolean_message(text));
+  return lsp_types::make_diagnostic(
+      single_line_range(cursor, scalar.loc), lsp_types::DiagnosticSeverity::Information,
+      std::string(lsp_types::codes::yaml11_octal), octal_message(text));
+}
+
 void collect_yaml11_diagnostics(const Node& node, std::vector<lsp_types::Diagnostic>& out,
                                 std::size_t depth, const yaml_parser::LineIndex& index) {
   // Scalars are met in text order: their positions are counted on from the previous one.
   lsp_types::PositionCursor cursor(index);
   walk_tree(node, depth, [&](const Node& visited, const auto& down) {
-    const auto* scalar = visited.get<Node::Scalar>();
-    if (scalar == nullptr) {
+    if (!visited.is<Node::Scalar>()) {
       down.children(visited);
       return;
     }
-    if (scalar->style.kind != yaml_parser::ScalarStyle::Plain)
-      return;
-    const std::string_view text = scalar->value;
-    if (scalar_helpers::is_yaml11_bool(text)) {
-      lsp_types::add_diagnostic(
-          out, lsp_types::make_diagnostic(
-                   single_line_range(cursor, scalar->loc), lsp_types::DiagnosticSeverity::Warning,
-                   std::string(lsp_types::codes::yaml11_boolean), boolean_message(text)));
-    } else if (scalar_helpers::is_yaml11_octal(text)) {
-      lsp_types::add_diagnostic(
-          out, lsp_types::make_diagnostic(single_line_range(cursor, scalar->loc),
-                                          lsp_types::DiagnosticSeverity::Information,
-                                          std::string(lsp_types::codes::yaml11_octal),
-                                          octal_message(text)));
-    }
+    if (is_reported(visited))
+      lsp_types::add_diagnostic(out, scalar_diagnostic(visited, cursor));
   });
 }
 

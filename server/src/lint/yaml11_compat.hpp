@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lsp_types/diagnostic.hpp"
+#include "lsp_types/position.hpp"
 #include "yaml_parser/node.hpp"
 
 namespace lint::yaml11_compat {
@@ -17,5 +18,12 @@ namespace lint::yaml11_compat {
 void collect_yaml11_diagnostics(const yaml_parser::Node& node,
                                 std::vector<lsp_types::Diagnostic>& out, std::size_t depth,
                                 const yaml_parser::LineIndex& index);
+
+/// Whether `node` is a plain scalar the check reports.
+bool is_reported(const yaml_parser::Node& node);
+
+/// The diagnostic of `node`, a scalar the check reports, positioned through `cursor`.
+lsp_types::Diagnostic scalar_diagnostic(const yaml_parser::Node& node,
+                                        lsp_types::PositionCursor& cursor);
 
 } // namespace lint::yaml11_compat

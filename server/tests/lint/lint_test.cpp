@@ -9,6 +9,12 @@
 #include <vector>
 
 #include "document_store/parse_yaml.hpp"
+#include "lint/anchors.hpp"
+#include "lint/custom_tags_validation.hpp"
+#include "lint/duplicate_keys.hpp"
+#include "lint/flow_style.hpp"
+#include "lint/key_ordering.hpp"
+#include "lint/yaml11_compat.hpp"
 #include "lint_check.hpp"
 
 namespace {
@@ -130,6 +136,77 @@ TEST(Lint, LintingIntoAListAppendsAfterWhatItHolds) {
   EXPECT_EQ(into[0].message, "held before");
   for (std::size_t i = 0; i < alone.size(); ++i)
     EXPECT_EQ(into[i + 1], alone[i]) << i;
+}
+
+// What `lint` must answer: each check walking every document by itself, check after check.
+std::vector<lsp_types::Diagnostic> check_by_check(const std::vector<yaml_parser::Document>& docs,
+                                                  const LintOptions& options) {
+  std::vector<lsp_types::Diagnostic> out = lint::anchors::validate_unused_anchors(docs);
+  for (const auto& d : docs)
+    lint::flow_style::collect_flow_style_diagnostics(d.root, out, 2, 0, d.line_index());
+  for (const auto& d : docs)
+    lint::duplicate_keys::check_node_for_duplicate_keys(d.root, out, 1, 0, d.line_index());
+  if (options.key_ordering)
+    for (const auto& d : docs)
+      lint::key_ordering::check_yaml_ordering(d.root, out, 0, d.line_index());
+  for (auto& d : lint::custom_tags_validation::validate_custom_tags(docs, options.custom_tags))
+    out.push_back(std::move(d));
+  for (const auto& d : docs)
+    lint::yaml11_compat::collect_yaml11_diagnostics(d.root, out, 0, d.line_index());
+  return out;
+}
+
+// A text nested `levels` deep in block mappings, each level's keys out of order and repeated
+// and its value a plain "yes", so every check has findings at every level up to and past the
+// depth limit.
+std::string nested(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) {
+    const std::string indent(static_cast<std::size_t>(i), ' ');
+    text += indent + "z: yes\n" + indent + "z: [1]\n" + indent + "a:\n";
+  }
+  text += std::string(static_cast<std::size_t>(levels), ' ') + "end: 1\n";
+  return text;
+}
+
+// A mapping of 20 entries (past the size where repeated keys are kept in a set), two repeated.
+std::string wide_mapping() {
+  std::string text;
+  for (int i = 0; i < 20; ++i)
+    text += "k" + std::to_string(19 - i % 18) + ": " + std::to_string(i) + "\n";
+  return text;
+}
+
+// The checks share one walk of the tree; each check's diagnostics must still be exactly those it
+// finds by itself, in the order it finds them, and the checks must follow each other in the
+// published order. The texts put findings where one check's walk differs from another's: inside
+// complex keys (not searched for key order), under aliases, past the depth limit, across
+// documents with anchors of the same name.
+TEST(Lint, OneWalkFindsWhatEachCheckFindsByItself) {
+  const std::pair<const char*, std::string> texts[] = {
+      {"every check", std::string(every_check)},
+      {"complex keys hold mappings out of order",
+       "? {z: 1, a: 2, a: 3}\n: {y: no, b: [c]}\n? [b, a]\n: x\nb: 1\na: 2\n"},
+      {"tags on keys, values and collections",
+       "!known k: !t {b: !known 1, a: !!str 2}\n!u [x]: !known [yes]\n"},
+      {"anchors and aliases across documents",
+       "--- {a: &x 1, b: *x, c: *y, d: &y 2}\n--- {e: *x, f: &x [1], g: &z 3}\n--- *z\n"},
+      {"alias keys repeat scalar keys", "*a : 1\n\"*a\": 2\nq: &a 3\n"},
+      {"past the depth limit", nested(104)},
+      {"a wide mapping", wide_mapping()},
+      {"yes and octals in sequences", "- [yes, 0755, 'no']\n- - NO\n  - 012\n"},
+  };
+  LintOptions all = with_all_checks();
+  LintOptions defaults;
+  for (const auto& [name, text] : texts) {
+    SCOPED_TRACE(name);
+    const auto documents = lint_test::load(text);
+    for (const auto* options : {&all, &defaults}) {
+      const auto expected = check_by_check(documents, *options);
+      EXPECT_EQ(lint_test::render(lint::lint(documents, *options)), lint_test::render(expected));
+      EXPECT_EQ(lint::lint(documents, *options), expected);
+    }
+  }
 }
 
 struct MergeCase {
