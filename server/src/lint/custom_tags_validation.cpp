@@ -24,38 +24,6 @@ std::optional<CustomTagKind> kind_of(const Node& node) {
   return std::nullopt;
 }
 
-void check_tag(const Node& node, CustomTagKind actual, const TagTable& table,
-               std::vector<lsp_types::Diagnostic>& out, lsp_types::PositionCursor& cursor) {
-  const yaml_parser::TagView tag = node.tag();
-  if (!tag.has_value())
-    return;
-  const std::string_view text = tag.view();
-  if (text.starts_with(kStandardTagPrefix))
-    return;
-  const auto found = table.find(text);
-  if (found == table.end()) {
-    lsp_types::add_diagnostic(
-        out,
-        lsp_types::make_diagnostic(cursor.range(node.loc()), lsp_types::DiagnosticSeverity::Warning,
-                                   std::string(lsp_types::codes::unknown_tag),
-                                   lsp_types::FixedOrOwnedText::joined({"Unknown tag: ", text})));
-    return;
-  }
-  const auto& expected = found->second->kind;
-  if (!expected || *expected == actual)
-    return;
-  std::string message = "Tag ";
-  message += text;
-  message += " expects a ";
-  message += custom_tag::kind_word(*expected);
-  message += " but got a ";
-  message += custom_tag::kind_word(actual);
-  lsp_types::add_diagnostic(
-      out,
-      lsp_types::make_diagnostic(cursor.range(node.loc()), lsp_types::DiagnosticSeverity::Warning,
-                                 std::string(lsp_types::codes::tag_type_mismatch), message));
-}
-
 } // namespace
 
 bool has_custom_tag(const Node& node) {
@@ -65,10 +33,35 @@ bool has_custom_tag(const Node& node) {
   return tag.has_value() && !tag.view().starts_with(kStandardTagPrefix);
 }
 
-void check_node_tag(const Node& node, const TagTable& table,
-                    std::vector<lsp_types::Diagnostic>& out, lsp_types::PositionCursor& cursor) {
-  if (const auto kind = kind_of(node))
-    check_tag(node, *kind, table, out, cursor);
+bool is_reported(const Node& node, const TagTable& table) {
+  const auto kind = kind_of(node);
+  if (!kind || !has_custom_tag(node))
+    return false;
+  const auto found = table.find(node.tag().view());
+  if (found == table.end())
+    return true;
+  const auto& expected = found->second->kind;
+  return expected && *expected != *kind;
+}
+
+lsp_types::Diagnostic tag_diagnostic(const Node& node, const TagTable& table,
+                                     lsp_types::PositionCursor& cursor) {
+  const std::string_view text = node.tag().view();
+  const auto found = table.find(text);
+  if (found == table.end())
+    return lsp_types::make_diagnostic(cursor.range(node.loc()),
+                                      lsp_types::DiagnosticSeverity::Warning,
+                                      std::string(lsp_types::codes::unknown_tag),
+                                      lsp_types::FixedOrOwnedText::joined({"Unknown tag: ", text}));
+  std::string message = "Tag ";
+  message += text;
+  message += " expects a ";
+  message += custom_tag::kind_word(*found->second->kind);
+  message += " but got a ";
+  message += custom_tag::kind_word(*kind_of(node));
+  return lsp_types::make_diagnostic(cursor.range(node.loc()),
+                                    lsp_types::DiagnosticSeverity::Warning,
+                                    std::string(lsp_types::codes::tag_type_mismatch), message);
 }
 
 void collect_tag_diagnostics(const Node& node, const TagTable& table,
@@ -77,10 +70,10 @@ void collect_tag_diagnostics(const Node& node, const TagTable& table,
   // Nodes are met in text order: their positions are counted on from the previous one.
   lsp_types::PositionCursor cursor(index);
   walk_tree(node, depth, [&](const Node& visited, const auto& down) {
-    const auto kind = kind_of(visited);
-    if (!kind)
-      return; // an alias
-    check_tag(visited, *kind, table, out, cursor);
+    if (visited.is<Node::Alias>())
+      return;
+    if (is_reported(visited, table))
+      lsp_types::add_diagnostic(out, tag_diagnostic(visited, table, cursor));
     down.children(visited);
   });
 }

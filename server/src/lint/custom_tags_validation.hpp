@@ -35,9 +35,13 @@ void collect_tag_diagnostics(const yaml_parser::Node& node, const TagTable& tabl
 /// Whether the check looks at the tag of `node`: not an alias, tagged, and not a standard tag.
 bool has_custom_tag(const yaml_parser::Node& node);
 
-/// Appends the diagnostic of `node`'s tag (none when the tag is declared for the node's kind),
-/// positioned through `cursor`.
-void check_node_tag(const yaml_parser::Node& node, const TagTable& table,
-                    std::vector<lsp_types::Diagnostic>& out, lsp_types::PositionCursor& cursor);
+/// Whether the tag of `node` is reported: not declared in `table`, or declared for another kind
+/// of node.
+bool is_reported(const yaml_parser::Node& node, const TagTable& table);
+
+/// The diagnostic of `node`'s tag, which the check reports (`is_reported`), positioned through
+/// `cursor`.
+lsp_types::Diagnostic tag_diagnostic(const yaml_parser::Node& node, const TagTable& table,
+                                     lsp_types::PositionCursor& cursor);
 
 } // namespace lint::custom_tags_validation

@@ -1,9 +1,11 @@
 #include "lint/lint.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <mutex>
+#include <new>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -53,40 +55,60 @@ namespace {
 
 using yaml_parser::Node;
 
-// The findings of one run, a list per check. Kept between runs (one set at a time, taken by the
-// run that starts and given back when it ends): a large text's lists are about as long edit
-// after edit, and grown anew each time their fresh pages would cost more than the walk.
-struct Findings {
-  std::vector<Finding> anchored;
-  std::vector<Finding> aliases;
-  std::vector<Finding> flow;
-  std::vector<Finding> repeated_keys;
-  std::vector<Finding> unordered_keys;
-  std::vector<Finding> tagged;
-  std::vector<Finding> yaml11;
+// A list of findings is a few bytes per finding, but from the heap its pages would stay resident
+// after the run and add to the peak while the diagnostics are written. A list from this size on
+// is mapped on its own and unmapped when freed, its whole 2 MiB pages asked for as huge pages
+// (fresh pages are slow to fault in one by one).
+constexpr std::size_t kMappedFindingsBytes = std::size_t{256} << 10;
+constexpr std::uintptr_t kPage = 4096;
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 
-  void clear() {
-    for (auto* list :
-         {&anchored, &aliases, &flow, &repeated_keys, &unordered_keys, &tagged, &yaml11})
-      list->clear();
+template <class T> struct FindingsAllocator {
+  using value_type = T;
+  FindingsAllocator() = default;
+  template <class U> FindingsAllocator(const FindingsAllocator<U>&) noexcept {}
+
+  static std::size_t mapped_size(std::size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
+
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kMappedFindingsBytes)
+      return static_cast<T*>(::operator new(bytes));
+    void* block = mmap(nullptr, mapped_size(bytes), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+      throw std::bad_alloc();
+    const auto from = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kHugePage - 1);
+    if (to > from)
+      (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    return static_cast<T*>(block);
   }
+
+  void deallocate(T* block, std::size_t n) noexcept {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kMappedFindingsBytes)
+      ::operator delete(block);
+    else
+      (void)munmap(block, mapped_size(bytes));
+  }
+
+  friend bool operator==(const FindingsAllocator&, const FindingsAllocator&) = default;
 };
 
-std::mutex spare_mutex;
-Findings spare_findings;
+using FindingList = std::vector<Finding, FindingsAllocator<Finding>>;
 
-Findings take_findings() {
-  Findings findings;
-  std::lock_guard lock(spare_mutex);
-  std::swap(findings, spare_findings);
-  return findings;
-}
-
-void give_back(Findings& findings) {
-  findings.clear();
-  std::lock_guard lock(spare_mutex);
-  std::swap(findings, spare_findings);
-}
+// The findings of one run, a list per check, freed at its end: kept for the next run, a large
+// text's lists would stay resident beside its tree and raise the peak of every later edit.
+struct Findings {
+  FindingList anchored;
+  FindingList aliases;
+  FindingList flow;
+  FindingList repeated_keys;
+  FindingList unordered_keys;
+  FindingList tagged;
+  FindingList yaml11;
+};
 
 // Which checks the walk looks for.
 struct Wanted {
@@ -95,6 +117,7 @@ struct Wanted {
   bool unordered_keys;
   bool tags;
   bool yaml11;
+  const custom_tags_validation::TagTable* tag_table;
 };
 
 // The one walk of a document for every check. Each check's findings come in the order its own
@@ -115,7 +138,7 @@ public:
     }
     if (anchors::is_anchored(node))
       findings_.anchored.push_back({&node, document_});
-    if (wanted_.tags && custom_tags_validation::has_custom_tag(node))
+    if (wanted_.tags && custom_tags_validation::is_reported(node, *wanted_.tag_table))
       findings_.tagged.push_back({&node, document_});
     if (const auto* mapping = node.get<Node::Mapping>()) {
       if (wanted_.flow && flow_style::is_reported(node))
@@ -158,7 +181,7 @@ private:
 // Turns one check's findings into diagnostics, document after document, each document's positions
 // counted on through one cursor as the check's own walk counts them.
 template <class Emit>
-void emit(const std::vector<Finding>& findings, const std::vector<yaml_parser::Document>& documents,
+void emit(const FindingList& findings, const std::vector<yaml_parser::Document>& documents,
           Emit&& emit_one) {
   std::size_t i = 0;
   while (i < findings.size()) {
@@ -174,9 +197,17 @@ void emit(const std::vector<Finding>& findings, const std::vector<yaml_parser::D
 void lint_into(const std::vector<yaml_parser::Document>& documents, const LintOptions& options,
                std::vector<lsp_types::Diagnostic>& out) {
   const auto& checks = options.checks;
-  const Wanted wanted{checks.flow_style_enabled, checks.duplicate_keys_enabled,
-                      options.key_ordering, !options.custom_tags.empty(), options.yaml12};
-  Findings findings = take_findings();
+  custom_tags_validation::TagTable table;
+  table.reserve(options.custom_tags.size());
+  for (const auto& tag : options.custom_tags)
+    table.emplace(tag.tag, &tag); // keeps the first of equal texts
+  const Wanted wanted{checks.flow_style_enabled,
+                      checks.duplicate_keys_enabled,
+                      options.key_ordering,
+                      !options.custom_tags.empty(),
+                      options.yaml12,
+                      &table};
+  Findings findings;
   for (std::uint32_t d = 0; d < documents.size(); ++d)
     Walk(wanted, findings, d).walk(documents[d].root, 0, false);
 
@@ -214,19 +245,12 @@ void lint_into(const std::vector<yaml_parser::Document>& documents, const LintOp
   emit(findings.unordered_keys, documents, [&](const Node& key, lsp_types::PositionCursor& cursor) {
     lsp_types::add_diagnostic(out, key_ordering::out_of_order_diagnostic(key, cursor));
   });
-  if (!findings.tagged.empty()) {
-    custom_tags_validation::TagTable table;
-    table.reserve(options.custom_tags.size());
-    for (const auto& tag : options.custom_tags)
-      table.emplace(tag.tag, &tag); // keeps the first of equal texts
-    emit(findings.tagged, documents, [&](const Node& node, lsp_types::PositionCursor& cursor) {
-      custom_tags_validation::check_node_tag(node, table, out, cursor);
-    });
-  }
+  emit(findings.tagged, documents, [&](const Node& node, lsp_types::PositionCursor& cursor) {
+    lsp_types::add_diagnostic(out, custom_tags_validation::tag_diagnostic(node, table, cursor));
+  });
   emit(findings.yaml11, documents, [&](const Node& node, lsp_types::PositionCursor& cursor) {
     lsp_types::add_diagnostic(out, yaml11_compat::scalar_diagnostic(node, cursor));
   });
-  give_back(findings);
 }
 
 } // namespace lint
