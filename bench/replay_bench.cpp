@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -22,6 +23,13 @@
 #include "lsp_types/diagnostic.hpp"
 
 namespace {
+
+// The server the replays drive: the one built beside the benchmark, or the binary that
+// KAVEX_BENCH_SERVER names, so that two builds can be compared turn by turn on one machine.
+std::string server_binary() {
+  const char* other = std::getenv("KAVEX_BENCH_SERVER");
+  return other != nullptr && *other != '\0' ? std::string(other) : std::string(KAVEX_YAML_BINARY);
+}
 
 // VmHWM of a live process, in bytes (0 when unreadable).
 double peak_rss_bytes(pid_t pid) {
@@ -168,7 +176,7 @@ void BM_ReplayEdits1MiB(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    e2e::TestClient client(KAVEX_YAML_BINARY);
+    e2e::TestClient client(server_binary());
     client.handshake(replay_settings(static_cast<int>(state.range(0)), proxy));
     client.notify("textDocument/didOpen", e2e::did_open(uri, text));
     const auto served_before = proxy.count(kSchemaUrl);
@@ -273,7 +281,7 @@ void BM_ReplayEditsLarge(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    e2e::TestClient client(KAVEX_YAML_BINARY);
+    e2e::TestClient client(server_binary());
     client.handshake(large_settings(which, proxy));
     if (!open_small_first(client, which != 0)) {
       state.SkipWithError("no diagnostics for the small text");
@@ -371,7 +379,7 @@ void BM_AliasDiagnostics(benchmark::State& state) {
   if (one_line)
     text += "]\n";
   for (auto _ : state) {
-    e2e::TestClient client(KAVEX_YAML_BINARY);
+    e2e::TestClient client(server_binary());
     client.handshake();
     auto start = std::chrono::steady_clock::now();
     client.notify("textDocument/didOpen", e2e::did_open(uri, text));
