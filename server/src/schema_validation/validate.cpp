@@ -126,7 +126,7 @@ void validate_node(const Node& node, const schema::JsonSchema& schema, const Pat
   // The document's budget; decoded content (a depth-0 call inside the walk) shares its own.
   std::optional<support::WorkBudget> own;
   if (context.budget == nullptr) {
-    own.emplace(support::WorkBudget{support::work_budget_for(node)});
+    own.emplace(support::budget_for_document(node));
     context.budget = &*own;
   }
   // A depth-0 call walks a whole document (the core's, or decoded content): its aliases name

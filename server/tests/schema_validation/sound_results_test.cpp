@@ -210,6 +210,26 @@ TEST(SoundResults, WorkBudgetScalesWithTheDocument) {
   ASSERT_TRUE(loaded);
   // the mapping, 2000 keys, 2000 sequences of two items
   EXPECT_EQ(schema_validation::support::work_budget_for((*loaded)[0].root), 8'001'000u);
+
+  // A document's budget starts at the floor and grows to the whole of `work_budget_for` only
+  // when the floor runs out: either way exactly that many applications, then none.
+  struct Case {
+    const char* name;
+    const yaml_parser::Node& root;
+    std::uint64_t allowed;
+  };
+  const Case cases[] = {{"small document", (*small)[0].root, 1'000'000u},
+                        {"large document", (*loaded)[0].root, 8'001'000u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto budget = schema_validation::support::budget_for_document(c.root);
+    std::uint64_t taken = 0;
+    while (budget.take())
+      ++taken;
+    EXPECT_EQ(taken, c.allowed);
+    EXPECT_TRUE(budget.spent);
+    EXPECT_FALSE(budget.take());
+  }
 }
 
 // Compiles `schema_json` as the document at `url` with `documents` read by this load, and

@@ -205,9 +205,27 @@ ValidationContext make_scratch_context(const ValidationContext& context,
   return scratch;
 }
 
+namespace {
+constexpr std::uint64_t kMinWork = 1'000'000;
+} // namespace
+
+WorkBudget budget_for_document(const yaml_parser::Node& node) {
+  WorkBudget budget;
+  budget.remaining = kMinWork;
+  budget.grows_with = &node;
+  return budget;
+}
+
+bool WorkBudget::grow() {
+  if (grows_with == nullptr)
+    return false;
+  remaining = work_budget_for(*grows_with) - kMinWork;
+  grows_with = nullptr;
+  return remaining > 0;
+}
+
 std::uint64_t work_budget_for(const yaml_parser::Node& node) {
   constexpr std::uint64_t kWorkPerNode = 1000;
-  constexpr std::uint64_t kMinWork = 1'000'000;
   using yaml_parser::Node;
   std::uint64_t nodes = 0;
   std::vector<const Node*> pending{&node};

@@ -25,17 +25,29 @@ class AnchorIndex;
 struct WorkBudget {
   std::uint64_t remaining = 0;
   bool spent = false;
+  /// The document whose size may add to the budget once `remaining` runs out (see
+  /// `budget_for_document`); null when nothing more is to come.
+  const yaml_parser::Node* grows_with = nullptr;
 
   /// Takes one application; false (and `spent`) when none is left.
   bool take() {
-    if (remaining == 0) {
+    if (remaining == 0 && !grow()) {
       spent = true;
       return false;
     }
     --remaining;
     return true;
   }
+
+private:
+  /// Adds what the size of `grows_with` allows beyond the floor it started with; once only.
+  bool grow();
 };
+
+/// The budget of the document `node`: `work_budget_for(node)`, given as its floor of 1,000,000
+/// and the rest only when the floor runs out. Counting the nodes is a walk of the whole tree,
+/// which nearly every document, staying under the floor, never needs.
+WorkBudget budget_for_document(const yaml_parser::Node& node);
 } // namespace support
 
 /// Threaded through every validation call by mutable reference; never stored.
