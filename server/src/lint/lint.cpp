@@ -59,7 +59,7 @@ using yaml_parser::Node;
 // after the run and add to the peak while the diagnostics are written. A list from this size on
 // is mapped on its own and unmapped when freed, its whole 2 MiB pages asked for as huge pages
 // (fresh pages are slow to fault in one by one).
-constexpr std::size_t kMappedFindingsBytes = std::size_t{256} << 10;
+constexpr std::size_t kMappedFindingsBytes = std::size_t{64} << 10;
 constexpr std::uintptr_t kPage = 4096;
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 
