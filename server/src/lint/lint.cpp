@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <span>
 #include <unordered_map>
@@ -59,7 +60,7 @@ using yaml_parser::Node;
 // after the run and add to the peak while the diagnostics are written. A list from this size on
 // is mapped on its own and unmapped when freed, its whole 2 MiB pages asked for as huge pages
 // (fresh pages are slow to fault in one by one).
-constexpr std::size_t kMappedFindingsBytes = std::size_t{64} << 10;
+constexpr std::size_t kMappedFindingsBytes = std::size_t{256} << 10;
 constexpr std::uintptr_t kPage = 4096;
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 
@@ -98,8 +99,10 @@ template <class T> struct FindingsAllocator {
 
 using FindingList = std::vector<Finding, FindingsAllocator<Finding>>;
 
-// The findings of one run, a list per check, freed at its end: kept for the next run, a large
-// text's lists would stay resident beside its tree and raise the peak of every later edit.
+// The findings of one run, a list per check. A list mapped on its own is freed at the run's end:
+// kept, a large text's lists would stay resident beside its tree and raise the peak of every
+// later edit. A list in the heap keeps its room for the next run (`take_spare`, `give_back`):
+// freed and grown anew each run, its blocks scattered the heap and cost more than the walk saves.
 struct Findings {
   FindingList anchored;
   FindingList aliases;
@@ -108,7 +111,35 @@ struct Findings {
   FindingList unordered_keys;
   FindingList tagged;
   FindingList yaml11;
+
+  template <class F> void each(F&& f) {
+    for (auto* list :
+         {&anchored, &aliases, &flow, &repeated_keys, &unordered_keys, &tagged, &yaml11})
+      f(*list);
+  }
 };
+
+// The heap lists of the last run that ended, taken by the next run that starts (one at a time;
+// a run meanwhile starts with empty lists).
+std::mutex spare_mutex;
+Findings spare_findings;
+
+Findings take_spare() {
+  Findings findings;
+  std::lock_guard lock(spare_mutex);
+  std::swap(findings, spare_findings);
+  return findings;
+}
+
+void give_back(Findings& findings) {
+  findings.each([](FindingList& list) {
+    if (list.capacity() * sizeof(Finding) >= kMappedFindingsBytes)
+      FindingList().swap(list);
+    list.clear();
+  });
+  std::lock_guard lock(spare_mutex);
+  std::swap(findings, spare_findings);
+}
 
 // Which checks the walk looks for.
 struct Wanted {
@@ -207,7 +238,7 @@ void lint_into(const std::vector<yaml_parser::Document>& documents, const LintOp
                       !options.custom_tags.empty(),
                       options.yaml12,
                       &table};
-  Findings findings;
+  Findings findings = take_spare();
   for (std::uint32_t d = 0; d < documents.size(); ++d)
     Walk(wanted, findings, d).walk(documents[d].root, 0, false);
 
@@ -251,6 +282,7 @@ void lint_into(const std::vector<yaml_parser::Document>& documents, const LintOp
   emit(findings.yaml11, documents, [&](const Node& node, lsp_types::PositionCursor& cursor) {
     lsp_types::add_diagnostic(out, yaml11_compat::scalar_diagnostic(node, cursor));
   });
+  give_back(findings);
 }
 
 } // namespace lint
