@@ -10,11 +10,18 @@ using yaml_parser::Node;
 
 Cursor::Cursor(const yaml_parser::LineIndex& index, std::uint32_t offset)
     : index(&index), offset(offset) {
-  auto [l, c] = index.line_column(offset);
-  line = l;
-  column = c;
-  line_begin = index.line_start(l - 1);
-  line_end = index.line_end(l - 1);
+  line = index.line_column(offset).first;
+  column = column_of(offset);
+  line_begin = index.line_start(line - 1);
+  line_end = index.line_end(line - 1);
+}
+
+std::size_t Cursor::column_of(std::uint32_t at) const {
+  const auto [at_line, at_column] = index->line_column(at);
+  constexpr std::string_view bom = "\xEF\xBB\xBF";
+  if (at_line == 1 && at_column > 0 && at >= bom.size() && index->source().starts_with(bom))
+    return at_column - 1;
+  return at_column;
 }
 
 bool Cursor::on_line(std::uint32_t at) const {

@@ -40,7 +40,7 @@ struct Cursor {
   const yaml_parser::LineIndex* index = nullptr;
   std::uint32_t offset = 0;
   std::uint32_t line = 1;       ///< 1-based, as `LineIndex::line_column`
-  std::size_t column = 0;       ///< in Unicode scalar values, as `LineIndex::line_column`
+  std::size_t column = 0;       ///< in Unicode scalar values, as `column_of` counts them
   std::uint32_t line_begin = 0; ///< offset where the cursor's line starts
   std::uint32_t line_end = 0;   ///< offset of its line break, or the text's end
 
@@ -51,7 +51,9 @@ struct Cursor {
   /// Whether `offset` lies on a line before / after the cursor's.
   bool before_line(std::uint32_t offset) const { return offset < line_begin; }
   bool after_line(std::uint32_t offset) const { return offset > line_end && !on_line(offset); }
-  std::size_t column_of(std::uint32_t offset) const { return index->line_column(offset).second; }
+  /// The column of `offset` as indentation counts it: a byte order mark at the text's start
+  /// takes none (counted, a sequence's "-" right after it stood in column 1).
+  std::size_t column_of(std::uint32_t offset) const;
 };
 
 /// The half-open span test with the end-of-scalar exception described above.

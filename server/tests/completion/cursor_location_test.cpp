@@ -258,6 +258,10 @@ TEST(CursorLocation, BlankLinesByColumn) {
        {"InSequence path=", "InSequenceItem path= item=d", "InSequenceItem path= item=d",
         "InSequenceItem path= item=d", "InSequenceItem path= item=d",
         "InSequenceItem path= item=d"}},
+      // A byte order mark takes no column: the dash after it stands in column 0.
+      {"\xEF\xBB\xBF- a: 1\n^",
+       {"InSequence path=", "InSequenceItem path= item=a", "InSequenceItem path= item=a"}},
+      {"\xEF\xBB\xBF-\n a: []\n^", {"InSequence path=", "InSequenceItem path= item=a"}},
       // Properties with content after them on their line are the next node's own.
       {"a:\n^\n  &x k: v\n",
        {"NewKeyInMapping path= mapping=a", "NewKeyInMapping path=a mapping=k",
