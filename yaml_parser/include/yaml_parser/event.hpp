@@ -86,6 +86,12 @@ struct Event {
   };
   struct MappingEnd {};
   struct Scalar {
+    // Written out, not an aggregate: an empty scalar, as the parser's queue builds one in its
+    // slot before giving it its values, then only has its members set; an aggregate would be
+    // zero-filled whole first, by a slow string store. The second keeps {value, meta, style}.
+    Scalar() noexcept {}
+    Scalar(MaybeOwnedText text, std::unique_ptr<EventMeta> properties, ScalarStyle scalar_style)
+        : value(std::move(text)), meta(std::move(properties)), style(scalar_style) {}
     MaybeOwnedText value;
     std::unique_ptr<EventMeta> meta;
     ScalarStyle style;

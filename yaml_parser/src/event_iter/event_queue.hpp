@@ -117,11 +117,12 @@ public:
   [[gnu::always_inline]] void emplace_source_scalar(Span span, std::string_view text,
                                                     ScalarStyle style) {
     EventItem& item = slot();
-    // Built empty, then given its fields: building the aggregate in place from a list of values
-    // needs parenthesized aggregate initialization, which not every compiler of ours has.
+    // Built empty (which sets its members and zero-fills nothing), then given its text in place
+    // of the empty one, which owns nothing: an assignment would be an out-of-line call, and a
+    // scalar built from a temporary text would destroy that temporary out of line too.
     Event::Kind* kind = std::construct_at(&item.first.kind, std::in_place_type<Event::Scalar>);
     Event::Scalar& scalar = *std::get_if<Event::Scalar>(kind);
-    scalar.value = MaybeOwnedText::of_view(text);
+    ::new (static_cast<void*>(&scalar.value)) MaybeOwnedText(MaybeOwnedText::of_view(text));
     scalar.style = style;
     item.second = span;
   }
