@@ -30,8 +30,9 @@ std::size_t find_break(std::string_view text, bool may_hold_cr) {
 }
 
 // Fills `line` with the first line of the non-empty `text`, whose first break is at `end`;
-// returns the length of the line with its break.
-std::size_t scan_into_until(Line& line, std::string_view text, Pos start, std::size_t end) {
+// returns the length of the line with its break. Inlined into the reading of each line.
+[[gnu::always_inline]] inline std::size_t scan_into_until(Line& line, std::string_view text,
+                                                          Pos start, std::size_t end) {
   line.content = text.substr(0, end);
   line.offset = start.byte_offset;
   line.indent = count_indent(line.content);
@@ -113,7 +114,7 @@ LineBuffer::LineBuffer(std::string_view text)
   prime();
 }
 
-std::size_t LineBuffer::find_next_break() {
+[[gnu::always_inline]] inline std::size_t LineBuffer::find_next_break() {
   const char* const begin = rest.data();
   const char* const end = begin + rest.size();
   const char* p = begin;
