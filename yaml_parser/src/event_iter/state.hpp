@@ -255,10 +255,12 @@ private:
   std::optional<Error> consume_mapping_entry(std::size_t indent, std::size_t eff);
   /// The byte length of `value` (the rest of a key line after ": ", the key line taken) when it
   /// is a plain scalar that ends on this line and that the plain scanner would take as it is;
-  /// std::nullopt when the ordinary step must read it. A comment after the scalar ends it too:
-  /// `comment` is then set to the index of its "#" in `value` (else npos); the caller queues it
-  /// after the scalar, as the scanner would. O(length of the value).
-  std::optional<std::size_t> one_line_plain_value(std::string_view value, std::size_t& comment);
+  /// 0 (no such scalar is empty) when the ordinary step must read it. A comment after the scalar
+  /// ends it too: `comment` is then set to the index of its "#" in `value` (else npos); the
+  /// caller queues it after the scalar, as the scanner would. O(length of the value). A plain
+  /// length, not an optional one: the optional's flag, stored as a byte and returned in a
+  /// register with the length, was read back whole from memory, which stalls on every key line.
+  std::size_t one_line_plain_value(std::string_view value, std::size_t& comment);
   /// Opens a block mapping at `eff` for the current line, which is read again as its key.
   std::optional<Error> open_block_mapping(std::size_t eff, Pos start_pos);
   /// Takes the "-" of an entry of the sequence at `indent`.

@@ -158,12 +158,12 @@ bool EventIter::try_key_line_shortcut(const Line& peeked, std::optional<Error>& 
   const std::string_view value = from(value_rest, x);
   const std::size_t value_start = line.pos.byte_offset + m + k + 1 + x;
   std::size_t value_comment = std::string_view::npos;
-  if (const auto length = one_line_plain_value(value, value_comment)) {
+  if (const std::size_t length = one_line_plain_value(value, value_comment)) {
     // The value is complete: the step that would read it as a line of its own would queue
     // exactly this scalar, and the comment after it.
     queue.emplace_source_scalar(
-        Span{blk::offset32(value_start), blk::offset32(value_start + *length)},
-        first_bytes(value, *length), ScalarStyle::Plain);
+        Span{blk::offset32(value_start), blk::offset32(value_start + length)},
+        first_bytes(value, length), ScalarStyle::Plain);
     tick_mapping_phase_after_scalar();
     if (value_comment != std::string_view::npos) {
       queue.emplace_event(Span{blk::offset32(value_start + value_comment),

@@ -535,7 +535,8 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
         return fail_block("block node cannot appear as inline value; use a new line or a flow node",
                           Pos{b0 + *k + 1 + x, line.pos.line, c0 + key_chars + 1 + x});
       }
-      one_line_value = one_line_plain_value(value, value_comment);
+      if (const std::size_t length = one_line_plain_value(value, value_comment))
+        one_line_value = length;
       if (!one_line_value) {
         // The value's column follows from the key's, counted above: no second count of the line.
         const Pos value_pos{b0 + *k + 1 + x, line.pos.line, c0 + key_chars + 1 + x};
@@ -580,27 +581,26 @@ std::optional<Error> EventIter::consume_mapping_entry(std::size_t indent, std::s
   return std::nullopt;
 }
 
-std::optional<std::size_t> EventIter::one_line_plain_value(std::string_view value,
-                                                           std::size_t& comment) {
+std::size_t EventIter::one_line_plain_value(std::string_view value, std::size_t& comment) {
   comment = std::string_view::npos;
   // Only what the plain scanner would take without a word: no scalar on the "---" line waiting,
   // no comment to hand on, an ASCII first character, text up to blanks and the line's end.
   if (lexer.inline_scalar || lexer.pending_comment || stack.empty() ||
       stack.back().kind != CollectionKind::Mapping) {
-    return std::nullopt;
+    return 0;
   }
   const auto first = static_cast<unsigned char>(value[0]);
   if (first >= 0x80 || !lexer::plain::ns_plain_first_block(first, value))
-    return std::nullopt;
+    return 0;
   const std::size_t length = plain_line_length(value);
   if (length == 0)
-    return std::nullopt;
+    return 0;
   const std::size_t after = length + blk::count_blanks(value.substr(length));
   if (after < value.size()) {
     // The plain scan stops before text only at a "#" after a blank: a comment, which ends the
     // scalar on this line. Its characters need no look in a text that is all printable.
     if (value[after] != '#' || after == length || !lexer.all_printable)
-      return std::nullopt;
+      return 0;
     comment = after;
     return length;
   }
@@ -611,16 +611,15 @@ std::optional<std::size_t> EventIter::one_line_plain_value(std::string_view valu
     return length;
   const std::string_view content = next->content;
   if (lines::first_non_blank(content) == content.size())
-    return std::nullopt;
+    return 0;
   if (content.size() >= 3 && (content[0] == '-' || content[0] == '.') && content[1] == content[0] &&
       content[2] == content[0] && (content.size() == 3 || blk::is_blank(content[3]))) {
     return length;
   }
   const std::size_t parent = stack.back().indent;
   if (parent != 0)
-    return next->indent <= parent ? std::optional<std::size_t>(length) : std::nullopt;
-  return next->indent == 0 && content[0] != '\t' ? std::optional<std::size_t>(length)
-                                                 : std::nullopt;
+    return next->indent <= parent ? length : 0;
+  return next->indent == 0 && content[0] != '\t' ? length : 0;
 }
 
 std::optional<Error> EventIter::consume_explicit_value_line(std::size_t base_indent) {
