@@ -94,7 +94,7 @@ struct Event {
         : value(std::move(text)), meta(std::move(properties)), style(scalar_style) {}
     MaybeOwnedText value;
     std::unique_ptr<EventMeta> meta;
-    ScalarStyle style;
+    ScalarStyle style = ScalarStyle::Plain; // one byte store, not a zero-fill
   };
 
   /// Alternatives in declaration order: the index is the event kind.
