@@ -164,17 +164,20 @@ static_assert(sizeof(std::pair<Node, Node>) == 2 * sizeof(Node));
 /// dozen times, each time onto fresh pages, which touched twice the list's final size one page
 /// fault at a time. So the list grows at once to the count projected from how far the text has
 /// been read, and the pages ahead of the last document come in a run at a time, one call for
-/// many pages. The run is bounded, so a projection that errs high (short documents first)
-/// touches no more than one run past the list's end.
+/// many pages. The run is bounded (by an eighth of the room), so a projection that errs high
+/// (short documents first) touches no more than one run past the list's end.
 class DocumentList {
 public:
   void push(Document&& document, std::uint32_t read_bytes, std::size_t text_bytes) {
     if (list_.size() == list_.capacity())
       grow(read_bytes, text_bytes);
     const std::size_t end_bytes = (list_.size() + 1) * sizeof(Document);
-    if (end_bytes > prefaulted_bytes_ && list_.capacity() * sizeof(Document) >= kPrefaultFrom) {
-      const std::size_t until =
-          std::min(end_bytes + kPrefaultRun, list_.capacity() * sizeof(Document));
+    const std::size_t room_bytes = list_.capacity() * sizeof(Document);
+    if (end_bytes > prefaulted_bytes_ && room_bytes >= kPrefaultFrom) {
+      // At most an eighth of the room ahead: what a list that ends early leaves touched and
+      // unused stays small beside it.
+      const std::size_t run = std::min(kPrefaultRun, room_bytes / 8);
+      const std::size_t until = std::min(end_bytes + run, room_bytes);
       const char* base = reinterpret_cast<const char*>(list_.data());
       pages::prefault(base + prefaulted_bytes_, base + until);
       prefaulted_bytes_ = until;
