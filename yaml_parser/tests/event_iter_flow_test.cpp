@@ -145,13 +145,18 @@ TEST(FlowCollection, SequencesAndMappings) {
        "+SEQ[]@0.0 +SEQ[]@1.1 =VAL:a@2.3 -SEQ@3.3 +MAP{}@6.6 =VAL:b@7.8 =VAL:c@10.11 -MAP@11.11 "
        "-SEQ@12.12"},
       {"  \t[a]", "+SEQ[]@3.3 =VAL:a@4.5 -SEQ@5.5"},
-      // a plain scalar of several words, and one that continues on the next line
+      // a plain scalar of several words, and one that continues on the next lines: a single
+      // break folds to a space, each empty line (or line of blanks) between to a line feed, and
+      // the span reaches to the last line's text (empty lines read as one space, and spans over
+      // the first line only, were faults)
       {"[a b]", "+SEQ[]@0.0 =VAL:a b@1.4 -SEQ@4.4"},
-      {"[a\n b]", "+SEQ[]@0.0 =VAL:a b@1.2 -SEQ@5.5"},
-      {"[a\n\n b\n c]", "+SEQ[]@0.0 =VAL:a b c@1.2 -SEQ@9.9"},
+      {"[a\n b]", "+SEQ[]@0.0 =VAL:a b@1.5 -SEQ@5.5"},
+      {"[a\n\n b\n c]", "+SEQ[]@0.0 =VAL:a\nb c@1.9 -SEQ@9.9"},
+      {"[c\n  \n\n d e\n f]", "+SEQ[]@0.0 =VAL:c\n\nd e f@1.14 -SEQ@14.14"},
       // a plain key continues; a plain value does not
-      {"{a\n b}", "+MAP{}@0.0 =VAL:a b@1.2 =VAL:@5.5 -MAP@5.5"},
-      {"{a\n b\n c: d}", "+MAP{}@0.0 =VAL:a b c@1.2 =VAL:d@10.11 -MAP@11.11"},
+      {"{a\n b}", "+MAP{}@0.0 =VAL:a b@1.5 =VAL:@5.5 -MAP@5.5"},
+      {"{a\n b\n c: d}", "+MAP{}@0.0 =VAL:a b c@1.8 =VAL:d@10.11 -MAP@11.11"},
+      {"{a\n\n b: c}", "+MAP{}@0.0 =VAL:a\nb@1.6 =VAL:c@8.9 -MAP@9.9"},
       // ":" inside plain text; after a plain key ":" needs a blank to be an indicator
       {"[a:b, http://x]", "+SEQ[]@0.0 =VAL:a:b@1.4 =VAL:http://x@6.14 -SEQ@14.14"},
       {"{a :b}", "+MAP{}@0.0 =VAL:a :b@1.5 =VAL:@5.5 -MAP@5.5"},

@@ -731,9 +731,18 @@ bool FlowScan::plain_or_invalid() {
                                 : "missing comma between flow mapping entries",
                       pos_at(i_));
         }
+        // Line folding: a single break between the lines is a space, and each empty line
+        // between them a line feed of its own.
         std::string& value = scalar->value.make_owned();
-        value += ' ';
+        const std::size_t empty_lines =
+            line_.pos.line > last_line_ + 1 ? line_.pos.line - last_line_ - 1 : 0;
+        if (empty_lines == 0)
+          value += ' ';
+        else
+          value.append(empty_lines, '\n');
         value += text;
+        // The scalar's span reaches to the end of its last line's text.
+        it_->queue.back().second.end = u32(off(i_) + text.size());
         // A continued key still awaits its value.
         if (!is_seq(f))
           f.joined_key = true;
