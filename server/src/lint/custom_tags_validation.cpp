@@ -33,6 +33,14 @@ bool has_custom_tag(const Node& node) {
   return tag.has_value() && !tag.view().starts_with(kStandardTagPrefix);
 }
 
+TagTable make_tag_table(const std::vector<custom_tag::CustomTag>& tags) {
+  TagTable table;
+  table.reserve(tags.size());
+  for (const auto& tag : tags)
+    table.emplace(tag.tag, &tag); // keeps the first of equal texts
+  return table;
+}
+
 bool is_reported(const Node& node, const TagTable& table) {
   const auto kind = kind_of(node);
   if (!kind || !has_custom_tag(node))
@@ -84,10 +92,7 @@ validate_custom_tags(const std::vector<yaml_parser::Document>& documents,
   std::vector<lsp_types::Diagnostic> out;
   if (tags.empty())
     return out;
-  TagTable table;
-  table.reserve(tags.size());
-  for (const auto& tag : tags)
-    table.emplace(tag.tag, &tag); // keeps the first of equal texts
+  const TagTable table = make_tag_table(tags);
   for (const auto& document : documents)
     collect_tag_diagnostics(document.root, table, out, 0, document.line_index());
   return out;

@@ -19,6 +19,9 @@ namespace lint::custom_tags_validation {
 /// the table.
 using TagTable = std::unordered_map<std::string_view, const custom_tag::CustomTag*>;
 
+/// The table of `tags`: the first entry wins for a tag given twice.
+TagTable make_tag_table(const std::vector<custom_tag::CustomTag>& tags);
+
 /// Builds the table from `tags` (the first entry wins for a tag given twice) and checks every
 /// document in order. Empty `tags`: no diagnostics.
 std::vector<lsp_types::Diagnostic>

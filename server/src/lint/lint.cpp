@@ -228,10 +228,8 @@ void emit(const FindingList& findings, const std::vector<yaml_parser::Document>&
 void lint_into(const std::vector<yaml_parser::Document>& documents, const LintOptions& options,
                std::vector<lsp_types::Diagnostic>& out) {
   const auto& checks = options.checks;
-  custom_tags_validation::TagTable table;
-  table.reserve(options.custom_tags.size());
-  for (const auto& tag : options.custom_tags)
-    table.emplace(tag.tag, &tag); // keeps the first of equal texts
+  const custom_tags_validation::TagTable table =
+      custom_tags_validation::make_tag_table(options.custom_tags);
   const Wanted wanted{checks.flow_style_enabled,
                       checks.duplicate_keys_enabled,
                       options.key_ordering,
