@@ -153,8 +153,17 @@ TEST(FlowCollection, SequencesAndMappings) {
       {"[a\n b]", "+SEQ[]@0.0 =VAL:a b@1.5 -SEQ@5.5"},
       {"[a\n\n b\n c]", "+SEQ[]@0.0 =VAL:a\nb c@1.9 -SEQ@9.9"},
       {"[c\n  \n\n d e\n f]", "+SEQ[]@0.0 =VAL:c\n\nd e f@1.14 -SEQ@14.14"},
-      // a plain key continues; a plain value does not
+      // a plain key continues, and so does a plain value (it was refused as a missing comma)
       {"{a\n b}", "+MAP{}@0.0 =VAL:a b@1.5 =VAL:@5.5 -MAP@5.5"},
+      {"{a: b\n c, d: e}", "+MAP{}@0.0 =VAL:a@1.2 =VAL:b c@4.8 =VAL:d@10.11 =VAL:e@13.14 -MAP@14.14"},
+      {"[a: b\n c]", "+SEQ[]@0.0 +MAP{}@2.2 =VAL:a@1.2 =VAL:b c@4.8 -MAP@8.8 -SEQ@8.8"},
+      // a continuation line may begin with any character plain text holds, also with those that
+      // cannot begin a plain scalar (each of these was refused)
+      {"[c\n !!x]", "+SEQ[]@0.0 =VAL:c !!x@1.7 -SEQ@7.7"},
+      {"[c\n 'd' \"e\"]", "+SEQ[]@0.0 =VAL:c 'd' \"e\"@1.11 -SEQ@11.11"},
+      {"[a\n - b\n ? c\n &d *e |f %g @h `i]",
+       "+SEQ[]@0.0 =VAL:a - b ? c &d *e |f %g @h `i@1.31 -SEQ@31.31"},
+      {"[a\n :b]", "+SEQ[]@0.0 =VAL:a :b@1.6 -SEQ@6.6"},
       {"{a\n b\n c: d}", "+MAP{}@0.0 =VAL:a b c@1.8 =VAL:d@10.11 -MAP@11.11"},
       {"{a\n\n b: c}", "+MAP{}@0.0 =VAL:a\nb@1.6 =VAL:c@8.9 -MAP@9.9"},
       // ":" inside plain text; after a plain key ":" needs a blank to be an indicator
@@ -183,6 +192,8 @@ TEST(FlowCollection, SinglePairMappings) {
       {"[[a]: b]",
        "+SEQ[]@0.0 +MAP{}@4.4 +SEQ[]@1.1 =VAL:a@2.3 -SEQ@3.3 =VAL:b@6.7 -MAP@7.7 -SEQ@7.7"},
       {"[: b]", "+SEQ[]@0.0 +MAP{}@1.1 =VAL:@1.1 =VAL:b@3.4 -MAP@4.4 -SEQ@4.4"},
+      // an empty key has no line its ":" must share (this was refused)
+      {"[a,\n : b]", "+SEQ[]@0.0 =VAL:a@1.2 +MAP{}@5.5 =VAL:@5.5 =VAL:b@7.8 -MAP@8.8 -SEQ@8.8"},
       // the value of a pair may be missing
       {"[a: ]", "+SEQ[]@0.0 +MAP{}@2.2 =VAL:a@1.2 =VAL:@4.4 -MAP@4.4 -SEQ@4.4"},
       {"[a:, b]", "+SEQ[]@0.0 +MAP{}@2.2 =VAL:a@1.2 =VAL:@5.5 -MAP@5.5 =VAL:b@5.6 -SEQ@6.6"},
@@ -383,6 +394,12 @@ TEST(FlowCollection, ErrorSites) {
       {"[a,,b]", "invalid empty entry: consecutive commas in flow collection @3/1/3"},
       {"[a, \t,b]", "invalid empty entry: consecutive commas in flow collection @5/1/5"},
       {"[a\n: b]", "single-pair mapping key in a flow sequence must be on a single line @3/2/0"},
+      // the key's properties and a multi-line key count too (each was read as a pair)
+      {"[&a\n b: c]", "single-pair mapping key in a flow sequence must be on a single line @6/2/2"},
+      {"[\"a\n b\": c]",
+       "single-pair mapping key in a flow sequence must be on a single line @7/2/3"},
+      {"[[a,\n b]: c]",
+       "single-pair mapping key in a flow sequence must be on a single line @8/2/3"},
       {"[!a !b x]", "a node may not have more than one tag @4/1/4"},
       {"[!<tag:x>y]", "tag must be separated from node content by whitespace @1/1/1"},
       {"[!<tag:x>:y]", "tag must be separated from node content by whitespace @1/1/1"},
@@ -402,7 +419,6 @@ TEST(FlowCollection, ErrorSites) {
       {"[a, :[b]]", "invalid character ':' inside flow collection @4/1/4"},
       {"[\x01]", "invalid character '\\u{1}' inside flow collection @1/1/1"},
       {"[\xC3\xA9 \xEF\xBB\xBF]", "invalid character '\\u{feff}' inside flow collection @4/1/3"},
-      {"{a: b\n c}", "missing comma between flow mapping entries @7/2/1"},
       {"[a]#c", "comment requires at least one space before '#' @3/1/3"},
       // after a collection that is a block node only a comment or a value indicator may follow
       {"[a]:b", "unexpected content after flow collection @3/1/3"},
@@ -433,6 +449,11 @@ TEST(FlowCollection, MissingCommas) {
       // a comment ends a plain scalar: the next line's text is a new node
       {"[a # c\n b]", "missing comma between flow sequence entries @8/2/1"},
       {"{a # c\n b: 1}", "missing comma between flow mapping entries @8/2/1"},
+      // a plain scalar went on to the line that was meant as the next entry: the "," is missing
+      // where that line's text begins ("[a\n b: c]" was read as the pair "a b: c")
+      {"[a\n b: c]", "missing comma between flow sequence entries @4/2/1"},
+      {"{a: b\n c: d}", "missing comma between flow mapping entries @7/2/1"},
+      {"{a: b\n c\n  d: e}", "missing comma between flow mapping entries @11/3/2"},
       // a second ":" in one entry would leave the mapping without balance
       {"[a: b: c]", "invalid character ':' inside flow collection @5/1/5"},
       {"{a: b: c}", "invalid character ':' inside flow collection @5/1/5"},

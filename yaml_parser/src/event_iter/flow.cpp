@@ -242,6 +242,9 @@ private:
   /// A quoted scalar that ends on its line without an escape, read in place; false (nothing
   /// changed) for any other, which the lexer's quoted scanners read.
   bool one_line_quoted_scalar(char quote);
+  bool continues_plain() const;
+  bool continue_plain();
+  bool missing_comma_before_joined_text();
   bool plain_or_invalid();
   bool indicator_error(std::size_t i);
   bool check_key_length(std::size_t colon);
@@ -269,6 +272,7 @@ private:
   bool explicit_in_sequence_ = false;
   std::size_t first_line_ = 0;
   std::size_t last_line_ = 0;
+  std::size_t joined_at_ = 0; // where the last plain scalar went on, on the line it went on to
   // `could_close_as_key`: the first line was searched, and the text offset one past the last ":"
   // found that may follow a closing bracket as a value indicator (0: none).
   bool key_colon_scanned_ = false;
@@ -335,6 +339,7 @@ bool FlowScan::begin_node(std::size_t i, bool check_separator) {
       if (!f->in_pair)
         f->entry_start = it_->queue.size();
       f->key_start = off(i);
+      f->key_line = line_.pos.line;
     }
     return true;
   }
@@ -351,6 +356,7 @@ bool FlowScan::begin_node(std::size_t i, bool check_separator) {
 void FlowScan::update_after_node(FlowFrame& f, bool plain) {
   f.json_tail = false;
   f.plain_tail = plain;
+  f.joined_tail = false;
   if (is_seq(f)) {
     f.has_node = true;
     f.pair_colon = false;
@@ -507,7 +513,11 @@ bool FlowScan::value_indicator() {
   FlowFrame& f = frames_.back();
   const std::uint32_t at = u32(off(i_));
   if (is_seq(f)) {
-    if (!explicit_in_sequence_ && last_line_ != line_.pos.line) {
+    // The key and its ":" share a line; an empty key has no line of its own ("[a,\n : b]").
+    const bool has_key = f.has_node || has_props();
+    if (!explicit_in_sequence_ && has_key && f.key_line != line_.pos.line) {
+      if (f.joined_tail)
+        return missing_comma_before_joined_text();
       return fail("single-pair mapping key in a flow sequence must be on a single line",
                   pos_at(i_));
     }
@@ -537,6 +547,8 @@ bool FlowScan::value_indicator() {
       f.awaiting_value = true;
     } else {
       // The entry is complete: a further ":" ("{a: b: c}") would leave a key without a value.
+      if (f.joined_tail)
+        return missing_comma_before_joined_text();
       return fail(std::string("invalid character ':' inside flow collection"), pos_at(i_));
     }
     f.colon_seen = true;
@@ -711,52 +723,75 @@ bool FlowScan::indicator_error(std::size_t i) {
               pos_at(i));
 }
 
-bool FlowScan::plain_or_invalid() {
+// Whether the text at the scan position goes on with the plain scalar that ended an earlier
+// line. Such a line may begin with any character plain text may hold ("!", "&", "*", a quote,
+// "- ", "? "), not only with those that may begin a plain scalar: "[a\n !b]" is one scalar "a !b".
+bool FlowScan::continues_plain() const {
+  if (frames_.empty())
+    return false;
+  const FlowFrame& f = frames_.back();
+  if (!f.plain_tail || line_.pos.line == last_line_ || has_props())
+    return false;
   const std::string_view content = line_.content;
   const char c = content[i_];
-  FlowFrame& f = frames_.back();
-  // A plain scalar from an earlier line may go on here (a plain key may span lines).
-  const bool continues = f.plain_tail && (is_seq(f) || f.awaiting_value || f.joined_key);
-  if (continues && c != '#' && c != ',' && !is_flow_bracket(c)) {
-    const bool colon_indicator =
-        c == ':' && (i_ + 1 == content.size() || is_blank(content[i_ + 1]) ||
-                     content[i_ + 1] == ',' || is_flow_bracket(content[i_ + 1]));
-    if (!colon_indicator) {
-      const std::string_view text = lexer::plain::scan_plain_line_flow(content.substr(i_));
-      if (!text.empty()) {
-        auto* scalar =
-            it_->queue.size() == base_ ? nullptr : it_->queue.back().first.get<Event::Scalar>();
-        if (!scalar || scalar->style.kind != ScalarStyle::Plain) {
-          return fail(is_seq(f) ? "missing comma between flow sequence entries"
-                                : "missing comma between flow mapping entries",
-                      pos_at(i_));
-        }
-        // Line folding: a single break between the lines is a space, and each empty line
-        // between them a line feed of its own.
-        std::string& value = scalar->value.make_owned();
-        const std::size_t empty_lines =
-            line_.pos.line > last_line_ + 1 ? line_.pos.line - last_line_ - 1 : 0;
-        if (empty_lines == 0)
-          value += ' ';
-        else
-          value.append(empty_lines, '\n');
-        value += text;
-        // The scalar's span reaches to the end of its last line's text.
-        it_->queue.back().second.end = u32(off(i_) + text.size());
-        // A continued key still awaits its value.
-        if (!is_seq(f))
-          f.joined_key = true;
-        f.plain_tail = true;
-        last_line_ = line_.pos.line;
-        i_ += text.size();
-        return true;
-      }
-    }
+  if (c == '#' || c == ',' || is_flow_bracket(c))
+    return false;
+  if (c == ':' && (i_ + 1 == content.size() || is_blank(content[i_ + 1]) ||
+                   content[i_ + 1] == ',' || is_flow_bracket(content[i_ + 1]))) {
+    return false;
   }
+  if (it_->queue.size() == base_)
+    return false;
+  const auto* scalar = it_->queue.back().first.get<Event::Scalar>();
+  return scalar && scalar->style.kind == ScalarStyle::Plain;
+}
+
+bool FlowScan::continue_plain() {
+  const std::string_view text = lexer::plain::scan_plain_line_flow(line_.content.substr(i_));
+  if (text.empty())
+    return indicator_error(i_);
+  FlowFrame& f = frames_.back();
+  auto& [event, span] = it_->queue.back();
+  // Line folding: a single break between the lines is a space, and each empty line between them
+  // a line feed of its own.
+  std::string& value = event.get<Event::Scalar>()->value.make_owned();
+  const std::size_t empty_lines =
+      line_.pos.line > last_line_ + 1 ? line_.pos.line - last_line_ - 1 : 0;
+  if (empty_lines == 0)
+    value += ' ';
+  else
+    value.append(empty_lines, '\n');
+  value += text;
+  // The scalar's span reaches to the end of its last line's text.
+  span.end = u32(off(i_) + text.size());
+  // A continued key still awaits its value; a continued value ends its entry as before.
+  if (!is_seq(f) && f.awaiting_value)
+    f.joined_key = true;
+  f.plain_tail = true;
+  f.joined_tail = true;
+  joined_at_ = i_;
+  last_line_ = line_.pos.line;
+  i_ += text.size();
+  return true;
+}
+
+// A ":" that cannot follow the plain scalar it ends, when that scalar went on to this line: the
+// text on this line was meant as a new entry, so the missing "," is named where it begins
+// ("{a: b\n c: d}", "[a\n b: c]").
+bool FlowScan::missing_comma_before_joined_text() {
+  return fail(is_seq(frames_.back()) ? "missing comma between flow sequence entries"
+                                     : "missing comma between flow mapping entries",
+              pos_at(joined_at_));
+}
+
+bool FlowScan::plain_or_invalid() {
+  const std::string_view content = line_.content;
+  FlowFrame& f = frames_.back();
   // Indicators cannot start a plain scalar here.
   if (is_flow_indicator_start(content, i_))
     return indicator_error(i_);
-  // After a complete entry a new scalar needs a comma first.
+  // After a complete entry a new scalar needs a comma first. Right after a plain scalar on its
+  // own line, what stopped it is no plain text at all: named below as an invalid character.
   if (!has_props()) {
     if (is_seq(f) ? (f.has_node && !f.pair_colon && !f.plain_tail)
                   : ((!f.awaiting_value && f.has_content) ||
@@ -783,6 +818,8 @@ bool FlowScan::plain_or_invalid() {
 bool FlowScan::dispatch() {
   const std::string_view content = line_.content;
   const char c = content[i_];
+  if (continues_plain())
+    return continue_plain();
   switch (c) {
   case '[':
   case '{':

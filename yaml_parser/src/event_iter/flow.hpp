@@ -45,6 +45,10 @@ struct FlowFrame {
   bool plain_tail = false; ///< the last node was a plain scalar that a later line may continue
   /// The last node was a quoted scalar or a flow collection, after which a ":" needs no blank.
   bool json_tail = false;
+  /// The last node is a plain scalar that went on from an earlier line to this one.
+  bool joined_tail = false;
+  /// Sequence frames: the line on which the current entry's key began.
+  std::size_t key_line = 0;
   /// Byte offset (in the text) where the current entry's key began: its first property or node.
   std::optional<std::size_t> key_start;
 };
