@@ -155,7 +155,8 @@ TEST(FlowCollection, SequencesAndMappings) {
       {"[c\n  \n\n d e\n f]", "+SEQ[]@0.0 =VAL:c\n\nd e f@1.14 -SEQ@14.14"},
       // a plain key continues, and so does a plain value (it was refused as a missing comma)
       {"{a\n b}", "+MAP{}@0.0 =VAL:a b@1.5 =VAL:@5.5 -MAP@5.5"},
-      {"{a: b\n c, d: e}", "+MAP{}@0.0 =VAL:a@1.2 =VAL:b c@4.8 =VAL:d@10.11 =VAL:e@13.14 -MAP@14.14"},
+      {"{a: b\n c, d: e}",
+       "+MAP{}@0.0 =VAL:a@1.2 =VAL:b c@4.8 =VAL:d@10.11 =VAL:e@13.14 -MAP@14.14"},
       {"[a: b\n c]", "+SEQ[]@0.0 +MAP{}@2.2 =VAL:a@1.2 =VAL:b c@4.8 -MAP@8.8 -SEQ@8.8"},
       // a continuation line may begin with any character plain text holds, also with those that
       // cannot begin a plain scalar (each of these was refused)

@@ -5,12 +5,14 @@
 // fails these tests.
 #include "yaml_parser/loader.hpp"
 #include "yaml_parser/node.hpp"
+#include "yaml_parser/node_arena.hpp"
 #include "yaml_parser/schema.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +286,46 @@ TEST(NodeArena, HandsOutAlignedSeparateMemory) {
   const std::size_t second = mapped.block_bytes() - (std::size_t{64} << 10);
   EXPECT_GE(second, std::size_t{4} << 20);
   EXPECT_EQ(second % (std::size_t{2} << 20), 0u);
+}
+
+// With a prefetcher, a fresh block's regions that the tree is projected to fill are handed to it
+// ahead of the loader. Whenever its jobs run (beside the writes, or after the arena is gone),
+// what the arena handed out keeps what was written, and a late job does nothing.
+TEST(NodeArena, PrefetchJobsRunAnytimeWithoutTouchingTheTree) {
+  std::vector<std::function<void()>> jobs;
+  NodeArena::set_prefetcher([&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); });
+  std::vector<std::function<void()>> late;
+  {
+    // Larger than the blocks kept from earlier arenas, so the block is fresh.
+    NodeArena arena(std::size_t{80} << 20);
+    const std::uint32_t read = 4096;
+    arena.follow_progress(&read, std::size_t{4096} * 1000);
+    std::vector<char*> given;
+    std::size_t handed = 0;
+    for (int i = 0; i < 192; ++i) { // 12 MiB in 64 KiB requests
+      auto* p = static_cast<char*>(arena.allocate(std::size_t{64} << 10, 16));
+      std::memset(p, i & 0x7F, std::size_t{64} << 10);
+      given.push_back(p);
+      // Every other job runs at once, the rest once the arena is gone.
+      for (auto& job : jobs) {
+        if (++handed % 2 == 1)
+          job();
+        else
+          late.push_back(std::move(job));
+      }
+      jobs.clear();
+    }
+    arena.follow_progress(nullptr, 0);
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      EXPECT_EQ(given[i][0], static_cast<char>(i & 0x7F)) << "request " << i;
+      EXPECT_EQ(given[i][(std::size_t{64} << 10) - 1], static_cast<char>(i & 0x7F))
+          << "request " << i;
+    }
+  }
+  NodeArena::set_prefetcher(nullptr);
+  EXPECT_FALSE(late.empty()) << "no region was handed to the prefetcher";
+  for (auto& job : late)
+    job();
 }
 
 // A text that is a view reads the caller's bytes in place (a long one; a short one is copied inline

@@ -2,7 +2,12 @@
 // output; it reads no arguments and no environment of its own.
 #include <malloc.h>
 
+#include <functional>
 #include <memory>
+
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
+#include <yaml_parser/node_arena.hpp>
 
 #include "http/client.hpp"
 #include "lsp/large_buffer.hpp"
@@ -32,6 +37,10 @@ int main() {
   // blocking pool). A failure here only means every later download fails, silently.
   http::initialize();
   return lsp::serve_stdio([](lsp::Client client, lsp::Runtime runtime) {
+    // A large text's first tree has its fresh pages brought in on the pool, beside the loader
+    // (an edit's tree reuses pages that are in already).
+    yaml_parser::NodeArena::set_prefetcher(
+        [pool = &runtime.pool()](std::function<void()> job) { asio::post(*pool, std::move(job)); });
     return server::make_method_table(std::make_shared<server::Backend>(std::move(client), runtime));
   });
 }

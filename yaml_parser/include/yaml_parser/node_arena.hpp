@@ -8,10 +8,15 @@
 // 2 MiB region the tree is projected to fill; the last, partly filled region keeps small pages,
 // so that the tree's resident memory is what it uses. A finished tree's mapped blocks are kept,
 // up to 64 MiB, for the next load (an edit loads a text the size of the one it replaces).
+// A fresh block's regions can come in on another thread ahead of the loader (`set_prefetcher`):
+// the first load of a large text then spends its time building the tree, not waiting for the
+// system to clear pages.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace yaml_parser {
 
@@ -48,8 +53,19 @@ public:
   /// Bytes of all blocks together (used or not).
   std::size_t block_bytes() const;
 
+  /// A way to run a job on another thread (a pool's post), by which the regions of a fresh
+  /// mapped block that the tree is projected to fill are brought in a little ahead of the
+  /// loader. Without one (the default, or an empty function) they come in as they are touched.
+  /// Set once, before the first load; a job may run after its arena is gone (it then does
+  /// nothing) or never.
+  static void set_prefetcher(std::function<void(std::function<void()>)> post);
+
 private:
   struct Block;
+  struct PrefetchGuard;
+  /// Hands the regions of the newest block up to `prefetch_ahead` regions past `region` to the
+  /// prefetcher, each with the advice it will get when the loader reaches it.
+  void prefetch_after(std::uintptr_t region, std::size_t projected);
   void* allocate_in_new_block(std::size_t bytes, std::size_t align);
   /// Opens the next 2 MiB region of the newest (mapped) block, with huge pages when the
   /// projected tree fills it.
@@ -67,6 +83,13 @@ private:
   std::size_t next_block_bytes_ = 0;
   const std::uint32_t* read_bytes_ = nullptr;
   std::size_t text_bytes_ = 0;
+  /// The newest block came fresh from the system (not kept from an earlier tree): its pages are
+  /// not in yet, so prefetching them saves the loader the faults.
+  bool block_fresh_ = false;
+  /// Where the regions handed to the prefetcher end (at most `block_end_`).
+  std::uintptr_t prefetched_end_ = 0;
+  /// Shared with the prefetch jobs: the arena's destructor turns them into no-ops.
+  std::shared_ptr<PrefetchGuard> prefetch_guard_;
 };
 
 } // namespace yaml_parser

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -87,7 +88,30 @@ KeptBlocks& kept_blocks() {
   return *blocks;
 }
 
+/// How many regions past the one the loader opens are brought in ahead: enough that the
+/// prefetching thread, which clears a region about as fast as the loader fills one, stays ahead.
+constexpr std::size_t kPrefetchRegions = 2;
+
+using Post = std::function<void(std::function<void()>)>;
+
+std::atomic<const Post*>& prefetcher() {
+  static std::atomic<const Post*> post{nullptr};
+  return post;
+}
+
 } // namespace
+
+/// Lets a prefetch job know whether its arena (and so its block) is still there. A job clears its
+/// region while holding the mutex, so the arena's end waits for at most the one running.
+struct NodeArena::PrefetchGuard {
+  std::mutex mutex;
+  bool live = true;
+};
+
+void NodeArena::set_prefetcher(Post post) {
+  // Set once at start; an earlier one stays allocated, since a load may be using it.
+  prefetcher().store(post ? new Post(std::move(post)) : nullptr, std::memory_order_release);
+}
 
 /// The header at the start of every block.
 struct NodeArena::Block {
@@ -102,6 +126,10 @@ NodeArena::NodeArena(std::size_t expected_bytes)
           std::clamp(expected_bytes + sizeof(Block), kMinBlockBytes, kFirstBlockBytes)) {}
 
 NodeArena::~NodeArena() {
+  if (prefetch_guard_) {
+    std::lock_guard lock(prefetch_guard_->mutex);
+    prefetch_guard_->live = false;
+  }
   for (Block* block = last_; block != nullptr;) {
     Block* previous = block->previous;
     if (block->mapped)
@@ -130,6 +158,8 @@ void NodeArena::open_region() {
   // Only advice: where the system does not follow it, the region works the same.
   if (projected >= region_start + kHugePage) {
     (void)madvise(reinterpret_cast<void*>(region), kHugePage, MADV_HUGEPAGE);
+    if (block_fresh_)
+      prefetch_after(region, projected);
   } else if (projected > region_start) {
     // The tree's last region keeps small pages; those it is projected to use come in at once,
     // which costs a fraction of taking their faults one by one.
@@ -138,6 +168,30 @@ void NodeArena::open_region() {
     (void)madvise(reinterpret_cast<void*>(region), bytes, MADV_POPULATE_WRITE);
   }
   end_ = region + kHugePage;
+}
+
+void NodeArena::prefetch_after(std::uintptr_t region, std::size_t projected) {
+  const Post* post = prefetcher().load(std::memory_order_acquire);
+  if (post == nullptr)
+    return;
+  const std::uintptr_t until = std::min(block_end_, region + (1 + kPrefetchRegions) * kHugePage);
+  std::uintptr_t from = std::max(prefetched_end_, region + kHugePage);
+  for (; from < until; from += kHugePage) {
+    // Only regions the tree is projected to fill, with one to spare: the region it ends in
+    // keeps small pages (see `open_region`), and a projection may still shrink.
+    const std::size_t start = earlier_blocks_bytes_ + (from - block_start_);
+    if (projected < start + 2 * kHugePage)
+      break;
+    (void)madvise(reinterpret_cast<void*>(from), kHugePage, MADV_HUGEPAGE);
+    if (!prefetch_guard_)
+      prefetch_guard_ = std::make_shared<PrefetchGuard>();
+    (*post)([guard = prefetch_guard_, from] {
+      std::lock_guard lock(guard->mutex);
+      if (guard->live)
+        (void)madvise(reinterpret_cast<void*>(from), kHugePage, MADV_POPULATE_WRITE);
+    });
+  }
+  prefetched_end_ = std::max(prefetched_end_, from);
 }
 
 void* NodeArena::allocate_in_new_block(std::size_t bytes, std::size_t align) {
@@ -154,9 +208,11 @@ void* NodeArena::allocate_in_new_block(std::size_t bytes, std::size_t align) {
   std::size_t size = std::max(next_block_bytes_, sizeof(Block) + align + bytes);
   void* memory = nullptr;
   bool mapped = false;
+  block_fresh_ = false;
   if (size >= kMappedBlockBytes) {
     size = round_up(size, kHugePage);
     memory = kept_blocks().take(size);
+    block_fresh_ = memory == nullptr;
     if (memory == nullptr)
       memory = map_aligned(size);
     mapped = memory != nullptr;
@@ -167,6 +223,7 @@ void* NodeArena::allocate_in_new_block(std::size_t bytes, std::size_t align) {
     earlier_blocks_bytes_ += last_->bytes;
   block_start_ = reinterpret_cast<std::uintptr_t>(memory);
   block_end_ = block_start_ + size;
+  prefetched_end_ = block_start_;
   next_ = static_cast<char*>(memory);
   // A mapped block opens its first region before anything touches it (a region whose first
   // page is already in takes no huge page); the others open as the tree reaches them.
