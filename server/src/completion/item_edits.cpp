@@ -23,6 +23,9 @@ struct Place {
   bool flow = false;
   /// The item replaces a key that a ":" and its value follow.
   bool replaces_key = false;
+  /// Only values may stand here: a key would not share its line with the properties before it,
+  /// as the key of a single pair in a flow sequence must.
+  bool values_only = false;
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -249,6 +252,19 @@ std::optional<Place> value_place(const CursorLocation& location, const Cursor& c
   return place;
 }
 
+// Whether `node`'s anchor or tag stands on a line before the node's own text ("[!t\n x]").
+bool properties_on_earlier_line(const Node& node, std::string_view text) {
+  const auto* meta = node.meta();
+  if (meta == nullptr)
+    return false;
+  std::uint32_t first = node.loc().start;
+  for (const auto& loc : {meta->anchor_loc, meta->tag_loc})
+    if (loc && loc->start < first)
+      first = loc->start;
+  const auto between = text.substr(first, node.loc().start - first);
+  return between.find_first_of("\n\r") != std::string_view::npos;
+}
+
 std::optional<Place> place_for(const CursorLocation& location, const Cursor& cursor) {
   using Kind = CursorLocation::Kind;
   switch (location.kind) {
@@ -288,8 +304,10 @@ std::optional<Place> place_for(const CursorLocation& location, const Cursor& cur
           return std::nullopt;
       }
       auto place = replacement(item, cursor);
-      if (place)
+      if (place) {
         place->flow = flow;
+        place->values_only = flow && properties_on_earlier_line(item, text_of(cursor));
+      }
       return place;
     }
     if (const auto* m = item.get<Node::Mapping>())
@@ -334,6 +352,8 @@ void place(const CursorLocation& location, const Cursor& cursor, CompletionItems
   std::erase_if(items, [&](const CompletionItem& item) {
     const bool lines = item.insert_text && item.insert_text->find('\n') != std::string::npos;
     if (lines && (at.flow || at.replaces_key))
+      return true;
+    if (at.values_only && item.kind != CompletionItemKind::Value)
       return true;
     return item.kind == CompletionItemKind::Field &&
            count_chars(item.insert_text.value_or(item.label)) > max_implicit_key_chars;

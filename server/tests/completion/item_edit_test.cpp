@@ -146,6 +146,12 @@ TEST(ItemEdits, TheEditCoversWhatTheItemReplaces) {
        "",
        {"a => s:\\n  - a: 1\\n  - a: \\n  - b: 2\\n",
         "b => s:\\n  - a: 1\\n  - b: \\n  - b: 2\\n"}},
+      // An item of a flow sequence becomes a single pair's key only where it shares its line with
+      // its tag (the key after a tag on an earlier line left a text that did not load).
+      {"[!t na^]",
+       R"({"items": {"properties": {"kind": {}, "name": {}}}})",
+       {"kind => [!t kind: ]", "name => [!t name: ]"}},
+      {"[!t\n  na^]", R"({"items": {"properties": {"kind": {}, "name": {}}}})", {}},
       // A key of a flow mapping (keys on the cursor's line do not count as present).
       {"{a: 1, c^}",
        R"({"properties": {"c": {}, "d": {}}})",
