@@ -201,9 +201,13 @@ TEST(FlowCollection, SinglePairMappings) {
       // the pair's start comes after a comment that precedes its key
       {"[ # c\n a: b]",
        "+SEQ[]@0.0 # c@2.5 +MAP{}@8.8 =VAL:a@7.8 =VAL:b@10.11 -MAP@11.11 -SEQ@11.11"},
-      // "?" in a sequence
-      {"[? a : b]", "+SEQ[]@0.0 +MAP{}@5.5 =VAL:a@3.4 =VAL:b@7.8 -MAP@8.8 -SEQ@8.8"},
-      {"[? a]", "+SEQ[]@0.0 =VAL:a@3.4 -SEQ@4.4"},
+      // "?" makes its entry a single pair, with or without a ":" ("[? a]" was read as "a" alone,
+      // where YAML readers read [{a: null}])
+      {"[? a : b]", "+SEQ[]@0.0 +MAP{}@1.1 =VAL:a@3.4 =VAL:b@7.8 -MAP@8.8 -SEQ@8.8"},
+      {"[? a]", "+SEQ[]@0.0 +MAP{}@1.1 =VAL:a@3.4 =VAL:@4.4 -MAP@4.4 -SEQ@4.4"},
+      {"[? , b]", "+SEQ[]@0.0 +MAP{}@1.1 =VAL:@5.5 =VAL:@5.5 -MAP@5.5 =VAL:b@5.6 -SEQ@6.6"},
+      {"[? !t]", "+SEQ[]@0.0 +MAP{}@1.1 =VAL<!t>:@5.5 =VAL:@5.5 -MAP@5.5 -SEQ@5.5"},
+      {"[? a\n b : c]", "+SEQ[]@0.0 +MAP{}@1.1 =VAL:a b@3.7 =VAL:c@10.11 -MAP@11.11 -SEQ@11.11"},
   });
 }
 
@@ -213,6 +217,8 @@ TEST(FlowCollection, ExplicitKeysAndMissingNodes) {
       {"{? }", "+MAP{}@0.0 =VAL:@3.3 =VAL:@3.3 -MAP@3.3"},
       {"{? a : b}", "+MAP{}@0.0 =VAL:a@3.4 =VAL:b@7.8 -MAP@8.8"},
       {"{? : b}", "+MAP{}@0.0 =VAL:@3.3 =VAL:b@5.6 -MAP@6.6"},
+      // an empty explicit key before "," (refused as a leading comma)
+      {"{? , b}", "+MAP{}@0.0 =VAL:@5.5 =VAL:@5.5 =VAL:b@5.6 =VAL:@6.6 -MAP@6.6"},
       {"{: b}", "+MAP{}@0.0 =VAL:@1.1 =VAL:b@3.4 -MAP@4.4"},
       {"{a: }", "+MAP{}@0.0 =VAL:a@1.2 =VAL:@4.4 -MAP@4.4"},
       {"{a:, b: c}", "+MAP{}@0.0 =VAL:a@1.2 =VAL:@5.5 =VAL:b@5.6 =VAL:c@8.9 -MAP@9.9"},
@@ -455,6 +461,14 @@ TEST(FlowCollection, MissingCommas) {
       {"[a\n b: c]", "missing comma between flow sequence entries @4/2/1"},
       {"{a: b\n c: d}", "missing comma between flow mapping entries @7/2/1"},
       {"{a: b\n c\n  d: e}", "missing comma between flow mapping entries @11/3/2"},
+      // "?" only opens an entry (each of these was read as if the "?" were not there), and a
+      // "," ends what it opened (a later multi-line key was let through)
+      {"{a: ? b}", "invalid character '?' inside flow collection @4/1/4"},
+      {"[a: ? b]", "invalid character '?' inside flow collection @4/1/4"},
+      {"[? ? a]", "invalid character '?' inside flow collection @3/1/3"},
+      {"[&x ? a: b]", "invalid character '?' inside flow collection @4/1/4"},
+      {"[? a: ? b]", "invalid character '?' inside flow collection @6/1/6"},
+      {"[? a, b\n c: d]", "missing comma between flow sequence entries @9/2/1"},
       // a second ":" in one entry would leave the mapping without balance
       {"[a: b: c]", "invalid character ':' inside flow collection @5/1/5"},
       {"{a: b: c}", "invalid character ':' inside flow collection @5/1/5"},

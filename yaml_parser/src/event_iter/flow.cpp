@@ -234,6 +234,11 @@ private:
   bool close_collection();
   bool entry_separator();
   bool value_indicator();
+  bool explicit_key_indicator();
+  /// Queues the empty nodes the current entry of `f` still lacks and the end of its single
+  /// pair, at `at`: the entry ends (a "," or the closing bracket). Pending properties have
+  /// become a node already.
+  void complete_entry(const FlowFrame& f, std::uint32_t at);
   bool is_value_indicator(std::size_t i);
   bool tag_property();
   bool anchor_property();
@@ -268,8 +273,6 @@ private:
   std::vector<FlowFrame> frames_;
   std::optional<std::pair<std::string_view, Span>> anchor_;
   std::optional<std::pair<MaybeOwnedText, Span>> tag_;
-  bool explicit_flag_ = false;
-  bool explicit_in_sequence_ = false;
   std::size_t first_line_ = 0;
   std::size_t last_line_ = 0;
   std::size_t joined_at_ = 0; // where the last plain scalar went on, on the line it went on to
@@ -416,22 +419,11 @@ bool FlowScan::close_collection() {
     emit(empty_scalar(take_meta()), Span{at, at});
     update_after_node(f, false);
   }
-  if (c == ']') {
-    // "[a: ]": the single pair's value is empty; without it the pair would lose its balance.
-    if (f.pair_colon)
-      emit(empty_scalar(nullptr), Span{at, at});
-    if (f.in_pair)
-      emit(Event::MappingEnd{}, Span{at, at});
+  complete_entry(f, at);
+  if (c == ']')
     emit(Event::SequenceEnd{}, Span{at, at});
-  } else {
-    if (f.explicit_key && !f.awaiting_value) {
-      emit(empty_scalar(nullptr), Span{at, at});
-      emit(empty_scalar(nullptr), Span{at, at});
-    } else if (f.awaiting_value || f.joined_key) {
-      emit(empty_scalar(nullptr), Span{at, at});
-    }
+  else
     emit(Event::MappingEnd{}, Span{at, at});
-  }
   ++i_;
   if (frames_.empty()) {
     closed_ = true;
@@ -441,11 +433,35 @@ bool FlowScan::close_collection() {
   return true;
 }
 
+void FlowScan::complete_entry(const FlowFrame& f, std::uint32_t at) {
+  if (is_seq(f)) {
+    if (f.explicit_entry) {
+      // "[? a]", "[? ]": the pair's missing key and value are empty.
+      if (!f.has_node)
+        emit(empty_scalar(nullptr), Span{at, at});
+      emit(empty_scalar(nullptr), Span{at, at});
+    } else if (f.pair_colon) {
+      // "[a: ]": the single pair's value is empty; without it the pair would lose its balance.
+      emit(empty_scalar(nullptr), Span{at, at});
+    }
+    if (f.in_pair)
+      emit(Event::MappingEnd{}, Span{at, at});
+    return;
+  }
+  if (f.explicit_key && !f.awaiting_value) {
+    emit(empty_scalar(nullptr), Span{at, at});
+    emit(empty_scalar(nullptr), Span{at, at});
+  } else if (f.awaiting_value || f.joined_key) {
+    emit(empty_scalar(nullptr), Span{at, at});
+  }
+}
+
 bool FlowScan::entry_separator() {
   FlowFrame& f = frames_.back();
   const std::string_view content = line_.content;
-  // Pending properties stand for an empty node, so "[&a , b]" has two entries.
-  if (!(is_seq(f) ? f.has_node : f.has_content) && !has_props()) {
+  // Pending properties stand for an empty node, so "[&a , b]" has two entries; so does a "?"
+  // ("[? , b]" is an empty key with an empty value).
+  if (!(is_seq(f) ? f.has_node || f.in_pair : f.has_content || f.explicit_key) && !has_props()) {
     return fail("invalid leading comma in flow collection", pos_at(i_));
   }
   std::size_t j = i_ + 1;
@@ -455,19 +471,13 @@ bool FlowScan::entry_separator() {
     return fail("invalid empty entry: consecutive commas in flow collection", pos_at(j));
   }
   const std::uint32_t at = u32(off(j));
-  const bool missing_value = is_seq(f) ? f.pair_colon : (f.awaiting_value || f.joined_key);
-  if (has_props() || missing_value) {
+  if (has_props()) {
+    // Properties alone make a node; in a mapping a key ("{!t , a}") whose value is empty too.
     emit(empty_scalar(take_meta()), Span{at, at});
     update_after_node(f, false);
-    // Properties alone made a key ("{!t , a}"): its value is empty too.
-    if (!is_seq(f) && f.awaiting_value) {
-      emit(empty_scalar(nullptr), Span{at, at});
-      update_after_node(f, false);
-    }
   }
+  complete_entry(f, at);
   if (is_seq(f)) {
-    if (f.in_pair)
-      emit(Event::MappingEnd{}, Span{at, at});
     f = FlowFrame{};
     f.kind = CollectionKind::Sequence;
     f.entry_start = it_->queue.size();
@@ -477,7 +487,6 @@ bool FlowScan::entry_separator() {
   }
   anchor_.reset();
   tag_.reset();
-  explicit_flag_ = false;
   last_line_ = line_.pos.line;
   i_ = j;
   return true;
@@ -515,29 +524,33 @@ bool FlowScan::value_indicator() {
   if (is_seq(f)) {
     // The key and its ":" share a line; an empty key has no line of its own ("[a,\n : b]").
     const bool has_key = f.has_node || has_props();
-    if (!explicit_in_sequence_ && has_key && f.key_line != line_.pos.line) {
+    if (!f.explicit_entry && has_key && f.key_line != line_.pos.line) {
       if (f.joined_tail)
         return missing_comma_before_joined_text();
       return fail("single-pair mapping key in a flow sequence must be on a single line",
                   pos_at(i_));
     }
-    if (f.has_node && !explicit_flag_ && !explicit_in_sequence_ && !check_key_length(i_))
+    if (f.has_node && !f.explicit_entry && !check_key_length(i_))
       return false;
-    // A second ":" in one entry ("[a: b: c]") would open a second pair inside the first.
-    if (f.in_pair)
+    // A second ":" in one entry ("[a: b: c]") would open a second pair inside the first; the
+    // pair a "?" opened awaits its first.
+    if (f.in_pair && !f.explicit_entry)
       return fail(std::string("invalid character ':' inside flow collection"), pos_at(i_));
     if (!f.has_node) {
-      f.entry_start = it_->queue.size();
+      if (!f.in_pair)
+        f.entry_start = it_->queue.size();
       emit(empty_scalar(take_meta()), Span{at, at});
       f.has_node = true;
     }
-    it_->queue.insert(
-        f.entry_start,
-        EventItem{Event{Event::MappingStart{nullptr, CollectionStyle::Flow}}, Span{at, at}});
+    if (!f.in_pair) {
+      it_->queue.insert(
+          f.entry_start,
+          EventItem{Event{Event::MappingStart{nullptr, CollectionStyle::Flow}}, Span{at, at}});
+    }
     f.in_pair = true;
     f.pair_colon = true;
   } else {
-    if (f.has_content && !explicit_flag_ && !explicit_in_sequence_ && !check_key_length(i_))
+    if (f.has_content && !f.explicit_entry && !check_key_length(i_))
       return false;
     if (f.awaiting_value || f.joined_key) {
       f.awaiting_value = true;
@@ -557,8 +570,31 @@ bool FlowScan::value_indicator() {
   }
   f.plain_tail = false;
   f.json_tail = false;
-  explicit_flag_ = false;
-  explicit_in_sequence_ = false;
+  f.explicit_entry = false;
+  ++i_;
+  return true;
+}
+
+bool FlowScan::explicit_key_indicator() {
+  FlowFrame& f = frames_.back();
+  // "?" opens an entry: nothing of the entry, not even a property, comes before it ("[a: ? b]"
+  // and "[&x ? a]" were read as if it were not there).
+  const bool opens_entry =
+      !has_props() && !f.explicit_entry &&
+      (is_seq(f) ? !f.has_node && !f.in_pair : !f.has_content && !f.explicit_key);
+  if (!opens_entry)
+    return indicator_error(i_);
+  f.explicit_entry = true;
+  if (is_seq(f)) {
+    // The entry is a single pair from its "?" on, with or without a ":" ("[? a]" is [{a: null}]).
+    if (!begin_node(i_, true))
+      return false;
+    const std::uint32_t at = u32(off(i_));
+    emit(Event::MappingStart{nullptr, CollectionStyle::Flow}, Span{at, at});
+    f.in_pair = true;
+  } else {
+    f.explicit_key = true;
+  }
   ++i_;
   return true;
 }
@@ -850,14 +886,7 @@ bool FlowScan::dispatch() {
     return value_indicator();
   if (c == '?' && (i_ + 1 == content.size() || is_blank(content[i_ + 1]) ||
                    content[i_ + 1] == '\n' || content[i_ + 1] == '\r')) {
-    explicit_flag_ = true;
-    FlowFrame& f = frames_.back();
-    if (is_seq(f))
-      explicit_in_sequence_ = true;
-    else
-      f.explicit_key = true;
-    ++i_;
-    return true;
+    return explicit_key_indicator();
   }
   if (c == '-' && (i_ + 1 == content.size() || is_blank(content[i_ + 1]))) {
     return fail("block sequence entry '-' is not allowed inside a flow collection", pos_at(i_));

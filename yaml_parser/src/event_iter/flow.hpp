@@ -47,6 +47,9 @@ struct FlowFrame {
   bool json_tail = false;
   /// The last node is a plain scalar that went on from an earlier line to this one.
   bool joined_tail = false;
+  /// "?" opened the current entry and its ":" has not come yet (in a sequence the entry is a
+  /// single pair from the "?" on).
+  bool explicit_entry = false;
   /// Sequence frames: the line on which the current entry's key began.
   std::size_t key_line = 0;
   /// Byte offset (in the text) where the current entry's key began: its first property or node.
