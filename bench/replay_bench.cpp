@@ -5,6 +5,8 @@
 // it is served by a loopback proxy, so the benchmark never leaves the machine.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include "lint/lint.hpp"
 #include "lsp_test_client.hpp"
 #include "lsp_types/diagnostic.hpp"
+#include "lsp_types/diagnostic_text.hpp"
 
 namespace {
 
@@ -265,6 +268,22 @@ std::optional<double> timed_open(e2e::TestClient& client, const std::string& uri
   return std::nullopt;
 }
 
+// Lets this process (the client side of the replays) reuse its freed memory for the next large
+// message instead of mapping fresh pages for it. The test client copies each message body it
+// reads into a string of its own before the clock stops; a body past glibc's largest threshold
+// for mapping blocks on their own (32 MiB: the publication of a 50 MiB text is about 90 MB, nearly
+// twice that) was mapped anew for every edit, and faulting its fresh pages in took about a third of
+// a second, which was timed as the server's while a 10 MiB text's body reused the heap's
+// pages. Called once, before the first server starts; only the client's allocator changes.
+void keep_client_memory() {
+  static const bool kept = [] {
+    (void)mallopt(M_MMAP_MAX, 0);
+    (void)mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+  }();
+  (void)kept;
+}
+
 // The same replay at 1, 10 and 50 MiB, with the defaults or every check on: the time of an edit
 // and the peak resident set should grow with the text, no faster. Fewer edits, as each one
 // parses the whole text. The open of the text is timed too, in the fresh server.
@@ -274,6 +293,7 @@ void BM_ReplayEditsLarge(benchmark::State& state) {
   const int which = static_cast<int>(state.range(1));
   const std::string text = bench_inputs::kubernetes_manifests(mib << 20);
   const int edits = mib >= 50 ? 5 : 20;
+  keep_client_memory();
   http_test::HttpTestServer proxy;
   proxy.set(kSchemaUrl, http_test::json_answer(kManifestSchema));
   if (proxy.port() == 0) {
@@ -361,6 +381,39 @@ void BM_LintEveryCheckLarge(benchmark::State& state) {
                                                         benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LintEveryCheckLarge)
+    ->ArgName("MiB")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
+
+// The writing of the publication of the large replay's lint diagnostics with every check on, in
+// process: the JSON text of the list, into a buffer reserved once at the size the server
+// reserves. Its time per MiB of text should not grow with the text either.
+void BM_WritePublicationLarge(benchmark::State& state) {
+  const std::size_t mib = static_cast<std::size_t>(state.range(0));
+  const std::string text = bench_inputs::kubernetes_manifests(mib << 20);
+  const auto snapshot = document_store::Snapshot::build("file:///bench/manifests.yaml", 1, text);
+  lint::LintOptions options;
+  options.key_ordering = true;
+  const std::string tags[] = {"!ref scalar"};
+  options.custom_tags = lint::merge_custom_tags(tags, {});
+  const auto found = lint::lint(snapshot->documents(), options);
+  std::string out;
+  out.reserve(lsp_types::diagnostics_json_size_hint(found));
+  for (auto _ : state) {
+    out.clear();
+    lsp_types::append_diagnostics_json(out, found);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["diagnostics"] = static_cast<double>(found.size());
+  state.counters["json_bytes_per_text_byte"] =
+      static_cast<double>(out.size()) / static_cast<double>(text.size());
+  state.counters["ms_per_MiB"] = benchmark::Counter(static_cast<double>(mib) / 1000.0,
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WritePublicationLarge)
     ->ArgName("MiB")
     ->Arg(1)
     ->Arg(10)
