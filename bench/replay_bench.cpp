@@ -355,6 +355,23 @@ BENCHMARK(BM_ReplayEditsLarge)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The lint options of the large replay with every check on: key ordering and a custom tag
+// besides the default checks.
+lint::LintOptions every_lint_check() {
+  lint::LintOptions options;
+  options.key_ordering = true;
+  const std::string tags[] = {"!ref scalar"};
+  options.custom_tags = lint::merge_custom_tags(tags, {});
+  return options;
+}
+
+// Reports an iteration's time per MiB of a text of `mib` MiB, in milliseconds.
+void count_ms_per_mib(benchmark::State& state, std::size_t mib) {
+  state.counters["ms_per_MiB"] = benchmark::Counter(static_cast<double>(mib) / 1000.0,
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
 // The lint stage of one edit of the large replay with every check on, in process: the text is
 // parsed once and each iteration lints the stored tree into a list that reuses the room of the
 // one before, as the server's runs do. Its time per MiB should not grow with the text; the
@@ -363,10 +380,7 @@ void BM_LintEveryCheckLarge(benchmark::State& state) {
   const std::size_t mib = static_cast<std::size_t>(state.range(0));
   const std::string text = bench_inputs::kubernetes_manifests(mib << 20);
   const auto snapshot = document_store::Snapshot::build("file:///bench/manifests.yaml", 1, text);
-  lint::LintOptions options;
-  options.key_ordering = true;
-  const std::string tags[] = {"!ref scalar"};
-  options.custom_tags = lint::merge_custom_tags(tags, {});
+  const lint::LintOptions options = every_lint_check();
   // One run before the clock: the server's list has the room of the one before it.
   std::vector<lsp_types::Diagnostic> found;
   lint::lint_into(snapshot->documents(), options, found);
@@ -376,9 +390,7 @@ void BM_LintEveryCheckLarge(benchmark::State& state) {
     benchmark::DoNotOptimize(found.data());
   }
   state.counters["diagnostics"] = static_cast<double>(found.size());
-  state.counters["ms_per_MiB"] = benchmark::Counter(static_cast<double>(mib) / 1000.0,
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  count_ms_per_mib(state, mib);
 }
 BENCHMARK(BM_LintEveryCheckLarge)
     ->ArgName("MiB")
@@ -394,10 +406,7 @@ void BM_WritePublicationLarge(benchmark::State& state) {
   const std::size_t mib = static_cast<std::size_t>(state.range(0));
   const std::string text = bench_inputs::kubernetes_manifests(mib << 20);
   const auto snapshot = document_store::Snapshot::build("file:///bench/manifests.yaml", 1, text);
-  lint::LintOptions options;
-  options.key_ordering = true;
-  const std::string tags[] = {"!ref scalar"};
-  options.custom_tags = lint::merge_custom_tags(tags, {});
+  const lint::LintOptions options = every_lint_check();
   const auto found = lint::lint(snapshot->documents(), options);
   std::string out;
   out.reserve(lsp_types::diagnostics_json_size_hint(found));
@@ -409,9 +418,7 @@ void BM_WritePublicationLarge(benchmark::State& state) {
   state.counters["diagnostics"] = static_cast<double>(found.size());
   state.counters["json_bytes_per_text_byte"] =
       static_cast<double>(out.size()) / static_cast<double>(text.size());
-  state.counters["ms_per_MiB"] = benchmark::Counter(static_cast<double>(mib) / 1000.0,
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  count_ms_per_mib(state, mib);
 }
 BENCHMARK(BM_WritePublicationLarge)
     ->ArgName("MiB")
