@@ -301,9 +301,8 @@ bool explicit_key_awaits_indicator(const std::pair<Node, Node>& entry, std::size
   if (at == 0 || text[at - 1] != '?' ||
       cursor.column_of(static_cast<std::uint32_t>(at - 1)) != column)
     return false;
-  if (!is_empty_scalar(entry.second))
-    return false;
-  // A ":" that opens a line below the key, before the cursor's line.
+  // A ":" that opens a line below the key, before the cursor's line (a value, empty or not, comes
+  // after it: one further down does not end the key's lines above it).
   at = entry.first.loc().end;
   while (at < cursor.line_begin) {
     while (at < cursor.line_begin && text[at] != '\n' && text[at] != '\r')

@@ -250,6 +250,9 @@ TEST(CursorLocation, BlankLinesByColumn) {
        {"NewKeyInMapping path= mapping=x", "NewKeyInMapping path= mapping=x",
         "NewKeyInMapping path=x mapping=a", "NewKeyInMapping path=x mapping=a"}},
       {"? a\n: b\n^", {"NewKeyInMapping path= mapping=a", "NewKeyInMapping path= mapping=a"}},
+      // The same while the ":" below has a value: a sequence there was taken for the place of
+      // a new item, and the key written as that item ended the "?" key's content too early.
+      {"? a\n^\n:\n- b\n", {"NewKeyInMapping path= mapping=a", "NoLocation", "NoLocation"}},
       {"&x k: v\n^", {"NewKeyInMapping path= mapping=k", "NewKeyInMapping path= mapping=k"}},
       // An item whose node starts below the cursor, after a comment: that item, not the one
       // before it (whose keys stood right of the cursor, and a key there would have ended the
