@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -109,8 +110,16 @@ struct NodeArena::PrefetchGuard {
 };
 
 void NodeArena::set_prefetcher(Post post) {
-  // Set once at start; an earlier one stays allocated, since a load may be using it.
-  prefetcher().store(post ? new Post(std::move(post)) : nullptr, std::memory_order_release);
+  // Set once at start. Every one set stays allocated (a load may be using an earlier one) and
+  // reachable, in a list that is never destroyed: arenas may outlive statics.
+  static std::mutex mutex;
+  static auto* const installed = new std::vector<std::unique_ptr<const Post>>;
+  const Post* current = nullptr;
+  if (post) {
+    std::lock_guard lock(mutex);
+    current = installed->emplace_back(std::make_unique<const Post>(std::move(post))).get();
+  }
+  prefetcher().store(current, std::memory_order_release);
 }
 
 /// The header at the start of every block.
