@@ -290,12 +290,7 @@ CursorLocation below_entry(const Node& key, const Node& value, const Cursor& cur
 bool explicit_key_awaits_indicator(const std::pair<Node, Node>& entry, std::size_t column,
                                    const Cursor& cursor) {
   const auto text = cursor.index->source();
-  std::size_t at = entry.first.loc().start;
-  if (const auto* meta = entry.first.meta()) {
-    for (const auto& property : {meta->anchor_loc, meta->tag_loc})
-      if (property)
-        at = std::min<std::size_t>(at, property->start);
-  }
+  std::size_t at = entry.first.start_with_properties();
   while (at > 0 && is_blank(text[at - 1]))
     --at;
   if (at == 0 || text[at - 1] != '?' ||

@@ -254,13 +254,7 @@ std::optional<Place> value_place(const CursorLocation& location, const Cursor& c
 
 // Whether `node`'s anchor or tag stands on a line before the node's own text ("[!t\n x]").
 bool properties_on_earlier_line(const Node& node, std::string_view text) {
-  const auto* meta = node.meta();
-  if (meta == nullptr)
-    return false;
-  std::uint32_t first = node.loc().start;
-  for (const auto& loc : {meta->anchor_loc, meta->tag_loc})
-    if (loc && loc->start < first)
-      first = loc->start;
+  const std::uint32_t first = node.start_with_properties();
   const auto between = text.substr(first, node.loc().start - first);
   return between.find_first_of("\n\r") != std::string_view::npos;
 }

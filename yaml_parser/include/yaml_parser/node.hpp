@@ -152,6 +152,17 @@ public:
   Span loc() const {
     return visit([](const auto& n) { return n.loc; });
   }
+  /// Where the node's text begins: its anchor or tag when one is written before it, else `loc()`.
+  std::uint32_t start_with_properties() const {
+    std::uint32_t start = loc().start;
+    if (const NodeMeta* m = meta()) {
+      if (m->anchor_loc && m->anchor_loc->start < start)
+        start = m->anchor_loc->start;
+      if (m->tag_loc && m->tag_loc->start < start)
+        start = m->tag_loc->start;
+    }
+    return start;
+  }
   /// The tag (absent for aliases).
   TagView tag() const { return is<Alias>() ? TagView() : scalar_props().tag(); }
   /// The extras (nullptr for aliases, which keep only their comments, and for a node without).

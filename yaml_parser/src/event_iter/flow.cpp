@@ -248,8 +248,9 @@ private:
   /// changed) for any other, which the lexer's quoted scanners read.
   bool one_line_quoted_scalar(char quote);
   bool continues_plain() const;
-  bool continue_plain();
-  bool missing_comma_before_joined_text();
+  bool continue_plain(std::string_view text);
+  /// Fails with the missing "," of the innermost frame's kind at `i`.
+  bool missing_comma(std::size_t i);
   bool plain_or_invalid();
   bool indicator_error(std::size_t i);
   bool check_key_length(std::size_t colon);
@@ -336,7 +337,7 @@ bool FlowScan::begin_node(std::size_t i, bool check_separator) {
     return true; // the properties already began this node
   if (is_seq(*f)) {
     if (check_separator && f->has_node && !f->pair_colon) {
-      return fail("missing comma between flow sequence entries", pos_at(i));
+      return missing_comma(i);
     }
     if (!f->has_node && !f->pair_colon) {
       if (!f->in_pair)
@@ -349,7 +350,7 @@ bool FlowScan::begin_node(std::size_t i, bool check_separator) {
   // A mapping: after a complete entry, or after a key that no ":" followed, only "," may come.
   if (check_separator &&
       ((!f->awaiting_value && f->has_content) || (f->awaiting_value && !f->colon_seen))) {
-    return fail("missing comma between flow mapping entries", pos_at(i));
+    return missing_comma(i);
   }
   if (!f->awaiting_value)
     f->key_start = off(i);
@@ -526,7 +527,7 @@ bool FlowScan::value_indicator() {
     const bool has_key = f.has_node || has_props();
     if (!f.explicit_entry && has_key && f.key_line != line_.pos.line) {
       if (f.joined_tail)
-        return missing_comma_before_joined_text();
+        return missing_comma(joined_at_);
       return fail("single-pair mapping key in a flow sequence must be on a single line",
                   pos_at(i_));
     }
@@ -561,7 +562,7 @@ bool FlowScan::value_indicator() {
     } else {
       // The entry is complete: a further ":" ("{a: b: c}") would leave a key without a value.
       if (f.joined_tail)
-        return missing_comma_before_joined_text();
+        return missing_comma(joined_at_);
       return fail(std::string("invalid character ':' inside flow collection"), pos_at(i_));
     }
     f.colon_seen = true;
@@ -759,33 +760,21 @@ bool FlowScan::indicator_error(std::size_t i) {
               pos_at(i));
 }
 
-// Whether the text at the scan position goes on with the plain scalar that ended an earlier
-// line. Such a line may begin with any character plain text may hold ("!", "&", "*", a quote,
-// "- ", "? "), not only with those that may begin a plain scalar: "[a\n !b]" is one scalar "a !b".
+// Whether the plain scalar that ended an earlier line may go on at the scan position. The line
+// may begin with any character plain text holds ("!", "&", "*", a quote, "- ", "? "), not only
+// with those that may begin a plain scalar: "[a\n !b]" is one scalar "a !b". What the flow scan
+// of the line takes (nothing before ",", a bracket or a ":" indicator) goes on with it.
 bool FlowScan::continues_plain() const {
   if (frames_.empty())
     return false;
   const FlowFrame& f = frames_.back();
-  if (!f.plain_tail || line_.pos.line == last_line_ || has_props())
-    return false;
-  const std::string_view content = line_.content;
-  const char c = content[i_];
-  if (c == '#' || c == ',' || is_flow_bracket(c))
-    return false;
-  if (c == ':' && (i_ + 1 == content.size() || is_blank(content[i_ + 1]) ||
-                   content[i_ + 1] == ',' || is_flow_bracket(content[i_ + 1]))) {
-    return false;
-  }
-  if (it_->queue.size() == base_)
+  if (!f.plain_tail || line_.pos.line == last_line_ || has_props() || it_->queue.size() == base_)
     return false;
   const auto* scalar = it_->queue.back().first.get<Event::Scalar>();
   return scalar && scalar->style.kind == ScalarStyle::Plain;
 }
 
-bool FlowScan::continue_plain() {
-  const std::string_view text = lexer::plain::scan_plain_line_flow(line_.content.substr(i_));
-  if (text.empty())
-    return indicator_error(i_);
+bool FlowScan::continue_plain(std::string_view text) {
   FlowFrame& f = frames_.back();
   auto& [event, span] = it_->queue.back();
   // Line folding: a single break between the lines is a space, and each empty line between them
@@ -811,13 +800,13 @@ bool FlowScan::continue_plain() {
   return true;
 }
 
-// A ":" that cannot follow the plain scalar it ends, when that scalar went on to this line: the
-// text on this line was meant as a new entry, so the missing "," is named where it begins
-// ("{a: b\n c: d}", "[a\n b: c]").
-bool FlowScan::missing_comma_before_joined_text() {
+// A missing ",". Where a plain scalar went on to a line that was meant as a new entry and a ":"
+// that cannot follow it comes there ("{a: b\n c: d}", "[a\n b: c]"), `joined_at_` names where
+// that line's text begins.
+bool FlowScan::missing_comma(std::size_t i) {
   return fail(is_seq(frames_.back()) ? "missing comma between flow sequence entries"
                                      : "missing comma between flow mapping entries",
-              pos_at(joined_at_));
+              pos_at(i));
 }
 
 bool FlowScan::plain_or_invalid() {
@@ -832,9 +821,7 @@ bool FlowScan::plain_or_invalid() {
     if (is_seq(f) ? (f.has_node && !f.pair_colon && !f.plain_tail)
                   : ((!f.awaiting_value && f.has_content) ||
                      (f.awaiting_value && !f.colon_seen && !f.plain_tail))) {
-      return fail(is_seq(f) ? "missing comma between flow sequence entries"
-                            : "missing comma between flow mapping entries",
-                  pos_at(i_));
+      return missing_comma(i_);
     }
   }
   // The scalar's text on this line.
@@ -854,8 +841,11 @@ bool FlowScan::plain_or_invalid() {
 bool FlowScan::dispatch() {
   const std::string_view content = line_.content;
   const char c = content[i_];
-  if (continues_plain())
-    return continue_plain();
+  if (continues_plain()) {
+    const std::string_view text = lexer::plain::scan_plain_line_flow(content.substr(i_));
+    if (!text.empty())
+      return continue_plain(text);
+  }
   switch (c) {
   case '[':
   case '{':

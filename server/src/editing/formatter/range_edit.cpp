@@ -21,18 +21,6 @@ using yaml_parser::Node;
 bool is_break(char c) { return c == '\n' || c == '\r'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-/// Where a node's text begins: its anchor or tag when written before it.
-std::uint32_t start_of(const Node& n) {
-  std::uint32_t start = n.loc().start;
-  if (const auto* m = n.meta()) {
-    if (m->anchor_loc)
-      start = std::min(start, m->anchor_loc->start);
-    if (m->tag_loc)
-      start = std::min(start, m->tag_loc->start);
-  }
-  return start;
-}
-
 /// The offset after a flow collection's closing bracket, which its span may stop before. Only
 /// asked for a flow collection in block context, where no other bracket can follow.
 std::uint32_t flow_end(yaml_parser::Span loc, std::string_view text) {
@@ -117,7 +105,7 @@ std::optional<std::vector<Extent>> child_extents(const Node& collection, const S
   if (const auto* m = collection.get<Node::Mapping>()) {
     out.reserve(m->entries.size());
     for (const auto& [key, value] : m->entries) {
-      const std::uint32_t start = start_of(key);
+      const std::uint32_t start = key.start_with_properties();
       const std::uint32_t end =
           std::max({content_end(key, src.text), content_end(value, src.text), start + 1});
       out.push_back({start, end});
@@ -138,7 +126,8 @@ std::optional<std::vector<Extent>> child_extents(const Node& collection, const S
       // The item's dash stands at the collection's column on the item's first line or on one
       // above it (the item may start on a later line), below the previous item's dash.
       const std::uint32_t item_end = content_end(item, src.text);
-      std::uint32_t line = src.line_of(item_end > 0 ? start_of(item) : item.loc().start);
+      std::uint32_t line =
+          src.line_of(item_end > 0 ? item.start_with_properties() : item.loc().start);
       bool found = false;
       for (; line > previous_line; --line) {
         const std::uint32_t at = src.line_start(line) + column;
@@ -174,8 +163,8 @@ std::vector<Unit> units_around(const Node& root, const Source& src, std::uint32_
   std::vector<Unit> units;
   if (!is_block_collection(root)) {
     const std::uint32_t end = content_end(root, src.text);
-    if (end > start_of(root))
-      units.push_back({&root, 0, 0, true, {start_of(root), end}});
+    if (end > root.start_with_properties())
+      units.push_back({&root, 0, 0, true, {root.start_with_properties(), end}});
     return units;
   }
   const Node* node = &root;
@@ -341,7 +330,7 @@ public:
       const std::uint32_t end = content_end(d.root, src_.text);
       if (end == 0)
         continue;
-      const std::uint32_t r0 = src_.line_of(start_of(d.root));
+      const std::uint32_t r0 = src_.line_of(d.root.start_with_properties());
       const std::uint32_t r1 = src_.line_of(end - 1);
       if (r1 < first || r0 > last)
         continue;

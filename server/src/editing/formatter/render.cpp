@@ -227,13 +227,7 @@ private:
   /// Where a node begins in the source, its properties included; unknown for an empty scalar
   /// without properties (the loader places those at the next token).
   std::uint32_t start_of(const Node& n) const {
-    std::uint32_t s = n.loc().start;
-    if (const auto* m = n.meta()) {
-      if (m->anchor_loc)
-        s = std::min(s, m->anchor_loc->start);
-      if (m->tag_loc)
-        s = std::min(s, m->tag_loc->start);
-    }
+    const std::uint32_t s = n.start_with_properties();
     if (prints_nothing(n))
       return kUnknown;
     if (const auto* sc = n.get<Node::Scalar>();
