@@ -72,9 +72,18 @@ std::string_view Diagnostic::code_text() const {
 void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count) {
   if (count <= list.capacity())
     return;
-  list.reserve(count);
-  if (list.capacity() * sizeof(Diagnostic) >= large_list_bytes)
-    advise_huge_pages(list.data(), list.data() + list.capacity());
+  if (count * sizeof(Diagnostic) < large_list_bytes) {
+    list.reserve(count);
+    return;
+  }
+  // The advice comes before the diagnostics move in: a page the move touches first is a small
+  // page, and the whole copied part of a grown list was.
+  std::vector<Diagnostic> grown;
+  grown.reserve(count);
+  advise_huge_pages(grown.data(), grown.data() + grown.capacity());
+  grown.insert(grown.end(), std::make_move_iterator(list.begin()),
+               std::make_move_iterator(list.end()));
+  list.swap(grown);
 }
 
 void append_diagnostics(std::vector<Diagnostic>& to, std::vector<Diagnostic> more) {

@@ -1,5 +1,6 @@
 #include "server/diagnostics_scheduler.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include <asio/io_context.hpp>
@@ -61,7 +62,13 @@ DiagnosticsScheduler::publish_message(const std::string& uri,
   // directly and once: an edit can publish thousands of diagnostics, and a copy or a doubling of
   // the buffer would hold the text twice or more.
   std::string message = lsp::Client::notification_head(publish_method);
-  lsp::reserve_large(message, message.size() + size_hint + 2 * uri.size() + 32);
+  // A publication of a few MiB gets a mapped block's room too, backed by huge pages where they
+  // fit: in the heap its pages were fresh on a text's open, and fresh again after each edit once
+  // the heap's free pages went back (`release_free_pages_after`).
+  std::size_t room = message.size() + size_hint + 2 * uri.size() + 32;
+  if (room >= lsp::mapped_block_bytes / 4)
+    room = std::max(room, lsp::mapped_block_bytes);
+  lsp::reserve_large(message, room);
   message += "{\"diagnostics\":";
   lsp_types::append_diagnostics_json(message, diagnostics);
   message += ",\"uri\":";

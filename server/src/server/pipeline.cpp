@@ -39,10 +39,10 @@ lint::LintOptions lint_options(const document_store::Snapshot& snapshot, const S
 // are touched: the rest is address space. Not less: only a list of at least a mapped block is
 // kept for the next run when it is freed, and a room a diagnostic short of it (or one sized for
 // a text of a few MiB) went back to the system after each run, so that every edit touched its
-// list's pages afresh. The room is not asked for as huge pages (on a fresh mapping they came in
-// slower, and rounding the list's last page up to 2 MiB raised the peak); nor is it larger:
-// small pages over a room of tens of MiB made a large list slower than its growth through huge
-// pages (`reserve_diagnostics`), which takes over past this room.
+// list's pages afresh. Its whole 2 MiB pages are huge pages (`reserve_diagnostics`): touched one
+// small page at a time, its fresh pages (with those of the list it grew into) made the lint of a
+// text's open take about twice an edit's. Not larger: small pages over a room of tens of MiB made
+// a large list slower than its growth through huge pages, which takes over past this room.
 constexpr std::size_t first_list_room =
     (lsp::mapped_block_bytes + sizeof(lsp_types::Diagnostic) - 1) / sizeof(lsp_types::Diagnostic);
 
@@ -91,7 +91,7 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
         if (snapshot->text().size() >= lsp::mapped_block_bytes) {
           found = lsp_types::reuse_diagnostics_storage();
           if (found.capacity() == 0)
-            found.reserve(first_list_room);
+            lsp_types::reserve_diagnostics(found, first_list_room);
         }
         lsp_types::append_diagnostics(found, snapshot->syntax_diagnostics());
         lint::lint_into(snapshot->documents(), options, found);

@@ -97,7 +97,8 @@ TEST(Diagnostic, FixedTextsStayFixedInTheList) {
   }
 }
 
-// A list as large as a large text's is reserved once at the asked size, its elements intact.
+// A list as large as a large text's is reserved once at the asked size, its elements intact
+// (in order, owned messages still owned), also when it grows past that size one by one.
 TEST(Diagnostic, ReservingAGrownListKeepsItsDiagnostics) {
   std::vector<Diagnostic> list;
   list.push_back(make_diagnostic(Range{}, DiagnosticSeverity::Error, "yamlSyntax", "first"));
@@ -108,6 +109,18 @@ TEST(Diagnostic, ReservingAGrownListKeepsItsDiagnostics) {
   EXPECT_EQ(list[0].message, "first");
   reserve_diagnostics(list, 1); // never shrinks
   EXPECT_GE(list.capacity(), large);
+
+  const std::size_t room = list.capacity();
+  while (list.size() <= room)
+    add_diagnostic(list, make_diagnostic(Range{{static_cast<std::uint32_t>(list.size()), 0}, {}},
+                                         DiagnosticSeverity::Warning, "flowMap",
+                                         FixedOrOwnedText::joined({"at ", "line"})));
+  EXPECT_EQ(list[0].message, "first");
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    ASSERT_EQ(list[i].range.start.line, i);
+    ASSERT_EQ(list[i].message, "at line");
+    ASSERT_FALSE(list[i].message.is_fixed());
+  }
 }
 
 // A large shared list's storage outlives the list: once its last owner lets it go, the next run
