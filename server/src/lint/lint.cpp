@@ -69,7 +69,13 @@ template <class T> struct FindingsAllocator {
   FindingsAllocator() = default;
   template <class U> FindingsAllocator(const FindingsAllocator<U>&) noexcept {}
 
-  static std::size_t mapped_size(std::size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
+  // From 1 MiB on, whole huge pages: the system places such a mapping at a huge-page boundary,
+  // and the list's pages fault in as a few huge pages (run after run, as the list is unmapped
+  // at each run's end) instead of hundreds of small ones.
+  static std::size_t mapped_size(std::size_t bytes) {
+    const std::size_t unit = bytes >= kHugePage / 2 ? kHugePage : kPage;
+    return (bytes + unit - 1) & ~(unit - 1);
+  }
 
   T* allocate(std::size_t n) {
     const std::size_t bytes = n * sizeof(T);
@@ -80,7 +86,8 @@ template <class T> struct FindingsAllocator {
     if (block == MAP_FAILED)
       throw std::bad_alloc();
     const auto from = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kHugePage - 1);
+    const auto to =
+        (reinterpret_cast<std::uintptr_t>(block) + mapped_size(bytes)) & ~(kHugePage - 1);
     if (to > from)
       (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
     return static_cast<T*>(block);

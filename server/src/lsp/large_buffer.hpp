@@ -14,9 +14,26 @@ namespace lsp {
 /// Blocks of this size or larger are mapped on their own and unmapped when freed (4 MiB).
 inline constexpr std::size_t mapped_block_bytes = std::size_t{4} << 20;
 
-/// `buffer.reserve(size)`; a large buffer's pages are backed by huge pages where the system
-/// offers them. Call it before writing: pages already touched keep their size.
+/// `buffer.reserve(size)`; a large buffer (at least `mapped_block_bytes`) is reserved by
+/// `reserve_mapped`.
 void reserve_large(std::string& buffer, std::size_t size);
+
+/// Room for `size` bytes in a block mapped on its own, at least `mapped_block_bytes` whatever
+/// `size` is, rounded up to whole huge pages (`huge_page_block_bytes`). Huge pages back the
+/// whole 2 MiB pages of the first `size` bytes where the system offers them; what the buffer
+/// holds already is copied in after that advice.
+void reserve_mapped(std::string& buffer, std::size_t size);
+
+/// The size, at least `bytes`, of a block that the allocator maps on whole huge pages (a
+/// multiple of 2 MiB less its header): reserved at this size, a block of at least
+/// `mapped_block_bytes` starts at a huge-page boundary, and none of it needs small pages.
+std::size_t huge_page_block_bytes(std::size_t bytes);
+
+/// Asks for huge pages under the first `bytes` of a block mapped on its own (reserved at least
+/// `mapped_block_bytes` large) before anything is written to it: the whole 2 MiB pages of its
+/// mapping up to there, including the one its first bytes share with the allocator's header.
+/// Only advice: where the system cannot follow it, the block works the same.
+void advise_huge_block(const void* data, std::size_t bytes);
 
 /// Hands the whole pages of a large buffer's unused capacity back to the system (a body decoded
 /// in place is shorter than the body it was: its escapes took more bytes). The capacity stays;

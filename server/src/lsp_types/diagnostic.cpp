@@ -1,7 +1,5 @@
 #include "lsp_types/diagnostic.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -10,23 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lsp/large_buffer.hpp"
+
 namespace lsp_types {
 
 namespace {
 
 // Lists from this size on are mapped on their own by the allocator (the process's threshold is
 // 4 MiB; a smaller list in the heap reuses pages the process already has).
-constexpr std::size_t large_list_bytes = std::size_t{4} << 20;
-constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
-
-// Asks for huge pages under the whole 2 MiB pages of [from, to). Only advice: where the system
-// does not follow it the list works the same.
-void advise_huge_pages(const void* from, const void* to) {
-  const auto begin = (reinterpret_cast<std::uintptr_t>(from) + huge_page - 1) & ~(huge_page - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(to) & ~(huge_page - 1);
-  if (end > begin)
-    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
+constexpr std::size_t large_list_bytes = lsp::mapped_block_bytes;
 
 } // namespace
 
@@ -79,8 +69,8 @@ void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count) {
   // The advice comes before the diagnostics move in: a page the move touches first is a small
   // page, and the whole copied part of a grown list was.
   std::vector<Diagnostic> grown;
-  grown.reserve(count);
-  advise_huge_pages(grown.data(), grown.data() + grown.capacity());
+  grown.reserve(lsp::huge_page_block_bytes(count * sizeof(Diagnostic)) / sizeof(Diagnostic));
+  lsp::advise_huge_block(grown.data(), grown.capacity() * sizeof(Diagnostic));
   grown.insert(grown.end(), std::make_move_iterator(list.begin()),
                std::make_move_iterator(list.end()));
   list.swap(grown);

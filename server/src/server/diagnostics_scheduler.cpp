@@ -1,6 +1,5 @@
 #include "server/diagnostics_scheduler.hpp"
 
-#include <algorithm>
 #include <utility>
 
 #include <asio/io_context.hpp>
@@ -62,18 +61,22 @@ DiagnosticsScheduler::publish_message(const std::string& uri,
   // directly and once: an edit can publish thousands of diagnostics, and a copy or a doubling of
   // the buffer would hold the text twice or more.
   std::string message = lsp::Client::notification_head(publish_method);
-  // A publication of a few MiB gets a mapped block's room too, backed by huge pages where they
-  // fit: in the heap its pages were fresh on a text's open, and fresh again after each edit once
-  // the heap's free pages went back (`release_free_pages_after`).
-  std::size_t room = message.size() + size_hint + 2 * uri.size() + 32;
-  if (room >= lsp::mapped_block_bytes / 4)
-    room = std::max(room, lsp::mapped_block_bytes);
-  lsp::reserve_large(message, room);
+  // A publication of a few MiB is mapped on its own too, on huge pages where they fit: in the
+  // heap its pages were fresh on a text's open, and fresh again after each edit once the heap's
+  // free pages went back (`release_free_pages_after`).
+  const std::size_t size = message.size() + size_hint + 2 * uri.size() + 32;
+  if (size >= lsp::mapped_block_bytes / 4)
+    lsp::reserve_mapped(message, size);
+  else
+    message.reserve(size);
   message += "{\"diagnostics\":";
   lsp_types::append_diagnostics_json(message, diagnostics);
   message += ",\"uri\":";
   lsp_types::append_json_string(message, uri);
   message += '}';
+  // The room past the end (up to the rest of a huge page) is handed back before the message
+  // waits in the queue to be sent.
+  lsp::release_unused_capacity(message);
   return message;
 }
 

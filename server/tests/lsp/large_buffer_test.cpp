@@ -28,6 +28,36 @@ TEST(LargeBuffer, ReservedBufferHoldsWhatIsWritten) {
   }
 }
 
+// Growing a buffer that holds bytes already keeps them, before what is written next, at every
+// size around a mapped block (where the room is rounded to whole huge pages).
+TEST(LargeBuffer, GrowingABufferKeepsWhatItHeld) {
+  for (const std::size_t size : {mapped_block_bytes - 1, mapped_block_bytes, mapped_block_bytes + 1,
+                                 3 * mapped_block_bytes + 77}) {
+    std::string buffer = "Content-Length: 12\r\n\r\n";
+    const std::string head = buffer;
+    reserve_large(buffer, size);
+    EXPECT_GE(buffer.capacity(), size);
+    const std::string rest = pattern(size - head.size());
+    buffer.append(rest);
+    ASSERT_EQ(buffer.size(), size);
+    EXPECT_EQ(buffer.compare(0, head.size(), head), 0) << size;
+    EXPECT_EQ(buffer.compare(head.size(), rest.size(), rest), 0) << size;
+  }
+}
+
+// A room rounded to whole huge pages is never less than asked, and the allocator's header
+// fills it up to exactly whole huge pages.
+TEST(LargeBuffer, HugePageRoomsAreAtLeastWhatIsAsked) {
+  constexpr std::size_t huge = std::size_t{2} << 20;
+  for (const std::size_t bytes :
+       {mapped_block_bytes, mapped_block_bytes + 1, 2 * huge - 32, 2 * huge - 31, 5 * huge}) {
+    const std::size_t room = huge_page_block_bytes(bytes);
+    EXPECT_GE(room, bytes);
+    EXPECT_LT(room - bytes, huge) << bytes;
+    EXPECT_EQ((room + 32) % huge, 0u) << bytes;
+  }
+}
+
 // The text ends at every offset inside a page and at page edges: the page holding its last byte
 // and its zero must stay, whatever the alignment of the block.
 TEST(LargeBuffer, ReleasingUnusedCapacityKeepsTheText) {
