@@ -246,6 +246,11 @@ void lint_into(const std::vector<yaml_parser::Document>& documents, const LintOp
   Findings findings = take_spare();
   for (std::uint32_t d = 0; d < documents.size(); ++d)
     Walk(wanted, findings, d).walk(documents[d].root, 0, false);
+  // A finding makes at most one diagnostic: the list takes its room at once instead of growing
+  // through every size below it, each step on fresh pages and copying what it held.
+  std::size_t most = out.size();
+  findings.each([&](const FindingList& list) { most += list.size(); });
+  lsp_types::reserve_diagnostics(out, most);
 
   // Anchors and aliases are checked per document: each document's lists side by side.
   {
