@@ -307,6 +307,10 @@ void BM_ReplayEditsLarge(benchmark::State& state) {
       state.SkipWithError("no diagnostics for the small text");
       return;
     }
+    // The publication of the open is this client's first large message; its memory is made
+    // ready beforehand, as an edit's publication finds it (twice the text: more than the
+    // largest publication here).
+    client.warm_input(2 * text.size());
     const double faults_before_open = minor_faults(client.pid());
     const auto opened = timed_open(client, uri, text);
     const double open_faults = minor_faults(client.pid()) - faults_before_open;

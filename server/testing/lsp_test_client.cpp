@@ -173,6 +173,16 @@ std::optional<std::string> TestClient::next_body(std::chrono::milliseconds timeo
   }
 }
 
+void TestClient::warm_input(std::size_t bytes) {
+  const std::size_t held = buffer_.size();
+  buffer_.resize(held + bytes); // writes every page of the room
+  buffer_.resize(held);
+  // Written and freed: the body's copy takes this block again.
+  std::string copy(bytes, '\0');
+  // The pages must really be written: the block escapes, so neither goes unmade.
+  asm volatile("" : : "r"(copy.data()) : "memory");
+}
+
 std::optional<json> TestClient::wait_for(const std::function<bool(const json&)>& match,
                                          std::chrono::milliseconds timeout) {
   for (auto it = pending_.begin(); it != pending_.end(); ++it) {

@@ -59,6 +59,11 @@ public:
   /// The same as the raw message body, unparsed (a benchmark must not time its own parsing).
   std::optional<std::string>
   next_body(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  /// Brings in the memory for messages of up to `bytes` from the server before they come: the
+  /// read buffer's room, and as much freed memory for the body copied out of it. A benchmark
+  /// calls it before the first large answer it times, which would otherwise also time this
+  /// process touching fresh pages for it (later answers reuse the memory of earlier ones).
+  void warm_input(std::size_t bytes);
   /// The first message that satisfies `match`: messages passed over earlier are looked at first
   /// (in arrival order), then new ones are read; those passed over stay pending for later waits.
   std::optional<json> wait_for(const std::function<bool(const json&)>& match,
