@@ -138,7 +138,8 @@ Diagnostic make_diagnostic(Range range, DiagnosticSeverity severity, std::string
 
 /// Room for `count` diagnostics in `list`. A list of a large text is mapped on its own and its
 /// pages are touched for the first time: its room is rounded up to whole huge pages, which fault
-/// in far faster (`lsp::huge_page_block_bytes`). Every large list grows through here (`add_diagnostic`, `append_diagnostics`).
+/// in far faster (`lsp::huge_page_block_bytes`). Every large list grows through here
+/// (`add_diagnostic`, `append_diagnostics`).
 void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count);
 
 /// `list.push_back(diagnostic)`, growing through `reserve_diagnostics`.
