@@ -39,10 +39,11 @@ lint::LintOptions lint_options(const document_store::Snapshot& snapshot, const S
 // are touched: the rest is address space. Not less: only a list of at least a mapped block is
 // kept for the next run when it is freed, and a room a diagnostic short of it (or one sized for
 // a text of a few MiB) went back to the system after each run, so that every edit touched its
-// list's pages afresh. Its whole 2 MiB pages are huge pages (`reserve_diagnostics`): touched one
-// small page at a time, its fresh pages (with those of the list it grew into) made the lint of a
-// text's open take about twice an edit's. Not larger: small pages over a room of tens of MiB made
-// a large list slower than its growth through huge pages, which takes over past this room.
+// list's pages afresh. The room is not asked for as huge pages: a list that ends just past a
+// huge page's start holds that whole page until the lint ends, which raised the peak of every
+// edit; a longer list takes its room as huge pages from the lint, which reserves the room of
+// every finding its walk made (`reserve_diagnostics`). Nor is it larger: small pages over a room
+// of tens of MiB made a large list slower than one on huge pages.
 constexpr std::size_t first_list_room =
     (lsp::mapped_block_bytes + sizeof(lsp_types::Diagnostic) - 1) / sizeof(lsp_types::Diagnostic);
 
@@ -91,7 +92,7 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
         if (snapshot->text().size() >= lsp::mapped_block_bytes) {
           found = lsp_types::reuse_diagnostics_storage();
           if (found.capacity() == 0)
-            lsp_types::reserve_diagnostics(found, first_list_room);
+            found.reserve(first_list_room);
         }
         lsp_types::append_diagnostics(found, snapshot->syntax_diagnostics());
         lint::lint_into(snapshot->documents(), options, found);
