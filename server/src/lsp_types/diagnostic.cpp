@@ -67,10 +67,11 @@ void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count) {
     return;
   }
   // The advice comes before the diagnostics move in: a page the move touches first is a small
-  // page, and the whole copied part of a grown list was.
+  // page, and the whole copied part of a grown list was. As for a large buffer, only the whole
+  // huge pages of the room asked for: the rounding's last one would be mostly empty.
   std::vector<Diagnostic> grown;
   grown.reserve(lsp::huge_page_block_bytes(count * sizeof(Diagnostic)) / sizeof(Diagnostic));
-  lsp::advise_huge_block(grown.data(), grown.capacity() * sizeof(Diagnostic));
+  lsp::advise_huge_block(grown.data(), count * sizeof(Diagnostic));
   grown.insert(grown.end(), std::make_move_iterator(list.begin()),
                std::make_move_iterator(list.end()));
   list.swap(grown);
