@@ -190,6 +190,26 @@ TEST(Loader, ManyDocumentsOfUnevenSizes) {
   }
 }
 
+// Documents of one size, then a few shorter ones: the projection made after the first few
+// documents holds them all, so the list takes its room once. A projection that left out the
+// document being added erred low by one document in nine, which ate its margin: such a text
+// had every document moved to a list twice the size near its end (onto fresh pages, a fault
+// for each).
+TEST(Loader, DocumentsOfOneSizeTakeTheirRoomOnce) {
+  for (std::size_t count : {100, 3000, 20000}) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+      text += "---\nkind: Service\nreplicas: 3\n";
+    const std::size_t shorter = count / 32;
+    for (std::size_t i = 0; i < shorter; ++i)
+      text += "---\na: b\n";
+    auto loaded = loader::load(text);
+    ASSERT_TRUE(loaded) << count;
+    ASSERT_EQ(loaded->size(), count + shorter);
+    EXPECT_LT(loaded->capacity(), (count + shorter) * 3 / 2) << count;
+  }
+}
+
 // The text ends right after a block scalar's last content: no line break to keep.
 TEST(Loader, BlockScalarEndsTheText) {
   check({

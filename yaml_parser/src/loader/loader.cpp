@@ -196,9 +196,10 @@ private:
   void grow(std::uint32_t read_bytes, std::size_t text_bytes) {
     std::size_t room = std::max<std::size_t>(kEnoughToProject, list_.size() * 2);
     if (list_.size() >= kEnoughToProject && read_bytes > 0) {
-      // An eighth more than projected: the rest of the text may hold shorter documents.
-      const double projected = static_cast<double>(list_.size()) * static_cast<double>(text_bytes) /
-                               static_cast<double>(read_bytes);
+      // The text read so far holds the document being pushed too. An eighth more than projected:
+      // the rest of the text may hold shorter documents.
+      const double projected = static_cast<double>(list_.size() + 1) *
+                               static_cast<double>(text_bytes) / static_cast<double>(read_bytes);
       // A document takes at least a few bytes of text, so the projection cannot run away.
       const double most = static_cast<double>(text_bytes) / 4 + 1;
       room = std::max(room, static_cast<std::size_t>(std::min(projected * 9 / 8, most)));
