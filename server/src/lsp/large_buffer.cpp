@@ -26,26 +26,33 @@ void advise_inner_pages(const char* from, const char* to, std::uintptr_t page_si
     (void)madvise(reinterpret_cast<void*>(begin), end - begin, advice);
 }
 
-} // namespace
-
-std::size_t huge_page_block_bytes(std::size_t bytes) {
-  // glibc puts a 16-byte header before a block it maps on its own and maps whole small pages;
-  // a mapping of whole huge pages is placed at a huge-page boundary by the system. 32 short of
-  // whole huge pages is the largest size whose block is mapped on exactly those pages.
-  constexpr std::size_t header = 32;
-  return ((bytes + header + huge_page - 1) & ~(huge_page - 1)) - header;
+// Whether the page at `at` is in memory. An error reads as "in": the caller then leaves the
+// page alone.
+bool page_in(std::uintptr_t at) {
+  unsigned char in = 0;
+  return mincore(reinterpret_cast<void*>(at & ~(page - 1)), page, &in) != 0 || (in & 1) != 0;
 }
 
-void advise_huge_block(const void* data, std::size_t bytes) {
+} // namespace
+
+void advise_huge_block(const void* data, std::size_t bytes, std::size_t room) {
   // Mapped on its own: the small page before the block's first byte is its own, and so is the
   // rest of the page of its last byte.
-  const auto from = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
-  const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes + page - 1) & ~(page - 1);
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const auto from = start & ~(page - 1);
+  auto to = (start + bytes + page - 1) & ~(page - 1);
+  // A last huge page the bytes nearly fill is asked for too, where the block holds all of it: at
+  // most an eighth of it is resident unused, against hundreds of faults.
+  const auto nearly = (to + huge_page - 1) & ~(huge_page - 1);
+  if ((to & (huge_page - 1)) >= huge_page - huge_page / 8 &&
+      nearly <= ((start + room + page - 1) & ~(page - 1)))
+    to = nearly;
   advise_inner_pages(reinterpret_cast<const char*>(from), reinterpret_cast<const char*>(to),
                      huge_page, MADV_HUGEPAGE);
-  // The allocator wrote its header to the first small page already, and the system places no
-  // huge page where a small one is: the first 2 MiB are collapsed into a huge page now.
-  if ((from & (huge_page - 1)) == 0 && to - from >= huge_page)
+  // In a fresh block the allocator wrote its header to the first small page already, and the
+  // system places no huge page where a small one is: the first 2 MiB are collapsed into a huge
+  // page now. Not when more of that page is in (a kept block filled again): it holds its pages.
+  if ((from & (huge_page - 1)) == 0 && to - from >= huge_page && !page_in(from + page))
     (void)madvise(reinterpret_cast<void*>(from), huge_page, collapse_advice);
 }
 
@@ -65,9 +72,9 @@ void reserve_mapped(std::string& buffer, std::size_t size) {
   // small page, and so is then the whole huge page around it.
   std::string grown;
   grown.reserve(huge_page_block_bytes(std::max(size + 1, mapped_block_bytes)) - 1);
-  // Only the whole huge pages of the bytes asked for: a huge page past them would be mostly
-  // empty, and resident all the same.
-  advise_huge_block(grown.data(), size + 1);
+  // Only the huge pages the bytes asked for fill: a huge page past them would be mostly empty,
+  // and resident all the same.
+  advise_huge_block(grown.data(), size + 1, grown.capacity() + 1);
   grown.append(buffer.data(), buffer.size());
   buffer.swap(grown);
 }
@@ -82,6 +89,12 @@ void release_unused_capacity(std::string& buffer) {
 void release_pages_within(const void* from, const void* to) {
   advise_inner_pages(static_cast<const char*>(from), static_cast<const char*>(to), page,
                      MADV_DONTNEED);
+  // Nor may the system's background collapsing fill the released pages again: it makes a huge
+  // page of any region asked for as huge pages that has a page in, and a partly used region
+  // (the one a shorter list ends in) would then hold 2 MiB. Asking for huge pages there again
+  // (`advise_huge_block`) undoes this.
+  advise_inner_pages(static_cast<const char*>(from), static_cast<const char*>(to), page,
+                     MADV_NOHUGEPAGE);
 }
 
 void prefault_pages_within(const void* from, const void* to) {

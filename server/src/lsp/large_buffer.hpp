@@ -27,13 +27,22 @@ void reserve_mapped(std::string& buffer, std::size_t size);
 /// The size, at least `bytes`, of a block that the allocator maps on whole huge pages (a
 /// multiple of 2 MiB less its header): reserved at this size, a block of at least
 /// `mapped_block_bytes` starts at a huge-page boundary, and none of it needs small pages.
-std::size_t huge_page_block_bytes(std::size_t bytes);
+constexpr std::size_t huge_page_block_bytes(std::size_t bytes) {
+  // glibc puts a 16-byte header before a block it maps on its own and maps whole small pages;
+  // a mapping of whole huge pages is placed at a huge-page boundary by the system. 32 short of
+  // whole huge pages is the largest size whose block is mapped on exactly those pages.
+  constexpr std::size_t huge_page = std::size_t{2} << 20;
+  constexpr std::size_t header = 32;
+  return ((bytes + header + huge_page - 1) & ~(huge_page - 1)) - header;
+}
 
-/// Asks for huge pages under the first `bytes` of a block mapped on its own (reserved at least
-/// `mapped_block_bytes` large) before anything is written to it: the whole 2 MiB pages of its
-/// mapping up to there, including the one its first bytes share with the allocator's header.
-/// Only advice: where the system cannot follow it, the block works the same.
-void advise_huge_block(const void* data, std::size_t bytes);
+/// Asks for huge pages under the first `bytes` of a block of `room` bytes mapped on its own
+/// (reserved at `huge_page_block_bytes`, at least `mapped_block_bytes`) before they are
+/// written: the 2 MiB pages of its mapping up to there, including the one its first bytes share
+/// with the allocator's header, and the last one when the bytes fill at least seven eighths of
+/// it. For a block filled again the advice changes nothing where its pages are in. Only advice:
+/// where the system cannot follow it, the block works the same.
+void advise_huge_block(const void* data, std::size_t bytes, std::size_t room);
 
 /// Hands the whole pages of a large buffer's unused capacity back to the system (a body decoded
 /// in place is shorter than the body it was: its escapes took more bytes). The capacity stays;
@@ -42,7 +51,8 @@ void release_unused_capacity(std::string& buffer);
 
 /// Hands the whole pages inside [from, to) back to the system: the unused room at the end of a
 /// large block that was reserved generously. The bytes there must hold nothing that is still
-/// needed; writing there later gets fresh zeroed pages.
+/// needed; writing there later gets fresh zeroed pages, small ones unless huge pages are asked
+/// for there again.
 void release_pages_within(const void* from, const void* to);
 
 /// Brings in the whole pages inside [from, to) in one call, ahead of writing them: one call

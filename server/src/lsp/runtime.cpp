@@ -3,6 +3,7 @@
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/cancellation_signal.hpp>
 #include <asio/co_spawn.hpp>
+#include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
 
@@ -15,6 +16,10 @@ asio::awaitable<void> call(std::function<void()> work) {
 }
 
 } // namespace
+
+std::function<void(std::function<void()>)> Runtime::post_to_pool() const {
+  return [pool = pool_](std::function<void()> job) { asio::post(*pool, std::move(job)); };
+}
 
 asio::awaitable<void> Runtime::run_blocking_erased(std::function<void()> work) const {
   // The awaiting job's cancellation is not passed on: it is emitted on the io thread while the

@@ -28,6 +28,10 @@ public:
   asio::io_context& io() const { return *io_; }
   asio::thread_pool& pool() const { return *pool_; }
 
+  /// A function that posts a job to the pool: for helpers that run something beside the
+  /// caller's work (bringing in pages ahead of it) and take no executor.
+  std::function<void(std::function<void()>)> post_to_pool() const;
+
   /// Runs `work()` on a pool thread and resumes the awaiting job on the io_context with its
   /// result; an exception thrown by `work` is rethrown at the co_await. The function runs to
   /// its end even when the job is cancelled meanwhile (a blocking call cannot be interrupted);

@@ -60,18 +60,26 @@ std::string_view Diagnostic::code_text() const {
 }
 
 void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count) {
-  if (count <= list.capacity())
+  if (count <= list.capacity()) {
+    // A large room filled afresh (the first list of a large text) or again (a kept one): the
+    // whole huge pages that `count` diagnostics fill are huge pages. A kept room's pages are in
+    // up to where its last list ended, and the advice changes nothing there.
+    if (list.capacity() * sizeof(Diagnostic) >= large_list_bytes)
+      lsp::advise_huge_block(list.data(), count * sizeof(Diagnostic),
+                             list.capacity() * sizeof(Diagnostic));
     return;
+  }
   if (count * sizeof(Diagnostic) < large_list_bytes) {
     list.reserve(count);
     return;
   }
   // The advice comes before the diagnostics move in: a page the move touches first is a small
-  // page, and the whole copied part of a grown list was. As for a large buffer, only the whole
-  // huge pages of the room asked for: the rounding's last one would be mostly empty.
+  // page, and the whole copied part of a grown list was. As for a large buffer, only the huge
+  // pages that the room asked for fills: the rounding's last one would be mostly empty.
   std::vector<Diagnostic> grown;
   grown.reserve(lsp::huge_page_block_bytes(count * sizeof(Diagnostic)) / sizeof(Diagnostic));
-  lsp::advise_huge_block(grown.data(), count * sizeof(Diagnostic));
+  lsp::advise_huge_block(grown.data(), count * sizeof(Diagnostic),
+                         grown.capacity() * sizeof(Diagnostic));
   grown.insert(grown.end(), std::make_move_iterator(list.begin()),
                std::make_move_iterator(list.end()));
   list.swap(grown);

@@ -33,19 +33,19 @@ lint::LintOptions lint_options(const document_store::Snapshot& snapshot, const S
 }
 
 // The room the first list of a large text (no earlier list's room is kept yet) takes at once: a
-// mapped block's worth, rounded up to whole diagnostics. Grown from nothing instead, the list
-// passed through every smaller size in the heap, each step on fresh pages and copying what it
-// held, which made opening a file cost more than editing it. Only the pages the diagnostics fill
-// are touched: the rest is address space. Not less: only a list of at least a mapped block is
-// kept for the next run when it is freed, and a room a diagnostic short of it (or one sized for
-// a text of a few MiB) went back to the system after each run, so that every edit touched its
-// list's pages afresh. The room is not asked for as huge pages: a list that ends just past a
-// huge page's start holds that whole page until the lint ends, which raised the peak of every
-// edit; a longer list takes its room as huge pages from the lint, which reserves the room of
-// every finding its walk made (`reserve_diagnostics`). Nor is it larger: small pages over a room
-// of tens of MiB made a large list slower than one on huge pages.
+// mapped block's worth, rounded up to a block on whole huge pages. Grown from nothing instead,
+// the list passed through every smaller size in the heap, each step on fresh pages and copying
+// what it held, which made opening a file cost more than editing it. Only the pages the
+// diagnostics fill are touched: the rest is address space. Not less: only a list of at least a
+// mapped block is kept for the next run when it is freed, and a room a diagnostic short of it
+// (or one sized for a text of a few MiB) went back to the system after each run, so that every
+// edit touched its list's pages afresh. On whole huge pages, so that the huge pages a list fills
+// can be huge pages: the lint asks for them once it knows how many diagnostics come
+// (`reserve_diagnostics`), not here, as a list that ends just past a huge page's start would
+// hold that whole page until the lint ends. Nor is it larger: a room of tens of MiB made a large
+// list slower than one grown onto huge pages.
 constexpr std::size_t first_list_room =
-    (lsp::mapped_block_bytes + sizeof(lsp_types::Diagnostic) - 1) / sizeof(lsp_types::Diagnostic);
+    lsp::huge_page_block_bytes(lsp::mapped_block_bytes) / sizeof(lsp_types::Diagnostic);
 
 // Drops the diagnostics that a suppression comment of the text silences.
 void suppress(const document_store::Snapshot& snapshot,

@@ -123,6 +123,34 @@ TEST(Diagnostic, ReservingAGrownListKeepsItsDiagnostics) {
   }
 }
 
+// A large room asked for again with the count of diagnostics about to come, as the lint does
+// once its walk is done: huge pages under what that count fills (the last one too when nearly
+// filled), and collapsing a fresh room's first one, keep what the room held and take what is
+// written after, whatever the room (one on whole huge pages, or a plain copy of a large list).
+TEST(Diagnostic, ALargeRoomAskedForAgainKeepsItsDiagnostics) {
+  constexpr std::size_t huge = std::size_t{2} << 20;
+  const std::size_t near_huge = (huge - huge / 16) / sizeof(Diagnostic);
+  for (const std::size_t count : {std::size_t{10}, near_huge, huge / sizeof(Diagnostic) + 3,
+                                  (5 * huge / 2) / sizeof(Diagnostic)}) {
+    std::vector<Diagnostic> on_huge_pages;
+    reserve_diagnostics(on_huge_pages, (std::size_t{6} << 20) / sizeof(Diagnostic));
+    std::vector<Diagnostic> copied((std::size_t{5} << 20) / sizeof(Diagnostic));
+    copied.clear();
+    for (auto* list : {&on_huge_pages, &copied}) {
+      list->push_back(make_diagnostic(Range{}, DiagnosticSeverity::Error, "yamlSyntax", "held"));
+      const Diagnostic* room = list->data();
+      reserve_diagnostics(*list, count);
+      ASSERT_EQ(list->data(), room) << count;
+      while (list->size() < count)
+        list->push_back(make_diagnostic(Range{{static_cast<std::uint32_t>(list->size()), 0}, {}},
+                                        DiagnosticSeverity::Warning, "flowMap", "later"));
+      EXPECT_EQ((*list)[0].message, "held") << count;
+      for (std::size_t i = 1; i < list->size(); ++i)
+        ASSERT_EQ((*list)[i].range.start.line, i) << count;
+    }
+  }
+}
+
 // A large shared list's storage outlives the list: once its last owner lets it go, the next run
 // fills the same room (its diagnostics gone) instead of growing a list on fresh pages, and
 // appending to that room keeps it. A small list's storage is never kept, nor a smaller one in
