@@ -5,8 +5,6 @@
 #include <functional>
 #include <memory>
 
-#include <asio/post.hpp>
-#include <asio/thread_pool.hpp>
 #include <yaml_parser/node_arena.hpp>
 
 #include "http/client.hpp"
@@ -39,8 +37,7 @@ int main() {
   return lsp::serve_stdio([](lsp::Client client, lsp::Runtime runtime) {
     // A large text's first tree has its fresh pages brought in on the pool, beside the loader
     // (an edit's tree reuses pages that are in already).
-    yaml_parser::NodeArena::set_prefetcher(
-        [pool = &runtime.pool()](std::function<void()> job) { asio::post(*pool, std::move(job)); });
+    yaml_parser::NodeArena::set_prefetcher(runtime.post_to_pool());
     return server::make_method_table(std::make_shared<server::Backend>(std::move(client), runtime));
   });
 }
