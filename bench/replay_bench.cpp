@@ -160,6 +160,7 @@ std::optional<double> timed_edit(e2e::TestClient& client, const std::string& uri
     edited[at + 10] = static_cast<char>('0' + edit % 10);
   const std::string frame =
       e2e::TestClient::notification_frame("textDocument/didChange", e2e::did_change(uri, {edited}));
+  e2e::TestClient::warm_output(frame);
   const auto start = std::chrono::steady_clock::now();
   client.send_raw(frame);
   while (auto body = client.next_body(timeout))
@@ -258,6 +259,7 @@ std::optional<double> timed_open(e2e::TestClient& client, const std::string& uri
                                  const std::string& text) {
   const std::string frame =
       e2e::TestClient::notification_frame("textDocument/didOpen", e2e::did_open(uri, text));
+  e2e::TestClient::warm_output(frame);
   const auto start = std::chrono::steady_clock::now();
   client.send_raw(frame);
   while (auto body = client.next_body(std::chrono::seconds(120)))

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -181,6 +182,21 @@ void TestClient::warm_input(std::size_t bytes) {
   std::string copy(bytes, '\0');
   // The pages must really be written: the block escapes, so neither goes unmade.
   asm volatile("" : : "r"(copy.data()) : "memory");
+}
+
+void TestClient::warm_output(const std::string& bytes) {
+  // A file in memory that is never linked: the system copies every byte in, then frees it all.
+  const int fd = ::memfd_create("warm_output", MFD_CLOEXEC);
+  if (fd < 0)
+    return;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0)
+      break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
 }
 
 std::optional<json> TestClient::wait_for(const std::function<bool(const json&)>& match,

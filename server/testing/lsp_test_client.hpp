@@ -64,6 +64,11 @@ public:
   /// calls it before the first large answer it times, which would otherwise also time this
   /// process touching fresh pages for it (later answers reuse the memory of earlier ones).
   void warm_input(std::size_t bytes);
+  /// Has the system read `bytes` (a frame about to be sent) once. The first copy of a fresh
+  /// buffer out of this process costs the system about twice what a later one does; a
+  /// benchmark calls it on a frame it is about to time, whose sending would otherwise also time
+  /// this process's side of that copy.
+  static void warm_output(const std::string& bytes);
   /// The first message that satisfies `match`: messages passed over earlier are looked at first
   /// (in arrival order), then new ones are read; those passed over stay pending for later waits.
   std::optional<json> wait_for(const std::function<bool(const json&)>& match,
