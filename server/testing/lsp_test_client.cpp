@@ -36,6 +36,17 @@ std::vector<std::string> offline_environment() {
   return result;
 }
 
+// Writes all of `bytes` to `fd`, or as much as it takes before an error.
+void write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0)
+      return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 } // namespace
 
 TestClient::TestClient(const std::string& binary) {
@@ -73,15 +84,7 @@ TestClient::~TestClient() {
     wait_exit(std::chrono::seconds(10));
 }
 
-void TestClient::send_raw(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(in_, bytes.data() + done, bytes.size() - done);
-    if (n <= 0)
-      return;
-    done += static_cast<std::size_t>(n);
-  }
-}
+void TestClient::send_raw(const std::string& bytes) { write_all(in_, bytes); }
 
 std::string TestClient::frame(const json& message) {
   std::string body = message.dump();
@@ -189,13 +192,7 @@ void TestClient::warm_output(const std::string& bytes) {
   const int fd = ::memfd_create("warm_output", MFD_CLOEXEC);
   if (fd < 0)
     return;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0)
-      break;
-    done += static_cast<std::size_t>(n);
-  }
+  write_all(fd, bytes);
   ::close(fd);
 }
 

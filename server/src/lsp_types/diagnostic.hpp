@@ -139,7 +139,9 @@ Diagnostic make_diagnostic(Range range, DiagnosticSeverity severity, std::string
 /// Room for `count` diagnostics in `list`. A list of a large text is mapped on its own and its
 /// pages are touched for the first time: its room is rounded up to whole huge pages, which fault
 /// in far faster (`lsp::huge_page_block_bytes`). Every large list grows through here
-/// (`add_diagnostic`, `append_diagnostics`).
+/// (`add_diagnostic`, `append_diagnostics`). Asked with the count about to be written into a
+/// large room that holds it already (the lint does, once it has counted), it asks for huge pages
+/// under what that count fills.
 void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count);
 
 /// `list.push_back(diagnostic)`, growing through `reserve_diagnostics`.
