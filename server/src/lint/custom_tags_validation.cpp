@@ -57,19 +57,16 @@ lsp_types::Diagnostic tag_diagnostic(const Node& node, const TagTable& table,
   const std::string_view text = node.tag().view();
   const auto found = table.find(text);
   if (found == table.end())
-    return lsp_types::make_diagnostic(cursor.range(node.loc()),
-                                      lsp_types::DiagnosticSeverity::Warning,
-                                      std::string(lsp_types::codes::unknown_tag),
-                                      lsp_types::FixedOrOwnedText::joined({"Unknown tag: ", text}));
-  std::string message = "Tag ";
-  message += text;
-  message += " expects a ";
-  message += custom_tag::kind_word(*found->second->kind);
-  message += " but got a ";
-  message += custom_tag::kind_word(*kind_of(node));
-  return lsp_types::make_diagnostic(cursor.range(node.loc()),
-                                    lsp_types::DiagnosticSeverity::Warning,
-                                    std::string(lsp_types::codes::tag_type_mismatch), message);
+    return lsp_types::make_diagnostic(
+        cursor.range(node.loc()), lsp_types::DiagnosticSeverity::Warning,
+        std::string(lsp_types::codes::unknown_tag),
+        lsp_types::FixedOrOwnedText::interned({"Unknown tag: ", text}));
+  return lsp_types::make_diagnostic(
+      cursor.range(node.loc()), lsp_types::DiagnosticSeverity::Warning,
+      std::string(lsp_types::codes::tag_type_mismatch),
+      lsp_types::FixedOrOwnedText::interned(
+          {"Tag ", text, " expects a ", custom_tag::kind_word(*found->second->kind), " but got a ",
+           custom_tag::kind_word(*kind_of(node))}));
 }
 
 void collect_tag_diagnostics(const Node& node, const TagTable& table,

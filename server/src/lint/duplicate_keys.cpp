@@ -68,7 +68,7 @@ lsp_types::Diagnostic repeated_key_diagnostic(const Node& key, std::uint32_t sev
   return lsp_types::make_diagnostic(
       single_line_range(cursor, key.loc()), severity_of(severity),
       std::string(lsp_types::codes::duplicate_key),
-      lsp_types::FixedOrOwnedText::joined(
+      lsp_types::FixedOrOwnedText::interned(
           {"Duplicate key: '", shorten_name(display_text(text.value_or(KeyText{}))), "'"}));
 }
 

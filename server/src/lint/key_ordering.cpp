@@ -18,7 +18,7 @@ lsp_types::Diagnostic out_of_order_diagnostic(const Node& key, lsp_types::Positi
   return lsp_types::make_diagnostic(
       cursor.range(scalar.loc), lsp_types::DiagnosticSeverity::Warning,
       std::string(lsp_types::codes::map_key_order),
-      lsp_types::FixedOrOwnedText::joined({"Key '", text, "' is out of alphabetical order"}));
+      lsp_types::FixedOrOwnedText::interned({"Key '", text, "' is out of alphabetical order"}));
 }
 
 void check_yaml_ordering(const Node& node, std::vector<lsp_types::Diagnostic>& out,

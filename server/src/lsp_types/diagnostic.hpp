@@ -44,6 +44,12 @@ public:
   }
   /// Owns the concatenation of `parts`, allocated once at its exact size.
   static FixedOrOwnedText joined(std::initializer_list<std::string_view> parts);
+  /// The concatenation of `parts` as a fixed text kept once for the process: for a text that
+  /// many diagnostics repeat (a message that names a key or a tag). A large manifest's checks
+  /// name the same few keys hundreds of thousands of times, and a heap string each cost more
+  /// time and memory than the checks. What the process keeps is bounded; past the bound, and
+  /// for a long text, the text is owned as by `joined`.
+  static FixedOrOwnedText interned(std::initializer_list<std::string_view> parts);
 
   FixedOrOwnedText(const FixedOrOwnedText& other) {
     if (other.is_fixed()) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "lsp_types/diagnostic.hpp"
 #include "lsp_types/diagnostic_text.hpp"
@@ -71,6 +72,52 @@ TEST(FixedOrOwnedText, FixedTextsAreSharedAndOwnedTextsCopied) {
   EXPECT_TRUE(FixedOrOwnedText::joined({"", ""}).empty());
   EXPECT_LT(FixedOrOwnedText("a"), FixedOrOwnedText::fixed("b"));
   EXPECT_EQ(FixedOrOwnedText("same"), FixedOrOwnedText::fixed("same"));
+}
+
+// A repeated message is one text for the whole process, found again from any thread; the
+// process keeps a bounded amount, and what does not fit (or is long) is owned by each diagnostic.
+// One test, as the kept texts are the process's: it runs in a process of its own.
+TEST(FixedOrOwnedText, RepeatedTextsAreKeptOnceAndBounded) {
+  const auto first =
+      FixedOrOwnedText::interned({"Key '", "name", "' is out of alphabetical order"});
+  EXPECT_EQ(first, "Key 'name' is out of alphabetical order");
+  EXPECT_TRUE(first.is_fixed());
+  const auto again =
+      FixedOrOwnedText::interned({"Key 'na", "me' is out of ", "alphabetical order"});
+  EXPECT_EQ(again.view().data(), first.view().data());
+  const char* from_other_thread = nullptr;
+  std::thread([&] {
+    from_other_thread =
+        FixedOrOwnedText::interned({"Key '", "name", "' is out of alphabetical order"})
+            .view()
+            .data();
+  }).join();
+  EXPECT_EQ(from_other_thread, first.view().data());
+
+  const std::string long_key(300, 'k');
+  const auto long_text = FixedOrOwnedText::interned({"Key '", long_key, "'"});
+  EXPECT_FALSE(long_text.is_fixed());
+  EXPECT_EQ(long_text.size(), long_key.size() + 6);
+  EXPECT_TRUE(FixedOrOwnedText::interned({"", ""}).empty());
+
+  // Distinct keys, as a generated text may have, until the process keeps no more.
+  std::size_t kept = 0;
+  for (; kept < 100000; ++kept) {
+    const std::string key = "generated-key-" + std::to_string(kept);
+    const auto text = FixedOrOwnedText::interned({"Key '", key, "' is out of alphabetical order"});
+    ASSERT_EQ(text, "Key '" + key + "' is out of alphabetical order");
+    if (!text.is_fixed())
+      break;
+  }
+  EXPECT_GT(kept, 1000u);
+  EXPECT_LT(kept, 100000u);
+  // What was kept before the bound is still found; a new text as long is not kept any more.
+  EXPECT_EQ(
+      FixedOrOwnedText::interned({"Key '", "name", "' is out of alphabetical order"}).view().data(),
+      first.view().data());
+  EXPECT_FALSE(FixedOrOwnedText::interned(
+                   {"Key '", "a-longer-generated-key", "' is out of alphabetical order"})
+                   .is_fixed());
 }
 
 // The server's own diagnostics cost no allocation for their source, and a fixed message stays
