@@ -39,6 +39,9 @@ void reopen_standard_fds() {
   }
 }
 
+// What both standard pipes are widened to: the most an unprivileged process may ask by default.
+constexpr int standard_pipe_bytes = 1 << 20;
+
 // Reads stdin on its own thread, one item per ask: nothing is read while the server has not
 // asked, which is how a full queue pauses reading. The thread is detached because it may sit
 // in read() forever when the client keeps stdin open after `exit`; it owns everything it uses.
@@ -217,9 +220,19 @@ private:
 
 } // namespace
 
+bool widen_pipe_buffer(int fd, int bytes) {
+  const int now = ::fcntl(fd, F_GETPIPE_SZ);
+  if (now < 0)
+    return false;
+  return now >= bytes || ::fcntl(fd, F_SETPIPE_SZ, bytes) >= bytes;
+}
+
 int serve_stdio(const MethodsFactory& make_methods) {
   reopen_standard_fds();
   std::signal(SIGPIPE, SIG_IGN);
+  // An editor that sends a large text or reads a large publication waits on these.
+  (void)widen_pipe_buffer(0, standard_pipe_bytes);
+  (void)widen_pipe_buffer(1, standard_pipe_bytes);
 
   std::optional<asio::io_context> io;
   std::optional<asio::thread_pool> pool;

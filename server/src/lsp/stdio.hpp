@@ -23,4 +23,11 @@ using MethodsFactory = std::function<MethodTable(Client client, Runtime runtime)
 /// stdin open after `exit` does not keep the process alive.
 int serve_stdio(const MethodsFactory& make_methods);
 
+/// Asks for a pipe buffer of `bytes` on `fd` when it is a pipe whose buffer is smaller; true when
+/// the buffer holds at least `bytes` afterwards. The system's default (64 KiB) makes a large text
+/// cross in hundreds of turns, each a switch between writer and reader that costs more than the
+/// copy on the machines the server runs on. Refused sizes (past the system's limit for an
+/// unprivileged process) and descriptors that are no pipe are left as they are.
+bool widen_pipe_buffer(int fd, int bytes);
+
 } // namespace lsp

@@ -2,12 +2,14 @@
 // process shows — exit status, end of input, `exit` with stdin kept open, closed descriptors at
 // start and a client that stops reading.
 #include "lsp/framing.hpp"
+#include "lsp/stdio.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -127,6 +129,35 @@ TEST(Stdio, EmptyInputWritesNothingAndExitsZero) {
   EXPECT_TRUE(read_all(c, kTimeout).empty());
   EXPECT_EQ(wait_exit(c, kTimeout), 0);
   finish(c);
+}
+
+// Both pipes take a large text or publication in a few turns: the server widens them as it
+// starts. Where the system allows less to an unprivileged process, they stay as they are.
+TEST(Stdio, ServingWidensBothPipes) {
+  constexpr int wide = 1 << 20;
+  int most = 0;
+  if (std::FILE* f = std::fopen("/proc/sys/fs/pipe-max-size", "r")) {
+    if (std::fscanf(f, "%d", &most) != 1)
+      most = 0;
+    std::fclose(f);
+  }
+  if (most < wide)
+    GTEST_SKIP() << "this system allows pipes of " << most << " bytes at most";
+  Child c = spawn();
+  EXPECT_LT(::fcntl(c.in, F_GETPIPE_SZ), wide);
+  send(c, frame(request(1, "initialize", json::object())) + frame(request(2, "shutdown")) +
+              frame(notification("exit")));
+  EXPECT_EQ(read_all(c, kTimeout).size(), 2u);
+  EXPECT_EQ(::fcntl(c.in, F_GETPIPE_SZ), wide);
+  EXPECT_EQ(::fcntl(c.out, F_GETPIPE_SZ), wide);
+  EXPECT_EQ(wait_exit(c, kTimeout), 0);
+  finish(c);
+
+  // No pipe: nothing to widen.
+  int file = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  EXPECT_FALSE(lsp::widen_pipe_buffer(file, wide));
+  ::close(file);
 }
 
 TEST(Stdio, ClosedStdinAtStartIsEndOfInput) {
