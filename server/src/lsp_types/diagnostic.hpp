@@ -26,8 +26,9 @@ enum class DiagnosticSeverity : std::uint8_t { Error = 1, Warning = 2, Informati
 enum class DiagnosticTag : std::uint8_t { Unnecessary = 1, Deprecated = 2 };
 
 /// A diagnostic's text: a fixed text of the program (no allocation: a check's fixed message, the
-/// source) or owned bytes (a message built from the document). 16 bytes, as a diagnostics list
-/// of a large text holds many. Compares, orders and converts to std::string_view as its text.
+/// source, a repeated message kept by `interned`) or owned bytes (a message built from the
+/// document). 16 bytes, as a diagnostics list of a large text holds many. Compares, orders and
+/// converts to std::string_view as its text.
 class FixedOrOwnedText {
 public:
   FixedOrOwnedText() noexcept = default;
