@@ -10,7 +10,7 @@ namespace lsp {
 
 namespace {
 
-constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+constexpr std::uintptr_t huge_page = huge_page_bytes;
 constexpr std::uintptr_t page = 4096;
 // MADV_COLLAPSE (Linux 6.1), which only the kernel's headers name, not the C library's. An older
 // system refuses it, and the pages stay as they are.

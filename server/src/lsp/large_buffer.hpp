@@ -14,6 +14,9 @@ namespace lsp {
 /// Blocks of this size or larger are mapped on their own and unmapped when freed (4 MiB).
 inline constexpr std::size_t mapped_block_bytes = std::size_t{4} << 20;
 
+/// The system's huge page (2 MiB).
+inline constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
+
 /// `buffer.reserve(size)`; a large buffer (at least `mapped_block_bytes`) is reserved by
 /// `reserve_mapped`.
 void reserve_large(std::string& buffer, std::size_t size);
@@ -31,9 +34,8 @@ constexpr std::size_t huge_page_block_bytes(std::size_t bytes) {
   // glibc puts a 16-byte header before a block it maps on its own and maps whole small pages;
   // a mapping of whole huge pages is placed at a huge-page boundary by the system. 32 short of
   // whole huge pages is the largest size whose block is mapped on exactly those pages.
-  constexpr std::size_t huge_page = std::size_t{2} << 20;
   constexpr std::size_t header = 32;
-  return ((bytes + header + huge_page - 1) & ~(huge_page - 1)) - header;
+  return ((bytes + header + huge_page_bytes - 1) & ~(huge_page_bytes - 1)) - header;
 }
 
 /// Asks for huge pages under the first `bytes` of a block of `room` bytes mapped on its own

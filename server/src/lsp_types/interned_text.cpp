@@ -20,17 +20,10 @@ constexpr std::size_t kept_bytes_limit = std::size_t{1} << 20;
 constexpr std::size_t longest_kept_text = 256;
 constexpr std::size_t entry_allowance = 64;
 
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept {
-    return std::hash<std::string_view>{}(text);
-  }
-};
-
 struct KeptTexts {
   std::mutex mutex;
   // A node's text never moves, not even when the table grows: fixed texts refer to it.
-  std::unordered_set<std::string, TextHash, std::equal_to<>> texts;
+  std::unordered_set<std::string> texts;
   std::size_t bytes = 0;
 };
 
@@ -61,14 +54,14 @@ FixedOrOwnedText FixedOrOwnedText::interned(std::initializer_list<std::string_vi
   text.clear();
   for (auto part : parts)
     text.append(part);
-  const std::size_t hash = TextHash{}(text);
+  const std::size_t hash = std::hash<std::string>{}(text);
   RecentFind& recent = recent_finds[hash % recent_finds.size()];
   if (recent.text != nullptr && recent.hash == hash && *recent.text == text)
     return fixed(*recent.text);
   KeptTexts& kept = kept_texts();
   {
     std::lock_guard lock(kept.mutex);
-    auto found = kept.texts.find(std::string_view(text));
+    auto found = kept.texts.find(text);
     if (found == kept.texts.end() && kept.bytes + size + entry_allowance <= kept_bytes_limit) {
       found = kept.texts.insert(text).first;
       kept.bytes += size + entry_allowance;
@@ -78,7 +71,9 @@ FixedOrOwnedText FixedOrOwnedText::interned(std::initializer_list<std::string_vi
       return fixed(*found);
     }
   }
-  return joined(parts);
+  FixedOrOwnedText owned;
+  owned.own(text);
+  return owned;
 }
 
 } // namespace lsp_types
