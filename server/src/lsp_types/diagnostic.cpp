@@ -63,10 +63,15 @@ void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count) {
   if (count <= list.capacity()) {
     // A large room filled afresh (the first list of a large text) or again (a kept one): the
     // whole huge pages that `count` diagnostics fill are huge pages. A kept room's pages are in
-    // up to where its last list ended, and the advice changes nothing there.
-    if (list.capacity() * sizeof(Diagnostic) >= large_list_bytes)
+    // up to where its last list ended, and the advice changes nothing there. The pages the
+    // count fills are brought in at once: the part of a fresh room that is no whole huge page
+    // (all of it, for a list under 2 MiB) was hundreds of small faults, which made the first
+    // run over a large text slower than the next. Where they are in, this costs nothing.
+    if (list.capacity() * sizeof(Diagnostic) >= large_list_bytes) {
       lsp::advise_huge_block(list.data(), count * sizeof(Diagnostic),
                              list.capacity() * sizeof(Diagnostic));
+      lsp::prefault_pages_within(list.data() + list.size(), list.data() + count);
+    }
     return;
   }
   if (count * sizeof(Diagnostic) < large_list_bytes) {

@@ -148,7 +148,7 @@ Diagnostic make_diagnostic(Range range, DiagnosticSeverity severity, std::string
 /// in far faster (`lsp::huge_page_block_bytes`). Every large list grows through here
 /// (`add_diagnostic`, `append_diagnostics`). Asked with the count about to be written into a
 /// large room that holds it already (the lint does, once it has counted), it asks for huge pages
-/// under what that count fills.
+/// under what that count fills and brings those pages in at once.
 void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count);
 
 /// `list.push_back(diagnostic)`, growing through `reserve_diagnostics`.

@@ -2,9 +2,13 @@
 // diagnostic goes through.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lsp_types/diagnostic.hpp"
 #include "lsp_types/diagnostic_text.hpp"
@@ -170,10 +174,26 @@ TEST(Diagnostic, ReservingAGrownListKeepsItsDiagnostics) {
   }
 }
 
+// The whole pages inside [from, to) that are not in memory.
+std::size_t pages_not_in(const void* from, const void* to) {
+  constexpr std::uintptr_t page = 4096;
+  const auto start = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(to) & ~(page - 1);
+  if (end <= start)
+    return 0;
+  std::vector<unsigned char> in((end - start) / page);
+  if (mincore(reinterpret_cast<void*>(start), end - start, in.data()) != 0)
+    return 0; // the system cannot tell: nothing to hold against the list
+  return static_cast<std::size_t>(
+      std::count_if(in.begin(), in.end(), [](unsigned char bit) { return (bit & 1) == 0; }));
+}
+
 // A large room asked for again with the count of diagnostics about to come, as the lint does
 // once its walk is done: huge pages under what that count fills (the last one too when nearly
 // filled), and collapsing a fresh room's first one, keep what the room held and take what is
 // written after, whatever the room (one on whole huge pages, or a plain copy of a large list).
+// The pages that count fills are in before the first is written: a fresh room's hundreds of
+// faults, one per page, made the first run over a large text slower than the next.
 TEST(Diagnostic, ALargeRoomAskedForAgainKeepsItsDiagnostics) {
   constexpr std::size_t huge = std::size_t{2} << 20;
   const std::size_t near_huge = (huge - huge / 16) / sizeof(Diagnostic);
@@ -188,6 +208,7 @@ TEST(Diagnostic, ALargeRoomAskedForAgainKeepsItsDiagnostics) {
       const Diagnostic* room = list->data();
       reserve_diagnostics(*list, count);
       ASSERT_EQ(list->data(), room) << count;
+      EXPECT_EQ(pages_not_in(list->data(), list->data() + count), 0u) << count;
       while (list->size() < count)
         list->push_back(make_diagnostic(Range{{static_cast<std::uint32_t>(list->size()), 0}, {}},
                                         DiagnosticSeverity::Warning, "flowMap", "later"));
