@@ -247,10 +247,13 @@ void lint_into(const std::vector<yaml_parser::Document>& documents, const LintOp
   for (std::uint32_t d = 0; d < documents.size(); ++d)
     Walk(wanted, findings, d).walk(documents[d].root, 0, false);
   // A finding makes at most one diagnostic: the list takes its room at once instead of growing
-  // through every size below it, each step on fresh pages and copying what it held.
+  // through every size below it, each step on fresh pages and copying what it held. Every
+  // finding but an anchor or an alias makes exactly one; an anchor makes one only when unused,
+  // an alias only when unresolved, so theirs are not counted as sure to come.
   std::size_t most = out.size();
   findings.each([&](const FindingList& list) { most += list.size(); });
-  lsp_types::reserve_diagnostics(out, most);
+  const std::size_t sure = most - findings.anchored.size() - findings.aliases.size();
+  lsp_types::reserve_diagnostics(out, most, sure);
 
   // Anchors and aliases are checked per document: each document's lists side by side.
   {

@@ -59,35 +59,37 @@ std::string_view Diagnostic::code_text() const {
   return {};
 }
 
-void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count) {
+void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count, std::size_t sure) {
   if (count <= list.capacity()) {
     // A large room filled afresh (the first list of a large text) or again (a kept one): the
     // whole huge pages that `count` diagnostics fill are huge pages. A kept room's pages are in
-    // up to where its last list ended, and the advice changes nothing there. The pages the
-    // count fills are brought in at once: the part of a fresh room that is no whole huge page
-    // (all of it, for a list under 2 MiB) was hundreds of small faults, which made the first
-    // run over a large text slower than the next. Where they are in, this costs nothing.
-    if (list.capacity() * sizeof(Diagnostic) >= large_list_bytes) {
+    // up to where its last list ended, and the advice changes nothing there.
+    if (list.capacity() * sizeof(Diagnostic) >= large_list_bytes)
       lsp::advise_huge_block(list.data(), count * sizeof(Diagnostic),
                              list.capacity() * sizeof(Diagnostic));
-      lsp::prefault_pages_within(list.data() + list.size(), list.data() + count);
-    }
-    return;
-  }
-  if (count * sizeof(Diagnostic) < large_list_bytes) {
+  } else if (count * sizeof(Diagnostic) < large_list_bytes) {
     list.reserve(count);
-    return;
+  } else {
+    // The advice comes before the diagnostics move in: a page the move touches first is a small
+    // page, and the whole copied part of a grown list was. As for a large buffer, only the huge
+    // pages that the room asked for fills: the rounding's last one would be mostly empty.
+    std::vector<Diagnostic> grown;
+    grown.reserve(lsp::huge_page_block_bytes(count * sizeof(Diagnostic)) / sizeof(Diagnostic));
+    lsp::advise_huge_block(grown.data(), count * sizeof(Diagnostic),
+                           grown.capacity() * sizeof(Diagnostic));
+    grown.insert(grown.end(), std::make_move_iterator(list.begin()),
+                 std::make_move_iterator(list.end()));
+    list.swap(grown);
   }
-  // The advice comes before the diagnostics move in: a page the move touches first is a small
-  // page, and the whole copied part of a grown list was. As for a large buffer, only the huge
-  // pages that the room asked for fills: the rounding's last one would be mostly empty.
-  std::vector<Diagnostic> grown;
-  grown.reserve(lsp::huge_page_block_bytes(count * sizeof(Diagnostic)) / sizeof(Diagnostic));
-  lsp::advise_huge_block(grown.data(), count * sizeof(Diagnostic),
-                         grown.capacity() * sizeof(Diagnostic));
-  grown.insert(grown.end(), std::make_move_iterator(list.begin()),
-               std::make_move_iterator(list.end()));
-  list.swap(grown);
+  // The pages of the diagnostics sure to come are brought in at once: in a fresh room, the part
+  // that is no whole huge page (all of it, for a list under 2 MiB) was hundreds of small faults,
+  // which made the first run over a large text slower than the next. Where they are in (a kept
+  // room), this costs a walk of the page table. Only those sure to come: a count that may not
+  // all be written (an alias makes a diagnostic only when unresolved) would otherwise hold pages
+  // that nothing fills until the room is freed.
+  sure = std::min(sure, count);
+  if (sure > list.size() && list.capacity() * sizeof(Diagnostic) >= large_list_bytes)
+    lsp::prefault_pages_within(list.data() + list.size(), list.data() + sure);
 }
 
 void append_diagnostics(std::vector<Diagnostic>& to, std::vector<Diagnostic> more) {

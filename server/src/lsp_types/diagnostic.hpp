@@ -148,8 +148,9 @@ Diagnostic make_diagnostic(Range range, DiagnosticSeverity severity, std::string
 /// in far faster (`lsp::huge_page_block_bytes`). Every large list grows through here
 /// (`add_diagnostic`, `append_diagnostics`). Asked with the count about to be written into a
 /// large room that holds it already (the lint does, once it has counted), it asks for huge pages
-/// under what that count fills and brings those pages in at once.
-void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count);
+/// under what that count fills. `sure`: how many of the `count` (from the list's start) are
+/// sure to be written; in a large room their pages are brought in at once.
+void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count, std::size_t sure = 0);
 
 /// `list.push_back(diagnostic)`, growing through `reserve_diagnostics`.
 inline void add_diagnostic(std::vector<Diagnostic>& list, Diagnostic diagnostic) {

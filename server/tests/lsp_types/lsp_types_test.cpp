@@ -192,8 +192,8 @@ std::size_t pages_not_in(const void* from, const void* to) {
 // once its walk is done: huge pages under what that count fills (the last one too when nearly
 // filled), and collapsing a fresh room's first one, keep what the room held and take what is
 // written after, whatever the room (one on whole huge pages, or a plain copy of a large list).
-// The pages that count fills are in before the first is written: a fresh room's hundreds of
-// faults, one per page, made the first run over a large text slower than the next.
+// The pages of those sure to come are in before the first is written: a fresh room's hundreds
+// of faults, one per page, made the first run over a large text slower than the next.
 TEST(Diagnostic, ALargeRoomAskedForAgainKeepsItsDiagnostics) {
   constexpr std::size_t huge = std::size_t{2} << 20;
   const std::size_t near_huge = (huge - huge / 16) / sizeof(Diagnostic);
@@ -206,7 +206,7 @@ TEST(Diagnostic, ALargeRoomAskedForAgainKeepsItsDiagnostics) {
     for (auto* list : {&on_huge_pages, &copied}) {
       list->push_back(make_diagnostic(Range{}, DiagnosticSeverity::Error, "yamlSyntax", "held"));
       const Diagnostic* room = list->data();
-      reserve_diagnostics(*list, count);
+      reserve_diagnostics(*list, count, count);
       ASSERT_EQ(list->data(), room) << count;
       EXPECT_EQ(pages_not_in(list->data(), list->data() + count), 0u) << count;
       while (list->size() < count)
@@ -217,6 +217,27 @@ TEST(Diagnostic, ALargeRoomAskedForAgainKeepsItsDiagnostics) {
         ASSERT_EQ((*list)[i].range.start.line, i) << count;
     }
   }
+}
+
+// Of a count that may not all be written (the lint's anchors and aliases), only the pages of
+// those sure to come are brought in: a text of many resolved aliases must not hold a list's
+// worth of pages that nothing fills. The room is larger than any block the allocator reuses
+// from its heap, so its pages are fresh.
+TEST(Diagnostic, OnlyThePagesOfDiagnosticsSureToComeAreBroughtIn) {
+  constexpr std::size_t mib = std::size_t{1} << 20;
+  std::vector<Diagnostic> list;
+  list.reserve(40 * mib / sizeof(Diagnostic));
+  const std::size_t count = list.capacity();
+  const std::size_t sure = mib / sizeof(Diagnostic);
+  reserve_diagnostics(list, count, sure);
+  EXPECT_EQ(pages_not_in(list.data(), list.data() + sure), 0u);
+  // Past the huge pages the sure part may share (a huge page comes in whole), nothing is in.
+  constexpr std::uintptr_t page = 4096;
+  const auto past =
+      (reinterpret_cast<std::uintptr_t>(list.data()) + 6 * mib + page - 1) & ~(page - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(list.data() + count) & ~(page - 1);
+  EXPECT_EQ(pages_not_in(reinterpret_cast<const void*>(past), reinterpret_cast<const void*>(end)),
+            (end - past) / page);
 }
 
 // A large shared list's storage outlives the list: once its last owner lets it go, the next run
