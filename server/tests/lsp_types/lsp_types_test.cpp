@@ -174,18 +174,23 @@ TEST(Diagnostic, ReservingAGrownListKeepsItsDiagnostics) {
   }
 }
 
-// The whole pages inside [from, to) that are not in memory.
-std::size_t pages_not_in(const void* from, const void* to) {
+// The whole pages inside [from, to), and how many of them are in memory. Where the system cannot
+// tell, none are counted at all: nothing to hold against the list.
+struct ResidentPages {
+  std::size_t whole = 0;
+  std::size_t in = 0;
+};
+ResidentPages resident_pages(const void* from, const void* to) {
   constexpr std::uintptr_t page = 4096;
   const auto start = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
   const auto end = reinterpret_cast<std::uintptr_t>(to) & ~(page - 1);
   if (end <= start)
-    return 0;
+    return {};
   std::vector<unsigned char> in((end - start) / page);
   if (mincore(reinterpret_cast<void*>(start), end - start, in.data()) != 0)
-    return 0; // the system cannot tell: nothing to hold against the list
-  return static_cast<std::size_t>(
-      std::count_if(in.begin(), in.end(), [](unsigned char bit) { return (bit & 1) == 0; }));
+    return {};
+  return {in.size(), static_cast<std::size_t>(std::count_if(
+                         in.begin(), in.end(), [](unsigned char bit) { return (bit & 1) != 0; }))};
 }
 
 // A large room asked for again with the count of diagnostics about to come, as the lint does
@@ -208,7 +213,8 @@ TEST(Diagnostic, ALargeRoomAskedForAgainKeepsItsDiagnostics) {
       const Diagnostic* room = list->data();
       reserve_diagnostics(*list, count, count);
       ASSERT_EQ(list->data(), room) << count;
-      EXPECT_EQ(pages_not_in(list->data(), list->data() + count), 0u) << count;
+      const auto pages = resident_pages(list->data(), list->data() + count);
+      EXPECT_EQ(pages.in, pages.whole) << count;
       while (list->size() < count)
         list->push_back(make_diagnostic(Range{{static_cast<std::uint32_t>(list->size()), 0}, {}},
                                         DiagnosticSeverity::Warning, "flowMap", "later"));
@@ -230,14 +236,13 @@ TEST(Diagnostic, OnlyThePagesOfDiagnosticsSureToComeAreBroughtIn) {
   const std::size_t count = list.capacity();
   const std::size_t sure = mib / sizeof(Diagnostic);
   reserve_diagnostics(list, count, sure);
-  EXPECT_EQ(pages_not_in(list.data(), list.data() + sure), 0u);
+  const auto sure_pages = resident_pages(list.data(), list.data() + sure);
+  EXPECT_EQ(sure_pages.in, sure_pages.whole);
   // Past the huge pages the sure part may share (a huge page comes in whole), nothing is in.
-  constexpr std::uintptr_t page = 4096;
-  const auto past =
-      (reinterpret_cast<std::uintptr_t>(list.data()) + 6 * mib + page - 1) & ~(page - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(list.data() + count) & ~(page - 1);
-  EXPECT_EQ(pages_not_in(reinterpret_cast<const void*>(past), reinterpret_cast<const void*>(end)),
-            (end - past) / page);
+  const auto* past = reinterpret_cast<const char*>(list.data()) + 6 * mib;
+  const auto rest = resident_pages(past, list.data() + count);
+  EXPECT_GT(rest.whole, 0u);
+  EXPECT_EQ(rest.in, 0u);
 }
 
 // A large shared list's storage outlives the list: once its last owner lets it go, the next run
