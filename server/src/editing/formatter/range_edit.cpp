@@ -320,6 +320,9 @@ public:
     last = std::min(last, src_.lines() - 1);
     if (first > last)
       return std::nullopt;
+    // A text that common readers read otherwise than this loader is left as it is.
+    if (!text_read_alike(src_.text, documents_))
+      return std::nullopt;
     // The document whose root holds the range; the range's lines outside every root (markers,
     // directives, comments around documents) have nothing to format.
     const Document* holder = nullptr;
