@@ -213,8 +213,12 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   if (text.size() > 1 && text.find(kBom, 1) != std::string_view::npos)
     return false;
-  if (!scalar_render::holds_raw_unicode_break(text))
-    return true;
+  const bool raw_breaks = scalar_render::holds_raw_unicode_break(text);
+  // libyaml ends an anchor or alias name at any of these, and reads what follows as more
+  // tokens ("&a: x" anchors an empty key of the value x there).
+  const auto name_split = [](std::string_view name) {
+    return name.find_first_of(":?%@`") != std::string_view::npos;
+  };
   // Each raw break must lie in a quoted scalar that stands on one line.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> quoted;
   std::vector<const Node*> stack;
@@ -223,8 +227,15 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
   while (!stack.empty()) {
     const Node* n = stack.back();
     stack.pop_back();
+    if (const auto* a = n->get<Node::Alias>()) {
+      if (name_split(a->name.view()))
+        return false;
+      continue;
+    }
+    if (const auto* meta = n->meta(); meta != nullptr && meta->anchor && name_split(*meta->anchor))
+      return false;
     if (const auto* s = n->get<Node::Scalar>()) {
-      if (quoted_style(*s)) {
+      if (raw_breaks && quoted_style(*s)) {
         const std::string_view line = quoted_line(text, *s);
         const std::size_t close = line.find_last_of(line.empty() ? '"' : line[0]);
         if (close != std::string_view::npos && close > 0)
@@ -240,6 +251,8 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
         stack.push_back(&item);
     }
   }
+  if (!raw_breaks)
+    return true;
   std::sort(quoted.begin(), quoted.end());
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     const std::size_t len = scalar_render::holds_raw_unicode_break(text.substr(i, 2))   ? 2

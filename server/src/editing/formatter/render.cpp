@@ -907,13 +907,18 @@ Doc Builder::flow_collection(const Node& n, std::uint32_t limit, bool closer_ins
         if (one_line.find('\n') == std::string::npos)
           kd = text(std::move(one_line));
       }
-      const bool spaced = k->is<Node::Alias>() ||
+      // An empty key is written "?": libyaml-family readers refuse a flow mapping entry that
+      // starts with ":".
+      const bool empty_key = prints_nothing(*k);
+      if (empty_key)
+        kd = text("?");
+      const bool spaced = empty_key || k->is<Node::Alias>() ||
                           (!prints_nothing(*k) && k->is<Node::Scalar>() &&
                            k->get<Node::Scalar>()->value.view().empty() &&
                            k->get<Node::Scalar>()->style.kind == yaml_parser::ScalarStyle::Plain);
       const std::uint32_t value_start = start_of(*v);
       if (prints_nothing(*v)) {
-        d = prints_nothing(*k) ? text(":") : std::move(kd);
+        d = empty_key ? text("? :") : std::move(kd);
       } else if (broken && value_start != kUnknown && comment_before(value_start)) {
         // Comments between the key and its value: the value goes on a line of its own under
         // them, so none moves past it.

@@ -20,6 +20,9 @@ struct Row {
   std::string input;
   std::string answer;
   std::string unsafe; ///< empty: no unsafe form to refuse
+  /// Why the check refuses it: most of these read the same to this loader, and only the rule of
+  /// the other readers, which the quoting decision holds, refuses them.
+  CheckFailure refused = CheckFailure::ReadersDiffer;
 };
 
 void run(const std::vector<Row>& rows, const YamlFormatOptions& options = {}) {
@@ -28,8 +31,7 @@ void run(const std::vector<Row>& rows, const YamlFormatOptions& options = {}) {
     EXPECT_EQ(format_yaml(r.input, options), r.answer) << r.input;
     EXPECT_EQ(check_candidate(r.input, r.answer, options), CheckFailure::None);
     if (!r.unsafe.empty()) {
-      EXPECT_EQ(check_candidate(r.input, r.unsafe, options), CheckFailure::ReadersDiffer)
-          << r.unsafe;
+      EXPECT_EQ(check_candidate(r.input, r.unsafe, options), r.refused) << r.unsafe;
     }
   }
 }
@@ -120,6 +122,30 @@ TEST(ReadersAgree, FlowOnlyPlainScalarsKeepTheirFlowCollection) {
            "a:\n  - - ?x\n  - 1\n"},
       },
       block);
+}
+
+TEST(ReadersAgree, LibyamlReadsTheLayoutAsTheText) {
+  run({
+      // libyaml refuses a flow mapping entry that starts with ":"; "?" gives the empty key.
+      // (That layout is not the formatter's own, which the check also sees.)
+      {"empty key in a flow mapping", "{a: 1, ? : x}\n", "{ a: 1, ? : x }\n", "{ a: 1, : x }\n",
+       CheckFailure::NotIdempotent},
+      {"empty key and value", "{a: 1, ? : }\n", "{ a: 1, ? : }\n", "{ a: 1, : }\n",
+       CheckFailure::NotIdempotent},
+      // libyaml ends an anchor name at ":": "&k:" anchors an empty key there, not the value.
+      {"anchor holding a colon", "top:\n    &k: four\n", "top:\n    &k: four\n", "top: &k: four\n"},
+      {"alias holding a question mark", "a: &x? 1\nb:    *x?\n", "a: &x? 1\nb:    *x?\n",
+       "a: &x? 1\nb: *x?\n"},
+  });
+}
+
+TEST(ReadersAgree, NoRangeEditEndsAScalarBeforeTabLedLines) {
+  // libyaml takes the tab before "#" as blanks inside the plain scalar that runs on over the
+  // lines above; once the scalar is one quoted line, it refuses the tab at a line's start.
+  const std::string text = "a\n\n b\n\t# c\n";
+  EXPECT_FALSE(format_range(text, {}, 0, 2).has_value());
+  // Without the tab the range is laid out.
+  EXPECT_TRUE(format_range("a\n\n b\n# c\n", {}, 0, 2).has_value());
 }
 
 } // namespace
