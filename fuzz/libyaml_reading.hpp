@@ -58,10 +58,12 @@ inline std::optional<std::vector<Event>> read(std::string_view text) {
       out.anchor = str(e.data.scalar.anchor);
       out.tag = str(e.data.scalar.tag);
       out.value.assign(reinterpret_cast<const char*>(e.data.scalar.value), e.data.scalar.length);
-      // "!" only says "not plain-resolved": a string.
-      if (out.tag == "!")
+      // libyaml marks a scalar tagged "!" as plain-implicit whatever its style, and its
+      // readers resolve it as if it were plain ("! ''" is null to them).
+      const bool non_specific = out.tag == "!";
+      if (non_specific)
         out.tag.clear();
-      const bool plain = e.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
+      const bool plain = e.data.scalar.style == YAML_PLAIN_SCALAR_STYLE || non_specific;
       out.string = !(plain && out.tag.empty() &&
                      editing::formatter::independent::yaml11_not_string(out.value));
       break;
