@@ -214,6 +214,9 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
   if (text.size() > 1 && text.find(kBom, 1) != std::string_view::npos)
     return false;
   const bool raw_breaks = scalar_render::holds_raw_unicode_break(text);
+  // Without an anchor, an alias or a raw break there is nothing to look for in the tree.
+  if (!raw_breaks && text.find_first_of("&*") == std::string_view::npos)
+    return true;
   // libyaml ends an anchor or alias name at any of these, and reads what follows as more
   // tokens ("&a: x" anchors an empty key of the value x there).
   const auto name_split = [](std::string_view name) {
