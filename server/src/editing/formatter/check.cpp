@@ -213,6 +213,27 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   if (text.size() > 1 && text.find(kBom, 1) != std::string_view::npos)
     return false;
+  // A document that is a block scalar may hold content at the left margin in YAML 1.2;
+  // libyaml wants it indented, and takes such lines for comments or refuses them.
+  for (const auto& d : documents) {
+    const auto* s = d.root.get<Node::Scalar>();
+    if (s == nullptr || !s->style.is_block() || s->loc.end > text.size())
+      continue;
+    const std::string_view body = text.substr(s->loc.start, s->loc.end - s->loc.start);
+    for (std::size_t at = body.find_first_of("\r\n"); at != std::string_view::npos;) {
+      at = body.find_first_not_of("\r\n", at);
+      if (at == std::string_view::npos)
+        break;
+      const std::size_t end = std::min(body.find_first_of("\r\n", at), body.size());
+      const std::string_view line = body.substr(at, end - at);
+      if (line.find_first_not_of(" \t") != std::string_view::npos) {
+        if (line[0] != ' ')
+          return false;
+        break;
+      }
+      at = end;
+    }
+  }
   const bool raw_breaks = scalar_render::holds_raw_unicode_break(text);
   // Without an anchor, an alias or a raw break there is nothing to look for in the tree.
   if (!raw_breaks && text.find_first_of("&*") == std::string_view::npos)
