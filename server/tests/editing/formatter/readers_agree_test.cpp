@@ -134,6 +134,11 @@ TEST(ReadersAgree, LibyamlReadsTheLayoutAsTheText) {
        CheckFailure::NotIdempotent},
       // libyaml ends an anchor name at ":": "&k:" anchors an empty key there, not the value.
       {"anchor holding a colon", "top:\n    &k: four\n", "top:\n    &k: four\n", "top: &k: four\n"},
+      // A document that is a block scalar may start its content at the left margin in YAML
+      // 1.2; libyaml ends the scalar there and reads a comment. Laid out, the line would be
+      // indented and become content to libyaml too.
+      {"block scalar content at the left margin", "--- |\n# x\n---    a\n",
+       "--- |\n# x\n---    a\n", "--- |\n  # x\n--- a\n"},
       {"alias holding a question mark", "a: &x? 1\nb:    *x?\n", "a: &x? 1\nb:    *x?\n",
        "a: &x? 1\nb: *x?\n"},
   });
