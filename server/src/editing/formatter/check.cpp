@@ -55,6 +55,11 @@ bool readers_read_alike(const Node& original, std::string_view original_text, co
       if (s->style.kind != yaml_parser::ScalarStyle::Plain && b_plain && !tag_written &&
           !scalar_render::quotes_may_go(v, {p.b_flow, p.key}))
         return false;
+      // A plain "?x" or ":x" in flow is an indicator to libyaml-family readers: quoted, or
+      // outside the brackets, it is text to them.
+      if (s->style.kind == yaml_parser::ScalarStyle::Plain && p.a_flow && !b_plain &&
+          scalar_render::plain_read_otherwise_outside_flow(v))
+        return false;
       if (s->style.kind == yaml_parser::ScalarStyle::Plain && b_plain && p.a_flow != p.b_flow &&
           (scalar_render::plain_read_otherwise_outside_flow(v) ||
            (p.b_flow && !scalar_render::plain_in_flow_alike(v))))
