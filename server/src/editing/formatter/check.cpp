@@ -241,8 +241,27 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
   }
   const bool raw_breaks = scalar_render::holds_raw_unicode_break(text);
   // Without an anchor, an alias or a raw break there is nothing to look for in the tree.
-  if (!raw_breaks && text.find_first_of("&*") == std::string_view::npos)
+  if (!raw_breaks && text.find_first_of("&*!") == std::string_view::npos)
     return true;
+  // An empty plain scalar whose anchor or tag starts its line: this loader gives the property
+  // to the empty node, libyaml to the node that follows it.
+  const auto line_start_property = [&](const Node& n) {
+    const auto* s = n.get<Node::Scalar>();
+    const auto* meta = n.meta();
+    if (s == nullptr || meta == nullptr || !s->value.view().empty() ||
+        s->style.kind != yaml_parser::ScalarStyle::Plain)
+      return false;
+    std::uint32_t at = 0xFFFFFFFFu;
+    if (meta->anchor_loc)
+      at = meta->anchor_loc->start;
+    if (meta->tag_loc)
+      at = std::min(at, meta->tag_loc->start);
+    if (at >= text.size())
+      return false;
+    const std::size_t line = text.find_last_of("\r\n", at == 0 ? 0 : at - 1);
+    const std::size_t from = line == std::string_view::npos || at == 0 ? 0 : line + 1;
+    return text.substr(from, at - from).find_first_not_of(" \t") == std::string_view::npos;
+  };
   // libyaml ends an anchor or alias name at any of these, and reads what follows as more
   // tokens ("&a: x" anchors an empty key of the value x there).
   const auto name_split = [](std::string_view name) {
@@ -262,6 +281,8 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
       continue;
     }
     if (const auto* meta = n->meta(); meta != nullptr && meta->anchor && name_split(*meta->anchor))
+      return false;
+    if (line_start_property(*n))
       return false;
     if (const auto* s = n->get<Node::Scalar>()) {
       if (raw_breaks && quoted_style(*s)) {
