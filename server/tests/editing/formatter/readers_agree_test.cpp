@@ -144,6 +144,9 @@ TEST(ReadersAgree, LibyamlReadsTheLayoutAsTheText) {
       // indented and become content to libyaml too.
       {"block scalar content at the left margin", "--- |\n# x\n---    a\n",
        "--- |\n# x\n---    a\n", "--- |\n  # x\n--- a\n"},
+      // This loader gives "&k" to the empty value above it, libyaml to the key after it.
+      {"anchor starting the line after an empty value", "a:\n  ? x\n  :\n&k b:    1\n",
+       "a:\n  ? x\n  :\n&k b:    1\n", "a:\n  ? x\n  : &k\nb: 1\n"},
       {"alias holding a question mark", "a: &x? 1\nb:    *x?\n", "a: &x? 1\nb:    *x?\n",
        "a: &x? 1\nb: *x?\n"},
   });
