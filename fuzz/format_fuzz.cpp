@@ -6,12 +6,15 @@
 // plain where YAML 1.1 readers see something else, ends no line in a blank and formats to
 // itself. Ranges of 1 to 4 lines are formatted with the same rule for the edit applied, Enter is
 // pressed at a line end and the on-type answer may only indent the new line without changing
-// the data, and each document's root laid out alone loads back to its data. The first two bytes
-// choose the options; the rest of the input, hashed, chooses the ranges and positions.
+// the data, and each document's root laid out alone loads back to its data. Wherever libyaml
+// reads the text, it reads every formatted answer (whole or range) as it read the text: the
+// same events, values and YAML 1.1 kinds of scalars. The first two bytes choose the options;
+// the rest of the input, hashed, chooses the ranges and positions.
 #include "editing/formatter/format_yaml.hpp"
 #include "editing/formatter/range_edit.hpp"
 #include "editing/on_type/on_type_formatting.hpp"
 #include "independent_check.hpp"
+#include "libyaml_reading.hpp"
 
 #include "yaml_parser/loader.hpp"
 
@@ -88,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       deduped.reset();
   }
   const ind::Reading* dedup = deduped ? &*deduped : nullptr;
+  const auto outside = libyaml_reading::read(text);
 
   // The whole text. Giving it back unchanged keeps everything; any other answer is checked,
   // an empty one for a text of comments included.
@@ -98,6 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       finding("format: line " + std::to_string(blanks.front() + 1) + " ends in a blank", text, out);
     if (const std::string again = fmt::format_yaml(out, options); again != out)
       finding("format: formatting the output again changes it", text, again);
+    // Removing duplicate keys changes what every reader reads, by request.
+    if (auto why = libyaml_reading::compare(dedup == nullptr ? outside : std::nullopt, out);
+        !why.empty())
+      finding("format: " + why, text, out);
   }
 
   std::uint64_t state = hash(text) | 1;
@@ -117,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::to_string(edit->start_line + 1) + "-" + std::to_string(edit->end_line) + "): ";
     // Range formatting removes no duplicate keys (that would change data outside the range).
     if (auto why = ind::check_candidate(original, nullptr, applied); !why.empty())
+      finding(where + why, text, applied);
+    if (auto why = libyaml_reading::compare(outside, applied); !why.empty())
       finding(where + why, text, applied);
     const std::uint32_t edited_end =
         edit->start_line + ind::line_count(edit->new_text) +

@@ -81,6 +81,16 @@ TEST(Folding, EntriesEndOnTheirLastLineOfContent) {
       {"empty value last", "a:\n  b:\nc: 1\n", "0-1"},
       {"empty item last", "a:\n  - x\n  -\nb: 1\n", "0-2"},
       {"only empty items", "-\n-\n", ""},
+      // An empty value or item has no lines to fold: the comment lines after it (often the
+      // next entry commented out) are no fold of its own, whatever stands before them.
+      {"empty value before comment lines",
+       "on:\n  workflow_dispatch:\n\n  # push:\n  #   branches: [main]\n  pull_request:\n"
+       "    branches: [main]\n",
+       "0-6, 5-6, 3-4 comment"},
+      {"empty value with an anchor before comment lines", "a:\n  b: &x\n  # c1\n  # c2\n  d: 1\n",
+       "0-4, 2-3 comment"},
+      {"empty item before comment lines", "a:\n  -\n  # c1\n  # c2\n  - 1\n", "0-4, 2-3 comment"},
+      {"null value before a comment line, already right", "a: ~\n  # c1\nb: 1\n", ""},
       {"block scalar with blank lines", "a: |\n  x\n  y\n\n\nb: 1\n", "0-2"},
       {"block scalar last", "a:\n  b: |\n    x\n\n\nc: 1\n", "0-2, 1-2"},
       {"multi-line plain scalar", "a:\n  b: one\n    two\nc: 1\n", "0-2, 1-2"},

@@ -47,6 +47,14 @@ public:
         walked = common::child_content_end(child, span.start, text_);
       return walked;
     };
+    // The same for a value or an item, whose indicator (":" or "-") is the first thing at or
+    // after `from` (its key's end, its dash): an empty one ends there or at its properties, so
+    // comment lines between it and the next entry are not its own and no fold starts on it.
+    const auto value_end = [&](const Node& child, std::uint32_t walked, std::uint32_t from) {
+      if (walked > child.loc().start)
+        return walked;
+      return empty_end(child, from);
+    };
     if (mapping) {
       for (const auto& [key, value] : mapping->entries) {
         // The entry's fold goes in before the folds inside it (the order the answer is cut in);
@@ -62,8 +70,7 @@ public:
         } else {
           key_end = child_end(key, walk(key));
         }
-        const std::uint32_t value_end = child_end(value, walk(value));
-        const std::uint32_t entry_end = std::max(key_end, value_end);
+        const std::uint32_t entry_end = std::max(key_end, value_end(value, walk(value), key_end));
         close(slot, entry_end);
         end = std::max(end, entry_end);
       }
@@ -72,8 +79,9 @@ public:
       std::uint32_t previous_end = span.start;
       for (const Node& item : sequence->items) {
         const std::uint32_t item_start = node_start(item);
-        const std::size_t slot = open(block ? dash_before(previous_end, item_start) : item_start);
-        const std::uint32_t item_end = child_end(item, walk(item));
+        const std::uint32_t dash = block ? dash_before(previous_end, item_start) : item_start;
+        const std::size_t slot = open(dash);
+        const std::uint32_t item_end = value_end(item, walk(item), dash);
         previous_end = std::max(previous_end, item_end);
         close(slot, item_end);
         end = std::max(end, item_end);
@@ -124,6 +132,35 @@ private:
     return start;
   }
   static bool is_blank_or_break(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+  /// Where an empty value or item ends: after its indicator, the first thing at or after
+  /// `from` that is neither blank nor a comment, when that is ":", "-" or "?", and after its
+  /// anchor and tag; `from` when neither stands there.
+  std::uint32_t empty_end(const Node& child, std::uint32_t from) const {
+    std::uint32_t end = from;
+    if (const yaml_parser::NodeMeta* meta = child.meta()) {
+      if (meta->anchor_loc)
+        end = std::max(end, meta->anchor_loc->end);
+      if (meta->tag_loc)
+        end = std::max(end, meta->tag_loc->end);
+    }
+    const auto until =
+        std::min<std::uint32_t>(child.loc().start, static_cast<std::uint32_t>(text_.size()));
+    for (std::uint32_t i = from; i < until; ++i) {
+      const char c = text_[i];
+      if (is_blank_or_break(c))
+        continue;
+      if (c == '#' && (i == 0 || is_blank_or_break(text_[i - 1]))) {
+        while (i + 1 < until && text_[i + 1] != '\n')
+          ++i;
+        continue;
+      }
+      if (c == ':' || c == '-' || c == '?')
+        end = std::max(end, i + 1);
+      break;
+    }
+    return end;
+  }
 
   /// The 0-based line of `offset`, searched from `from` on (the line of an offset at or before
   /// it): a gallop, so a nearby line costs a few steps, not a search of the whole table.

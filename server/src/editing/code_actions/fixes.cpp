@@ -4,6 +4,7 @@
 #include "editing/code_actions/code_actions.hpp"
 #include "editing/code_actions/support.hpp"
 #include "editing/formatter/format_yaml.hpp"
+#include "editing/formatter/scalar_render.hpp"
 #include "lsp_types/diagnostic_codes.hpp"
 #include "scalar_helpers/scalar_helpers.hpp"
 #include "yaml_parser/schema.hpp"
@@ -76,8 +77,11 @@ std::vector<CodeAction> flow_to_block_action(const Context& context,
     where = place;
     return true;
   });
-  // Block content cannot stand inside a flow collection or as a key.
-  if (found == nullptr || where.in_flow || where.kind == Place::Key)
+  // Block content cannot stand inside a flow collection or as a key. A plain scalar that
+  // common readers read as an indicator inside the brackets ("[?x]" holds the key x to them)
+  // would read as text outside them: the collection stays as it is.
+  if (found == nullptr || where.in_flow || where.kind == Place::Key ||
+      formatter::scalar_render::holds_flow_only_plain(*found))
     return {};
 
   const std::string_view text = context.text();

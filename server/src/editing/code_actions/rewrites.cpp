@@ -6,6 +6,7 @@
 #include "editing/code_actions/code_actions.hpp"
 #include "editing/code_actions/support.hpp"
 #include "editing/formatter/format_yaml.hpp"
+#include "editing/formatter/scalar_render.hpp"
 #include "yaml_parser/pos.hpp"
 #include "yaml_parser/schema.hpp"
 
@@ -27,6 +28,27 @@ bool holds_block_scalar(const Node& node) {
   }
   if (const auto* sequence = node.get<Node::Sequence>())
     return std::any_of(sequence->items.begin(), sequence->items.end(), holds_block_scalar);
+  return false;
+}
+
+/// Whether a plain scalar under `node` would be read otherwise by common readers once in flow
+/// style ("?x" as a key there, "x?" refused by some): the rewrite would change what they read.
+bool holds_plain_read_otherwise_in_flow(const Node& node) {
+  if (const auto* scalar = node.get<Node::Scalar>()) {
+    const std::string_view v = scalar->value.view();
+    return scalar->style.kind == yaml_parser::ScalarStyle::Plain &&
+           (!formatter::scalar_render::plain_in_flow_alike(v) ||
+            formatter::scalar_render::plain_read_otherwise_outside_flow(v));
+  }
+  if (const auto* mapping = node.get<Node::Mapping>()) {
+    return std::any_of(mapping->entries.begin(), mapping->entries.end(), [](const auto& entry) {
+      return holds_plain_read_otherwise_in_flow(entry.first) ||
+             holds_plain_read_otherwise_in_flow(entry.second);
+    });
+  }
+  if (const auto* sequence = node.get<Node::Sequence>())
+    return std::any_of(sequence->items.begin(), sequence->items.end(),
+                       holds_plain_read_otherwise_in_flow);
   return false;
 }
 
@@ -223,7 +245,7 @@ std::optional<CodeAction> block_to_flow(const Context& context, std::uint32_t li
   });
   if (value == nullptr ||
       support::line_of(index, value->loc().start) <= support::line_of(index, key->loc().start) ||
-      holds_block_scalar(*value))
+      holds_block_scalar(*value) || holds_plain_read_otherwise_in_flow(*value))
     return std::nullopt;
 
   // From just after the ":" that follows the key (spaces may stand between them).

@@ -2,6 +2,7 @@
 
 #include "editing/formatter/render.hpp"
 #include "editing/formatter/same_data.hpp"
+#include "editing/formatter/scalar_render.hpp"
 
 #include "yaml_parser/loader.hpp"
 
@@ -12,6 +13,96 @@ namespace editing::formatter {
 
 namespace {
 
+using yaml_parser::Node;
+
+bool quoted_style(const Node::Scalar& s) {
+  return s.style.kind == yaml_parser::ScalarStyle::SingleQuoted ||
+         s.style.kind == yaml_parser::ScalarStyle::DoubleQuoted;
+}
+
+/// The bytes of a quoted scalar in `text` from its opening quote up to its line's end.
+std::string_view quoted_line(std::string_view text, const Node::Scalar& s) {
+  if (s.loc.start >= text.size())
+    return {};
+  const std::string_view rest = text.substr(s.loc.start, s.loc.end - s.loc.start);
+  return rest.substr(0, rest.find_first_of("\r\n"));
+}
+
+/// Whether every common reader reads the candidate's scalars as the original's, node for node
+/// (the trees hold the same data): a quoted string written plain only where the quoting
+/// decision lets its quotes go, a plain scalar that only flow context reads alike kept there,
+/// and a quoted scalar holding a raw Unicode line break kept as written.
+bool readers_read_alike(const Node& original, std::string_view original_text, const Node& candidate,
+                        std::string_view candidate_text) {
+  struct Pair {
+    const Node* a;
+    const Node* b;
+    bool a_flow;
+    bool b_flow;
+    bool key;
+  };
+  std::vector<Pair> stack{{&original, &candidate, false, false, false}};
+  while (!stack.empty()) {
+    const Pair p = stack.back();
+    stack.pop_back();
+    if (const auto* s = p.a->get<Node::Scalar>()) {
+      const auto* t = p.b->get<Node::Scalar>();
+      if (t == nullptr)
+        return false;
+      const bool tag_written = p.a->meta() != nullptr && p.a->meta()->tag_loc.has_value();
+      const bool b_plain = t->style.kind == yaml_parser::ScalarStyle::Plain;
+      const std::string_view v = s->value.view();
+      if (s->style.kind != yaml_parser::ScalarStyle::Plain && b_plain && !tag_written &&
+          !scalar_render::quotes_may_go(v, {p.b_flow, p.key}))
+        return false;
+      // A plain "?x" or ":x" in flow is an indicator to libyaml-family readers: quoted, or
+      // outside the brackets, it is text to them.
+      if (s->style.kind == yaml_parser::ScalarStyle::Plain && p.a_flow && !b_plain &&
+          scalar_render::plain_read_otherwise_outside_flow(v))
+        return false;
+      if (s->style.kind == yaml_parser::ScalarStyle::Plain && b_plain && p.a_flow != p.b_flow &&
+          (scalar_render::plain_read_otherwise_outside_flow(v) ||
+           (p.b_flow && !scalar_render::plain_in_flow_alike(v))))
+        return false;
+      if (quoted_style(*s)) {
+        const std::string_view written = quoted_line(original_text, *s);
+        if (scalar_render::holds_raw_unicode_break(written) &&
+            (!quoted_style(*t) || quoted_line(candidate_text, *t) != written))
+          return false;
+      }
+    } else if (const auto* m = p.a->get<Node::Mapping>()) {
+      const auto* n = p.b->get<Node::Mapping>();
+      if (n == nullptr || n->entries.size() != m->entries.size())
+        return false;
+      const bool a_flow = m->style == yaml_parser::CollectionStyle::Flow;
+      const bool b_flow = n->style == yaml_parser::CollectionStyle::Flow;
+      for (std::size_t i = 0; i < m->entries.size(); ++i) {
+        stack.push_back({&m->entries[i].first, &n->entries[i].first, a_flow, b_flow, true});
+        stack.push_back({&m->entries[i].second, &n->entries[i].second, a_flow, b_flow, false});
+      }
+    } else if (const auto* q = p.a->get<Node::Sequence>()) {
+      const auto* r = p.b->get<Node::Sequence>();
+      if (r == nullptr || r->items.size() != q->items.size())
+        return false;
+      const bool a_flow = q->style == yaml_parser::CollectionStyle::Flow;
+      const bool b_flow = r->style == yaml_parser::CollectionStyle::Flow;
+      for (std::size_t i = 0; i < q->items.size(); ++i)
+        stack.push_back({&q->items[i], &r->items[i], a_flow, b_flow, false});
+    }
+  }
+  return true;
+}
+
+bool documents_read_alike(const std::vector<yaml_parser::Document>& original,
+                          std::string_view original_text,
+                          const std::vector<yaml_parser::Document>& candidate,
+                          std::string_view candidate_text) {
+  for (std::size_t i = 0; i < original.size() && i < candidate.size(); ++i)
+    if (!readers_read_alike(original[i].root, original_text, candidate[i].root, candidate_text))
+      return false;
+  return true;
+}
+
 CheckFailure check_loaded(const CheckedOriginal& original, std::string_view candidate,
                           const yaml_parser::LoadResult& reloaded, const YamlFormatOptions& options,
                           Stability stability) {
@@ -19,6 +110,10 @@ CheckFailure check_loaded(const CheckedOriginal& original, std::string_view cand
     return CheckFailure::DoesNotLoad;
   if (!same_data(original.documents, *reloaded))
     return CheckFailure::DataDiffers;
+  if (!text_read_alike(original.text, original.documents))
+    return candidate == original.text ? CheckFailure::None : CheckFailure::ReadersDiffer;
+  if (!documents_read_alike(original.documents, original.text, *reloaded, candidate))
+    return CheckFailure::ReadersDiffer;
   const auto comments = scan_comments(candidate, *reloaded);
   if (comment_multiset(original.text, original.comments) != comment_multiset(candidate, comments))
     return CheckFailure::CommentChanged;
@@ -93,7 +188,9 @@ bool pieces_pass(const CheckedOriginal& original, std::string_view candidate,
     if (count > original.documents.size() - next_document)
       return false;
     for (std::size_t i = 0; i < count; ++i)
-      if (!same_data(original.documents[next_document + i].root, (*loaded)[i].root))
+      if (!same_data(original.documents[next_document + i].root, (*loaded)[i].root) ||
+          !readers_read_alike(original.documents[next_document + i].root, original.text,
+                              (*loaded)[i].root, piece))
         return false;
     next_document += count;
     const auto found = scan_comments(piece, *loaded);
@@ -116,9 +213,118 @@ bool pieces_pass(const CheckedOriginal& original, std::string_view candidate,
 
 } // namespace
 
+bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Document>& documents) {
+  // Nearly every text holds none of these: one pass over the bytes says so.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (text.size() > 1 && text.find(kBom, 1) != std::string_view::npos)
+    return false;
+  // A document that is a block scalar may hold content at the left margin in YAML 1.2;
+  // libyaml wants it indented, and takes such lines for comments or refuses them.
+  for (const auto& d : documents) {
+    const auto* s = d.root.get<Node::Scalar>();
+    if (s == nullptr || !s->style.is_block() || s->loc.end > text.size())
+      continue;
+    const std::string_view body = text.substr(s->loc.start, s->loc.end - s->loc.start);
+    for (std::size_t at = body.find_first_of("\r\n"); at != std::string_view::npos;) {
+      at = body.find_first_not_of("\r\n", at);
+      if (at == std::string_view::npos)
+        break;
+      const std::size_t end = std::min(body.find_first_of("\r\n", at), body.size());
+      const std::string_view line = body.substr(at, end - at);
+      if (line.find_first_not_of(" \t") != std::string_view::npos) {
+        if (line[0] != ' ')
+          return false;
+        break;
+      }
+      at = end;
+    }
+  }
+  const bool raw_breaks = scalar_render::holds_raw_unicode_break(text);
+  // Without an anchor, an alias or a raw break there is nothing to look for in the tree.
+  if (!raw_breaks && text.find_first_of("&*!") == std::string_view::npos)
+    return true;
+  // An empty plain scalar whose anchor or tag starts its line: this loader gives the property
+  // to the empty node, libyaml to the node that follows it.
+  const auto line_start_property = [&](const Node& n) {
+    const auto* s = n.get<Node::Scalar>();
+    const auto* meta = n.meta();
+    if (s == nullptr || meta == nullptr || !s->value.view().empty() ||
+        s->style.kind != yaml_parser::ScalarStyle::Plain)
+      return false;
+    std::uint32_t at = 0xFFFFFFFFu;
+    if (meta->anchor_loc)
+      at = meta->anchor_loc->start;
+    if (meta->tag_loc)
+      at = std::min(at, meta->tag_loc->start);
+    if (at >= text.size())
+      return false;
+    const std::size_t line = text.find_last_of("\r\n", at == 0 ? 0 : at - 1);
+    const std::size_t from = line == std::string_view::npos || at == 0 ? 0 : line + 1;
+    return text.substr(from, at - from).find_first_not_of(" \t") == std::string_view::npos;
+  };
+  // libyaml ends an anchor or alias name at any of these, and reads what follows as more
+  // tokens ("&a: x" anchors an empty key of the value x there).
+  const auto name_split = [](std::string_view name) {
+    return name.find_first_of(":?%@`") != std::string_view::npos;
+  };
+  // Each raw break must lie in a quoted scalar that stands on one line.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> quoted;
+  std::vector<const Node*> stack;
+  for (const auto& d : documents)
+    stack.push_back(&d.root);
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (const auto* a = n->get<Node::Alias>()) {
+      if (name_split(a->name.view()))
+        return false;
+      continue;
+    }
+    if (const auto* meta = n->meta(); meta != nullptr && meta->anchor && name_split(*meta->anchor))
+      return false;
+    if (line_start_property(*n))
+      return false;
+    if (const auto* s = n->get<Node::Scalar>()) {
+      if (raw_breaks && quoted_style(*s)) {
+        const std::string_view line = quoted_line(text, *s);
+        const std::size_t close = line.find_last_of(line.empty() ? '"' : line[0]);
+        if (close != std::string_view::npos && close > 0)
+          quoted.emplace_back(s->loc.start, s->loc.start + static_cast<std::uint32_t>(close));
+      }
+    } else if (const auto* m = n->get<Node::Mapping>()) {
+      for (const auto& [k, v] : m->entries) {
+        stack.push_back(&k);
+        stack.push_back(&v);
+      }
+    } else if (const auto* q = n->get<Node::Sequence>()) {
+      for (const auto& item : q->items)
+        stack.push_back(&item);
+    }
+  }
+  if (!raw_breaks)
+    return true;
+  std::sort(quoted.begin(), quoted.end());
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const std::size_t len = scalar_render::holds_raw_unicode_break(text.substr(i, 2))   ? 2
+                            : scalar_render::holds_raw_unicode_break(text.substr(i, 3)) ? 3
+                                                                                        : 0;
+    if (len == 0)
+      continue;
+    const auto at = static_cast<std::uint32_t>(i);
+    auto it = std::upper_bound(quoted.begin(), quoted.end(),
+                               std::pair<std::uint32_t, std::uint32_t>{at, 0xFFFFFFFFu});
+    if (it == quoted.begin() || std::prev(it)->second <= at)
+      return false;
+    i += len - 1;
+  }
+  return true;
+}
+
 CheckFailure check_candidate_by_document(const CheckedOriginal& original,
                                          std::string_view candidate,
                                          const YamlFormatOptions& options, Stability stability) {
+  if (!text_read_alike(original.text, original.documents))
+    return check_whole(original, candidate, options, stability);
   const auto cuts = document_cuts(candidate);
   // A piece that fails is not the verdict: the whole check confirms the failure and names it.
   if (cuts.empty() || (cuts.size() == 1 && cuts.front() == 0) ||

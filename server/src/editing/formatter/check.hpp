@@ -24,6 +24,7 @@ enum class CheckFailure : std::uint8_t {
   None,           ///< the candidate keeps every guarantee asked for
   DoesNotLoad,    ///< the candidate is not valid YAML (or exceeds the loader's limits)
   DataDiffers,    ///< other documents, structure, values, tags, anchors or aliases
+  ReadersDiffer,  ///< same data to this loader, but a common reader would read it otherwise
   CommentChanged, ///< a comment of the original is missing, or one was added
   NotIdempotent,  ///< formatting the candidate again changes it
 };
@@ -39,6 +40,13 @@ struct CheckedOriginal {
   const std::vector<yaml_parser::Document>& documents;
   const std::vector<SourceComment>& comments;
 };
+
+/// Whether common readers (YAML 1.1 and libyaml-family ones) read `text` as this loader does,
+/// as far as the text itself decides it: no U+FEFF after its first byte (a byte-order mark to
+/// some readers, content to others) and no raw U+0085, U+2028 or U+2029 but inside a quoted
+/// scalar on one line (line breaks to YAML 1.1 readers). A text where they part is not laid out
+/// again: the check accepts only the text itself.
+bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Document>& documents);
 
 /// The first guarantee `candidate` breaks as a replacement of `original`; `None` when it keeps
 /// them all. `options` are the formatting options (the stability check formats with them).

@@ -29,6 +29,9 @@ std::string format_yaml(std::string_view text, const std::vector<yaml_parser::Do
       return std::string(text);
     return std::string(text.starts_with(kByteOrderMark) ? kByteOrderMark : std::string_view());
   }
+  // Where common readers read the text otherwise than this loader, no layout of it is safe.
+  if (!text_read_alike(text, documents))
+    return std::string(text);
   const std::vector<yaml_parser::Document>* data = &documents;
   std::vector<yaml_parser::Document> deduplicated;
   if (options.remove_duplicate_keys) {

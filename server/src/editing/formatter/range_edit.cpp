@@ -320,6 +320,9 @@ public:
     last = std::min(last, src_.lines() - 1);
     if (first > last)
       return std::nullopt;
+    // A text that common readers read otherwise than this loader is left as it is.
+    if (!text_read_alike(src_.text, documents_))
+      return std::nullopt;
     // The document whose root holds the range; the range's lines outside every root (markers,
     // directives, comments around documents) have nothing to format.
     const Document* holder = nullptr;
@@ -396,7 +399,7 @@ private:
     auto edit = reduced_edit(src_, l0, l1, lines, brk_);
     if (!edit)
       return {true, std::nullopt};
-    if (!keeps_everything(doc, *edit))
+    if (tab_led_after(edit->end_line) || !keeps_everything(doc, *edit))
       return {};
     return {false, std::move(edit)};
   }
@@ -422,9 +425,25 @@ private:
     if (!edit || edit->start_line < root_first || edit->end_line > root_last + 1)
       return std::nullopt;
     // The whole formatted text was checked; the reduced edit must give that text back.
-    if (applied(src_, *edit) != formatted)
+    if (applied(src_, *edit) != formatted || tab_led_after(edit->end_line))
       return std::nullopt;
     return edit;
+  }
+
+  /// Whether a tab stands in the leading blanks of the lines from `line` on, up to the first
+  /// that holds more than blanks. libyaml takes such a tab as part of a plain scalar that ran
+  /// on into these lines, and refuses it where a token ended before them: the edit could end
+  /// that scalar on an earlier line.
+  bool tab_led_after(std::uint32_t line) const {
+    for (; line < src_.lines(); ++line) {
+      const std::string_view text = src_.line(line);
+      const std::size_t first = text.find_first_not_of(" \t");
+      if (text.substr(0, first).find('\t') != std::string_view::npos)
+        return true;
+      if (first != std::string_view::npos && text[first] != '\r')
+        return false;
+    }
+    return false;
   }
 
   /// Whether the text with `edit` (inside `doc`'s root) applied keeps the data and comments.

@@ -330,8 +330,10 @@ private:
     return false;
   }
   bool flow_layout(const Node& n) const {
-    return flow_layout_in_source(n) && !options_.enforce_block_style;
+    return flow_layout_in_source(n) &&
+           (!options_.enforce_block_style || scalar_render::holds_flow_only_plain(n));
   }
+
   /// A non-empty collection written in block layout (it takes lines of its own).
   bool nested_block(const Node& n) const {
     return is_collection(n) && !collection_empty(n) && !flow_layout(n);
@@ -514,6 +516,34 @@ private:
     }
   }
   Doc scalar(const Node& n, Place place);
+  /// The source text of a quoted scalar, quotes included, when it holds a raw U+0085, U+2028
+  /// or U+2029 and stands on one line; empty otherwise (and for a node laid out alone).
+  std::string_view written_quoted(const Node& n) const {
+    const auto& s = *n.get<Node::Scalar>();
+    if (detached_ || s.loc.end > src_.size() || s.loc.end <= s.loc.start)
+      return {};
+    const std::string_view slice = src_.substr(s.loc.start, s.loc.end - s.loc.start);
+    const char quote = slice[0];
+    if (quote != '"' && quote != '\'')
+      return {};
+    std::size_t i = 1;
+    for (; i < slice.size(); ++i) {
+      if (is_break(slice[i]))
+        return {};
+      if (quote == '"' && slice[i] == '\\') {
+        ++i;
+      } else if (slice[i] == quote) {
+        if (quote == '\'' && i + 1 < slice.size() && slice[i + 1] == '\'')
+          ++i;
+        else
+          break;
+      }
+    }
+    if (i >= slice.size())
+      return {};
+    const std::string_view written = slice.substr(0, i + 1);
+    return scalar_render::holds_raw_unicode_break(written) ? written : std::string_view();
+  }
   /// `deeper`: the header stands one level deeper than the node's own level (under comment
   /// lines), and the content one level deeper than usual.
   Doc block_scalar(const Node& n, bool deeper = false);
@@ -663,9 +693,16 @@ Doc Builder::scalar(const Node& n, Place place) {
     break;
   case Kind::SingleQuoted:
   case Kind::DoubleQuoted:
+    // A raw U+0085, U+2028 or U+2029 is a line break to YAML 1.1 readers and content to ours:
+    // the scalar stays as it was written (on one line: the formatter takes no other), so every
+    // reader reads it as it did.
+    if (const std::string_view written = written_quoted(n); !written.empty()) {
+      body = written;
+      break;
+    }
     // Quotes go only where every common reader (YAML 1.1 and libyaml-family ones too) reads
     // the plain text as this same string.
-    if (scans && scalar_render::readers_agree_on_plain(v) && !options_.preserve_quotes)
+    if (scalar_render::quotes_may_go(v, place) && !options_.preserve_quotes)
       body = single_for_strings ? quoted(true) : v;
     else
       body = quoted(s.style.kind == Kind::SingleQuoted);
@@ -870,13 +907,18 @@ Doc Builder::flow_collection(const Node& n, std::uint32_t limit, bool closer_ins
         if (one_line.find('\n') == std::string::npos)
           kd = text(std::move(one_line));
       }
-      const bool spaced = k->is<Node::Alias>() ||
+      // An empty key is written "?": libyaml-family readers refuse a flow mapping entry that
+      // starts with ":".
+      const bool empty_key = prints_nothing(*k);
+      if (empty_key)
+        kd = text("?");
+      const bool spaced = empty_key || k->is<Node::Alias>() ||
                           (!prints_nothing(*k) && k->is<Node::Scalar>() &&
                            k->get<Node::Scalar>()->value.view().empty() &&
                            k->get<Node::Scalar>()->style.kind == yaml_parser::ScalarStyle::Plain);
       const std::uint32_t value_start = start_of(*v);
       if (prints_nothing(*v)) {
-        d = prints_nothing(*k) ? text(":") : std::move(kd);
+        d = empty_key ? text("? :") : std::move(kd);
       } else if (broken && value_start != kUnknown && comment_before(value_start)) {
         // Comments between the key and its value: the value goes on a line of its own under
         // them, so none moves past it.

@@ -5,6 +5,7 @@
 #include "yaml_parser/schema.hpp"
 #include "yaml_parser/utf8.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace editing::formatter::scalar_render {
@@ -96,14 +97,93 @@ bool resolves_to_string(std::string_view value, YamlVersion version) {
   return version != YamlVersion::V1_1 || !scalar_helpers::is_yaml11_non_string(value);
 }
 
+bool number_like(std::string_view value) {
+  std::string_view u = value;
+  if (!u.empty() && (u[0] == '+' || u[0] == '-'))
+    u.remove_prefix(1);
+  if (u.empty())
+    return false;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto hex = [&](char c) {
+    return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '_';
+  };
+  // 0b, 0o and 0x forms: the rest in the hexadecimal digits covers all three.
+  if (u.size() >= 2 && u[0] == '0' &&
+      (u[1] == 'b' || u[1] == 'o' || u[1] == 'x' || u[1] == 'B' || u[1] == 'O' || u[1] == 'X')) {
+    for (std::size_t i = 2; i < u.size(); ++i)
+      if (!hex(u[i]))
+        return false;
+    return true;
+  }
+  const bool starts =
+      digit(u[0]) || u[0] == '_' || (u[0] == '.' && u.size() > 1 && (digit(u[1]) || u[1] == '_'));
+  if (!starts)
+    return false;
+  // A sign inside a number follows its exponent's "e" alone ("2018-12" is no number's start).
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    const char c = u[i];
+    const bool sign = (c == '+' || c == '-') && i > 0 && (u[i - 1] == 'e' || u[i - 1] == 'E');
+    if (!(digit(c) || c == '_' || c == '.' || c == 'e' || c == 'E' || sign))
+      return false;
+  }
+  return true;
+}
+
+bool plain_in_flow_alike(std::string_view value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '?')
+      return false;
+    if (value[i] == ':' && i + 1 < value.size() &&
+        (value[i + 1] == '?' || yaml_parser::ascii::is_flow_indicator(value[i + 1])))
+      return false;
+  }
+  return true;
+}
+
+bool plain_read_otherwise_outside_flow(std::string_view value) {
+  return !value.empty() && (value[0] == '?' || value[0] == ':');
+}
+
+bool holds_flow_only_plain(const yaml_parser::Node& collection) {
+  using yaml_parser::Node;
+  const auto flow_only = [](const Node& c) {
+    const auto* s = c.get<Node::Scalar>();
+    return s != nullptr && s->style.kind == yaml_parser::ScalarStyle::Plain &&
+           plain_read_otherwise_outside_flow(s->value.view());
+  };
+  if (const auto* m = collection.get<Node::Mapping>())
+    return m->style == yaml_parser::CollectionStyle::Flow &&
+           std::any_of(m->entries.begin(), m->entries.end(),
+                       [&](const auto& e) { return flow_only(e.first) || flow_only(e.second); });
+  if (const auto* q = collection.get<Node::Sequence>())
+    return q->style == yaml_parser::CollectionStyle::Flow &&
+           std::any_of(q->items.begin(), q->items.end(), flow_only);
+  return false;
+}
+
 bool readers_agree_on_plain(std::string_view value) {
   // The lint's own YAML 1.1 readers decide, so that a formatted text never earns a warning the
   // original did not have.
-  return !value.empty() && !indicator(value[0]) && !scalar_helpers::is_yaml11_non_string(value);
+  return !value.empty() && !indicator(value[0]) && !scalar_helpers::is_yaml11_non_string(value) &&
+         !number_like(value);
 }
 
 bool quotes_may_go(std::string_view value, Place place) {
-  return readers_agree_on_plain(value) && plain_scans_back(value, place);
+  return readers_agree_on_plain(value) && plain_scans_back(value, place) &&
+         (!place.flow || plain_in_flow_alike(value));
+}
+
+bool holds_raw_unicode_break(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == 0xC2 && static_cast<unsigned char>(text[i + 1]) == 0x85)
+      return true;
+    if (b == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+        (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+         static_cast<unsigned char>(text[i + 2]) == 0xA9))
+      return true;
+  }
+  return false;
 }
 
 std::string double_quoted(std::string_view value) {

@@ -131,6 +131,15 @@ TEST(CodeActions, FixesLintDiagnostics) {
        "Convert flow sequence to block style [refactor.rewrite] (flowSeq)\n"
        "key:\n  - { a: 1 }\n----\n"},
       {"? [a, b]\n: v\n", 0, ""},
+      // "?x" and ":x" are one plain scalar to YAML 1.2, but an indicator and what follows to
+      // libyaml-family readers inside brackets ("[{x: null}]"), and text again outside them:
+      // no block rewrite. Other plain scalars, "x?" among them, move out as they are.
+      {"a: [?x]\n", 0, ""},
+      {"a: [z, :x]\n", 0, ""},
+      {"a: {?x: 1}\n", 0, ""},
+      {"a: [x?, z]\n", 0,
+       "Convert flow sequence to block style [refactor.rewrite] (flowSeq)\n"
+       "a:\n  - x?\n  - z\n----\n"},
       // A flow collection with a comment inside would lose it.
       {"key: [1, # one\n  2]\n", 0, ""},
       // YAML 1.1 booleans and octals.
@@ -294,6 +303,12 @@ TEST(CodeActions, RewritesAtTheCursor) {
        "Convert block to flow style [refactor.rewrite]\n- key: { a: 1 }\n----\n"},
       {"^key: &k\n  a: 1\nr: *k\n",
        "Convert block to flow style [refactor.rewrite]\nkey: &k { a: 1 }\nr: *k\n----\n"},
+      // A plain scalar that libyaml-family readers would read otherwise between brackets (a
+      // "?" ends it or makes a key for some; ":?" is refused): not offered. Quoted, it is.
+      {"^key:\n  - ?x\n", ""},
+      {"^key:\n  - x?\n", ""},
+      {"^key:\n  a: x:?\n", ""},
+      {"^key:\n  - 'x?'\n", "Convert block to flow style [refactor.rewrite]\nkey: ['x?']\n----\n"},
       // Comments or block scalars in the block: not offered.
       {"^key:\n  # c\n  a: 1\n", ""},
       {"^key:\n  a: 1 # c\n", ""},

@@ -97,10 +97,14 @@ TEST(FormatYaml, ScalarQuoting) {
        "a: 'yes'\nb: 'y'\nc: 'n'\nd: '1_000'\ne: '0b1'\nf: '1:30'\ng: '2001-12-14'\nh: 'on'\n",
        [](auto& o) { o.yaml_version = YamlVersion::V1_1; },
        "a: 'yes'\nb: 'y'\nc: 'n'\nd: '1_000'\ne: '0b1'\nf: '1:30'\ng: '2001-12-14'\nh: 'on'\n"},
+      // A raw U+0085 in a quoted scalar stays raw: YAML 1.1 readers fold it as a line break,
+      // and "\N" would be the character itself to them.
       {"escapes",
        "a: \"a\\tb\"\nb: \"\\N\\uFEFF\\u2028\\u00A0x\"\nc: 'a\xC2\x85"
        "b'\n",
-       none, "a: \"a\\tb\"\nb: \"\\N\\uFEFF\\L\\_x\"\nc: \"a\\Nb\"\n"},
+       none,
+       "a: \"a\\tb\"\nb: \"\\N\\uFEFF\\L\\_x\"\nc: 'a\xC2\x85"
+       "b'\n"},
       {"characters no escape may produce stay as they are",
        "a:   \"f\x7Fo\"\nb: 'x\xC2\x90y'\nc: \"\xEF\xBF\xBF\"\n", none,
        "a: \"f\x7Fo\"\nb: \"x\xC2\x90y\"\nc: \"\xEF\xBF\xBF\"\n"},

@@ -187,13 +187,14 @@ TEST(LayoutFaults, ByteOrderMark) {
       {"the mark alone", bom, bom},
       {"the mark and blank lines", bom + "\n\n", bom},
       // The loader skips a mark at the start of a blank or comment line before a document: a
-      // "#" right after it is a comment there too.
+      // "#" right after it is a comment there too. Other readers take a mark after the text's
+      // start for content, so such a text is left as it is, the mark and the "#" in place.
       {"comment after a mark on a later line", "a\n...\n" + bom + "# c\n---\nb",
-       "a\n...\n# c\n---\nb\n"},
+       "a\n...\n" + bom + "# c\n---\nb"},
       {"comment after a mark on the second line", bom + "\n" + bom + "# c",
        bom + "\n" + bom + "# c"},
       {"indented comment after a mark on a later line", "a\n...\n" + bom + "  # c\n---\nb",
-       "a\n...\n  # c\n---\nb\n"},
+       "a\n...\n" + bom + "  # c\n---\nb"},
   });
 }
 

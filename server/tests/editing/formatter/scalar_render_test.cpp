@@ -116,13 +116,16 @@ TEST(ScalarRender, QuotesMayGo) {
     EXPECT_FALSE(quotes_may_go(kept, Place{false, true})) << kept;
   }
   for (const char* plain : {"hello", "minio", "server", "a:b", "a#b", ".x", "....", "x-y", "v1.2.3",
-                            "yes!", "2018-12", "http://x.io/a?b=c", "caf\xc3\xa9"}) {
+                            "yes!", "2018-12", "caf\xc3\xa9"}) {
     EXPECT_TRUE(quotes_may_go(plain, Place{false, false})) << plain;
     EXPECT_TRUE(quotes_may_go(plain, Place{true, false})) << plain;
   }
-  // Flow indicators still count inside a flow collection only.
-  EXPECT_TRUE(quotes_may_go("a,b", Place{false, false}));
-  EXPECT_FALSE(quotes_may_go("a,b", Place{true, false}));
+  // Flow indicators still count inside a flow collection only; so do "?" (older readers end a
+  // plain scalar there) and ":" before a character libyaml takes for an indicator in flow.
+  for (const char* block_only : {"a,b", "http://x.io/a?b=c", "x?", "x:?", "x:,y", "x:]"}) {
+    EXPECT_TRUE(quotes_may_go(block_only, Place{false, false})) << block_only;
+    EXPECT_FALSE(quotes_may_go(block_only, Place{true, false})) << block_only;
+  }
 }
 
 } // namespace
