@@ -18,6 +18,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
@@ -76,12 +77,62 @@ private:
     asio::io_context* io = nullptr;
   };
 
+  // Bytes one read may put straight into a message's body: as much as the widened pipe holds.
+  static constexpr std::size_t body_read_bytes = std::size_t{1} << 20;
+
+  // One read of input: into the body being read, in place, or else into `buffer` for the
+  // decoder. Completed items go to `ready`; false once the input ended or broke.
+  static bool read_some(FrameDecoder& decoder, std::vector<char>& buffer,
+                        std::vector<std::string>& frames, std::deque<InputItem>& ready) {
+    frames.clear();
+    ssize_t n = 0;
+    if (decoder.in_body()) {
+      const std::span<char> room = decoder.body_room(body_read_bytes);
+      do
+        n = ::read(0, room.data(), room.size());
+      while (n < 0 && errno == EINTR);
+      decoder.body_filled(n > 0 ? static_cast<std::size_t>(n) : 0, frames);
+    } else {
+      do
+        n = ::read(0, buffer.data(), buffer.size());
+      while (n < 0 && errno == EINTR);
+      if (n > 0) {
+        auto error =
+            decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), frames);
+        if (error) {
+          for (auto& frame : frames)
+            ready.emplace_back(std::move(frame));
+          ready.emplace_back(*error);
+          return false;
+        }
+      }
+    }
+    for (auto& frame : frames)
+      ready.emplace_back(std::move(frame));
+    if (n <= 0) {
+      ready.emplace_back(EndOfInput{});
+      return false;
+    }
+    return true;
+  }
+
   static void run(Shared& shared) {
     FrameDecoder decoder;
     std::deque<InputItem> ready;
     std::vector<std::string> frames;
     std::vector<char> buffer(64 * 1024);
+    bool open = true;
     for (;;) {
+      // A body whose header came is read on before it is asked for: its room is taken already
+      // and the client's write waits on it, while nothing new starts until the server asks.
+      while (open && ready.empty() && decoder.in_body()) {
+        {
+          std::lock_guard lock(shared.mutex);
+          if (shared.closed)
+            return;
+        }
+        open = read_some(decoder, buffer, frames, ready);
+      }
       std::function<void(InputItem)> deliver;
       {
         std::unique_lock lock(shared.mutex);
@@ -91,22 +142,8 @@ private:
         deliver = std::move(shared.waiting);
         shared.waiting = nullptr;
       }
-      while (ready.empty()) {
-        ssize_t n = ::read(0, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-          continue;
-        if (n <= 0) {
-          ready.emplace_back(EndOfInput{});
-          break;
-        }
-        frames.clear();
-        auto error =
-            decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), frames);
-        for (auto& frame : frames)
-          ready.emplace_back(std::move(frame));
-        if (error)
-          ready.emplace_back(*error);
-      }
+      while (ready.empty() && open)
+        open = read_some(decoder, buffer, frames, ready);
       InputItem item = std::move(ready.front());
       ready.pop_front();
       bool last = !std::holds_alternative<std::string>(item);
