@@ -82,28 +82,6 @@ void FrameDecoder::prefault_body(std::size_t end) {
   prefaulted_ = until;
 }
 
-std::span<char> FrameDecoder::body_room(std::size_t at_most) {
-  if (phase_ != Phase::body)
-    return {};
-  const std::size_t take = std::max<std::size_t>(
-      1, std::min(at_most, body_length_ - std::min(body_length_, body_.size())));
-  prefault_body(body_.size() + take);
-  room_from_ = body_.size();
-  body_.resize(room_from_ + take);
-  return {body_.data() + room_from_, take};
-}
-
-void FrameDecoder::body_filled(std::size_t bytes, std::vector<std::string>& frames) {
-  if (phase_ != Phase::body)
-    return;
-  body_.resize(std::min(body_.size(), room_from_ + bytes));
-  if (body_.size() == body_length_) {
-    frames.push_back(std::move(body_));
-    body_ = std::string();
-    phase_ = Phase::header;
-  }
-}
-
 std::optional<FrameError> FrameDecoder::feed(std::string_view bytes,
                                              std::vector<std::string>& frames) {
   while (!bytes.empty()) {

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,14 +30,6 @@ public:
   /// O(bytes.size()).
   std::optional<FrameError> feed(std::string_view bytes, std::vector<std::string>& frames);
 
-  /// While a message's body is being read, its bytes may be written straight into it instead of
-  /// through `feed`: `body_room` grows the body by up to `at_most` bytes (at least one, never
-  /// past its announced length) and gives that room; the caller writes what it has into the
-  /// room's start and says how much with `body_filled`, which appends the body to `frames` once
-  /// complete. Empty outside a body. O(room).
-  std::span<char> body_room(std::size_t at_most);
-  void body_filled(std::size_t bytes, std::vector<std::string>& frames);
-
   /// Whether a message's body is being read (its header block is complete).
   bool in_body() const { return phase_ == Phase::body; }
 
@@ -61,7 +52,6 @@ private:
   std::string body_;
   std::size_t body_length_ = 0;
   std::size_t prefaulted_ = 0; // bytes of the body's buffer whose pages are in
-  std::size_t room_from_ = 0;  // where the room given by `body_room` starts
 };
 
 /// The header block written before a body of `body_length` bytes:

@@ -18,7 +18,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
@@ -77,40 +76,24 @@ private:
     asio::io_context* io = nullptr;
   };
 
-  // Bytes one read may put straight into a message's body: as much as the widened pipe holds.
-  static constexpr std::size_t body_read_bytes = std::size_t{1} << 20;
-
-  // One read of input: into the body being read, in place, or else into `buffer` for the
-  // decoder. Completed items go to `ready`; false once the input ended or broke.
+  // One read of input into `buffer` for the decoder; completed items go to `ready`. False once
+  // the input ended or broke.
   static bool read_some(FrameDecoder& decoder, std::vector<char>& buffer,
                         std::vector<std::string>& frames, std::deque<InputItem>& ready) {
-    frames.clear();
     ssize_t n = 0;
-    if (decoder.in_body()) {
-      const std::span<char> room = decoder.body_room(body_read_bytes);
-      do
-        n = ::read(0, room.data(), room.size());
-      while (n < 0 && errno == EINTR);
-      decoder.body_filled(n > 0 ? static_cast<std::size_t>(n) : 0, frames);
-    } else {
-      do
-        n = ::read(0, buffer.data(), buffer.size());
-      while (n < 0 && errno == EINTR);
-      if (n > 0) {
-        auto error =
-            decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), frames);
-        if (error) {
-          for (auto& frame : frames)
-            ready.emplace_back(std::move(frame));
-          ready.emplace_back(*error);
-          return false;
-        }
-      }
-    }
-    for (auto& frame : frames)
-      ready.emplace_back(std::move(frame));
+    do
+      n = ::read(0, buffer.data(), buffer.size());
+    while (n < 0 && errno == EINTR);
     if (n <= 0) {
       ready.emplace_back(EndOfInput{});
+      return false;
+    }
+    frames.clear();
+    auto error = decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), frames);
+    for (auto& frame : frames)
+      ready.emplace_back(std::move(frame));
+    if (error) {
+      ready.emplace_back(*error);
       return false;
     }
     return true;
@@ -120,7 +103,8 @@ private:
     FrameDecoder decoder;
     std::deque<InputItem> ready;
     std::vector<std::string> frames;
-    std::vector<char> buffer(64 * 1024);
+    // As much as the widened pipe holds: a large frame crosses in a few reads, not hundreds.
+    std::vector<char> buffer(standard_pipe_bytes);
     bool open = true;
     for (;;) {
       // A body whose header came is read on before it is asked for: its room is taken already

@@ -165,16 +165,16 @@ TEST_F(LargeDocument, AFormattingCancelledWhileItRunsIsAnsweredCanceledOnly) {
     EXPECT_NE(m.value("id", 0), 4) << m.dump().substr(0, 200);
 }
 
-// A text of many distinct keys, each with small flow collections: the root mapping holds one
-// entry per three lines, so every query that reads the cursor's mapping, every scalar, the
-// published diagnostics (two flow-style warnings per key) or many positions has much to do.
+// A text of many distinct keys, each with small flow collections and one of ten values: the root
+// mapping holds one entry per three lines, so every query that reads the whole text (the values
+// of a key, every scalar, each offered edit's check) or many positions has much to do.
 class ManyKeys : public ::testing::Test {
 protected:
   static std::string keys_text(int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {
       const std::string n = std::to_string(1000000 + i);
-      text += "key" + n + ":\n  sub: [a, b, {c: d}]\n  v: \"x" + n + "\"\n";
+      text += "key" + n + ":\n  sub: [a, b, {c: d}]\n  v: \"x" + std::to_string(i % 10) + "\"\n";
     }
     return text;
   }
@@ -207,9 +207,10 @@ TEST_F(ManyKeys, AHoverBehindAQueryOnTheLargeFileIsAnsweredFirst) {
     json params;
   };
   const Row rows[] = {
-      // On a key of the root mapping in the text's middle: every other key is a candidate.
+      // On a value of "v" in the text's middle: its ten values elsewhere are looked for in the
+      // whole text.
       {"textDocument/completion",
-       on_large({{"position", {{"line", lines / 2}, {"character", 3}}}})},
+       on_large({{"position", {{"line", lines / 2 + 2}, {"character", 6}}}})},
       // At the second line's flow sequence: its fix and the rewrites there are each checked
       // against the whole text.
       {"textDocument/codeAction", on_large({{"range",

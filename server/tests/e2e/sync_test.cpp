@@ -174,6 +174,8 @@ TEST(Sync, SuppressionCommentsSilenceTheSyntaxDiagnostic) {
   };
   TestClient c(KAVEX_YAML_BINARY);
   c.handshake();
+  c.notify("textDocument/didOpen", e2e::did_open(kUri, ""));
+  EXPECT_EQ(only(c.diagnostics(kUri)), json::array());
   for (const auto& row : rows) {
     c.notify("textDocument/didChange", e2e::did_change(kUri, {row.text}));
     EXPECT_EQ(only(c.diagnostics(kUri)).size(), row.published) << row.text;

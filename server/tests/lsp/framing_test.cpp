@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,25 +26,13 @@ struct Outcome {
   std::optional<FrameError> error;
 };
 
-// The input given to the decoder in the pieces between `cuts`. `in_place`: as the standard
-// input's reader gives it, a piece that comes while a body is being read is written into the
-// body's room (as much as fits, the rest goes on as the next piece) instead of being fed.
-Outcome feed_in_pieces(const std::string& input, std::vector<std::size_t> cuts,
-                       bool in_place = false) {
+Outcome feed_in_pieces(const std::string& input, std::vector<std::size_t> cuts) {
   FrameDecoder decoder;
   Outcome out;
   std::size_t at = 0;
   cuts.push_back(input.size());
   for (std::size_t cut : cuts) {
-    std::string_view piece = std::string_view(input).substr(at, cut - at);
-    while (in_place && decoder.in_body() && !piece.empty()) {
-      const auto room = decoder.body_room(piece.size());
-      const std::size_t n = std::min(room.size(), piece.size());
-      std::copy_n(piece.data(), n, room.data());
-      decoder.body_filled(n, out.frames);
-      piece.remove_prefix(n);
-    }
-    auto e = decoder.feed(piece, out.frames);
+    auto e = decoder.feed(std::string_view(input).substr(at, cut - at), out.frames);
     if (e)
       out.error = e;
     at = cut;
@@ -119,15 +105,10 @@ TEST(FrameDecoder, Table) {
     Outcome bytewise = feed_in_pieces(c.input, every_byte);
     EXPECT_EQ(bytewise.frames, c.frames);
     EXPECT_EQ(bytewise.error, c.error);
-    Outcome in_place = feed_in_pieces(c.input, every_byte, true);
-    EXPECT_EQ(in_place.frames, c.frames);
-    EXPECT_EQ(in_place.error, c.error);
     for (std::size_t cut = 1; cut < c.input.size(); ++cut) {
-      for (bool place : {false, true}) {
-        Outcome split = feed_in_pieces(c.input, {cut}, place);
-        ASSERT_EQ(split.frames, c.frames) << "cut at " << cut << (place ? " in place" : "");
-        ASSERT_EQ(split.error, c.error) << "cut at " << cut << (place ? " in place" : "");
-      }
+      Outcome split = feed_in_pieces(c.input, {cut});
+      ASSERT_EQ(split.frames, c.frames) << "cut at " << cut;
+      ASSERT_EQ(split.error, c.error) << "cut at " << cut;
     }
   }
 }
@@ -154,13 +135,11 @@ TEST(FrameDecoder, LargeBodiesArriveWhole) {
       {"around a run's end", {start + (1u << 20) - 1, start + (1u << 20) + 1, start + (3u << 20)}},
   };
   for (const auto& [name, at] : cuts) {
-    for (bool place : {false, true}) {
-      const Outcome out = feed_in_pieces(input, at, place);
-      EXPECT_FALSE(out.error) << name << place;
-      ASSERT_EQ(out.frames.size(), 2u) << name << place;
-      EXPECT_TRUE(out.frames[0] == body) << name << place;
-      EXPECT_EQ(out.frames[1], "{}") << name << place;
-    }
+    const Outcome out = feed_in_pieces(input, at);
+    EXPECT_FALSE(out.error) << name;
+    ASSERT_EQ(out.frames.size(), 2u) << name;
+    EXPECT_TRUE(out.frames[0] == body) << name;
+    EXPECT_EQ(out.frames[1], "{}") << name;
   }
 }
 
