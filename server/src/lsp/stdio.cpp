@@ -103,8 +103,9 @@ private:
     FrameDecoder decoder;
     std::deque<InputItem> ready;
     std::vector<std::string> frames;
-    // As much as the widened pipe holds: a large frame crosses in a few reads, not hundreds.
-    std::vector<char> buffer(standard_pipe_bytes);
+    // Small enough to stay in the cache between the read and the copy into the body: reads of
+    // the widened pipe's size, or straight into the body's fresh pages, measured slower.
+    std::vector<char> buffer(64 * 1024);
     bool open = true;
     for (;;) {
       // A body whose header came is read on before it is asked for: its room is taken already
