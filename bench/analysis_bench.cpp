@@ -116,4 +116,37 @@ void BM_SelectionRangesManifest1MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectionRangesManifest1MiB)->Unit(benchmark::kMillisecond);
 
+const LoadedText& distinct_keys() {
+  static const LoadedText loaded(bench_inputs::distinct_keys(200000));
+  return loaded;
+}
+
+// 1,000 positions on consecutive lines of the 8 MB text of 200,000 keys, from its first line
+// (range(0) = 0) or ending on its last (range(0) = 1), answered as the handler writes them: a
+// position should cost the depth of its node, wherever it lies.
+void BM_SelectionRangesDistinctKeys8MB(benchmark::State& state) {
+  const LoadedText& text = distinct_keys();
+  if (text.documents.empty())
+    return state.SkipWithError("the input did not load");
+  const std::uint32_t lines = text.index->line_count() - 1; // the last is empty
+  const std::uint32_t first = state.range(0) == 0 ? 0 : lines - 1000;
+  std::vector<lsp_types::Position> positions;
+  for (std::uint32_t i = 0; i < 1000; ++i)
+    positions.push_back({first + i, 4});
+  for (auto _ : state) {
+    std::vector<std::vector<lsp_types::Range>> out;
+    for (const auto& position : positions)
+      out.push_back(server::selection_ranges(
+          *text.index, position,
+          analysis::selection::selection_chain(text.documents, text.index->source(),
+                                               lsp_types::offset_of(*text.index, position))));
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_SelectionRangesDistinctKeys8MB)
+    ->ArgName("at_end")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -206,4 +206,30 @@ BENCHMARK(BM_CompletionManifest1MiBBlankLinesWithSchema)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(4000);
 
+// On a key in the middle of the root mapping of the 8 MB text of 200,000 distinct keys, and on
+// the value of its "v" (whose values elsewhere are all distinct): the document's candidates are
+// as many as the text's keys, an answer shows at most 100.
+void BM_CompletionDistinctKeys8MB(benchmark::State& state) {
+  static const auto snapshot = document_store::Snapshot::build("file:///bench/keys.yaml", 1,
+                                                               bench_inputs::distinct_keys(200000));
+  if (snapshot->documents().empty())
+    return state.SkipWithError("the input did not load");
+  const auto& index = snapshot->line_index();
+  const std::uint32_t line = 3 * 100000 + (state.range(0) == 0 ? 0 : 2);
+  const std::uint32_t character = state.range(0) == 0 ? 3 : 6;
+  const auto at = lsp_types::offset_of(index, {line, character});
+  std::size_t items = 0;
+  for (auto _ : state) {
+    auto answer = completion::complete_at(snapshot->documents(), index, at, nullptr);
+    items = answer.size();
+    benchmark::DoNotOptimize(answer);
+  }
+  state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(BM_CompletionDistinctKeys8MB)
+    ->ArgName("on_value")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -40,6 +40,24 @@ inline const std::string& generated_file(const std::string& name) {
   return it->second;
 }
 
+/// `count` distinct top-level keys, each with small flow collections below it (three lines a key):
+/// `key0000001:\n  sub: [a, b, {c: d}]\n  v: "x1"\n`, ... (200,000 keys make about 8 MB). A text
+/// whose root mapping is as long as the text, with two flow-style warnings per key.
+inline std::string distinct_keys(int count) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(count) * 48);
+  for (int i = 1; i <= count; ++i) {
+    std::string n = std::to_string(i);
+    out += "key";
+    out.append(n.size() < 7 ? 7 - n.size() : 0, '0');
+    out += n;
+    out += ":\n  sub: [a, b, {c: d}]\n  v: \"x";
+    out += n;
+    out += "\"\n";
+  }
+  return out;
+}
+
 inline std::string kubernetes_manifests(std::size_t bytes) {
   std::string out;
   out.reserve(bytes + 4096);

@@ -4,6 +4,12 @@
 // (median and 95th percentile of 20), with how often the hover's answer came first. Run it under
 // `taskset -c 0-1` and `taskset -c 0-7` to see it on 2 and 8 cores.
 //
+// And against a hostile text: 8 MB of 200,000 distinct keys, each with small flow collections.
+// Each query on it (completion in its middle, code actions at its second line, the outline, the
+// colors, selection ranges of 1,000 positions at its start and at its end) is timed alone, then
+// with a hover on the two-line file sent right behind it; and a 4 MiB didChange of another file
+// likewise. KAVEX_BENCH_SERVER names another server binary to drive (a build to compare with).
+//
 // In-process, the numbers behind the size from which a text's work goes to the blocking pool:
 // the parse and lint of one text of a given size on the calling thread, and one round trip of
 // an empty job to the pool and back.
@@ -11,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +39,12 @@ using nlohmann::json;
 
 constexpr const char* kLarge = "file:///bench/large.yaml";
 constexpr const char* kSmall = "file:///bench/small.yaml";
+
+// The server driven: the one built beside the benchmark, or the binary KAVEX_BENCH_SERVER names.
+std::string server_binary() {
+  const char* other = std::getenv("KAVEX_BENCH_SERVER");
+  return other != nullptr && *other != '\0' ? std::string(other) : std::string(KAVEX_YAML_BINARY);
+}
 
 json hover_params() {
   return {{"textDocument", {{"uri", kSmall}}}, {"position", {{"line", 1}, {"character", 2}}}};
@@ -56,7 +69,7 @@ struct Outcome {
 std::optional<Outcome> collect(e2e::TestClient& client, std::chrono::steady_clock::time_point start,
                                int hover, std::vector<int> others, bool publication) {
   Outcome out;
-  bool hover_seen = false;
+  bool hover_seen = hover < 0; // none to wait for
   bool other_seen = false;
   while (!hover_seen || !others.empty() || publication) {
     auto body = client.next_body(std::chrono::seconds(60));
@@ -89,7 +102,7 @@ void BM_HoverBehindLargeWork(benchmark::State& state) {
   // Formatting must have something to do: a flow mapping on one line is laid out anew.
   large.insert(0, "top: {a: 1,   b: 2}\n");
   for (auto _ : state) {
-    e2e::TestClient client(KAVEX_YAML_BINARY);
+    e2e::TestClient client(server_binary());
     client.handshake();
     client.notify("textDocument/didOpen", e2e::did_open(kSmall, "a:\n  b: 1\n"));
     client.notify("textDocument/didOpen", e2e::did_open(kLarge, large));
@@ -162,6 +175,184 @@ BENCHMARK(BM_HoverBehindLargeWork)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+constexpr const char* kKeys = "file:///bench/keys.yaml";
+constexpr const char* kEdited = "file:///bench/edited.yaml";
+constexpr int kKeyCount = 200000;
+
+std::string distinct_keys_text(int count) { return bench_inputs::distinct_keys(count); }
+
+std::string with_id(const std::string& method, int id, json params) {
+  return e2e::TestClient::frame(
+      {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}});
+}
+
+json on_keys(json more = json::object()) {
+  more["textDocument"] = {{"uri", kKeys}};
+  return more;
+}
+
+json positions_from(int first_line, int count) {
+  json out = json::array();
+  for (int i = 0; i < count; ++i)
+    out.push_back({{"line", first_line + i}, {"character", 4}});
+  return out;
+}
+
+// The request of `kind` on the large text, as a frame with id `id`; kind 6 is the didChange.
+std::string request_of(int kind, int id, int round) {
+  const int lines = 3 * kKeyCount;
+  switch (kind) {
+  case 0:
+    return with_id("textDocument/completion", id,
+                   on_keys({{"position", {{"line", lines / 2}, {"character", 3}}}}));
+  case 1:
+    return with_id("textDocument/codeAction", id,
+                   on_keys({{"range",
+                             {{"start", {{"line", 1}, {"character", 9}}},
+                              {"end", {{"line", 1}, {"character", 9}}}}},
+                            {"context", {{"diagnostics", json::array()}}}}));
+  case 2:
+    return with_id("textDocument/documentSymbol", id, on_keys());
+  case 3:
+    return with_id("textDocument/documentColor", id, on_keys());
+  case 4:
+    return with_id("textDocument/selectionRange", id,
+                   on_keys({{"positions", positions_from(0, 1000)}}));
+  case 5:
+    return with_id("textDocument/selectionRange", id,
+                   on_keys({{"positions", positions_from(lines - 1000, 1000)}}));
+  default: {
+    static const std::string base = distinct_keys_text(kKeyCount / 2);
+    std::string edited = base;
+    edited[3] = static_cast<char>('a' + round % 26);
+    return e2e::TestClient::notification_frame("textDocument/didChange",
+                                               e2e::did_change(kEdited, {edited}));
+  }
+  }
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One request of `range(0)` (see request_of) on the 8 MB text: its own time alone (to its answer;
+// for the didChange, the time its frame takes to write, which waits for the server to read), then a
+// hover on the small file sent right behind it, timed from the hover's sending to its answer.
+// Medians of 5 rounds.
+void BM_HoverBehindRequestOnManyKeys(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const std::string text = distinct_keys_text(kKeyCount);
+  const std::string hover_frame = with_id("textDocument/hover", 1, hover_params());
+  for (auto _ : state) {
+    e2e::TestClient client(server_binary());
+    client.handshake();
+    client.notify("textDocument/didOpen", e2e::did_open(kSmall, "a:\n  b: 1\n"));
+    client.notify("textDocument/didOpen", e2e::did_open(kKeys, text));
+    if (kind == 6)
+      client.notify("textDocument/didOpen", e2e::did_open(kEdited, distinct_keys_text(10)));
+    for (const char* uri : {kSmall, kKeys})
+      if (!client.wait_for(
+              [&](const json& m) {
+                return m.value("method", "") == "textDocument/publishDiagnostics" &&
+                       m["params"]["uri"] == uri;
+              },
+              std::chrono::seconds(120))) {
+        state.SkipWithError("no diagnostics after didOpen");
+        return;
+      }
+    client.warm_input(std::size_t{64} << 20);
+    int next_id = 100;
+    std::vector<double> alone;
+    std::vector<double> hover;
+    std::vector<double> hover_alone;
+    for (int round = 0; round < 5; ++round) {
+      // The hover alone.
+      {
+        const int id = next_id++;
+        const std::string h = with_id("textDocument/hover", id, hover_params());
+        const auto start = std::chrono::steady_clock::now();
+        client.send_raw(h);
+        if (!collect(client, start, id, {}, false)) {
+          state.SkipWithError("no hover answer");
+          return;
+        }
+        hover_alone.push_back(ms_since(start));
+      }
+      // The request alone; for the didChange, with a hover after it that tells when it was read.
+      {
+        const int id = next_id++;
+        const std::string frame = request_of(kind, id, 2 * round);
+        e2e::TestClient::warm_output(frame);
+        const auto start = std::chrono::steady_clock::now();
+        client.send_raw(frame);
+        // A didChange has no answer: its time is what the writing of its frame takes.
+        if (kind == 6)
+          alone.push_back(ms_since(start));
+        else if (!collect(client, start, -1, {id}, false)) {
+          state.SkipWithError("an answer did not come");
+          return;
+        } else {
+          alone.push_back(ms_since(start));
+        }
+        if (kind == 6 && !client.wait_for(
+                             [&](const json& m) {
+                               return m.value("method", "") == "textDocument/publishDiagnostics" &&
+                                      m["params"]["uri"] == kEdited;
+                             },
+                             std::chrono::seconds(120))) {
+          state.SkipWithError("no diagnostics after the change");
+          return;
+        }
+      }
+      // The request with a hover right behind it.
+      {
+        const int id = next_id++;
+        const int h = next_id++;
+        const std::string frame = request_of(kind, id, 2 * round + 1);
+        const std::string behind = with_id("textDocument/hover", h, hover_params());
+        e2e::TestClient::warm_output(frame);
+        const auto sent = std::chrono::steady_clock::now();
+        client.send_raw(frame);
+        const auto start = std::chrono::steady_clock::now();
+        client.send_raw(behind);
+        auto outcome =
+            collect(client, start, h, kind == 6 ? std::vector<int>{} : std::vector<int>{id}, false);
+        if (!outcome) {
+          state.SkipWithError("an answer did not come");
+          return;
+        }
+        // Behind a didChange, the hover is timed from the start of the change's writing: the
+        // writing itself waits for the server to read.
+        hover.push_back(kind == 6
+                            ? outcome->hover_ms +
+                                  std::chrono::duration<double, std::milli>(start - sent).count()
+                            : outcome->hover_ms);
+        if (kind == 6 && !client.wait_for(
+                             [&](const json& m) {
+                               return m.value("method", "") == "textDocument/publishDiagnostics" &&
+                                      m["params"]["uri"] == kEdited;
+                             },
+                             std::chrono::seconds(120))) {
+          state.SkipWithError("no diagnostics after the change");
+          return;
+        }
+      }
+    }
+    state.counters["request_ms"] = median(alone);
+    state.counters["hover_behind_ms"] = median(hover);
+    state.counters["hover_alone_ms"] = median(hover_alone);
+    client.close_input();
+    client.wait_exit(std::chrono::seconds(60));
+  }
+}
+BENCHMARK(BM_HoverBehindRequestOnManyKeys)
+    ->ArgName("request") // 0 completion, 1 code actions, 2 outline, 3 colors, 4 selection of
+                         // 1,000 at the start, 5 at the end, 6 a 4 MiB didChange
+    ->DenseRange(0, 6)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

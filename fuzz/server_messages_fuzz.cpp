@@ -1,10 +1,11 @@
 // Runs the server core over a series of notifications: the input is split at its NUL bytes into
 // at most 16 messages; of each, the first byte picks the method and the rest is read as JSON and
 // given to that method's decoder and, when it decodes, to the Backend handler on an in-process
-// run time (bytes that are no JSON become a document text). Every input starts a fresh server
-// state, so a finding replays from its input alone. Settings, URIs, texts and suppression
-// comments all come from the fuzzer. A handler must not throw, and the server must say nothing
-// to the client at the level Error (window/logMessage type 1, how it reports a failed job):
+// run time (bytes that are no JSON become a document text); four of the methods are queries
+// (completion, code actions, selection ranges, colors), whose answers are dropped. Every input
+// starts a fresh server state, so a finding replays from its input alone. Settings, URIs, texts and
+// suppression comments all come from the fuzzer. A handler must not throw, and the server must say
+// nothing to the client at the level Error (window/logMessage type 1, how it reports a failed job):
 // either aborts. Schema downloads never leave the machine: every proxy the fuzzer names is
 // replaced by a closed loopback port, and so is the proxy of the environment, so each download
 // fails at once.
@@ -25,7 +26,11 @@
 
 #include "lsp/client.hpp"
 #include "lsp/client_channel.hpp"
+#include "server/analysis_handlers.hpp"
 #include "server/backend.hpp"
+#include "server/code_action_handlers.hpp"
+#include "server/completion_handlers.hpp"
+#include "server/decorator_handlers.hpp"
 #include "server/params.hpp"
 #include "json/parse.hpp"
 
@@ -101,6 +106,11 @@ struct World {
     return io.poll() > 0;
   }
 
+  /// The backend as the query handlers take it; the world owns it.
+  std::shared_ptr<server::Backend> shared() {
+    return std::shared_ptr<server::Backend>(std::shared_ptr<server::Backend>(), &backend);
+  }
+
   ~World() { channel->close(); }
 };
 
@@ -124,6 +134,12 @@ void keep_offline(nlohmann::json& value) {
   }
 }
 
+// A query's job with its answer dropped.
+template <class T> asio::awaitable<void> ignored(asio::awaitable<T> answer) {
+  auto answered = co_await std::move(answer);
+  (void)answered;
+}
+
 void deliver(World& w, std::uint8_t selector, std::string_view text) {
   auto parsed = json::parse(text);
   nlohmann::json params;
@@ -134,7 +150,7 @@ void deliver(World& w, std::uint8_t selector, std::string_view text) {
               {"contentChanges", nlohmann::json::array({{{"text", std::string(text)}}})}};
   keep_offline(params);
 
-  switch (selector % 6) {
+  switch (selector % 10) {
   case 0:
     if (auto d = server::decode_did_open(params); d)
       w.run(w.backend.did_open(*std::move(d)));
@@ -155,9 +171,27 @@ void deliver(World& w, std::uint8_t selector, std::string_view text) {
     if (auto d = server::decode_did_change_watched_files(params); d)
       w.run(w.backend.did_change_watched_files(*std::move(d)));
     break;
-  default:
+  case 5:
     if (auto d = server::decode_initialize(params); d)
       w.run(w.backend.initialize(*std::move(d), nlohmann::json::object()));
+    break;
+  // The queries whose work may leave the protocol thread: their answers are dropped, but they
+  // must not throw, with their work inline or on the pool.
+  case 6:
+    if (auto d = server::decode_document_position(params); d)
+      w.run(ignored(server::completion(w.shared(), *std::move(d))));
+    break;
+  case 7:
+    if (auto d = server::decode_code_action(params); d)
+      w.run(ignored(server::code_action(w.shared(), *std::move(d))));
+    break;
+  case 8:
+    if (auto d = server::decode_selection_range(params); d)
+      w.run(ignored(server::selection_range(w.shared(), *std::move(d))));
+    break;
+  default:
+    if (auto d = server::decode_decorator_params(params); d)
+      w.run(ignored(server::document_color(w.shared(), *std::move(d))));
     break;
   }
 }

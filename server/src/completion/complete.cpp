@@ -30,11 +30,11 @@ CompletionItems complete_at(std::span<const yaml_parser::Document> documents,
                                                           *location.item, schema);
     break;
   case Kind::NewKeyInMapping: {
-    // Without a mapping yet (an empty value, an empty document) nothing is present.
-    const auto present = location.mapping != nullptr
-                             ? navigation::present_keys(*location.mapping, cursor)
-                             : KeySet{};
     if (const auto* sub = completion_drivers::schema_with_properties_at(schema, location.path)) {
+      // Without a mapping yet (an empty value, an empty document) nothing is present.
+      const auto present = location.mapping != nullptr
+                               ? navigation::present_keys(*location.mapping, cursor)
+                               : KeySet{};
       items = schema_completions::schema_key_completions(*sub, present);
       item_edits::place(location, cursor, items);
       return items;
@@ -51,8 +51,8 @@ CompletionItems complete_at(std::span<const yaml_parser::Document> documents,
       item_edits::place(location, cursor, items);
       return items;
     }
-    items = completion_items::keys_to_items(
-        navigation::collect_sequence_sibling_keys(*location.sequence).keys());
+    items = completion_items::keys_to_items(navigation::first_sequence_sibling_keys(
+        *location.sequence, limits::max_items, [](std::string_view) { return true; }));
     break;
   }
   case Kind::NoLocation:

@@ -1,6 +1,9 @@
 #include "completion/completion_drivers.hpp"
 
+#include <functional>
+
 #include "completion/document_candidates.hpp"
+#include "completion/limits.hpp"
 #include "completion/schema_completions.hpp"
 
 namespace completion::completion_drivers {
@@ -50,45 +53,53 @@ const schema::JsonSchema* schema_with_properties_at(const schema::JsonSchema* sc
 CompletionItems complete_on_key(std::span<const yaml_parser::Document> documents,
                                 const Cursor& cursor, std::string_view typed, const KeyPath& path,
                                 const Node::Mapping& mapping, const schema::JsonSchema* schema) {
-  const KeySet present = navigation::present_keys(mapping, cursor);
-
   // An item of a sequence of mappings is offered the keys of every item of that sequence.
-  KeySet candidates;
-  bool from_sequence = false;
+  const Node::Sequence* sequence = nullptr;
   if (!path.empty() && path.back() == kItemSegment) {
     if (const auto* document = navigation::document_at_cursor(documents, cursor)) {
       const auto* node = walk_keys(document->root, std::span(path).first(path.size() - 1));
-      if (const auto* sequence = node != nullptr ? node->get<Node::Sequence>() : nullptr) {
-        candidates = navigation::collect_sequence_sibling_keys(*sequence);
-        from_sequence = true;
-      }
+      sequence = node != nullptr ? node->get<Node::Sequence>() : nullptr;
     }
   }
-  if (!from_sequence)
-    for (const auto key : navigation::collect_sibling_keys_ast(mapping))
-      candidates.insert(key);
-
-  std::vector<std::string_view> document_keys;
-  for (const auto key : candidates.keys())
-    if (key != typed)
-      document_keys.push_back(key);
+  // The candidates in order, each text once, until `wanted` are kept: an answer shows at most
+  // 100, so a mapping of many keys is not read past them.
+  const auto first_keys = [&](std::size_t wanted,
+                              const std::function<bool(std::string_view)>& keep) {
+    return sequence != nullptr ? navigation::first_sequence_sibling_keys(*sequence, wanted, keep)
+                               : navigation::first_sibling_keys(mapping, wanted, keep);
+  };
 
   const auto* sub = schema_with_properties_at(schema, path);
   if (sub == nullptr) {
     // From the document alone: accepting a key the mapping already has would write it twice.
     // The key under the cursor is the one being replaced, so it does not count.
-    KeySet own;
-    bool under_cursor_seen = false;
+    const Node* under_cursor = nullptr;
     for (const auto& [key, value] : mapping.entries) {
-      if (!under_cursor_seen && holds(key, cursor.offset)) {
-        under_cursor_seen = true;
-        continue;
+      if (holds(key, cursor.offset)) {
+        under_cursor = &key;
+        break;
       }
-      if (const auto* s = key.get<Node::Scalar>())
-        own.insert(s->value.view());
     }
-    std::erase_if(document_keys, [&](std::string_view key) { return own.contains(key); });
-    return completion_items::keys_to_items(document_keys);
+    if (sequence == nullptr) {
+      // The candidates are the mapping's own keys, and each but the one under the cursor is
+      // one it has: only that key's text can be offered, when no other key has it.
+      const auto* s = under_cursor != nullptr ? under_cursor->get<Node::Scalar>() : nullptr;
+      if (s == nullptr || s->value.empty() || s->value == typed)
+        return {};
+      for (const auto& [key, value] : mapping.entries)
+        if (const auto* other = key.get<Node::Scalar>();
+            &key != under_cursor && other != nullptr && other->value == s->value)
+          return {};
+      const std::string_view only = s->value.view();
+      return completion_items::keys_to_items(std::span(&only, 1));
+    }
+    KeySet own;
+    for (const auto& [key, value] : mapping.entries)
+      if (const auto* s = key.get<Node::Scalar>(); s != nullptr && &key != under_cursor)
+        own.insert(s->value.view());
+    return completion_items::keys_to_items(first_keys(limits::max_items, [&](std::string_view key) {
+      return key != typed && !own.contains(key);
+    }));
   }
 
   // A complete property name being edited: the other keys of the mapping are taken. A partly
@@ -97,10 +108,13 @@ CompletionItems complete_on_key(std::span<const yaml_parser::Document> documents
   schema_completions::collect_schema_properties_keys_inner(*sub, all, 0);
   KeySet excluded;
   if (all.contains(typed))
-    excluded = present;
+    excluded = navigation::present_keys(mapping, cursor);
   excluded.insert(typed);
   auto schema_items = schema_completions::schema_key_completions(*sub, excluded);
-  std::erase_if(document_keys, [&](std::string_view key) { return excluded.contains(key); });
+  // Schema items come first; each can take the place of at most one document item.
+  const auto document_keys =
+      first_keys(limits::max_items + schema_items.size(),
+                 [&](std::string_view key) { return !excluded.contains(key); });
   return completion_items::merge_completions(completion_items::keys_to_items(document_keys),
                                              std::move(schema_items));
 }
@@ -132,19 +146,18 @@ CompletionItems complete_in_sequence_item(const KeyPath& path, const Node::Seque
     for (const auto& [key, value] : m->entries)
       if (const auto* s = key.get<Node::Scalar>())
         present.insert(s->value.view());
-
-  const KeySet siblings = navigation::collect_sequence_sibling_keys(sequence);
-  std::vector<std::string_view> document_keys;
-  for (const auto key : siblings.keys())
-    if (!present.contains(key))
-      document_keys.push_back(key);
-  auto document_items = completion_items::keys_to_items(document_keys);
+  const auto absent = [&](std::string_view key) { return !present.contains(key); };
 
   const auto* sub = schema_with_properties_at(schema, extended(path, kItemSegment));
   if (sub == nullptr)
-    return document_items;
-  return completion_items::merge_completions(
-      std::move(document_items), schema_completions::schema_key_completions(*sub, present));
+    return completion_items::keys_to_items(
+        navigation::first_sequence_sibling_keys(sequence, limits::max_items, absent));
+  auto schema_items = schema_completions::schema_key_completions(*sub, present);
+  // Schema items come first; each can take the place of at most one document item.
+  const auto document_keys = navigation::first_sequence_sibling_keys(
+      sequence, limits::max_items + schema_items.size(), absent);
+  return completion_items::merge_completions(completion_items::keys_to_items(document_keys),
+                                             std::move(schema_items));
 }
 
 } // namespace completion::completion_drivers

@@ -30,6 +30,57 @@ KeySet collect_sequence_sibling_keys(const Node::Sequence& sequence) {
   return out;
 }
 
+namespace {
+
+// The texts kept so far, in order, each once. Whether a text is kept depends on the text alone,
+// so the first occurrence of a text kept is where it is met first: remembering only the texts
+// kept is enough to list each once in order.
+struct Kept {
+  std::size_t wanted;
+  const std::function<bool(std::string_view)>& keep;
+  std::vector<std::string_view> texts;
+  std::unordered_set<std::string_view> seen;
+
+  /// Takes `key` when it is new, not empty and kept; whether `wanted` texts are kept.
+  bool take(std::string_view key) {
+    if (!key.empty() && !seen.contains(key) && keep(key)) {
+      seen.insert(key);
+      texts.push_back(key);
+    }
+    return texts.size() >= wanted;
+  }
+};
+
+} // namespace
+
+std::vector<std::string_view>
+first_sequence_sibling_keys(const Node::Sequence& sequence, std::size_t wanted,
+                            const std::function<bool(std::string_view)>& keep) {
+  Kept kept{wanted, keep, {}, {}};
+  if (wanted == 0)
+    return {};
+  for (const auto& item : sequence.items)
+    if (const auto* m = item.get<Node::Mapping>())
+      for (const auto& [key, value] : m->entries)
+        if (const auto* s = key.get<Node::Scalar>())
+          if (kept.take(s->value.view()))
+            return std::move(kept.texts);
+  return std::move(kept.texts);
+}
+
+std::vector<std::string_view>
+first_sibling_keys(const Node::Mapping& mapping, std::size_t wanted,
+                   const std::function<bool(std::string_view)>& keep) {
+  Kept kept{wanted, keep, {}, {}};
+  if (wanted == 0)
+    return {};
+  for (const auto& [key, value] : mapping.entries)
+    if (const auto* s = key.get<Node::Scalar>())
+      if (kept.take(s->value.view()))
+        return std::move(kept.texts);
+  return std::move(kept.texts);
+}
+
 std::vector<std::string_view> collect_sibling_keys_ast(const Node::Mapping& mapping) {
   std::vector<std::string_view> out;
   for (const auto& [key, value] : mapping.entries)

@@ -2,6 +2,7 @@
 // the same key has elsewhere (`completion_items`), plus the merge of two item lists.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string_view>
 #include <unordered_set>
@@ -20,6 +21,19 @@ KeySet present_keys(const yaml_parser::Node::Mapping& mapping, const Cursor& cur
 
 /// The texts of the scalar keys of every mapping item of the sequence.
 KeySet collect_sequence_sibling_keys(const yaml_parser::Node::Sequence& sequence);
+
+/// The first `wanted` distinct non-empty texts of the scalar keys of the sequence's mapping items
+/// (in the order of `collect_sequence_sibling_keys`) for which `keep` holds. Only the texts kept
+/// are remembered, and the walk stops once it has `wanted`: the cost does not grow with the keys
+/// an answer of at most 100 items could never show. O(keys read).
+std::vector<std::string_view>
+first_sequence_sibling_keys(const yaml_parser::Node::Sequence& sequence, std::size_t wanted,
+                            const std::function<bool(std::string_view)>& keep);
+
+/// The same over the mapping's own scalar keys (the order of `collect_sibling_keys_ast`).
+std::vector<std::string_view> first_sibling_keys(const yaml_parser::Node::Mapping& mapping,
+                                                 std::size_t wanted,
+                                                 const std::function<bool(std::string_view)>& keep);
 
 /// The texts of the mapping's scalar keys in entry order, duplicates kept.
 std::vector<std::string_view> collect_sibling_keys_ast(const yaml_parser::Node::Mapping& mapping);

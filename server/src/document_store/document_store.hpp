@@ -27,6 +27,8 @@ public:
 
   /// The snapshot of an open URI; null for one that is not open.
   SharedSnapshot find(const std::string& uri) const;
+  /// Whether `uri` is open (its snapshot may be released meanwhile).
+  bool contains(const std::string& uri) const { return entries_.contains(uri); }
   void remove(const std::string& uri) { entries_.erase(uri); }
   std::size_t size() const { return entries_.size(); }
 

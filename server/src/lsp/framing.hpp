@@ -30,6 +30,9 @@ public:
   /// O(bytes.size()).
   std::optional<FrameError> feed(std::string_view bytes, std::vector<std::string>& frames);
 
+  /// Whether a message's body is being read (its header block is complete).
+  bool in_body() const { return phase_ == Phase::body; }
+
   /// True when nothing of an unfinished message is buffered.
   bool idle() const { return phase_ == Phase::header && line_.empty() && header_bytes_ == 0; }
 

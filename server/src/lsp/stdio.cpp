@@ -76,12 +76,48 @@ private:
     asio::io_context* io = nullptr;
   };
 
+  // One read of input into `buffer` for the decoder; completed items go to `ready`. False once
+  // the input ended or broke.
+  static bool read_some(FrameDecoder& decoder, std::vector<char>& buffer,
+                        std::vector<std::string>& frames, std::deque<InputItem>& ready) {
+    ssize_t n = 0;
+    do
+      n = ::read(0, buffer.data(), buffer.size());
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      ready.emplace_back(EndOfInput{});
+      return false;
+    }
+    frames.clear();
+    auto error = decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), frames);
+    for (auto& frame : frames)
+      ready.emplace_back(std::move(frame));
+    if (error) {
+      ready.emplace_back(*error);
+      return false;
+    }
+    return true;
+  }
+
   static void run(Shared& shared) {
     FrameDecoder decoder;
     std::deque<InputItem> ready;
     std::vector<std::string> frames;
+    // Small enough to stay in the cache between the read and the copy into the body: reads of
+    // the widened pipe's size, or straight into the body's fresh pages, measured slower.
     std::vector<char> buffer(64 * 1024);
+    bool open = true;
     for (;;) {
+      // A body whose header came is read on before it is asked for: its room is taken already
+      // and the client's write waits on it, while nothing new starts until the server asks.
+      while (open && ready.empty() && decoder.in_body()) {
+        {
+          std::lock_guard lock(shared.mutex);
+          if (shared.closed)
+            return;
+        }
+        open = read_some(decoder, buffer, frames, ready);
+      }
       std::function<void(InputItem)> deliver;
       {
         std::unique_lock lock(shared.mutex);
@@ -91,22 +127,8 @@ private:
         deliver = std::move(shared.waiting);
         shared.waiting = nullptr;
       }
-      while (ready.empty()) {
-        ssize_t n = ::read(0, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-          continue;
-        if (n <= 0) {
-          ready.emplace_back(EndOfInput{});
-          break;
-        }
-        frames.clear();
-        auto error =
-            decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), frames);
-        for (auto& frame : frames)
-          ready.emplace_back(std::move(frame));
-        if (error)
-          ready.emplace_back(*error);
-      }
+      while (ready.empty() && open)
+        open = read_some(decoder, buffer, frames, ready);
       InputItem item = std::move(ready.front());
       ready.pop_front();
       bool last = !std::holds_alternative<std::string>(item);

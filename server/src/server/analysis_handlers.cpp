@@ -7,7 +7,9 @@
 #include "analysis/folding/folding.hpp"
 #include "analysis/selection/selection.hpp"
 #include "analysis/semantic_tokens/semantic_tokens.hpp"
+#include "lsp_types/json_writer.hpp"
 #include "lsp_types/position.hpp"
+#include "server/limits.hpp"
 #include "server/params.hpp"
 
 namespace server {
@@ -28,16 +30,21 @@ bool contains(const lsp_types::Range& outer, const lsp_types::Range& inner) {
   return outer.start <= inner.start && inner.end <= outer.end;
 }
 
-// The chain as nested SelectionRange objects: the innermost holds its parent, and so on out.
-json selection_json(const std::vector<lsp_types::Range>& ranges) {
-  json out;
-  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
-    json element = {{"range", lsp_types::to_json(*it)}};
-    if (!out.is_null())
-      element["parent"] = std::move(out);
-    out = std::move(element);
+// The chain (innermost first, never empty) as nested SelectionRange objects written as text: the
+// innermost holds its parent, and so on out. Members in name order, as the JSON layer writes them:
+// every "parent" opens before its object's "range".
+void append_selection(std::string& out, const std::vector<lsp_types::Range>& ranges) {
+  for (std::size_t i = 0; i + 1 < ranges.size(); ++i)
+    out += "{\"parent\":";
+  for (std::size_t i = ranges.size(); i-- > 0;) {
+    if (i + 1 < ranges.size())
+      out += ',';
+    else
+      out += '{';
+    out += "\"range\":";
+    lsp_types::append_range(out, ranges[i]);
+    out += '}';
   }
-  return out;
 }
 
 } // namespace
@@ -82,6 +89,11 @@ lsp::Decoded<SelectionRangeParams> decode_selection_range(json params) {
     return lsp::DecodeError{"missing field `positions`"};
   if (!positions->is_array())
     return lsp::DecodeError{"invalid type for `positions`, expected a sequence"};
+  // Each position costs a chain in the answer: past the limit the request is refused before any
+  // of them is read.
+  if (positions->size() > limits::max_selection_positions)
+    return lsp::DecodeError{"too many `positions`: " + std::to_string(positions->size()) +
+                            ", at most " + std::to_string(limits::max_selection_positions)};
   SelectionRangeParams out{std::move(*uri), {}};
   out.positions.reserve(positions->size());
   for (const json& position : *positions) {
@@ -119,19 +131,37 @@ asio::awaitable<json> folding_range(std::shared_ptr<Backend> backend, FoldingRan
   co_return out;
 }
 
-asio::awaitable<json> selection_range(std::shared_ptr<Backend> backend,
-                                      SelectionRangeParams params) {
+lsp::JsonText selection_json_text(const document_store::Snapshot& snapshot,
+                                  std::span<const lsp_types::Position> positions) {
+  const auto& index = snapshot.line_index();
+  std::string out;
+  out.reserve(positions.size() * 256 + 2);
+  out += '[';
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    if (i > 0)
+      out += ',';
+    const auto chain = analysis::selection::selection_chain(
+        snapshot.documents(), snapshot.text(), lsp_types::offset_of(index, positions[i]));
+    append_selection(out, selection_ranges(index, positions[i], chain));
+  }
+  out += ']';
+  return lsp::JsonText::written(std::move(out));
+}
+
+asio::awaitable<lsp::Result> selection_range(std::shared_ptr<Backend> backend,
+                                             SelectionRangeParams params) {
   auto waiting = backend->ready_snapshot(params.uri);
   const document_store::SharedSnapshot snapshot = co_await std::move(waiting);
   if (!snapshot || snapshot->documents().empty() || params.positions.empty())
-    co_return nullptr;
-  const auto& index = snapshot->line_index();
-  json out = json::array();
-  for (const auto& position : params.positions) {
-    const auto chain = analysis::selection::selection_chain(snapshot->documents(), snapshot->text(),
-                                                            lsp_types::offset_of(index, position));
-    out.push_back(selection_json(selection_ranges(index, position, chain)));
-  }
+    co_return json(nullptr);
+  // A position costs the depth of its node; many of them, or a large text's, on the pool.
+  const bool large = backend->pure_work().off_thread(snapshot->text().size()) ||
+                     params.positions.size() > limits::inline_selection_positions;
+  auto selecting = backend->pure_work().run_where(
+      large, [snapshot, positions = std::move(params.positions)]() -> lsp::Result {
+        return selection_json_text(*snapshot, positions);
+      });
+  lsp::Result out = co_await std::move(selecting);
   co_return out;
 }
 

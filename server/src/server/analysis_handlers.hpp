@@ -38,7 +38,8 @@ struct SelectionRangeParams {
 
 lsp::Decoded<FoldingRangeParams> decode_folding_range(nlohmann::json params);
 lsp::Decoded<SemanticTokensParams> decode_semantic_tokens(nlohmann::json params);
-/// "positions" must be a list of positions (0-based line and character in the agreed unit).
+/// "positions" must be a list of positions (0-based line and character in the agreed unit), of at
+/// most `limits::max_selection_positions`; more are refused (invalid params).
 lsp::Decoded<SelectionRangeParams> decode_selection_range(nlohmann::json params);
 
 /// The editor's chain for one requested position, innermost first, never empty: `chain` (from
@@ -56,10 +57,16 @@ std::vector<lsp_types::Range> selection_ranges(const yaml_parser::LineIndex& ind
 asio::awaitable<nlohmann::json> folding_range(std::shared_ptr<Backend> backend,
                                               FoldingRangeParams params);
 
+/// SelectionRange[] for `positions` of `snapshot`'s text, one per position in their order, written
+/// as JSON text. O(positions x depth x log children).
+lsp::JsonText selection_json_text(const document_store::Snapshot& snapshot,
+                                  std::span<const lsp_types::Position> positions);
+
 /// SelectionRange[], one per requested position in request order; null for a document that is
-/// not open or holds no loaded document, and for a request without positions.
-asio::awaitable<nlohmann::json> selection_range(std::shared_ptr<Backend> backend,
-                                                SelectionRangeParams params);
+/// not open or holds no loaded document, and for a request without positions. Worked out on the
+/// pool for a large text or many positions.
+asio::awaitable<lsp::Result> selection_range(std::shared_ptr<Backend> backend,
+                                             SelectionRangeParams params);
 
 /// `{"data":[...]}`: the protocol's SemanticTokens for `data`, as JSON text, which holds numbers
 /// only and so is valid by construction. O(numbers).

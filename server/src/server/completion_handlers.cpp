@@ -48,16 +48,23 @@ asio::awaitable<json> completion(std::shared_ptr<Backend> backend, CompletionPar
     co_return nullptr;
   const auto association = backend->document_schema(params.uri);
   const schema::SchemaPtr schema = association ? association->schema : nullptr;
-  const auto& index = snapshot->line_index();
-  const auto items = completion::complete_at(
-      snapshot->documents(), index, lsp_types::offset_of(index, params.position), schema.get());
-  if (items.empty())
-    co_return nullptr;
-  json out = json::array();
-  for (const auto& item : items) {
-    out.push_back(to_json(item));
-    add_text_edit(out.back(), item, index);
-  }
+  // The cursor's mapping may hold as many keys as the text has lines: on the pool for a large
+  // text. The snapshot and the compiled schema are immutable and shared.
+  auto completing = backend->pure_work().run(
+      snapshot->text().size(), [snapshot, schema, position = params.position]() -> json {
+        const auto& index = snapshot->line_index();
+        const auto items = completion::complete_at(
+            snapshot->documents(), index, lsp_types::offset_of(index, position), schema.get());
+        if (items.empty())
+          return nullptr;
+        json out = json::array();
+        for (const auto& item : items) {
+          out.push_back(to_json(item));
+          add_text_edit(out.back(), item, index);
+        }
+        return out;
+      });
+  json out = co_await std::move(completing);
   co_return out;
 }
 

@@ -101,13 +101,19 @@ asio::awaitable<json> document_color(std::shared_ptr<Backend> backend, Decorator
   const auto snapshot = co_await std::move(waiting);
   if (!snapshot)
     co_return out;
-  const auto& index = snapshot->line_index();
-  std::vector<decorators::color::ColorMatch> matches;
-  for (const auto& document : snapshot->documents())
-    decorators::color::walk_node_value(document.root, matches, index);
-  for (const auto& match : matches)
-    out.push_back(json{{"range", lsp_types::to_json(lsp_types::range_of(index, match.span))},
-                       {"color", to_json(match.color)}});
+  // Every scalar of the text is read: on the pool for a large text, the answer included.
+  auto finding = backend->pure_work().run(snapshot->text().size(), [snapshot] {
+    const auto& index = snapshot->line_index();
+    std::vector<decorators::color::ColorMatch> matches;
+    for (const auto& document : snapshot->documents())
+      decorators::color::walk_node_value(document.root, matches, index);
+    json found = json::array();
+    for (const auto& match : matches)
+      found.push_back(json{{"range", lsp_types::to_json(lsp_types::range_of(index, match.span))},
+                           {"color", to_json(match.color)}});
+    return found;
+  });
+  out = co_await std::move(finding);
   co_return out;
 }
 

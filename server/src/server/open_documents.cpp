@@ -29,8 +29,23 @@ OpenDocuments::build(std::string uri, std::optional<std::int64_t> version, std::
   return document_store::Snapshot::build(std::move(uri), version, std::move(text), column_unit_);
 }
 
+bool OpenDocuments::is_open(const std::string& uri) const {
+  if (store_.contains(uri))
+    return true;
+  const auto it = pending_.find(uri);
+  return it != pending_.end() && it->second.opens;
+}
+
+bool OpenDocuments::first_unopened_change(const std::string& uri) {
+  if (unopened_changes_.size() >= kUnopenedChangesRemembered)
+    return false;
+  return unopened_changes_.insert(uri).second;
+}
+
 void OpenDocuments::set_text(std::string uri, std::uint64_t run,
                              std::optional<std::int64_t> version, std::string text, bool opens) {
+  if (opens)
+    unopened_changes_.erase(uri);
   // A change that replaces an opened text not stored yet still opens the document.
   auto it = pending_.find(uri);
   if (it != pending_.end() && it->second.opens)
@@ -160,6 +175,7 @@ void OpenDocuments::settle(const std::string& uri, std::uint64_t run) {
 }
 
 void OpenDocuments::close(const std::string& uri) {
+  unopened_changes_.erase(uri);
   pending_.erase(uri);
   store_.remove(uri);
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <asio/awaitable.hpp>
@@ -42,6 +43,14 @@ public:
   /// text of the URI, which is then never parsed.
   void set_text(std::string uri, std::uint64_t run, std::optional<std::int64_t> version,
                 std::string text, bool opens);
+
+  /// Whether `uri` was opened and not closed since (its text may still wait to be parsed).
+  bool is_open(const std::string& uri) const;
+  /// Whether a change of `uri`, which is not open, is the first one seen since it was last
+  /// opened or closed: such changes are ignored and said once. At most
+  /// `kUnopenedChangesRemembered` URIs are remembered; past that none is said again.
+  bool first_unopened_change(const std::string& uri);
+  static constexpr std::size_t kUnopenedChangesRemembered = 1000;
 
   /// The current snapshot of `uri` (a normalized URL text): its pending text is parsed first, on
   /// the pool when large; a parse in flight is awaited, never started twice. Null for a URI that
@@ -98,6 +107,7 @@ private:
   std::function<void(const std::string&)> released_;
   document_store::DocumentStore store_;
   std::unordered_map<std::string, Pending> pending_;
+  std::unordered_set<std::string> unopened_changes_; // URIs whose ignored change was said
   yaml_parser::ColumnUnit column_unit_ = yaml_parser::ColumnUnit::ScalarValues;
   std::uint64_t texts_parsed_ = 0;
 };

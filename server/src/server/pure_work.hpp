@@ -28,16 +28,22 @@ public:
   /// here. Await only on the protocol thread.
   template <class F>
   asio::awaitable<std::invoke_result_t<F&>> run(std::size_t text_bytes, F work) const {
+    return run_where(off_thread(text_bytes), std::move(work));
+  }
+
+  /// The same for work whose size the caller judged: on the pool when `large`, else inline (a
+  /// query that asks for much on a small text, or whose work is small on a large one).
+  template <class F> asio::awaitable<std::invoke_result_t<F&>> run_where(bool large, F work) const {
     using R = std::invoke_result_t<F&>;
     if constexpr (std::is_void_v<R>) {
-      if (text_bytes < pool_from_bytes_) {
+      if (!large) {
         work();
         co_return;
       }
       auto job = runtime_.run_blocking(std::move(work));
       co_await std::move(job);
     } else {
-      if (text_bytes < pool_from_bytes_)
+      if (!large)
         co_return work();
       auto job = runtime_.run_blocking(std::move(work));
       R result = co_await std::move(job);

@@ -31,6 +31,13 @@ asio::awaitable<void> Backend::did_open(DidOpenParams params) {
 asio::awaitable<void> Backend::did_change(DidChangeParams params) {
   if (!params.last_text)
     co_return;
+  // A change follows an open: one of a document never opened (or closed since) would give it
+  // diagnostics while every query on it finds nothing. Ignored, and said once per document.
+  if (!documents_.is_open(params.uri)) {
+    if (documents_.first_unopened_change(params.uri))
+      log_warning("Change of a document that is not open ignored: " + params.uri);
+    co_return;
+  }
   // The run begins before the text is parsed, and the text waits as the URI's pending change:
   // when a newer change has begun its run by the time this one gets its turn, this text is
   // never parsed. A query in between has the snapshot built itself (`snapshot`), so it always

@@ -2,6 +2,8 @@
 // schema's, their merge, the caps, and positions after characters outside the BMP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -365,6 +367,47 @@ TEST(Completion, AnswersHoldAtMostOneHundredItems) {
   for (int i = 0; i < 150; ++i)
     items += "- k" + std::to_string(i) + ": 1\n";
   EXPECT_EQ(lines(items + "- ^\n").size(), 100u);
+}
+
+// Many more keys than an answer shows: the first hundred distinct ones in document order, each
+// once, the typed and present ones skipped; schema items take their places first, and a document
+// key that a schema item already offers does not count.
+TEST(Completion, TheFirstHundredOfManyDocumentKeys) {
+  std::string items;
+  for (int i = 0; i < 300; ++i)
+    items += "- k" + std::to_string(i % 150) + ": 1\n  k" + std::to_string(i % 7) + ": 2\n";
+  // k0..k6 come first (each item's second key repeats one of them), then k7, k8, ...
+  auto got = lines(items + "- na^: 1\n");
+  ASSERT_EQ(got.size(), 100u);
+  EXPECT_EQ(got.front(), "k0 (Field)");
+  EXPECT_EQ(got[6], "k6 (Field)");
+  EXPECT_EQ(got.back(), "k99 (Field)");
+  EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), 100u);
+  // In an item that has k1: every key but k1.
+  got = lines(items + "- k1: 1\n  ^\n");
+  ASSERT_EQ(got.size(), 100u);
+  EXPECT_EQ(got[1], "k2 (Field)");
+  EXPECT_EQ(got.back(), "k100 (Field)");
+  // With a schema for the items: its two properties first (in the schema's order), then the
+  // document's keys but k5.
+  const std::string schema = R"({"items": {"properties": {"k5": {}, "zz": {}}}})";
+  for (const char* at : {"- na^: 1\n", "- k1: 1\n  ^\n"}) {
+    got = lines(items + at, schema);
+    ASSERT_EQ(got.size(), 100u) << at;
+    EXPECT_EQ(std::set<std::string>(got.begin(), got.begin() + 2),
+              (std::set<std::string>{"k5 (Field)", "zz (Field)"}))
+        << at;
+    EXPECT_EQ(std::count_if(got.begin(), got.end(),
+                            [](const std::string& line) { return line.rfind("k5 ", 0) == 0; }),
+              1)
+        << at;
+    EXPECT_EQ(got[2], "k0 (Field)") << at;
+  }
+  // A mapping of many keys, on one of them: each other key is already there, so nothing.
+  std::string keys;
+  for (int i = 0; i < 1000; ++i)
+    keys += "key" + std::to_string(i) + ": 1\n";
+  EXPECT_EQ(lines(keys + "ke^y: 2\n"), Lines{});
 }
 
 TEST(Completion, MergeKeepsTheFirstLabelAndStopsAtOneHundred) {

@@ -74,6 +74,37 @@ TEST(Analysis, EachQueryOverStdio) {
   EXPECT_EQ((*invalid)["error"]["code"], -32602);
 }
 
+// One request may ask for at most 10,000 positions: at the limit every one is answered, past it
+// the request is refused as invalid params and nothing is worked out.
+TEST(Analysis, SelectionPositionsPastTheLimitAreRefused) {
+  TestClient c(KAVEX_YAML_BINARY);
+  c.handshake();
+  c.notify("textDocument/didOpen", e2e::did_open(kUri, "a: 1\nb: [x, y]\n"));
+  ASSERT_TRUE(c.diagnostics(kUri));
+  struct Row {
+    std::size_t positions;
+    bool answered;
+  };
+  int id = 0;
+  for (const Row row : {Row{10000, true}, Row{10001, false}, Row{200000, false}}) {
+    json params = text_document();
+    params["positions"] = json::array();
+    for (std::size_t i = 0; i < row.positions; ++i)
+      params["positions"].push_back({{"line", i % 3}, {"character", i % 9}});
+    c.request(++id, "textDocument/selectionRange", params);
+    auto answer = c.response(id);
+    ASSERT_TRUE(answer) << row.positions;
+    if (row.answered) {
+      ASSERT_TRUE((*answer)["result"].is_array()) << row.positions;
+      EXPECT_EQ((*answer)["result"].size(), row.positions);
+      EXPECT_EQ((*answer)["result"][1]["range"], (*answer)["result"][10]["range"]);
+    } else {
+      EXPECT_EQ((*answer)["error"]["code"], -32602) << row.positions;
+      EXPECT_NE((*answer)["error"]["message"].get<std::string>().find("10000"), std::string::npos);
+    }
+  }
+}
+
 TEST(Analysis, ColumnsInTheUnitTheClientAgreedOn) {
   // "k😀: v": the value stands at UTF-16 column 5 (no "utf-32" offered).
   TestClient c(KAVEX_YAML_BINARY);

@@ -165,4 +165,70 @@ TEST_F(LargeDocument, AFormattingCancelledWhileItRunsIsAnsweredCanceledOnly) {
     EXPECT_NE(m.value("id", 0), 4) << m.dump().substr(0, 200);
 }
 
+// A text of many distinct keys, each with small flow collections and one of ten values: the root
+// mapping holds one entry per three lines, so every query that reads the whole text (the values
+// of a key, every scalar, each offered edit's check) or many positions has much to do.
+class ManyKeys : public ::testing::Test {
+protected:
+  static std::string keys_text(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      const std::string n = std::to_string(1000000 + i);
+      text += "key" + n + ":\n  sub: [a, b, {c: d}]\n  v: \"x" + std::to_string(i % 10) + "\"\n";
+    }
+    return text;
+  }
+
+  void SetUp() override {
+    client.handshake();
+    client.notify("textDocument/didOpen", e2e::did_open(kSmall, "a:\n  b: 1\n"));
+    client.notify("textDocument/didOpen", e2e::did_open(kLarge, keys_text(kKeys)));
+    for (const char* uri : {kSmall, kLarge})
+      ASSERT_TRUE(client.wait_for(
+          [&](const json& m) {
+            return m.value("method", "") == "textDocument/publishDiagnostics" &&
+                   m["params"]["uri"] == uri;
+          },
+          kPatience))
+          << uri;
+  }
+
+  static constexpr int kKeys = 100000;
+  TestClient client{KAVEX_YAML_BINARY};
+};
+
+TEST_F(ManyKeys, AHoverBehindAQueryOnTheLargeFileIsAnsweredFirst) {
+  constexpr int lines = 3 * kKeys;
+  json positions = json::array();
+  for (int i = 0; i < 10000; ++i)
+    positions.push_back({{"line", lines - 1 - i}, {"character", 4}});
+  struct Row {
+    const char* method;
+    json params;
+  };
+  const Row rows[] = {
+      // On a value of "v" in the text's middle: its ten values elsewhere are looked for in the
+      // whole text.
+      {"textDocument/completion",
+       on_large({{"position", {{"line", lines / 2 + 2}, {"character", 6}}}})},
+      // At the second line's flow sequence: its fix and the rewrites there are each checked
+      // against the whole text.
+      {"textDocument/codeAction", on_large({{"range",
+                                             {{"start", {{"line", 1}, {"character", 9}}},
+                                              {"end", {{"line", 1}, {"character", 9}}}}},
+                                            {"context", {{"diagnostics", json::array()}}}})},
+      {"textDocument/documentColor", on_large()},
+      {"textDocument/selectionRange", on_large({{"positions", positions}})},
+  };
+  int id = 10;
+  for (const auto& row : rows) {
+    const int large = ++id;
+    const int hover = ++id;
+    client.request(large, row.method, row.params);
+    client.request(hover, "textDocument/hover", hover_small());
+    EXPECT_EQ(arrival_order(client, {large, hover}), (std::vector<int>{hover, large}))
+        << row.method;
+  }
+}
+
 } // namespace

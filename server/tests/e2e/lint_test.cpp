@@ -31,7 +31,8 @@ std::vector<std::string> codes(const json& diagnostics) {
 }
 
 json publish(TestClient& c, const std::string& text) {
-  c.notify("textDocument/didChange", e2e::did_change(kUri, {text}));
+  // An open replaces the text of a document already open.
+  c.notify("textDocument/didOpen", e2e::did_open(kUri, text));
   auto published = c.diagnostics(kUri);
   EXPECT_TRUE(published);
   return published ? (*published)["diagnostics"] : json::array();

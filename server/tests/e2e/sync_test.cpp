@@ -58,14 +58,49 @@ TEST(Sync, SyntaxDiagnosticsFollowEveryText) {
   EXPECT_EQ(only(c.diagnostics(kUri)), json::array());
 }
 
-TEST(Sync, ChangeOfADocumentThatIsNotOpenStillPublishes) {
+// A change follows an open: one of a document never opened, or closed since, is ignored (no
+// diagnostics for a document every query answers null for) and said once per document.
+TEST(Sync, ChangeOfADocumentThatIsNotOpenIsIgnored) {
+  const std::string never = "file:///w/never.yaml";
   TestClient c(KAVEX_YAML_BINARY);
   c.handshake();
-  c.notify("textDocument/didChange", e2e::did_change("file:///w/never.yaml", {"a: [\n"}));
-  EXPECT_EQ(only(c.diagnostics("file:///w/never.yaml")).size(), 1u);
-  // Closing a document that was never open publishes an empty list as well.
+  c.notify("textDocument/didChange", e2e::did_change(never, {"a: [\n"}));
+  c.notify("textDocument/didChange", e2e::did_change(never, {"b: [\n"}));
+  c.request(1, "textDocument/hover",
+            {{"textDocument", {{"uri", never}}}, {"position", {{"line", 0}, {"character", 0}}}});
+  EXPECT_EQ(c.response(1).value_or(json())["result"], nullptr);
+  // Closing a document that was never open publishes an empty list, which comes after anything
+  // the changes would have published.
   c.notify("textDocument/didClose", e2e::did_close("file:///w/other.yaml"));
   EXPECT_EQ(only(c.diagnostics("file:///w/other.yaml")), json::array());
+  int said = 0;
+  for (const auto& m : c.pending()) {
+    EXPECT_FALSE(m.value("method", "") == "textDocument/publishDiagnostics" &&
+                 m["params"]["uri"] == never)
+        << m.dump();
+    if (m.value("method", "") == "window/logMessage" &&
+        m["params"]["message"].get<std::string>().find(never) != std::string::npos)
+      ++said;
+  }
+  EXPECT_EQ(said, 1);
+
+  // Once open, its changes count; after its close they are ignored again.
+  c.notify("textDocument/didOpen", e2e::did_open(never, "a: 1\n"));
+  EXPECT_EQ(only(c.diagnostics(never)), json::array());
+  c.notify("textDocument/didChange", e2e::did_change(never, {"a: [\n"}));
+  EXPECT_EQ(only(c.diagnostics(never)).size(), 1u);
+  c.notify("textDocument/didClose", e2e::did_close(never));
+  EXPECT_EQ(only(c.diagnostics(never)), json::array());
+  c.notify("textDocument/didChange", e2e::did_change(never, {"a: [\n"}));
+  c.request(2, "textDocument/hover",
+            {{"textDocument", {{"uri", never}}}, {"position", {{"line", 0}, {"character", 0}}}});
+  EXPECT_EQ(c.response(2).value_or(json())["result"], nullptr);
+  c.notify("textDocument/didClose", e2e::did_close("file:///w/other.yaml"));
+  EXPECT_EQ(only(c.diagnostics("file:///w/other.yaml")), json::array());
+  for (const auto& m : c.pending())
+    EXPECT_FALSE(m.value("method", "") == "textDocument/publishDiagnostics" &&
+                 m["params"]["uri"] == never)
+        << m.dump();
 }
 
 TEST(Sync, WatchedFilesRevalidateEveryOpenDocument) {
@@ -139,6 +174,8 @@ TEST(Sync, SuppressionCommentsSilenceTheSyntaxDiagnostic) {
   };
   TestClient c(KAVEX_YAML_BINARY);
   c.handshake();
+  c.notify("textDocument/didOpen", e2e::did_open(kUri, ""));
+  EXPECT_EQ(only(c.diagnostics(kUri)), json::array());
   for (const auto& row : rows) {
     c.notify("textDocument/didChange", e2e::did_change(kUri, {row.text}));
     EXPECT_EQ(only(c.diagnostics(kUri)).size(), row.published) << row.text;

@@ -184,7 +184,7 @@ TEST_F(BackendTest, CapabilitiesFollowTheMethodTable) {
 TEST_P(BackendRunTest, PublishedDiagnosticsAreStoredPerUriAndDroppedAtClose) {
   const std::string uri = "file:///w/a.yaml";
   configure(json{{"schemaStore", false}}); // no catalog download: tests stay on this machine
-  run(backend.did_change(server::DidChangeParams{uri, std::string("a: [\n"), 1}));
+  run(backend.did_open(server::DidOpenParams{uri, "a: [\n", 1}));
   auto stored = backend.get_diagnostics(uri);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->size(), 1u);

@@ -28,6 +28,33 @@ bool contains(Span outer, Span inner) {
   return outer.start <= inner.start && inner.end <= outer.end;
 }
 
+// Where the walk over a collection's children (in text order, each starting where the one before
+// it ends or later) begins for `offset`: at the children that start at the last start at or before
+// the offset, or one before them, which may end right at the offset (touching it). The children
+// before those end before the offset and hold nothing of it, so they are passed over by a binary
+// search instead of one by one: a position costs the depth of its node, not the text before it.
+template <class StartOf>
+std::size_t first_candidate(std::size_t count, std::uint32_t offset, StartOf start_of) {
+  std::size_t low = 0;
+  std::size_t high = count; // the first child starting after the offset
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (start_of(mid) <= offset)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  if (low == 0)
+    return 0;
+  // `low - 1` is the last child starting at or before the offset; step back over those sharing
+  // its start, then one more.
+  std::size_t first = low - 1;
+  const std::uint32_t start = start_of(first);
+  while (first > 0 && start_of(first - 1) == start)
+    --first;
+  return first > 0 ? first - 1 : 0;
+}
+
 struct Entry {
   const Node* key;
   const Node* value;
@@ -58,7 +85,11 @@ void collect_ancestor_spans(const Node& node, std::uint32_t offset, std::vector<
     Entry touching{};
     bool has_touching = false;
     Entry current{};
-    for (const auto& [key, value] : mapping->entries) {
+    const auto& entries = mapping->entries;
+    const std::size_t from = first_candidate(
+        entries.size(), offset, [&](std::size_t k) { return entries[k].first.loc().start; });
+    for (std::size_t k = from; k < entries.size(); ++k) {
+      const auto& [key, value] = entries[k];
       // An empty value ends the entry at its ":", not where its zero-width span sits.
       const std::uint32_t start = node.loc().start;
       const Span entry{key.loc().start, std::max(common::child_content_end(key, start, text),
@@ -91,7 +122,11 @@ void collect_ancestor_spans(const Node& node, std::uint32_t offset, std::vector<
   }
   if (const auto* sequence = node.get<Node::Sequence>()) {
     const Node* touching = nullptr;
-    for (const Node& item : sequence->items) {
+    const auto& items = sequence->items;
+    const std::size_t from =
+        first_candidate(items.size(), offset, [&](std::size_t k) { return items[k].loc().start; });
+    for (std::size_t k = from; k < items.size(); ++k) {
+      const Node& item = items[k];
       const Span span = common::content_span(item, text);
       if (holds_strictly(span, offset)) {
         touching = &item;

@@ -18,7 +18,7 @@ namespace analysis::selection {
 /// first: every span holds the offset (from its start up to and including its end), holds the
 /// span before it and differs from it. An offset between the children of a collection (a blank
 /// line between entries) gets the collections that hold it; one outside every root gets an
-/// empty chain. O(depth x entries on the path).
+/// empty chain. O(depth x log of the children on the path), whatever the text before the offset.
 std::vector<yaml_parser::Span> selection_chain(std::span<const yaml_parser::Document> documents,
                                                std::string_view text, std::uint32_t offset);
 
