@@ -42,8 +42,11 @@ template <class Visit> void for_each_branch(const JsonSchema& schema, Visit&& vi
   }
 }
 
+// Sub-schemas kept for one path; more alternatives than this describe nothing one can offer.
+constexpr std::size_t kMaxCandidates = 20;
+
 void add_candidate(SchemaCandidates& out, const JsonSchema* schema) {
-  if (std::find(out.begin(), out.end(), schema) == out.end())
+  if (out.size() < kMaxCandidates && std::find(out.begin(), out.end(), schema) == out.end())
     out.push_back(schema);
 }
 
