@@ -180,7 +180,8 @@ BENCHMARK(BM_SchemaValidationKubernetes1MiB)->Unit(benchmark::kMillisecond);
 
 // The worst case the work budget exists for: an allOf of twelve branches that each refer back to
 // the whole schema, against a sequence nested 60 deep. Unbounded, the work grows as 12 to the
-// power of the unrolled depth; the budget ends it with one Warning (counter `diagnostics` 1).
+// power of the unrolled depth; the budget ends it with one Warning, after the walk has said where
+// it reached its depth limit (counter `diagnostics` 2).
 void BM_SchemaValidationRecursiveAllOfCut(benchmark::State& state) {
   std::string schema_text = R"({"allOf":[)";
   for (int i = 0; i < 12; ++i)

@@ -2,10 +2,14 @@
 // printable ASCII that passes again and normalizes to itself (the cache key is stable), and a
 // refusal must carry one of the four reasons. A normalized text longer than the length limit
 // (percent-encoding can grow a URL) must be refused again for its length, and for nothing else.
-// A URL that passes never names this machine: its host is not "localhost", "*.localhost" or
-// "localhost.localdomain", with or without final dots (a proxy would resolve those to itself).
+// A URL that passes never names this machine: its host is not "localhost", "localhost.localdomain"
+// or a name below either, nor "ip6-localhost" or "ip6-loopback", with or without final dots (a
+// proxy would resolve those to itself); and its host is no address the one address rule refuses
+// (a proxy would connect to it unchecked).
+#include "http/ip_rules.hpp"
 #include "schema/limits.hpp"
 #include "schema/url_policy.hpp"
+#include "url/url.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +49,20 @@ std::string_view host_of(std::string_view normalized) {
 bool names_this_machine(std::string_view host) {
   while (!host.empty() && host.back() == '.')
     host.remove_suffix(1);
-  return host == "localhost" || host == "localhost.localdomain" || ends_with(host, ".localhost");
+  return host == "localhost" || host == "localhost.localdomain" || ends_with(host, ".localhost") ||
+         ends_with(host, ".localhost.localdomain") || host == "ip6-localhost" ||
+         host == "ip6-loopback";
+}
+
+bool names_a_refused_address(std::string_view normalized) {
+  const url::Result<url::Url> parsed = url::parse(normalized);
+  if (!parsed)
+    return false;
+  if (parsed->host_kind() == url::HostKind::ipv4)
+    return http::is_refused_address(http::IpAddress::ipv4(parsed->ipv4_address()));
+  if (parsed->host_kind() == url::HostKind::ipv6)
+    return http::is_refused_address(http::IpAddress::ipv6(parsed->ipv6_address()));
+  return false;
 }
 
 void check_refusal(const schema::SchemaError& error, std::string_view input) {
@@ -90,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (names_this_machine(host_of(normalized))) {
     fail("a loopback name passed", input, normalized);
+  }
+  if (names_a_refused_address(normalized)) {
+    fail("a refused address passed", input, normalized);
   }
   auto second = schema::validate_and_normalize_url(normalized);
   if (normalized.size() > schema::limits::max_url_bytes) {

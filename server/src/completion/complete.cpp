@@ -26,16 +26,18 @@ CompletionItems complete_at(std::span<const yaml_parser::Document> documents,
                                                   schema);
     break;
   case Kind::InSequenceItem:
-    items = completion_drivers::complete_in_sequence_item(location.path, *location.sequence,
-                                                          *location.item, schema);
+    items = completion_drivers::complete_in_sequence_item(
+        documents, cursor, location.path, *location.sequence, *location.item, schema);
     break;
   case Kind::NewKeyInMapping: {
-    if (const auto* sub = completion_drivers::schema_with_properties_at(schema, location.path)) {
+    if (const auto subs =
+            completion_drivers::schema_with_properties_at(schema, location.path, documents, cursor);
+        !subs.empty()) {
       // Without a mapping yet (an empty value, an empty document) nothing is present.
       const auto present = location.mapping != nullptr
                                ? navigation::present_keys(*location.mapping, cursor)
                                : KeySet{};
-      items = schema_completions::schema_key_completions(*sub, present);
+      items = schema_completions::schema_key_completions(subs, present);
       item_edits::place(location, cursor, items);
       return items;
     }
@@ -46,8 +48,10 @@ CompletionItems complete_at(std::span<const yaml_parser::Document> documents,
   case Kind::InSequence: {
     KeyPath path = location.path;
     path.push_back(kItemSegment);
-    if (const auto* sub = completion_drivers::schema_with_properties_at(schema, path)) {
-      items = schema_completions::schema_key_completions(*sub, KeySet{});
+    if (const auto subs =
+            completion_drivers::schema_with_properties_at(schema, path, documents, cursor);
+        !subs.empty()) {
+      items = schema_completions::schema_key_completions(subs, KeySet{});
       item_edits::place(location, cursor, items);
       return items;
     }

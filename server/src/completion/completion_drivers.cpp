@@ -42,12 +42,47 @@ const Node* walk_keys(const Node& root, std::span<const std::string_view> segmen
 
 } // namespace
 
-const schema::JsonSchema* schema_with_properties_at(const schema::JsonSchema* schema,
-                                                    std::span<const std::string_view> path) {
+std::vector<const Node*> path_nodes(std::span<const yaml_parser::Document> documents,
+                                    const Cursor& cursor, std::span<const std::string_view> path) {
+  std::vector<const Node*> nodes;
+  const auto* document = navigation::document_at_cursor(documents, cursor);
+  if (document == nullptr)
+    return nodes;
+  nodes.reserve(path.size() + 1);
+  const Node* node = &document->root;
+  for (const auto segment : path) {
+    nodes.push_back(node);
+    const Node* next = nullptr;
+    if (const auto* m = node->get<Node::Mapping>(); m != nullptr && segment != kItemSegment) {
+      for (const auto& [key, value] : m->entries)
+        if (const auto* s = key.get<Node::Scalar>();
+            s != nullptr && s->value == segment && s->loc.start <= cursor.offset)
+          next = &value;
+    } else if (const auto* q = node->get<Node::Sequence>();
+               q != nullptr && segment == kItemSegment) {
+      for (const auto& item : q->items)
+        if (item.loc().start <= cursor.offset)
+          next = &item;
+    }
+    if (next == nullptr)
+      return nodes;
+    node = next;
+  }
+  nodes.push_back(node);
+  return nodes;
+}
+
+schema_completions::SchemaCandidates
+schema_with_properties_at(const schema::JsonSchema* schema, std::span<const std::string_view> path,
+                          std::span<const yaml_parser::Document> documents, const Cursor& cursor) {
   if (schema == nullptr)
-    return nullptr;
-  const auto* sub = schema_completions::resolve_schema_path(*schema, path);
-  return sub != nullptr && schema_completions::schema_has_properties(*sub) ? sub : nullptr;
+    return {};
+  const auto nodes = path_nodes(documents, cursor, path);
+  auto found = schema_completions::resolve_schema_path(*schema, path, nodes);
+  std::erase_if(found, [](const schema::JsonSchema* sub) {
+    return !schema_completions::schema_has_properties(*sub);
+  });
+  return found;
 }
 
 CompletionItems complete_on_key(std::span<const yaml_parser::Document> documents,
@@ -69,8 +104,8 @@ CompletionItems complete_on_key(std::span<const yaml_parser::Document> documents
                                : navigation::first_sibling_keys(mapping, wanted, keep);
   };
 
-  const auto* sub = schema_with_properties_at(schema, path);
-  if (sub == nullptr) {
+  const auto subs = schema_with_properties_at(schema, path, documents, cursor);
+  if (subs.empty()) {
     // From the document alone: accepting a key the mapping already has would write it twice.
     // The key under the cursor is the one being replaced, so it does not count.
     const Node* under_cursor = nullptr;
@@ -105,12 +140,13 @@ CompletionItems complete_on_key(std::span<const yaml_parser::Document> documents
   // A complete property name being edited: the other keys of the mapping are taken. A partly
   // typed name: only that text is.
   KeySet all;
-  schema_completions::collect_schema_properties_keys_inner(*sub, all, 0);
+  for (const auto* sub : subs)
+    schema_completions::collect_schema_properties_keys_inner(*sub, all, 0);
   KeySet excluded;
   if (all.contains(typed))
     excluded = navigation::present_keys(mapping, cursor);
   excluded.insert(typed);
-  auto schema_items = schema_completions::schema_key_completions(*sub, excluded);
+  auto schema_items = schema_completions::schema_key_completions(subs, excluded);
   // Schema items come first; each can take the place of at most one document item.
   const auto document_keys =
       first_keys(limits::max_items + schema_items.size(),
@@ -124,11 +160,11 @@ CompletionItems complete_on_value(std::span<const yaml_parser::Document> documen
                                   const schema::JsonSchema* schema) {
   if (schema != nullptr) {
     const auto full = extended(path, key);
-    if (const auto* sub = schema_completions::resolve_schema_path(*schema, full)) {
-      auto items = schema_completions::schema_value_completions(*sub);
-      if (!items.empty())
-        return items;
-    }
+    const auto subs =
+        schema_completions::resolve_schema_path(*schema, full, path_nodes(documents, cursor, full));
+    auto items = schema_completions::schema_value_completions(subs);
+    if (!items.empty())
+      return items;
   }
   const auto* document = navigation::document_at_cursor(documents, cursor);
   if (document == nullptr)
@@ -139,8 +175,10 @@ CompletionItems complete_on_value(std::span<const yaml_parser::Document> documen
                                                       cursor, key);
 }
 
-CompletionItems complete_in_sequence_item(const KeyPath& path, const Node::Sequence& sequence,
-                                          const Node& item, const schema::JsonSchema* schema) {
+CompletionItems complete_in_sequence_item(std::span<const yaml_parser::Document> documents,
+                                          const Cursor& cursor, const KeyPath& path,
+                                          const Node::Sequence& sequence, const Node& item,
+                                          const schema::JsonSchema* schema) {
   KeySet present;
   if (const auto* m = item.get<Node::Mapping>())
     for (const auto& [key, value] : m->entries)
@@ -148,11 +186,12 @@ CompletionItems complete_in_sequence_item(const KeyPath& path, const Node::Seque
         present.insert(s->value.view());
   const auto absent = [&](std::string_view key) { return !present.contains(key); };
 
-  const auto* sub = schema_with_properties_at(schema, extended(path, kItemSegment));
-  if (sub == nullptr)
+  const auto subs =
+      schema_with_properties_at(schema, extended(path, kItemSegment), documents, cursor);
+  if (subs.empty())
     return completion_items::keys_to_items(
         navigation::first_sequence_sibling_keys(sequence, limits::max_items, absent));
-  auto schema_items = schema_completions::schema_key_completions(*sub, present);
+  auto schema_items = schema_completions::schema_key_completions(subs, present);
   // Schema items come first; each can take the place of at most one document item.
   const auto document_keys = navigation::first_sequence_sibling_keys(
       sequence, limits::max_items + schema_items.size(), absent);

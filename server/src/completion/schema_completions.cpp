@@ -1,5 +1,6 @@
 #include "completion/schema_completions.hpp"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,6 +12,7 @@
 #include "completion/limits.hpp"
 #include "completion/written_form.hpp"
 #include "schema/type_text.hpp"
+#include "schema_validation/branch_choice.hpp"
 
 namespace completion::schema_completions {
 
@@ -40,22 +42,83 @@ template <class Visit> void for_each_branch(const JsonSchema& schema, Visit&& vi
   }
 }
 
+// Sub-schemas kept for one path; more alternatives than this describe nothing one can offer.
+constexpr std::size_t kMaxCandidates = 20;
+
+void add_candidate(SchemaCandidates& out, const JsonSchema* schema) {
+  if (out.size() < kMaxCandidates && std::find(out.begin(), out.end(), schema) == out.end())
+    out.push_back(schema);
+}
+
+struct Resolution {
+  std::span<const std::string_view> path;
+  PathNodes nodes;
+  std::size_t visits = 0;
+  SchemaCandidates found;
+};
+
+void resolve(const JsonSchema& schema, std::size_t start, Resolution& r, std::size_t depth);
+
+// Segment `i` of the path through the branches of `schema`: allOf first (the first branch that
+// resolves answers), else every branch of anyOf (else of oneOf) that resolves and that the
+// mapping at this level does not rule out; 20 tries in all.
+void resolve_in_branches(const JsonSchema& schema, std::size_t i, Resolution& r,
+                         std::size_t depth) {
+  const yaml_parser::Node* node = i < r.nodes.size() ? r.nodes[i] : nullptr;
+  const auto* mapping = node != nullptr ? node->get<yaml_parser::Node::Mapping>() : nullptr;
+  std::size_t tries = 0;
+  if (schema.all_of) {
+    const std::size_t before = r.found.size();
+    for (const auto& branch : *schema.all_of) {
+      if (branch == nullptr)
+        continue;
+      if (tries++ == limits::max_branch_tries)
+        return;
+      resolve(*branch, i, r, depth + 1);
+      if (r.found.size() != before)
+        return;
+    }
+  }
+  // The path's own key at this level is being edited: its value says nothing yet.
+  const std::string_view own_key = r.path[i];
+  auto ruled_out = [&](const JsonSchema& branch) {
+    return mapping != nullptr && schema_validation::contradicts(branch, *mapping, own_key);
+  };
+  // anyOf before oneOf: the first list that resolves answers.
+  for (const auto* list : {&schema.any_of, &schema.one_of}) {
+    if (!*list)
+      continue;
+    bool any_left = false;
+    for (const auto& branch : **list)
+      any_left = any_left || (branch != nullptr && !ruled_out(*branch));
+    const std::size_t before = r.found.size();
+    for (const auto& branch : **list) {
+      if (branch == nullptr || (any_left && ruled_out(*branch)))
+        continue;
+      if (tries++ == limits::max_branch_tries)
+        return;
+      resolve(*branch, i, r, depth + 1);
+    }
+    if (r.found.size() != before)
+      return;
+  }
+}
+
 // `depth` counts the branches entered: a reference is one shared record, so a schema such as
 // {"allOf": [{"$ref": "#"}]} would otherwise enter itself until the visit budget ran out, one
 // stack frame a visit.
-const JsonSchema* resolve(const JsonSchema& schema, std::span<const std::string_view> path,
-                          std::size_t& visits, std::size_t depth) {
+void resolve(const JsonSchema& schema, std::size_t start, Resolution& r, std::size_t depth) {
   if (depth >= limits::max_branch_depth)
-    return nullptr;
+    return;
   const JsonSchema* current = &schema;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (++visits > limits::max_schema_visits)
-      return nullptr;
-    const auto segment = path[i];
+  for (std::size_t i = start; i < r.path.size(); ++i) {
+    if (++r.visits > limits::max_schema_visits)
+      return;
+    const auto segment = r.path[i];
     if (segment == kItemSegment) {
       current = current->items.get();
       if (current == nullptr)
-        return nullptr;
+        return;
       continue;
     }
     if (current->properties && !current->properties->empty()) {
@@ -65,14 +128,10 @@ const JsonSchema* resolve(const JsonSchema& schema, std::span<const std::string_
         continue;
       }
     }
-    const JsonSchema* found = nullptr;
-    for_each_branch(*current, [&](const JsonSchema& branch) {
-      found = resolve(branch, path.subspan(i), visits, depth + 1);
-      return found != nullptr;
-    });
-    return found;
+    resolve_in_branches(*current, i, r, depth);
+    return;
   }
-  return current;
+  add_candidate(r.found, current);
 }
 
 bool has_properties(const JsonSchema& schema, std::unordered_set<const JsonSchema*>& seen) {
@@ -192,10 +251,11 @@ void collect_values(const JsonSchema& schema, CompletionItems& items,
 
 } // namespace
 
-const JsonSchema* resolve_schema_path(const JsonSchema& schema,
-                                      std::span<const std::string_view> path) {
-  std::size_t visits = 0;
-  return resolve(schema, path, visits, 0);
+SchemaCandidates resolve_schema_path(const JsonSchema& schema,
+                                     std::span<const std::string_view> path, PathNodes nodes) {
+  Resolution r{path, nodes, 0, {}};
+  resolve(schema, 0, r, 0);
+  return std::move(r.found);
 }
 
 bool schema_has_properties(const JsonSchema& schema) {
@@ -216,14 +276,46 @@ void collect_schema_properties(const JsonSchema& schema, const KeySet& excluded,
 }
 
 CompletionItems schema_key_completions(const JsonSchema& schema, const KeySet& excluded) {
+  return schema_key_completions(SchemaCandidates{&schema}, excluded);
+}
+
+CompletionItems schema_key_completions(const SchemaCandidates& candidates, const KeySet& excluded) {
   CompletionItems items;
-  collect_schema_properties(schema, excluded, items, 0);
+  if (candidates.empty())
+    return items;
+  collect_schema_properties(*candidates.front(), excluded, items, 0);
+  if (candidates.size() > 1) {
+    // Each label once over the candidates: a name several alternatives describe is one key.
+    std::unordered_set<std::string> labels;
+    for (const auto& item : items)
+      labels.insert(item.label);
+    for (std::size_t i = 1; i < candidates.size(); ++i) {
+      CompletionItems more;
+      collect_schema_properties(*candidates[i], excluded, more, 0);
+      for (auto& item : more) {
+        if (items.size() >= limits::max_items)
+          break;
+        if (labels.insert(item.label).second)
+          items.push_back(std::move(item));
+      }
+    }
+  }
+  const JsonSchema& schema = *candidates.front();
   if (!schema.required)
     return items;
-  // Each missing name once: a name listed twice would insert a duplicate key.
+  // Each missing name once: a name listed twice would insert a duplicate key. Only names every
+  // candidate requires: the others depend on which alternative the mapping becomes.
+  auto required_by_all = [&](const std::string& name) {
+    for (std::size_t i = 1; i < candidates.size(); ++i) {
+      const auto& other = candidates[i]->required;
+      if (!other || std::find(other->begin(), other->end(), name) == other->end())
+        return false;
+    }
+    return true;
+  };
   KeySet names;
   for (const auto& name : *schema.required)
-    if (!excluded.contains(name))
+    if (!excluded.contains(name) && required_by_all(name))
       names.insert(name);
   if (names.keys().size() < 2)
     return items;
@@ -255,11 +347,17 @@ CompletionItems schema_key_completions(const JsonSchema& schema, const KeySet& e
 }
 
 CompletionItems schema_value_completions(const JsonSchema& schema) {
+  return schema_value_completions(SchemaCandidates{&schema});
+}
+
+CompletionItems schema_value_completions(const SchemaCandidates& candidates) {
   CompletionItems items;
   std::unordered_set<std::string> labels;
   std::unordered_set<const JsonSchema*> seen;
-  std::size_t visits = 0;
-  collect_values(schema, items, labels, seen, 0, visits);
+  for (const JsonSchema* candidate : candidates) {
+    std::size_t visits = 0;
+    collect_values(*candidate, items, labels, seen, 0, visits);
+  }
   return items;
 }
 

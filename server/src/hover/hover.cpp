@@ -5,8 +5,10 @@
 
 #include "lsp_types/text_cut.hpp"
 #include "schema/type_text.hpp"
+#include "schema_validation/branch_choice.hpp"
 #include "yaml_parser/pos.hpp"
 #include "json/dump.hpp"
+#include "json/equal.hpp"
 
 namespace hover {
 
@@ -77,30 +79,58 @@ void append_example(std::string& out, const json::Value& value) {
   out += lsp_types::shorten(json_value_to_display_string(value), kExampleLimit);
 }
 
-// The schema's part of the text; empty when the sub-schema has none of the four keywords.
-std::string schema_section(const schema::JsonSchema& schema) {
-  std::string out;
-  const std::string* description = nullptr;
+const std::string* description_of(const schema::JsonSchema& schema) {
   if (schema.description && !schema.description->empty())
-    description = &*schema.description;
-  else if (schema.title && !schema.title->empty())
-    description = &*schema.title;
-  if (description) {
+    return &*schema.description;
+  if (schema.title && !schema.title->empty())
+    return &*schema.title;
+  return nullptr;
+}
+
+// Whether every candidate gives what the first gives (`same` compares two of them).
+template <class Same> bool agreed(const SchemaCandidates& candidates, Same&& same) {
+  for (std::size_t i = 1; i < candidates.size(); ++i)
+    if (!same(*candidates.front(), *candidates[i]))
+      return false;
+  return true;
+}
+
+bool same_json(const schema::JsonPtr& a, const schema::JsonPtr& b) {
+  return a == b || (a && b && json::equal(*a, *b));
+}
+
+// The schema's part of the text: what the candidates agree on; empty when that holds none of
+// the four keywords.
+std::string schema_section(const SchemaCandidates& candidates) {
+  std::string out;
+  const schema::JsonSchema& schema = *candidates.front();
+  const std::string* description = description_of(schema);
+  if (description && agreed(candidates, [](const auto& a, const auto& b) {
+        const std::string* other = description_of(b);
+        return other != nullptr && *other == *description_of(a);
+      })) {
     out += "\n**Description:** ";
     out += lsp_types::shorten(*description, kDescriptionLimit);
     out += "\n";
   }
-  if (schema.schema_type) {
+  if (schema.schema_type && agreed(candidates, [](const auto& a, const auto& b) {
+        return b.schema_type &&
+               schema::type_text(*b.schema_type) == schema::type_text(*a.schema_type);
+      })) {
     out += "\n**Schema type:** ";
     out += schema::type_text(*schema.schema_type);
     out += "\n";
   }
-  if (schema.default_value) {
+  if (schema.default_value && agreed(candidates, [](const auto& a, const auto& b) {
+        return same_json(a.default_value, b.default_value);
+      })) {
     out += "\n**Default:** ";
     out += lsp_types::shorten(json::dump(*schema.default_value), kValueLimit);
     out += "\n";
   }
-  if (schema.examples && schema.examples->is_array() && !schema.examples->empty()) {
+  if (schema.examples && schema.examples->is_array() && !schema.examples->empty() &&
+      agreed(candidates,
+             [](const auto& a, const auto& b) { return same_json(a.examples, b.examples); })) {
     const json::Value& examples = *schema.examples;
     out += "\n**Examples:**";
     const std::size_t shown = std::min(examples.size(), kExamplesShown);
@@ -113,7 +143,37 @@ std::string schema_section(const schema::JsonSchema& schema) {
   return out;
 }
 
-std::string markdown(const Target& target, const schema::JsonSchema* schema) {
+// The nodes `path` passes through from `root`: `nodes[i]` is where the first i segments lead.
+std::vector<const Node*> path_nodes(const Node& root, const Path& path) {
+  std::vector<const Node*> nodes;
+  nodes.reserve(path.size() + 1);
+  const Node* node = &root;
+  for (const auto& segment : path) {
+    nodes.push_back(node);
+    const Node* next = nullptr;
+    if (const auto* key = std::get_if<PathSegment::Key>(&segment.value)) {
+      // The walk took the first entry holding the cursor; the first with the key is that one
+      // unless a key is written twice, and then either describes the same schema step.
+      if (const auto* mapping = node->get<Node::Mapping>())
+        for (const auto& [k, v] : mapping->entries)
+          if (const auto* scalar = k.get<Node::Scalar>(); scalar && scalar->value == key->text) {
+            next = &v;
+            break;
+          }
+    } else if (const auto* sequence = node->get<Node::Sequence>()) {
+      const std::size_t index = std::get<PathSegment::Index>(segment.value).index;
+      if (index < sequence->items.size())
+        next = &sequence->items[index];
+    }
+    if (next == nullptr)
+      return nodes;
+    node = next;
+  }
+  nodes.push_back(node);
+  return nodes;
+}
+
+std::string markdown(const Target& target, const Node& root, const schema::JsonSchema* schema) {
   std::string out = "**Path:** ";
   out += escape_for_code_span(path_text(target.path));
   out += "\n\n**Type:** ";
@@ -126,8 +186,9 @@ std::string markdown(const Target& target, const schema::JsonSchema* schema) {
   }
   if (schema) {
     const auto segments = build_schema_key_path(target.path);
-    if (const auto* resolved = resolve_schema_path(*schema, segments)) {
-      std::string section = schema_section(*resolved);
+    const auto candidates = resolve_schema_path(*schema, segments, path_nodes(root, target.path));
+    if (!candidates.empty()) {
+      std::string section = schema_section(candidates);
       if (!section.empty()) {
         out += "\n";
         out += section;
@@ -146,7 +207,7 @@ std::optional<Hover> hover_at(std::span<const yaml_parser::Document> documents,
     if (!holds(document.root.loc(), offset))
       continue;
     if (auto target = walk_node(document.root, offset, path))
-      return Hover{markdown(*target, schema)};
+      return Hover{markdown(*target, document.root, schema)};
   }
   return std::nullopt;
 }
@@ -217,35 +278,76 @@ std::vector<SchemaSegment> build_schema_key_path(const Path& path) {
   return out;
 }
 
-const schema::JsonSchema* resolve_schema_path(const schema::JsonSchema& schema,
-                                              std::span<const SchemaSegment> segments) {
+namespace {
+
+// More would only repeat what they disagree on.
+constexpr std::size_t kMaxCandidates = 20;
+
+void add_candidate(SchemaCandidates& out, const schema::JsonSchema* schema) {
+  if (out.size() < kMaxCandidates && std::find(out.begin(), out.end(), schema) == out.end())
+    out.push_back(schema);
+}
+
+} // namespace
+
+SchemaCandidates resolve_schema_path(const schema::JsonSchema& schema,
+                                     std::span<const SchemaSegment> segments,
+                                     std::span<const Node* const> nodes) {
   if (segments.empty())
-    return nullptr;
-  const schema::JsonSchema* current = &schema;
-  for (const auto& segment : segments) {
-    if (segment.kind == SchemaSegment::Kind::Items) {
-      current = current->items.get();
-    } else {
-      const auto* next = own_property(*current, segment.name);
-      current = next ? next : find_in_branches(*current, segment.name);
+    return {};
+  SchemaCandidates current{&schema};
+  SchemaCandidates next;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const SchemaSegment& segment = segments[i];
+    const Node* node = i < nodes.size() ? nodes[i] : nullptr;
+    const auto* mapping = node != nullptr ? node->get<Node::Mapping>() : nullptr;
+    next.clear();
+    for (const schema::JsonSchema* at : current) {
+      if (segment.kind == SchemaSegment::Kind::Items) {
+        if (at->items)
+          add_candidate(next, at->items.get());
+      } else if (const auto* own = own_property(*at, segment.name)) {
+        add_candidate(next, own);
+      } else {
+        find_in_branches(*at, segment.name, mapping, next);
+      }
     }
-    if (!current)
-      return nullptr;
+    if (next.empty())
+      return {};
+    std::swap(current, next);
   }
   return current;
 }
 
-const schema::JsonSchema* find_in_branches(const schema::JsonSchema& schema,
-                                           std::string_view name) {
-  for (const auto* branches : {&schema.all_of, &schema.any_of, &schema.one_of}) {
+void find_in_branches(const schema::JsonSchema& schema, std::string_view name,
+                      const Node::Mapping* mapping, SchemaCandidates& out) {
+  if (schema.all_of)
+    for (const auto& branch : *schema.all_of)
+      if (branch)
+        if (const auto* found = own_property(*branch, name)) {
+          add_candidate(out, found);
+          return;
+        }
+  auto ruled_out = [&](const schema::JsonSchema& branch) {
+    return mapping != nullptr && schema_validation::contradicts(branch, *mapping);
+  };
+  // anyOf before oneOf, as the first list that has the property answers; within a list every
+  // branch the mapping does not rule out, unless it rules out all that have the property.
+  for (const auto* branches : {&schema.any_of, &schema.one_of}) {
     if (!*branches)
       continue;
+    bool any_left = false;
+    for (const auto& branch : **branches)
+      any_left = any_left || (branch && own_property(*branch, name) && !ruled_out(*branch));
+    const std::size_t before = out.size();
     for (const auto& branch : **branches)
       if (branch)
-        if (const auto* found = own_property(*branch, name))
-          return found;
+        if (const auto* found = own_property(*branch, name);
+            found && !(any_left && ruled_out(*branch)))
+          add_candidate(out, found);
+    if (out.size() != before)
+      return;
   }
-  return nullptr;
 }
 
 std::string escape_for_code_span(std::string_view text) {

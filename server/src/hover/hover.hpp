@@ -48,9 +48,10 @@ struct Target {
 };
 
 /// The hover for byte `offset` into the text the documents were loaded from: the first document
-/// whose root holds the offset and whose walk finds a node answers. `std::nullopt` for no documents
-/// or no node. `schema` may be null. Cost: the depth of the node found times the entries of each
-/// collection on the way, plus the schema lookups of the path.
+/// whose root holds the offset and whose walk finds a node answers. Where several alternatives
+/// of the schema describe the node, the schema section shows only what they all agree on.
+/// `std::nullopt` for no documents or no node. `schema` may be null. Cost: the depth of the node
+/// found times the entries of each collection on the way, plus the schema lookups of the path.
 std::optional<Hover> hover_at(std::span<const yaml_parser::Document> documents,
                               std::uint32_t offset, const schema::JsonSchema* schema);
 
@@ -79,16 +80,26 @@ struct SchemaSegment {
 /// an index is the array's items. The segments view into `path`, which must outlive them.
 std::vector<SchemaSegment> build_schema_key_path(const Path& path);
 
-/// The sub-schema at `segments`: a property from `properties`, else from the first combinator
-/// branch that has it (`find_in_branches`); items from `items`. A property found directly is
-/// final for its step even when the rest then fails. Null for no segments (a document's root
-/// gets no schema section) and for a step that does not resolve. O(segments × branches).
-const schema::JsonSchema* resolve_schema_path(const schema::JsonSchema& schema,
-                                              std::span<const SchemaSegment> segments);
+/// The sub-schemas that apply at a path, each record once; empty when the path does not resolve.
+using SchemaCandidates = std::vector<const schema::JsonSchema*>;
 
-/// The property `name` from the own `properties` of the first branch of allOf, then anyOf, then
-/// oneOf that has it (one level: a branch's own combinators are not searched). Null otherwise.
-const schema::JsonSchema* find_in_branches(const schema::JsonSchema& schema, std::string_view name);
+/// The sub-schemas at `segments`: a property from `properties`, else from the branches that have
+/// it (`find_in_branches`); items from `items`. A property found directly is final for its step
+/// even when the rest then fails. `nodes[i]` is the document's node the first i segments lead to
+/// (nullptr, or fewer nodes, where there is none): alternatives that it contradicts are passed
+/// over. Empty for no segments (a document's root gets no schema section) and for a step that
+/// does not resolve. O(segments × branches × candidates).
+SchemaCandidates resolve_schema_path(const schema::JsonSchema& schema,
+                                     std::span<const SchemaSegment> segments,
+                                     std::span<const yaml_parser::Node* const> nodes = {});
+
+/// The property `name` from the own `properties` of a branch (one level: a branch's own
+/// combinators are not searched): of the first allOf branch that has it; else of every branch of
+/// anyOf (else of oneOf) that has it and that `mapping` (when given) does not contradict
+/// (`schema_validation::contradicts`), unless it contradicts all of them. Appended to `out`,
+/// each record once.
+void find_in_branches(const schema::JsonSchema& schema, std::string_view name,
+                      const yaml_parser::Node::Mapping* mapping, SchemaCandidates& out);
 
 /// `text` as one Markdown code span that shows it as it is: fenced by more backticks than its
 /// longest run of backticks, with a space inside each fence where CommonMark would otherwise eat

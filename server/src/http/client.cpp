@@ -78,7 +78,7 @@ curl_socket_t on_open_socket(void* user, curlsocktype purpose, struct curl_socka
         address->addrlen >= static_cast<unsigned>(sizeof(sockaddr_in))) {
       sockaddr_in in{};
       std::memcpy(&in, &address->addr, sizeof in);
-      refused = is_refused_peer_address(IpAddress::ipv4(ntohl(in.sin_addr.s_addr)));
+      refused = is_refused_address(IpAddress::ipv4(ntohl(in.sin_addr.s_addr)));
       inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
     } else if (address->family == AF_INET6 &&
                address->addrlen >= static_cast<unsigned>(sizeof(sockaddr_in6))) {
@@ -89,7 +89,7 @@ curl_socket_t on_open_socket(void* user, curlsocktype purpose, struct curl_socka
         pieces[i] = static_cast<std::uint16_t>((in6.sin6_addr.s6_addr[2 * i] << 8) |
                                                in6.sin6_addr.s6_addr[2 * i + 1]);
       }
-      refused = is_refused_peer_address(IpAddress::ipv6(pieces));
+      refused = is_refused_address(IpAddress::ipv6(pieces));
       inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
     }
     if (refused) {

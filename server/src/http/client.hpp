@@ -29,7 +29,7 @@ struct Agent {
   std::chrono::milliseconds connect_timeout = limits::connect_timeout;
   /// Largest body accepted, in decoded bytes; one byte more fails with `Failure::Kind::TooLarge`.
   std::size_t max_body_bytes = limits::max_body_bytes;
-  /// Refuse a direct connection whose peer address `is_refused_peer_address` refuses (checked
+  /// Refuse a direct connection whose peer address `is_refused_address` refuses (checked
   /// for every address tried, after name resolution). Never applies to a proxy's address.
   /// Tests that talk to 127.0.0.1 directly turn it off.
   bool refuse_local_peers = true;

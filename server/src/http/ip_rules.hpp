@@ -1,6 +1,6 @@
-// Which IP addresses a download may not reach. Two rule sets over one address type: the host
-// rule of the schema URL policy (addresses written in a URL) and the stricter rule applied to
-// the address a direct connection actually goes to. No name resolution, no state.
+// Which IP addresses a download may not reach: one rule, applied to an address written in a
+// schema URL (before any request, with or without a proxy) and to the address a direct
+// connection actually goes to (after name resolution). No name resolution, no state.
 #pragma once
 
 #include <array>
@@ -22,18 +22,14 @@ struct IpAddress {
   }
 };
 
-/// The host rule of the schema URL policy. IPv4: 127.0.0.0/8, 10.0.0.0/8, 169.254.0.0/16,
-/// 172.16.0.0/12, 192.168.0.0/16 and exactly 0.0.0.0. IPv6: ::, ::1, fe80::/10, fc00::/7, and
-/// ::ffff:a.b.c.d when a.b.c.d is refused. Everything else passes, including the rest of
-/// 0.0.0.0/8 and IPv4-compatible forms such as ::127.0.0.1.
-bool is_refused_host_address(IpAddress address);
-
-/// The rule for the peer of a direct connection: everything `is_refused_host_address` refuses,
-/// plus the ranges that still reach this machine or a private network once a name has been
-/// resolved: 0.0.0.0/8, 100.64.0.0/10 (carrier-grade NAT), 192.0.0.0/24, 198.18.0.0/15,
-/// 224.0.0.0/3 (multicast, reserved, broadcast); IPv6 multicast ff00::/8 and site-local
-/// fec0::/10; and the IPv4 address inside IPv4-mapped, IPv4-compatible (::a.b.c.d), NAT64
-/// (64:ff9b::/96) and 6to4 (2002::/16) addresses, judged by this same IPv4 rule.
-bool is_refused_peer_address(IpAddress address);
+/// True for an address that reaches this machine, a private or shared network, or no single
+/// host. IPv4: 0.0.0.0/8, 10.0.0.0/8, 100.64.0.0/10 (carrier-grade NAT), 127.0.0.0/8,
+/// 169.254.0.0/16, 172.16.0.0/12, 192.0.0.0/24, 192.168.0.0/16, 198.18.0.0/15 and 224.0.0.0/3
+/// (multicast, reserved, broadcast). IPv6: :: and ::1, fe80::/10, fec0::/10 (site-local),
+/// fc00::/7, multicast ff00::/8, and the IPv4 address inside IPv4-mapped (::ffff:a.b.c.d),
+/// IPv4-compatible (::a.b.c.d), NAT64 (64:ff9b::/96) and 6to4 (2002::/16) addresses, judged by
+/// the IPv4 rule. A proxy would connect to an address written in a URL without the check a
+/// direct connection makes, so the URL policy judges it by this same rule.
+bool is_refused_address(IpAddress address);
 
 } // namespace http

@@ -65,6 +65,8 @@ inline constexpr std::string_view schema_contains = "schemaContains";
 
 // Schema validation stopped: the document's work budget ran out.
 inline constexpr std::string_view schema_work_limit = "schemaWorkLimit";
+// Schema validation stopped at its depth limit: the value there and below was not validated.
+inline constexpr std::string_view schema_depth_limit = "schemaDepthLimit";
 
 // The schema a "$schema=" comment names could not be had (refused URL, failed download or
 // compilation).

@@ -15,20 +15,26 @@ SchemaError refused(std::string reason) {
   return SchemaError{SchemaError::Kind::UrlNotPermitted, std::move(reason)};
 }
 
+// Whether `host` is `name` or a name below it ("x.name"), ignoring ASCII case.
+bool is_name_or_below(std::string_view host, std::string_view name) {
+  using yaml_parser::ascii::equals_ignoring_case;
+  if (host.size() < name.size() ||
+      !equals_ignoring_case(host.substr(host.size() - name.size()), name))
+    return false;
+  return host.size() == name.size() || host[host.size() - name.size() - 1] == '.';
+}
+
 // Names that always mean this machine. A proxy resolves a name itself, so a name the policy lets
 // through reaches the proxy's own loopback; only the name can be judged, before any request.
-// Compared without the final dot ("localhost." is the same name; further empty labels are
-// dropped too, as a lenient resolver would) and ignoring ASCII case.
+// "localhost" and "localhost.localdomain" with every name below them, and the loopback names of
+// a standard hosts file. Compared without the final dot ("localhost." is the same name; further
+// empty labels are dropped too, as a lenient resolver would) and ignoring ASCII case.
 bool is_loopback_name(std::string_view host) {
   while (!host.empty() && host.back() == '.')
     host.remove_suffix(1);
   using yaml_parser::ascii::equals_ignoring_case;
-  constexpr std::string_view kLocalhost = "localhost";
-  if (equals_ignoring_case(host, kLocalhost) || equals_ignoring_case(host, "localhost.localdomain"))
-    return true;
-  // "x.localhost": a label before the reserved top-level name.
-  return host.size() > kLocalhost.size() && host[host.size() - kLocalhost.size() - 1] == '.' &&
-         equals_ignoring_case(host.substr(host.size() - kLocalhost.size()), kLocalhost);
+  return is_name_or_below(host, "localhost") || is_name_or_below(host, "localhost.localdomain") ||
+         equals_ignoring_case(host, "ip6-localhost") || equals_ignoring_case(host, "ip6-loopback");
 }
 
 // The parser has already classified the host, so an address is judged by its value, never by
@@ -36,9 +42,9 @@ bool is_loopback_name(std::string_view host) {
 bool is_refused_host(const url::Url& parsed) {
   switch (parsed.host_kind()) {
   case url::HostKind::ipv4:
-    return http::is_refused_host_address(http::IpAddress::ipv4(parsed.ipv4_address()));
+    return http::is_refused_address(http::IpAddress::ipv4(parsed.ipv4_address()));
   case url::HostKind::ipv6:
-    return http::is_refused_host_address(http::IpAddress::ipv6(parsed.ipv6_address()));
+    return http::is_refused_address(http::IpAddress::ipv6(parsed.ipv6_address()));
   case url::HostKind::domain:
     return is_loopback_name(parsed.hostname());
   case url::HostKind::none:

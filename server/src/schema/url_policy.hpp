@@ -13,10 +13,11 @@ namespace schema {
 
 /// The URL's serialization after WHATWG parsing (scheme and host lower-cased, default port
 /// dropped, "/" for an empty path), or `SchemaError::Kind::UrlNotPermitted` with the reason:
-/// longer than 2048 bytes, not an absolute URL, a scheme other than http/https, or a local or
-/// private host: the names "localhost", "*.localhost" and "localhost.localdomain" (any case, with
-/// or without a final dot), loopback/private/link-local IPv4 and IPv6, 0.0.0.0, mapped IPv4
-/// forms of those. Pure; never throws except bad_alloc.
+/// longer than 2048 bytes, not an absolute URL, a scheme other than http/https, or a host that
+/// means this machine or a private network: the names "localhost" and "localhost.localdomain"
+/// with every name below them, "ip6-localhost" and "ip6-loopback" (any case, with or without a
+/// final dot), and every address `http::is_refused_address` refuses, the same rule whether or
+/// not the download goes through a proxy. Pure; never throws except bad_alloc.
 yaml_parser::Expected<std::string, SchemaError> validate_and_normalize_url(std::string_view url);
 
 } // namespace schema

@@ -84,7 +84,10 @@ void validate_resolved(const Node& node, const schema::JsonSchema& schema, const
     const auto range = support::span_range(context.line_index, alias->loc);
     for (auto& diagnostic : found) {
       diagnostic.range = range;
-      lsp_types::add_diagnostic(context.diagnostics, std::move(diagnostic));
+      if (diagnostic.code_text() == lsp_types::codes::schema_depth_limit)
+        support::add_not_validated(context, std::move(diagnostic));
+      else
+        lsp_types::add_diagnostic(context.diagnostics, std::move(diagnostic));
     }
     return;
   }
@@ -116,11 +119,22 @@ void validate_resolved(const Node& node, const schema::JsonSchema& schema, const
 
 void validate_node(const Node& node, const schema::JsonSchema& schema, const Path& path,
                    ValidationContext& context, std::uint32_t depth) {
-  if (depth > support::kMaxValidationDepth)
+  if (depth > support::kMaxValidationDepth) {
+    // Said, so that a wrong value down there is not taken for a right one; a chain that only
+    // went round a cycle of the schema left nothing unvalidated.
+    if (!context.depth_limit_said &&
+        (context.budget == nullptr || !support::repeats_an_application(context.budget->applying)))
+      support::report_depth_limit(node, path, context);
     return;
+  }
   if (depth != 0) {
-    if (context.budget == nullptr || context.budget->take())
+    if (context.budget == nullptr) {
       validate_resolved(node, schema, path, context, depth);
+    } else if (context.budget->take()) {
+      context.budget->applying.emplace_back(node.loc(), &schema);
+      validate_resolved(node, schema, path, context, depth);
+      context.budget->applying.pop_back();
+    }
     return;
   }
   // The document's budget; decoded content (a depth-0 call inside the walk) shares its own.
@@ -134,8 +148,11 @@ void validate_node(const Node& node, const schema::JsonSchema& schema, const Pat
   support::AnchorIndex anchors(node);
   support::AnchorIndex* outer = context.anchors;
   context.anchors = &anchors;
-  if (context.budget->take())
+  if (context.budget->take()) {
+    context.budget->applying.emplace_back(node.loc(), &schema);
     validate_resolved(node, schema, path, context, depth);
+    context.budget->applying.pop_back();
+  }
   context.anchors = outer;
   if (own) {
     context.budget = nullptr;

@@ -190,6 +190,58 @@ TEST(Completion, BranchesOfTheSchema) {
   EXPECT_EQ(lines("- ^", R"({"items": {"properties": {"k": {}}}})"), Lines{"k (Field)"});
 }
 
+// An action's "runs", cut down to the fault: three alternatives told apart by "using" and by the
+// keys each requires. Where the mapping at the path contradicts a branch (a required key it
+// lacks, a const or enum of one of its keys that the value fails) the branch is passed over; the
+// value at the cursor is the one being typed and rules out nothing. When every branch is
+// contradicted none is passed over; the values of all branches left are offered, each once.
+constexpr const char* kRuns = R"({"properties": {"runs": {"oneOf": [
+  {"type": "object", "required": ["using", "main"],
+   "properties": {"using": {"enum": ["node20", "node24"]}, "main": {"type": "string"},
+                  "env": {"properties": {"NODE_OPTIONS": {}}}}},
+  {"type": "object", "required": ["using", "steps"],
+   "properties": {"using": {"const": "composite"}, "steps": {"type": "array"}}},
+  {"type": "object", "required": ["using", "image"],
+   "properties": {"using": {"const": "docker"}, "image": {"type": "string"},
+                  "env": {"properties": {"DOCKER_HOST": {}}}}}
+]},
+"jobs": {"items": {"anyOf": [
+  {"properties": {"kind": {"const": "a"}, "mode": {"enum": ["fast", "slow"]}}},
+  {"properties": {"kind": {"const": "b"}, "mode": {"enum": ["slow", "off"]}}}
+]}}}})";
+
+TEST(Completion, AlternativesTheMappingContradictsArePassedOver) {
+  struct Row {
+    const char* marked;
+    Lines expected; // sorted
+  };
+  const Lines all_using = {"composite (Value)", "docker (Value)", "node20 (Value)",
+                           "node24 (Value)"};
+  const Row rows[] = {
+      // The fault: only the first branch's node20 and node24 were offered.
+      {"runs:\n  using: composite^\n  steps:\n    - run: echo\n", {"composite (Value)"}},
+      {"runs:\n  using: ^\n  steps: []\n", {"composite (Value)"}},
+      {"runs:\n  using: no^\n  main: index.js\n", {"node20 (Value)", "node24 (Value)"}},
+      {"runs:\n  image: x\n  using: ^\n", {"docker (Value)"}},
+      // Every branch lacks a required key yet: none is passed over, every branch's values once.
+      {"runs:\n  using: ^\n", all_using},
+      // Two branches left.
+      {"runs:\n  main: a\n  image: b\n  using: ^\n",
+       {"docker (Value)", "node20 (Value)", "node24 (Value)"}},
+      // Told apart by another key's const, in an item of a sequence; the values both branches
+      // share are offered once.
+      {"jobs:\n- kind: b\n  mode: ^\n", {"off (Value)", "slow (Value)"}},
+      {"jobs:\n- kind: a\n- kind: b\n  mode: ^\n", {"off (Value)", "slow (Value)"}},
+      {"jobs:\n- mode: ^\n", {"fast (Value)", "off (Value)", "slow (Value)"}},
+      // Keys below a key that several branches describe: those of the branches left.
+      {"runs:\n  using: docker\n  image: x\n  env:\n    ^\n", {"DOCKER_HOST (Field)"}},
+      {"runs:\n  using: node20\n  main: x\n  env:\n    ^\n", {"NODE_OPTIONS (Field)"}},
+      {"runs:\n  env:\n    ^\n", {"DOCKER_HOST (Field)", "NODE_OPTIONS (Field)"}},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(sorted_lines(row.marked, kRuns), row.expected) << row.marked;
+}
+
 // A workflow-like schema: a mapping under "on", a sequence of steps, required names.
 constexpr const char* kWorkflow = R"({
   "type": "object",

@@ -111,16 +111,20 @@ TEST(SchemaSources, EcmaScriptPatterns) {
        "id: -a\npair: abcd\n",
        {"schemaPattern: Value at id does not match pattern: ^(?!-)[a-z-]+$",
         "schemaPattern: Value at pair does not match pattern: ^(\\w)\\w*\\1$"}},
-      // What no engine compiles stays a Warning where it applies and decides no branch.
+      // What no engine compiles stays a Warning where it applies and decides no branch; when
+      // the branch left its combinator undecided, the Warning is said there too.
       {"file:///w/never.yaml",
        patterns,
        "never: x\neither: x\n",
-       {"schemaPatternLimit: Pattern at never could not be compiled and was not validated"}},
-      // A search stopped by the match limit is undecided: a Warning alone, no branch failure.
+       {"schemaPatternLimit: Pattern at never could not be compiled and was not validated",
+        "schemaPatternLimit: Pattern at either could not be compiled and was not validated"}},
+      // A search stopped by the match limit is undecided: a Warning, no branch failure, inside
+      // the oneOf as outside it.
       {"file:///w/runaway.yaml",
        patterns,
        "runaway: " + trap + "\none: " + trap + "\n",
-       {"schemaPatternLimit: Pattern at runaway reached its match limit and was not validated"}},
+       {"schemaPatternLimit: Pattern at runaway reached its match limit and was not validated",
+        "schemaPatternLimit: Pattern at one reached its match limit and was not validated"}},
       {"file:///w/decided.yaml",
        patterns,
        "runaway: aaa\none: b\n",
@@ -210,53 +214,68 @@ TEST(SchemaSources, ASettingsSchemaThatCannotBeLoadedIsSaid) {
   EXPECT_EQ(s.http.count("http://localhost./s.json"), 0u);
 }
 
-// Names that mean this machine are refused by name before any request: handed to the proxy,
-// they would reach the proxy's own loopback. The loopback server would answer each of them
-// (with a schema that every row's value breaks), so a request that got through would show.
+// Names that mean this machine, and addresses the one address rule refuses, are refused before
+// any request: handed to the proxy, a name would reach the proxy's own loopback and an address
+// would be connected to without the check a direct connection makes. The loopback server would
+// answer each of them (with a schema that every row's value breaks), so a request that got
+// through would show; a "$schema" comment naming one is told on its line.
 TEST(SchemaSources, LoopbackNamesAreNeverHandedToTheProxy) {
-  struct Row {
-    std::string text;
-    std::vector<std::string> expected;
+  struct Host {
+    std::string url;
+    std::string quoted; // the host as the refusal quotes it
   };
-  const std::vector<std::string> loopback = {
-      "http://localhost./s.json",
-      "http://foo.localhost/s.json",
-      "http://foo.localhost./s.json",
-      "http://localhost.localdomain/s.json",
-      "http://localhost.localdomain./s.json",
-  };
-  const std::vector<Row> rows = {
-      {modeline("http://schemas.test/refs.json") + "a: x\nb: x\nc: x\nd: x\ne: x\nf: 1\n",
-       {"schemaType: Value at f does not match type: expected string, got integer"}},
-      {modeline(loopback[0]) + "a: x\n",
-       {"schemaLoadFailed: Schema could not be loaded: URL not permitted: host 'localhost.' is "
-        "not permitted"}},
-      {modeline(loopback[1]) + "a: x\n",
-       {"schemaLoadFailed: Schema could not be loaded: URL not permitted: host 'foo.localhost' "
-        "is not permitted"}},
-      {modeline(loopback[3]) + "a: x\n",
-       {"schemaLoadFailed: Schema could not be loaded: URL not permitted: host "
-        "'localhost.localdomain' is not permitted"}},
+  const std::vector<Host> refused = {
+      {"http://localhost./s.json", "localhost."},
+      {"http://foo.localhost/s.json", "foo.localhost"},
+      {"http://foo.localhost./s.json", "foo.localhost."},
+      {"http://localhost.localdomain/s.json", "localhost.localdomain"},
+      {"http://localhost.localdomain./s.json", "localhost.localdomain."},
+      {"http://sub.localhost.localdomain/s.json", "sub.localhost.localdomain"},
+      {"http://ip6-localhost/s.json", "ip6-localhost"},
+      {"http://ip6-loopback./s.json", "ip6-loopback."},
+      {"http://0.0.0.1/s.json", "0.0.0.1"},
+      {"http://100.64.0.1/s.json", "100.64.0.1"},
+      {"http://[fec0::1]/s.json", "[fec0::1]"},
+      {"http://[64:ff9b::7f00:1]/s.json", "[64:ff9b::7f00:1]"},
+      {"http://[2002:7f00:1::]/s.json", "[2002:7f00:1::]"},
+      {"http://[::7f00:1]/s.json", "[::7f00:1]"},
+      {"http://224.0.0.1/s.json", "224.0.0.1"},
+      {"http://255.255.255.255/s.json", "255.255.255.255"},
   };
   SourcesSession s;
+  // Every refused URL as a reference of one property; "last" shows the schema was applied.
   std::string refs = R"({"properties": {)";
-  const char* names[] = {"a", "b", "c", "d", "e"};
-  for (std::size_t i = 0; i < loopback.size(); ++i) {
-    s.http.set(loopback[i], json_answer(R"({"type": "integer"})"));
-    refs += "\"" + std::string(names[i]) + "\": {\"$ref\": \"" + loopback[i] + "\"}, ";
+  std::string body;
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    s.http.set(refused[i].url, json_answer(R"({"type": "integer"})"));
+    refs += "\"p" + std::to_string(i) + "\": {\"$ref\": \"" + refused[i].url + "\"}, ";
+    body += "p" + std::to_string(i) + ": x\n";
   }
-  refs += R"("f": {"type": "string"}}})";
+  refs += R"("last": {"type": "string"}}})";
   s.http.set("http://schemas.test/refs.json", json_answer(refs));
   s.start();
+  const std::vector<std::string> applied = {
+      "schemaType: Value at last does not match type: expected string, got integer"};
+  EXPECT_EQ(
+      messages(s.open("file:///w/refs.yaml",
+                      modeline("http://schemas.test/refs.json") + body + "last: 1\n", applied)),
+      applied);
   int n = 0;
-  for (const Row& row : rows) {
+  for (const Host& host : refused) {
     const std::string uri = "file:///w/loopback" + std::to_string(n++) + ".yaml";
-    const auto got = s.open(uri, row.text, row.expected);
-    EXPECT_EQ(messages(got), row.expected) << row.text;
+    const std::vector<std::string> expected = {
+        "schemaLoadFailed: Schema could not be loaded: URL not permitted: host '" + host.quoted +
+        "' is not permitted"};
+    const auto got = s.open(uri, modeline(host.url) + "a: x\n", expected);
+    EXPECT_EQ(messages(got), expected) << host.url;
+    // On the comment's line.
+    if (got && (*got)["diagnostics"].size() == 1) {
+      EXPECT_EQ((*got)["diagnostics"][0]["range"]["start"]["line"], 0) << host.url;
+    }
   }
   EXPECT_EQ(s.http.count("http://schemas.test/refs.json"), 1u);
-  for (const auto& url : loopback)
-    EXPECT_EQ(s.http.count(url), 0u) << url;
+  for (const Host& host : refused)
+    EXPECT_EQ(s.http.count(host.url), 0u) << host.url;
 }
 
 } // namespace

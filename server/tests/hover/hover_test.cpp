@@ -301,6 +301,54 @@ TEST(Hover, BranchesAreSearchedOneLevelDeepAndPropertiesWin) {
   check("p: ^1", scalar("p", "1") + "\n\n**Description:** allOf p\n", schema);
 }
 
+// A .pre-commit-config.yaml schema cut down to the fault: a repository is "meta", "local" or a
+// remote one with a "rev"; only the remote branch describes "repo", the meta branch gives it a
+// default. The branches the item's mapping contradicts (a required key it lacks, a const of one of
+// its keys that its value fails) are passed over; of those left, only what they agree on shows.
+TEST(Hover, AlternativesTheMappingContradictsArePassedOver) {
+  const auto schema = compile(R"({"properties": {"repos": {"items": {"oneOf": [
+    {"required": ["repo"], "properties": {"repo": {"const": "meta", "default": "meta"}}},
+    {"required": ["repo"], "properties": {"repo": {"const": "local", "default": "local"}}},
+    {"required": ["repo", "rev"], "properties": {
+      "repo": {"type": "string", "description": "The repository url to git clone from"},
+      "rev": {"type": "string", "description": "The revision to clone at"}}}
+  ]}},
+  "kind": {"anyOf": [
+    {"properties": {"mode": {"enum": ["a"]}, "size": {"description": "Size", "default": 1}}},
+    {"properties": {"mode": {"enum": ["b"]}, "size": {"description": "Size", "default": 2}}},
+    {"required": ["mode"], "properties": {"mode": {"enum": ["c"]}, "size": {"type": "integer"}}}
+  ]}}})");
+  const std::string remote = "\n\n**Description:** The repository url to git clone from\n"
+                             "\n**Schema type:** string\n";
+  struct Row {
+    const char* text;
+    std::string expected;
+  } rows[] = {
+      // The fault: the meta branch's default and no description.
+      {"repos:\n- ^repo: https://github.com/psf/black\n  rev: 23.1.0\n",
+       scalar("repos[0].repo", "https://github.com/psf/black") + remote},
+      {"repos:\n- repo: https://github.com/psf/black\n  rev: 23.1.0\n- ^repo: meta\n",
+       scalar("repos[1].repo", "meta") + "\n\n**Default:** \"meta\"\n"},
+      {"repos:\n- repo: ^local\n",
+       scalar("repos[0].repo", "local") + "\n\n**Default:** \"local\"\n"},
+      // Every branch contradicted (no "rev", not a reserved word): none is passed over, and the
+      // three agree on nothing.
+      {"repos:\n- repo: ^https://example.com/x\n",
+       scalar("repos[0].repo", "https://example.com/x")},
+      // One branch left by an enum; two left (the third requires "mode") agree on the
+      // description only; a list is in no enum of strings, so all three are contradicted and none
+      // is passed over.
+      {"kind:\n  mode: a\n  size: ^1\n",
+       scalar("kind.size", "1") + "\n\n**Description:** Size\n\n**Default:** 1\n"},
+      {"kind:\n  mode: c\n  size: ^1\n",
+       scalar("kind.size", "1") + "\n\n**Schema type:** integer\n"},
+      {"kind:\n  size: ^1\n", scalar("kind.size", "1") + "\n\n**Description:** Size\n"},
+      {"kind:\n  mode: [a]\n  size: ^1\n", scalar("kind.size", "1")},
+  };
+  for (const auto& row : rows)
+    check(row.text, row.expected, schema);
+}
+
 // Characters outside the Basic Multilingual Plane before the cursor: one column each in scalar
 // values, two in UTF-16. Each column, turned into a byte offset through the text's index as the
 // handler does, finds the value only in its own unit.

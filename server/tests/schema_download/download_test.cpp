@@ -264,26 +264,83 @@ TEST_F(SchemaDownload, RefusedUrlIsNeverRequested) {
   EXPECT_TRUE(server.requests().empty());
 }
 
-// A proxy resolves the names it is handed, so through one a loopback name would reach the
-// proxy's own loopback: the names are refused before any request, the same without a proxy
-// (where the connect-time check of the HTTP layer would also refuse the address they resolve to).
-TEST_F(SchemaDownload, LoopbackNamesAreNeverRequested) {
-  const std::string port = std::to_string(server.port());
+// One table of hosts that mean this machine or a private network, as a schema's own URL through
+// a proxy and without one, and as a "$ref" URL. A proxy resolves the names it is handed and
+// connects to the addresses without the check a direct connection makes, so every host is
+// refused by the URL policy before any request, the same in both cases. The loopback server
+// would answer each URL (as proxy), so a request that got through would show.
+TEST_F(SchemaDownload, LocalHostsAreNeverRequestedWithOrWithoutAProxy) {
+  struct Host {
+    std::string written; // as in the URL
+    std::string quoted;  // as the refusal quotes it (the parser's form)
+  };
+  const std::vector<Host> hosts = {
+      // names
+      {"localhost", "localhost"},
+      {"LocalHost", "localhost"},
+      {"localhost.", "localhost."},
+      {"foo.localhost", "foo.localhost"},
+      {"foo.localhost.", "foo.localhost."},
+      {"localhost.localdomain", "localhost.localdomain"},
+      {"localhost.localdomain.", "localhost.localdomain."},
+      {"sub.localhost.localdomain", "sub.localhost.localdomain"},
+      {"SUB.localhost.localdomain.", "sub.localhost.localdomain."},
+      {"ip6-localhost", "ip6-localhost"},
+      {"IP6-localhost.", "ip6-localhost."},
+      {"ip6-loopback", "ip6-loopback"},
+      {"ip6-LOOPBACK.", "ip6-loopback."},
+      // addresses
+      {"127.0.0.1", "127.0.0.1"},
+      {"127.1", "127.0.0.1"},
+      {"10.1.2.3", "10.1.2.3"},
+      {"172.16.0.1", "172.16.0.1"},
+      {"192.168.0.1", "192.168.0.1"},
+      {"169.254.1.1", "169.254.1.1"},
+      {"0.0.0.0", "0.0.0.0"},
+      {"0.0.0.1", "0.0.0.1"},
+      {"100.64.0.1", "100.64.0.1"},
+      {"224.0.0.1", "224.0.0.1"},
+      {"255.255.255.255", "255.255.255.255"},
+      {"[::1]", "[::1]"},
+      {"[::]", "[::]"},
+      {"[fe80::1]", "[fe80::1]"},
+      {"[fc00::1]", "[fc00::1]"},
+      {"[fd00::1]", "[fd00::1]"},
+      {"[fec0::1]", "[fec0::1]"},
+      {"[::ffff:127.0.0.1]", "[::ffff:7f00:1]"},
+      // IPv6 forms that carry 127.0.0.1
+      {"[64:ff9b::7f00:1]", "[64:ff9b::7f00:1]"},
+      {"[2002:7f00:1::]", "[2002:7f00:1::]"},
+      {"[::127.0.0.1]", "[::7f00:1]"},
+  };
   http::Agent direct = schema::build_agent(std::nullopt);
   direct.environment = nullptr;
-  for (const std::string_view name : {"localhost.", "foo.localhost", "foo.localhost.",
-                                      "localhost.localdomain", "localhost.localdomain."}) {
-    const std::string host(name);
-    for (const std::string& url :
-         {"http://" + host + "/s.json", "http://" + host + ":" + port + "/s.json"}) {
-      server.set(url, json_answer("{}"));
-      EXPECT_EQ(fetch(url), "URL not permitted: host '" + host + "' is not permitted") << url;
-      EXPECT_EQ(fetch_with(url, direct, nullptr),
-                "URL not permitted: host '" + host + "' is not permitted")
-          << url;
+  direct.connect_timeout = 200ms;
+  direct.total_timeout = 500ms;
+  const std::string port = std::to_string(server.port());
+  int n = 0;
+  for (const Host& host : hosts) {
+    const std::string refusal = "URL not permitted: host '" + host.quoted + "' is not permitted";
+    for (const std::string& tail : {std::string("/s.json"), ":" + port + "/s.json"}) {
+      // Served as written and in the parser's form, which a request would carry.
+      const std::string url = "http://" + host.written + tail;
+      const std::string normalized = "http://" + host.quoted + tail;
+      server.set(url, json_answer(R"({"type": "integer"})"));
+      server.set(normalized, json_answer(R"({"type": "integer"})"));
+      EXPECT_EQ(fetch(url), refusal) << url;
+      EXPECT_EQ(fetch_with(url, direct, nullptr), refusal) << url;
+      // As a reference (through the proxy, the only way the referring document is reached
+      // here): the document that names it loads, the reference is never tried.
+      const std::string referring = "http://schemas.test/ref" + std::to_string(++n) + ".json";
+      server.set(referring, json_answer(R"({"properties": {"a": {"$ref": ")" + url + R"("}}})"));
+      schema::ParseContext context;
+      context.proxy = server.origin();
+      const std::string got = fetch(referring, &context);
+      EXPECT_EQ(got.rfind("ok: ", 0), 0u) << got;
+      EXPECT_TRUE(context.fetched_urls.empty()) << url;
+      EXPECT_EQ(server.count(url) + server.count(normalized), 0u) << url;
     }
   }
-  EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(SchemaDownload, DocumentsThatAreNoSchema) {

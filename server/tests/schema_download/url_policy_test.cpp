@@ -58,6 +58,17 @@ TEST(UrlPolicy, RefusedHosts) {
       {"http://[fc00::1]/", refused_host("[fc00::1]")},
       {"http://[::ffff:127.0.0.1]/", refused_host("[::ffff:7f00:1]")},
       {"http://[::ffff:192.168.1.1]/", refused_host("[::ffff:c0a8:101]")},
+      // addresses a proxy would connect to unchecked: judged by the one address rule, which
+      // also reads the IPv4 address inside the IPv6 forms that carry one
+      {"http://0.0.0.1/", refused_host("0.0.0.1")},
+      {"http://0.1.2.3/", refused_host("0.1.2.3")},
+      {"http://100.64.0.1/", refused_host("100.64.0.1")},
+      {"http://224.0.0.1/", refused_host("224.0.0.1")},
+      {"http://255.255.255.255/", refused_host("255.255.255.255")},
+      {"http://[fec0::1]/", refused_host("[fec0::1]")},
+      {"http://[64:ff9b::7f00:1]/", refused_host("[64:ff9b::7f00:1]")},
+      {"http://[2002:7f00:1::]/", refused_host("[2002:7f00:1::]")},
+      {"http://[::127.0.0.1]/", refused_host("[::7f00:1]")},
       // full-width letters map to "localhost" before the host is judged
       {"http://\xef\xbc\xac\xef\xbc\xaf\xef\xbc\xa3\xef\xbc\xa1\xef\xbc\xac"
        "host/",
@@ -81,6 +92,13 @@ TEST(UrlPolicy, LoopbackNames) {
       {"http://localhost.localdomain/s.json", refused_host("localhost.localdomain")},
       {"http://localhost.localdomain./s.json", refused_host("localhost.localdomain.")},
       {"https://LocalHost.LocalDomain/", refused_host("localhost.localdomain")},
+      {"http://sub.localhost.localdomain/", refused_host("sub.localhost.localdomain")},
+      {"http://Sub.LOCALHOST.localdomain./", refused_host("sub.localhost.localdomain.")},
+      // the loopback names of a standard hosts file
+      {"http://ip6-localhost/", refused_host("ip6-localhost")},
+      {"http://IP6-LocalHost./", refused_host("ip6-localhost.")},
+      {"http://ip6-loopback/", refused_host("ip6-loopback")},
+      {"http://ip6-LOOPBACK./", refused_host("ip6-loopback.")},
       // percent-escapes are decoded before the host is judged
       {"http://foo.local%68ost/", refused_host("foo.localhost")},
       // other names that merely contain the word pass
@@ -89,6 +107,9 @@ TEST(UrlPolicy, LoopbackNames) {
       {"http://localhost.example/", "ok: http://localhost.example/"},
       {"http://localhost.localdomain.example/", "ok: http://localhost.localdomain.example/"},
       {"http://x.localdomain/", "ok: http://x.localdomain/"},
+      {"http://sublocalhost.localdomain/", "ok: http://sublocalhost.localdomain/"},
+      {"http://ip6-localhost.example/", "ok: http://ip6-localhost.example/"},
+      {"http://ip6-loopbacks/", "ok: http://ip6-loopbacks/"},
       // every final empty label, and an empty label before the name
       {"http://localhost../", refused_host("localhost..")},
       {"http://.localhost/", refused_host(".localhost")},
@@ -102,12 +123,13 @@ TEST(UrlPolicy, PassingHostsAndNormalizedText) {
   const std::vector<Case> cases = {
       {"http://172.32.0.1/", "ok: http://172.32.0.1/"},
       {"http://172.15.255.255/", "ok: http://172.15.255.255/"},
-      {"http://0.1.2.3/", "ok: http://0.1.2.3/"},
+      {"http://1.2.3.4/", "ok: http://1.2.3.4/"},
       {"http://169.255.0.1/", "ok: http://169.255.0.1/"},
-      {"http://[::127.0.0.1]/", "ok: http://[::7f00:1]/"},
+      {"http://[::8.8.8.8]/", "ok: http://[::808:808]/"},
+      {"http://[64:ff9b::808:808]/", "ok: http://[64:ff9b::808:808]/"},
       {"http://[::ffff:8.8.8.8]/", "ok: http://[::ffff:808:808]/"},
       {"http://[2001:db8::1]/", "ok: http://[2001:db8::1]/"},
-      {"http://[fec0::1]/", "ok: http://[fec0::1]/"},
+      {"http://[fbff::1]/", "ok: http://[fbff::1]/"},
       // names are never resolved: only the loopback names themselves are refused
       {"http://localhost6/", "ok: http://localhost6/"},
       // scheme and host lower-cased, "/" for an empty path, default port dropped
@@ -161,7 +183,7 @@ TEST(UrlPolicy, LengthLimit) {
 }
 
 TEST(UrlPolicy, NormalizedTextPassesAgainUnchanged) {
-  for (const char* url : {"HTTP://Example.COM", "http://[::127.0.0.1]:8080/a/./b?q#f",
+  for (const char* url : {"HTTP://Example.COM", "http://[::8.8.8.8]:8080/a/./b?q#f",
                           "https://xn--nxasmq6b.example/%7e", "http://example.com/\xce\xbb"}) {
     const std::string first = check(url);
     ASSERT_EQ(first.rfind("ok: ", 0), 0u) << url << " -> " << first;

@@ -11,6 +11,7 @@
 namespace {
 
 using kavex_test::compile_schema_text;
+using kavex_test::Expected;
 using kavex_test::run_cases;
 
 // n branches {"const": 0}, ..., with {"const": value} at index `hit` (0-based).
@@ -56,12 +57,27 @@ TEST(CompositionTest, AnyOf) {
 }
 
 // A pattern that cannot be evaluated (it compiles in neither engine, or reaches the backtracking
-// engine's match limit on the value) leaves its branch undecided: the Warning decides nothing.
-// Only trial branches are shown here, whose diagnostics are not published.
+// engine's match limit on the value) leaves its branch undecided: the Warning decides nothing,
+// and when the combinator's answer hangs on such a branch the Warning is said, so the value is
+// not taken for a valid one.
 TEST(CompositionTest, UndecidedBranchesDecideNothing) {
   const std::string never = R"({"pattern":"(?<=a+)b"})"; // compiles in neither engine
   const std::string runaway = R"({"pattern":"^(?!b)(a+)+$"})";
   const std::string trap = std::string(30, 'a') + "b";
+  const Expected not_compiled{"schemaPatternLimit",
+                              2,
+                              0,
+                              0,
+                              0,
+                              1,
+                              "Pattern at <root> could not be compiled and was not validated"};
+  const Expected at_limit{"schemaPatternLimit",
+                          2,
+                          0,
+                          0,
+                          0,
+                          31,
+                          "Pattern at <root> reached its match limit and was not validated"};
   run_cases({
       // The fault: every .pre-commit-config.yaml's "repo" failed this anyOf branch.
       {"a lookahead decides its anyOf branch",
@@ -73,27 +89,34 @@ TEST(CompositionTest, UndecidedBranchesDecideNothing) {
        R"j({"anyOf":[{"pattern":"^(?!(?:meta|local)$)x"},{"const":"meta"}]})j",
        {{"schemaType", 1, 0, 0, 0, 5,
          "Value at <root> does not match any of the 2 allowed schemas (anyOf)"}}},
-      {"anyOf: an undecided branch is no failure", "a", R"({"anyOf":[)" + never + "]}", {}},
-      {"anyOf: nor at the match limit", trap, R"({"anyOf":[)" + runaway + "]}", {}},
+      {"anyOf: an undecided branch is no failure",
+       "a",
+       R"({"anyOf":[)" + never + "]}",
+       {not_compiled}},
+      {"anyOf: nor at the match limit", trap, R"({"anyOf":[)" + runaway + "]}", {at_limit}},
+      {"anyOf: a passing branch decides, the undecided one is not said",
+       "a",
+       R"({"anyOf":[)" + never + R"(,{"type":"string"}]})",
+       {}},
       {"oneOf: undecided and failing, no summary",
        "a",
        R"({"oneOf":[)" + never + R"(,{"type":"integer"}]})",
-       {}},
+       {not_compiled}},
       {"oneOf: undecided beside one passing is not 'several'",
        "a",
        R"({"oneOf":[)" + never + R"(,{"type":"string"}]})",
-       {}},
+       {not_compiled}},
       {"oneOf: two passing still report",
        "a",
        R"({"oneOf":[)" + never + R"(,{"type":"string"},{"minLength":1}]})",
        {{"schemaType", 1, 0, 0, 0, 1,
          "Value at <root> matches 2 of the 3 oneOf schemas (expected exactly 1)"}}},
-      {"not: an undecided schema is not matched", "a", R"({"not":)" + never + "}", {}},
-      {"not: nor at the match limit", trap, R"({"not":)" + runaway + "}", {}},
+      {"not: an undecided schema is not matched", "a", R"({"not":)" + never + "}", {not_compiled}},
+      {"not: nor at the match limit", trap, R"({"not":)" + runaway + "}", {at_limit}},
       {"if: undecided applies neither then nor else",
        "a",
        R"({"if":)" + never + R"(,"then":{"type":"integer"},"else":{"type":"boolean"}})",
-       {}},
+       {not_compiled}},
       {"the Warning stays where the pattern applies directly",
        "a",
        never,

@@ -181,11 +181,23 @@ TEST(SoundResults, WorkBudgetCutsCombinatorsOverRecursion) {
   const std::string twelve = R"({"allOf":[)" + repeated(R"({"items":{"$ref":"#"}})", 12) + "]}";
   const std::string one_of =
       R"({"oneOf":[)" + repeated(R"({"items":{"$ref":"#"}})", 12) + R"(,{"type":"string"}]})";
+  // allOf applies its branches directly, so the walk also reaches its depth limit (two levels a
+  // sequence: the item and the branch) before the budget runs out, and says so.
+  std::string path32;
+  for (int i = 0; i < 32; ++i)
+    path32 += "[0]";
+  const Expected depth_cut{"schemaDepthLimit",
+                           3,
+                           0,
+                           32,
+                           0,
+                           88,
+                           "Value not validated below depth 64 (at " + path32 + ")"};
   run_cases({
       {"allOf of twelve recursive branches",
        nested_sequences(60),
        twelve,
-       {{"schemaWorkLimit", 2, 0, 0, 0, 120, cut_short}}},
+       {depth_cut, {"schemaWorkLimit", 2, 0, 0, 0, 120, cut_short}}},
       {"oneOf: a cut trial reports nothing",
        nested_sequences(60),
        one_of,
@@ -195,8 +207,8 @@ TEST(SoundResults, WorkBudgetCutsCombinatorsOverRecursion) {
   // a multi-line document: the Warning covers its first line
   const auto diagnostics =
       kavex_test::validate_text("- " + nested_sequences(60) + "\n- x\n", twelve);
-  ASSERT_EQ(diagnostics.size(), 1u);
-  EXPECT_EQ(as_expected(diagnostics[0]), (Expected{"schemaWorkLimit", 2, 0, 0, 1, 0, cut_short}));
+  ASSERT_EQ(diagnostics.size(), 2u);
+  EXPECT_EQ(as_expected(diagnostics[1]), (Expected{"schemaWorkLimit", 2, 0, 0, 1, 0, cut_short}));
 }
 
 TEST(SoundResults, WorkBudgetScalesWithTheDocument) {
@@ -296,3 +308,159 @@ TEST(SoundResults, TargetsCompileWithTheirDocumentsBase) {
 }
 
 } // namespace
+
+namespace {
+
+// A value at the pattern's match limit: the backtracking engine (the lookahead keeps RE2 out)
+// gives up on 40 "a" and a "!" long before it could decide.
+const std::string kTrap = "^(?=x?)(a+)+$";
+const std::string kTrapValue = std::string(40, 'a') + "!";
+
+std::string not_validated(const std::string& path) {
+  return "Pattern at " + path + " reached its match limit and was not validated";
+}
+
+} // namespace
+
+// A value that could not be validated is never taken for a valid one: a pattern at its match
+// limit inside anyOf, oneOf, not or if is said as it is outside them, once per value, whenever
+// the combinator's answer hung on it; a branch that decides without it says nothing.
+TEST(SoundResults, APatternAtItsLimitInsideABranchIsSaid) {
+  const std::string value = kTrapValue;
+  const std::string branch = R"({"type": "string", "pattern": ")" + kTrap + R"("})";
+  const Expected at_root{"schemaPatternLimit", 2, 0, 0, 0, 41, not_validated("<root>")};
+  run_cases({
+      {"the reported case: anyOf of the pattern and an integer",
+       value,
+       R"({"anyOf": [)" + branch + R"(, {"type": "integer"}]})",
+       {at_root}},
+      {"oneOf", value, R"({"oneOf": [{"type": "integer"}, )" + branch + "]}", {at_root}},
+      {"oneOf with a branch that passes: another may pass too",
+       value,
+       R"({"oneOf": [)" + branch + R"(, {"type": "string"}]})",
+       {at_root}},
+      {"not", value, R"({"not": )" + branch + "}", {at_root}},
+      {"if: neither then nor else applied",
+       value,
+       R"({"if": )" + branch + R"(, "then": {"maxLength": 1}, "else": {"minLength": 99}})",
+       {at_root}},
+      {"if without then or else decides nothing", value, R"({"if": )" + branch + "}", {}},
+      {"once per value: two branches and the value's own pattern",
+       value,
+       R"({"pattern": ")" + kTrap + R"(", "anyOf": [)" + branch + "," + branch +
+           R"(, {"type": "integer"}]})",
+       {at_root}},
+      {"a passing branch decides: nothing to say",
+       value,
+       R"({"anyOf": [)" + branch + R"(, {"type": "string"}]})",
+       {}},
+      {"a failing branch decides: the failure is said, not the limit",
+       value,
+       R"({"not": {"allOf": [)" + branch + R"(, {"type": "integer"}]}})",
+       {}},
+      {"nested: on the key's value, through two combinators",
+       "a: " + value,
+       R"({"anyOf": [{"properties": {"a": {"oneOf": [)" + branch +
+           R"(, {"type": "integer"}]}}}, {"type": "integer"}]})",
+       {{"schemaPatternLimit", 2, 0, 3, 0, 44, not_validated("a")}}},
+  });
+}
+
+namespace {
+
+// Groups nested `levels` deep, the innermost holding `leaf`, on one line.
+std::string nested_groups(int levels, const std::string& leaf) {
+  std::string out;
+  for (int i = 0; i < levels; ++i)
+    out += "{children: [";
+  out += leaf;
+  for (int i = 0; i < levels; ++i)
+    out += "]}";
+  return out;
+}
+
+std::string children_path(int levels) {
+  std::string out;
+  for (int i = 0; i < levels; ++i)
+    out += (i == 0 ? "" : ".") + std::string("children[0]");
+  return out;
+}
+
+// The message as diagnostics carry it: cut at 200 characters.
+std::string cut(std::string message) {
+  if (message.size() > 200)
+    message = message.substr(0, 200) + "\u2026";
+  return message;
+}
+
+} // namespace
+
+// Below the validation depth a value is not validated: the first node not validated says so,
+// once per document, so a wrong value there is not taken for a right one. Each group costs
+// three levels (children, the item, the oneOf branch): a leaf in 21 nested groups is still
+// validated, in 22 it is not.
+TEST(SoundResults, TheDepthLimitIsSaidOncePerDocument) {
+  const std::string schema = R"({"$ref": "#/definitions/group", "definitions": {
+    "group": {"type": "object", "required": ["children"], "properties": {"children":
+      {"type": "array", "items": {"oneOf": [{"$ref": "#/definitions/group"},
+                                            {"$ref": "#/definitions/leaf"}]}}}},
+    "leaf": {"type": "object", "required": ["test"], "additionalProperties": false,
+             "properties": {"test": {"type": "string"}}}}})";
+  const std::string wrong = "{tset: x}";
+  const std::string right = "{test: x}";
+  const std::uint32_t at22 = 22 * 12; // where the leaf of 22 groups starts
+  const Expected cut22{"schemaDepthLimit",
+                       3,
+                       0,
+                       at22,
+                       0,
+                       at22 + 8,
+                       cut("Value not validated below depth 64 (at " + children_path(22) + ")")};
+  run_cases({
+      {"a wrong leaf in 21 groups",
+       nested_groups(21, wrong),
+       schema,
+       {{"schemaType", 1, 0, 12, 0, 21 * 14 + 9 - 3,
+         "Value at children[0] does not match any of the 2 oneOf schemas"}}},
+      {"a right leaf in 21 groups", nested_groups(21, right), schema, {}},
+      {"the reported case: a wrong leaf in 22 groups", nested_groups(22, wrong), schema, {cut22}},
+      {"a right leaf in 22 groups is not validated either",
+       nested_groups(22, right),
+       schema,
+       {cut22}},
+      {"several leaves below the limit: once",
+       nested_groups(22, wrong + ", " + wrong + ", " + right),
+       schema,
+       {cut22}},
+  });
+  // Once per document: each document of a text says it.
+  const std::string text = nested_groups(22, wrong) + "\n---\n" + nested_groups(22, wrong) + "\n";
+  const auto diagnostics = kavex_test::validate_text(text, schema);
+  ASSERT_EQ(diagnostics.size(), 2u);
+  EXPECT_EQ(as_expected(diagnostics[0]), cut22);
+  EXPECT_EQ(diagnostics[1].range.start.line, 2u);
+}
+
+TEST(SoundResults, APlainTreeDeeperThanTheLimit) {
+  // 70 nested sequences under a recursive items schema: validated down to depth 64, the item at
+  // depth 65 said once.
+  const std::string yaml = nested_sequences(70);
+  run_cases({
+      {"seventy levels",
+       yaml,
+       R"({"items": {"$ref": "#"}})",
+       {{"schemaDepthLimit", 3, 0, 65, 0, 75,
+         cut("Value not validated below depth 64 (at " +
+             [] {
+               std::string p;
+               for (int i = 0; i < 65; ++i)
+                 p += "[0]";
+               return p;
+             }() +
+             ")")}}},
+      {"a scalar at depth 64 is validated",
+       nested_sequences(64),
+       R"({"items": {"$ref": "#"}})",
+       {}},
+  });
+}

@@ -94,8 +94,11 @@ TEST(WalkAliasTest, RecursiveAliasStopsAtTheDepthLimit) {
   schema_validation::ValidationContext context{diagnostics, loaded->front().line_index(), true,
                                                true};
   schema_validation::validate_node(loaded->front().root, *next, {}, context, 0);
-  // x at depths 1, 2, ... 64: one diagnostic each.
-  EXPECT_EQ(diagnostics.size(), 64u);
+  // x at depths 1, 2, ... 64: one diagnostic each; then the one note that the walk stopped.
+  ASSERT_EQ(diagnostics.size(), 65u);
+  for (std::size_t i = 0; i < 64; ++i)
+    EXPECT_EQ(diagnostics[i].code_text(), "schemaType") << i;
+  EXPECT_EQ(diagnostics[64].code_text(), "schemaDepthLimit");
 }
 
 // An alias whose name no earlier anchor carries (the loader refuses such text, so the tree is

@@ -234,8 +234,14 @@ TEST(WalkTypeTest, DepthLimit) {
   ASSERT_EQ(at64.size(), 1u);
   EXPECT_EQ(at64[0].code_text(), "schemaType");
   EXPECT_EQ(at64[0].range.start.character, 4u * 64);
-  EXPECT_TRUE(validate_nested(65).empty());
-  EXPECT_TRUE(validate_nested(70).empty());
+  // Deeper: the first node not validated says so, once, whatever lies below it.
+  for (int levels : {65, 70}) {
+    const auto cut = validate_nested(levels);
+    ASSERT_EQ(cut.size(), 1u) << levels;
+    EXPECT_EQ(cut[0].code_text(), "schemaDepthLimit");
+    EXPECT_EQ(cut[0].severity, lsp_types::DiagnosticSeverity::Information);
+    EXPECT_EQ(cut[0].range.start.character, 4u * 65) << levels;
+  }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -180,17 +181,65 @@ std::optional<bool> equals_value(const yaml_parser::Node& node, const json::Valu
   return json::equal(*value, candidate);
 }
 
+bool says_not_validated(const lsp_types::Diagnostic& diagnostic) {
+  const std::string_view code = diagnostic.code_text();
+  return code == lsp_types::codes::schema_pattern_limit ||
+         code == lsp_types::codes::schema_depth_limit;
+}
+
 BranchOutcome branch_outcome(const std::vector<lsp_types::Diagnostic>& diagnostics) {
   bool undecided = false;
   for (const lsp_types::Diagnostic& d : diagnostics) {
     const std::string_view code = d.code_text();
-    if (code == lsp_types::codes::schema_pattern_limit)
+    if (says_not_validated(d))
       undecided = true;
     else if (code != lsp_types::codes::schema_yaml11_boolean &&
              code != lsp_types::codes::schema_yaml11_octal)
       return BranchOutcome::fails;
   }
   return undecided ? BranchOutcome::undecided : BranchOutcome::passes;
+}
+
+void add_not_validated(ValidationContext& context, lsp_types::Diagnostic diagnostic) {
+  if (diagnostic.code_text() == lsp_types::codes::schema_depth_limit) {
+    if (context.depth_limit_said)
+      return;
+    context.depth_limit_said = true;
+  } else {
+    // Rare (a pattern that could not be evaluated inside an undecided branch), so a scan of the
+    // list is cheap enough; the same value's note may come from several branches.
+    for (const lsp_types::Diagnostic& present : context.diagnostics)
+      if (present.range == diagnostic.range && present.code_text() == diagnostic.code_text() &&
+          present.message == diagnostic.message)
+        return;
+  }
+  lsp_types::add_diagnostic(context.diagnostics, std::move(diagnostic));
+}
+
+bool repeats_an_application(
+    const std::vector<std::pair<yaml_parser::Span, const schema::JsonSchema*>>& applying) {
+  // At most one entry per level below the limit: sorting a copy is cheap, and only the walk's
+  // cuts ask.
+  std::vector<std::tuple<std::uint32_t, std::uint32_t, const schema::JsonSchema*>> sorted;
+  sorted.reserve(applying.size());
+  for (const auto& [span, schema] : applying)
+    sorted.emplace_back(span.start, span.end, schema);
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
+
+void report_depth_limit(const yaml_parser::Node& node, const Path& path,
+                        ValidationContext& context) {
+  if (context.depth_limit_said)
+    return;
+  context.depth_limit_said = true;
+  lsp_types::add_diagnostic(context.diagnostics,
+                            make_diagnostic(node_range(context.line_index, node),
+                                            lsp_types::DiagnosticSeverity::Information,
+                                            std::string(lsp_types::codes::schema_depth_limit),
+                                            "Value not validated below depth " +
+                                                std::to_string(kMaxValidationDepth) + " (at " +
+                                                format_path(path) + ")"));
 }
 
 bool fails_branch(const std::vector<lsp_types::Diagnostic>& diagnostics) {

@@ -80,10 +80,28 @@ bool collect_evaluated_properties(const schema::JsonSchema& schema, std::string_
 /// How a trial validation that produced `diagnostics` ends for its branch: it fails on any
 /// diagnostic except the two YAML 1.1 advisory Warnings ("schemaYaml11Boolean",
 /// "schemaYaml11Octal"), which say how other tools read the value, not that it is wrong here, and
-/// the "schemaPatternLimit" Warnings of patterns that could not be evaluated; with none of those
-/// failures but such a Warning it is undecided: the branch may or may not hold.
+/// the diagnostics that say part of the value was not validated (`says_not_validated`); with
+/// none of those failures but such a diagnostic it is undecided: the branch may or may not hold.
 enum class BranchOutcome { passes, fails, undecided };
 BranchOutcome branch_outcome(const std::vector<lsp_types::Diagnostic>& diagnostics);
+
+/// Whether `diagnostic` says that a value was not validated: a "schemaPatternLimit" Warning (a
+/// pattern too long, not compiling or at its match limit) or the "schemaDepthLimit" Information.
+bool says_not_validated(const lsp_types::Diagnostic& diagnostic);
+
+/// Appends to `context` a diagnostic that says a value was not validated, found in a trial whose
+/// outcome decided nothing because of it: once per value (nothing when the list holds the same
+/// range and message already) and the depth note once per context.
+void add_not_validated(ValidationContext& context, lsp_types::Diagnostic diagnostic);
+
+/// Whether some (node, schema) pair occurs twice in `applying` (see `WorkBudget::applying`).
+bool repeats_an_application(
+    const std::vector<std::pair<yaml_parser::Span, const schema::JsonSchema*>>& applying);
+
+/// The Information "schemaDepthLimit" on `node`, the first node the walk does not validate
+/// because it lies below the depth limit; once per context.
+void report_depth_limit(const yaml_parser::Node& node, const Path& path,
+                        ValidationContext& context);
 
 /// `branch_outcome(diagnostics) == BranchOutcome::fails`.
 bool fails_branch(const std::vector<lsp_types::Diagnostic>& diagnostics);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lsp_types/diagnostic.hpp"
@@ -28,6 +29,12 @@ struct WorkBudget {
   /// The document whose size may add to the budget once `remaining` runs out (see
   /// `budget_for_document`); null when nothing more is to come.
   const yaml_parser::Node* grows_with = nullptr;
+  /// The applications in progress, outermost first: the node's span and the schema of every
+  /// `validate_node` call not yet returned (a span, since dependentSchemas and propertyNames
+  /// apply to copies of a node). At the depth limit a chain that applies one schema to one node
+  /// twice went round a cycle of the schema's own (`{"allOf": [{"$ref": "#"}]}`), whose work
+  /// below was done already by the shorter chain: nothing is left unvalidated there.
+  std::vector<std::pair<yaml_parser::Span, const schema::JsonSchema*>> applying;
 
   /// Takes one application; false (and `spent`) when none is left.
   bool take() {
@@ -67,6 +74,9 @@ struct ValidationContext {
   /// The work left for the document being walked. Set by `validate_node` for the length of a
   /// depth-0 call that has none yet; shared by scratch and content contexts.
   support::WorkBudget* budget = nullptr;
+  /// Whether this context's list already says that the walk stopped at its depth limit: said
+  /// once per document, and once per trial list (where it makes the trial undecided).
+  bool depth_limit_said = false;
 };
 
 /// The location of the node being validated: mapping keys as loaded, "[i]" for sequence items,
@@ -74,7 +84,8 @@ struct ValidationContext {
 using Path = std::vector<std::string>;
 
 /// Validates `node` and everything below it against `schema`; depth 0 for a document root.
-/// Nothing deeper than 64 is validated. A depth-0 call without a budget gives the document one
+/// Nothing deeper than 64 is validated: the first node not validated gets one Information
+/// "schemaDepthLimit" (once per context). A depth-0 call without a budget gives the document one
 /// (`support::work_budget_for`); when it runs out, the walk stops and one Warning
 /// "schemaWorkLimit" on the document's first line says that validation was cut short.
 void validate_node(const yaml_parser::Node& node, const schema::JsonSchema& schema,
