@@ -315,6 +315,25 @@ TEST(Loader, PropertiesAnchorsAliases) {
             "trailing_comment: None }) }");
 }
 
+// With aliases expanded, an alias is a copy of the node of the nearest anchor of its name before
+// it: a name anchored again stands for the new node from there on, and anchors end with their
+// document.
+TEST(Loader, AnExpandedAliasCopiesTheNearestAnchorBeforeIt) {
+  Loader expanding;
+  expanding.expand_aliases = true;
+  const Case cases[] = {
+      {"a name anchored again", "a: &x 1\nb: *x\nc: &x 2\nd: *x\n",
+       "{str:\"a\": int:\"1\" &x, str:\"b\": int:\"1\" &x, str:\"c\": int:\"2\" &x, "
+       "str:\"d\": int:\"2\" &x}\n"},
+      {"anchored again inside a collection", "- &x a\n- [&x b, *x]\n- *x\n",
+       "[str:\"a\" &x, [str:\"b\" &x, str:\"b\" &x], str:\"b\" &x]\n"},
+      {"a later document's own anchor", "a: &x 1\n---\nb: &x 2\nc: *x\n",
+       "{str:\"a\": int:\"1\" &x}\n--- {str:\"b\": int:\"2\" &x, str:\"c\": int:\"2\" &x}\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(outline(expanding.load(c.text)), c.expected) << c.name;
+}
+
 TEST(Loader, Spans) {
   auto result = loader::load("a: [b, c]\nd:\n  - e\n");
   ASSERT_TRUE(result.has_value());
