@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,34 @@ TEST(Loader, CommentPlacement) {
        "{str:\"a\": [int:\"1\", int:\"2\"] trail(# t), str:\"b\": {str:\"x\": str:\"y\"} trail(# "
        "u)}\n"},
   });
+}
+
+// A loaded comment is the document's source bytes, "#" included, not a copy: a comment-heavy text
+// costs no allocation per comment. A copy of a commented node owns its comments and outlives the
+// tree and its arena.
+TEST(Loader, CommentsReferToTheSourceAndCopiesOwnThem) {
+  const std::string text =
+      "first: 1\n# a comment longer than a short text\nkey: value # and one after it\n";
+  std::optional<Node> copy;
+  {
+    auto result = loader::load(text);
+    ASSERT_TRUE(result.has_value());
+    const auto& entry = (*result)[0].root.get<Node::Mapping>()->entries[1];
+    const NodeMeta* key = entry.first.meta();
+    const NodeMeta* value = entry.second.meta();
+    ASSERT_TRUE(key && key->leading_comments && value && value->trailing_comment);
+    ASSERT_EQ(key->leading_comments->size(), 1u);
+    EXPECT_EQ((*key->leading_comments)[0], "# a comment longer than a short text");
+    // The document's source (the loader's copy of the text).
+    const std::string_view source = (*result)[0].line_index().source();
+    EXPECT_EQ((*key->leading_comments)[0].data(), source.data() + text.find("# a"));
+    EXPECT_EQ(*value->trailing_comment, "# and one after it");
+    EXPECT_EQ(value->trailing_comment->data(), source.data() + text.find("# and"));
+    copy = (*result)[0].root;
+  }
+  const auto& entry = copy->get<Node::Mapping>()->entries[1];
+  EXPECT_EQ((*entry.first.meta()->leading_comments)[0], "# a comment longer than a short text");
+  EXPECT_EQ(*entry.second.meta()->trailing_comment, "# and one after it");
 }
 
 TEST(Loader, PropertiesAnchorsAliases) {
