@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,34 @@ TEST(Loader, CommentPlacement) {
   });
 }
 
+// A loaded comment is the document's source bytes, "#" included, not a copy: a comment-heavy text
+// costs no allocation per comment. A copy of a commented node owns its comments and outlives the
+// tree and its arena.
+TEST(Loader, CommentsReferToTheSourceAndCopiesOwnThem) {
+  const std::string text =
+      "first: 1\n# a comment longer than a short text\nkey: value # and one after it\n";
+  std::optional<Node> copy;
+  {
+    auto result = loader::load(text);
+    ASSERT_TRUE(result.has_value());
+    const auto& entry = (*result)[0].root.get<Node::Mapping>()->entries[1];
+    const NodeMeta* key = entry.first.meta();
+    const NodeMeta* value = entry.second.meta();
+    ASSERT_TRUE(key && key->leading_comments && value && value->trailing_comment);
+    ASSERT_EQ(key->leading_comments->size(), 1u);
+    EXPECT_EQ((*key->leading_comments)[0], "# a comment longer than a short text");
+    // The document's source (the loader's copy of the text).
+    const std::string_view source = (*result)[0].line_index().source();
+    EXPECT_EQ((*key->leading_comments)[0].data(), source.data() + text.find("# a"));
+    EXPECT_EQ(*value->trailing_comment, "# and one after it");
+    EXPECT_EQ(value->trailing_comment->data(), source.data() + text.find("# and"));
+    copy = (*result)[0].root;
+  }
+  const auto& entry = copy->get<Node::Mapping>()->entries[1];
+  EXPECT_EQ((*entry.first.meta()->leading_comments)[0], "# a comment longer than a short text");
+  EXPECT_EQ(*entry.second.meta()->trailing_comment, "# and one after it");
+}
+
 TEST(Loader, PropertiesAnchorsAliases) {
   check({
       {"anchors and aliases stay as written", "a: &x 1\nb: *x\nc: *undefined\n",
@@ -313,6 +342,25 @@ TEST(Loader, PropertiesAnchorsAliases) {
             "15 }, meta: Some(NodeMeta { anchor: Some(\"anchor\"), anchor_loc: Some(Span { start: "
             "3, end: 10 }), tag_loc: Some(Span { start: 11, end: 13 }), leading_comments: None, "
             "trailing_comment: None }) }");
+}
+
+// With aliases expanded, an alias is a copy of the node of the nearest anchor of its name before
+// it: a name anchored again stands for the new node from there on, and anchors end with their
+// document.
+TEST(Loader, AnExpandedAliasCopiesTheNearestAnchorBeforeIt) {
+  Loader expanding;
+  expanding.expand_aliases = true;
+  const Case cases[] = {
+      {"a name anchored again", "a: &x 1\nb: *x\nc: &x 2\nd: *x\n",
+       "{str:\"a\": int:\"1\" &x, str:\"b\": int:\"1\" &x, str:\"c\": int:\"2\" &x, "
+       "str:\"d\": int:\"2\" &x}\n"},
+      {"anchored again inside a collection", "- &x a\n- [&x b, *x]\n- *x\n",
+       "[str:\"a\" &x, [str:\"b\" &x, str:\"b\" &x], str:\"b\" &x]\n"},
+      {"a later document's own anchor", "a: &x 1\n---\nb: &x 2\nc: *x\n",
+       "{str:\"a\": int:\"1\" &x}\n--- {str:\"b\": int:\"2\" &x, str:\"c\": int:\"2\" &x}\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(outline(expanding.load(c.text)), c.expected) << c.name;
 }
 
 TEST(Loader, Spans) {

@@ -99,7 +99,7 @@ TEST(NodeDebugText, Nodes) {
   EXPECT_EQ(debug_text(Node(alias)),
             "Alias { name: \"a\", loc: Span { start: 10, end: 12 }, leading_comments: None, "
             "trailing_comment: None }");
-  alias.meta_or_emplace().leading_comments = std::vector<std::string>{"# one", "# two"};
+  alias.meta_or_emplace().leading_comments = List<Text>{"# one", "# two"};
   alias.meta_or_emplace().trailing_comment = "# t";
   EXPECT_EQ(debug_text(Node(alias)),
             "Alias { name: \"a\", loc: Span { start: 10, end: 12 }, leading_comments: "
@@ -117,7 +117,7 @@ TEST(NodeDebugText, Nodes) {
   meta.anchor = "k";
   meta.anchor_loc = Span{1, 3};
   meta.tag_loc = Span{4, 6};
-  meta.leading_comments = std::vector<std::string>{};
+  meta.leading_comments = List<Text>{};
   meta.trailing_comment = "#\"q\"";
   EXPECT_EQ(debug_text(meta),
             "NodeMeta { anchor: Some(\"k\"), anchor_loc: Some(Span { start: 1, end: 3 }), "

@@ -28,7 +28,7 @@ TEST(NodeMeta, IntoOptionKeepsAnySetField) {
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(*kept, only_tag_loc);
   NodeMeta empty_list;
-  empty_list.leading_comments = std::vector<std::string>{};
+  empty_list.leading_comments = List<Text>{};
   EXPECT_TRUE(NodeMeta::unless_all_absent(empty_list).has_value());
 }
 
@@ -38,7 +38,7 @@ TEST(NodeCopy, IsDeepAndKeepsStaticTags) {
   key.set_tag(TagText::fixed(schema::kStrTag));
   NodeMeta meta;
   meta.anchor = "a";
-  meta.leading_comments = std::vector<std::string>{"# c"};
+  meta.leading_comments = List<Text>{"# c"};
   key.set_meta(NodeMeta::unless_all_absent(meta));
   Node::Scalar value;
   value.value = "v";

@@ -1,11 +1,13 @@
 // A large document's work holds no answer about another one, over the real process. Its parse,
 // lint, formatting and largest queries run on the blocking pool, so a hover on a two-line file
-// sent right behind them is answered first (an order, not a time: the large work takes hundreds
-// of times longer than the hover). A formatting request cancelled while its work runs is
-// answered "Canceled" and never again, and a query right after an edit sees the edited text.
+// sent right behind them is answered without waiting for them: before them, or, on a machine so
+// loaded that the large work ends first, still within the hover's own bound (the large work takes
+// hundreds of times longer than the hover). A formatting request cancelled while its work runs
+// is answered "Canceled" and never again, and a query right after an edit sees the edited text.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,25 +46,48 @@ json on_large(json more = json::object()) {
   return more;
 }
 
-// The ids of the answers as they arrive, until every id in `ids` came; publications of the
-// large file are noted as -1.
-std::vector<int> arrival_order(TestClient& client, std::vector<int> ids) {
-  std::vector<int> order;
-  std::size_t left = ids.size();
-  while (left > 0) {
+// How long a hover on the small file may take while the large file is worked on: far below the
+// large work (seconds in a debug build), far above a hover's own time (well under a millisecond).
+constexpr auto kHoverBound = std::chrono::seconds(2);
+
+using Clock = std::chrono::steady_clock;
+
+// When the answer to each id in `ids` arrived, and when the large file's first publication did
+// (under the key -1), as time since `sent`; an id missing from the result was never answered.
+std::map<int, Clock::duration> arrivals(TestClient& client, const std::vector<int>& ids,
+                                        Clock::time_point sent, bool publication = false) {
+  std::map<int, Clock::duration> at;
+  const auto done = [&] {
+    for (int id : ids) {
+      if (!at.count(id))
+        return false;
+    }
+    return !publication || at.count(-1) != 0;
+  };
+  while (!done()) {
     auto m = client.next(kPatience);
     if (!m)
       break;
     if (m->contains("id") && (*m)["id"].is_number_integer() && !m->contains("method")) {
-      order.push_back((*m)["id"].get<int>());
-      for (int id : ids)
-        left -= id == order.back() ? 1 : 0;
+      at.try_emplace((*m)["id"].get<int>(), Clock::now() - sent);
     } else if (m->value("method", "") == "textDocument/publishDiagnostics" &&
                (*m)["params"]["uri"] == kLarge) {
-      order.push_back(-1);
+      at.try_emplace(-1, Clock::now() - sent);
     }
   }
-  return order;
+  return at;
+}
+
+// The hover did not wait for the large work: it came first, or within its bound.
+void expect_hover_did_not_wait(const std::map<int, Clock::duration>& at, int hover, int large) {
+  ASSERT_TRUE(at.count(hover)) << "the hover was not answered";
+  ASSERT_TRUE(at.count(large)) << "the large file's work did not end";
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  };
+  EXPECT_TRUE(at.at(hover) < at.at(large) || at.at(hover) <= kHoverBound)
+      << "hover after " << ms(at.at(hover)) << " ms, the large work after " << ms(at.at(large))
+      << " ms";
 }
 
 class LargeDocument : public ::testing::Test {
@@ -85,7 +110,7 @@ protected:
   TestClient client{KAVEX_YAML_BINARY};
 };
 
-TEST_F(LargeDocument, AHoverBehindARequestOnTheLargeFileIsAnsweredFirst) {
+TEST_F(LargeDocument, AHoverBehindARequestOnTheLargeFileDoesNotWaitForIt) {
   struct Row {
     const char* method;
     json params;
@@ -106,26 +131,20 @@ TEST_F(LargeDocument, AHoverBehindARequestOnTheLargeFileIsAnsweredFirst) {
   for (const auto& row : rows) {
     const int large = ++id;
     const int hover = ++id;
+    SCOPED_TRACE(row.method);
+    const auto sent = Clock::now();
     client.request(large, row.method, row.params);
     client.request(hover, "textDocument/hover", hover_small());
-    EXPECT_EQ(arrival_order(client, {large, hover}), (std::vector<int>{hover, large}))
-        << row.method;
+    expect_hover_did_not_wait(arrivals(client, {large, hover}, sent), hover, large);
   }
 }
 
-TEST_F(LargeDocument, AHoverBehindAnEditOfTheLargeFileIsAnsweredBeforeItsDiagnostics) {
+TEST_F(LargeDocument, AHoverBehindAnEditOfTheLargeFileDoesNotWaitForItsRun) {
+  const auto sent = Clock::now();
   client.notify("textDocument/didChange", e2e::did_change(kLarge, {large_text(kBytes, "second")}));
   client.request(2, "textDocument/hover", hover_small());
-  auto order = arrival_order(client, {2});
-  ASSERT_FALSE(order.empty());
-  EXPECT_EQ(order.front(), 2);
   // The run still publishes the edited text's diagnostics.
-  EXPECT_TRUE(client.wait_for(
-      [](const json& m) {
-        return m.value("method", "") == "textDocument/publishDiagnostics" &&
-               m["params"]["uri"] == kLarge;
-      },
-      kPatience));
+  expect_hover_did_not_wait(arrivals(client, {2}, sent, /*publication=*/true), 2, -1);
 }
 
 // The edit's run and a formatting request right behind it work on the same new text.

@@ -63,6 +63,11 @@ TEST(ArrayConstraints, CountsAndUniqueness) {
        "[]",
        R"({"minItems": 1})",
        {{"schemaMinItems", kError, 0, 0, 0, 1, "Array at <root> has 0 items, minimum is 1"}}},
+      // The bounds are inclusive: a sequence of exactly the count is valid.
+      {"minItems and maxItems at exactly their count",
+       "[a, b]",
+       R"({"minItems": 2, "maxItems": 2})",
+       {}},
       {"maxItems on a nested block sequence",
        "l:\n  - a\n  - b\n",
        R"({"properties": {"l": {"maxItems": 1}}})",

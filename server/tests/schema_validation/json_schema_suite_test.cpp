@@ -426,7 +426,8 @@ struct Pin {
   }
 };
 
-fs::path pins_path() { return fs::path(__FILE__).parent_path() / "json_schema_suite_pinned.tsv"; }
+/// The pinned list beside this file's source, named by the build: found from any working folder.
+fs::path pins_path() { return fs::path(KAVEX_JSON_SCHEMA_SUITE_PINS); }
 
 /// The pinned list: one "category<TAB>draft/file<TAB>group<TAB>test" line per instance.
 std::map<Pin, std::string> read_pins() {

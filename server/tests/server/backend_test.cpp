@@ -4,11 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
 #include <asio/io_context.hpp>
+#include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+
 #include "document_store/snapshot.hpp"
+#include "lsp/client_channel.hpp"
+#include "rethrow.hpp"
 #include "server/backend.hpp"
 #include "server/capabilities.hpp"
 #include "server/methods.hpp"
@@ -18,15 +25,46 @@ namespace {
 using nlohmann::json;
 using server::Backend;
 
+// Holds every thread of a pool until opened (or destroyed): work posted meanwhile waits.
+class PoolGate {
+public:
+  PoolGate(asio::thread_pool& pool, int threads) {
+    for (int i = 0; i < threads; ++i) {
+      asio::post(pool, [state = state_] {
+        std::unique_lock lock(state->mutex);
+        state->opened.wait(lock, [&] { return state->open; });
+      });
+    }
+  }
+  PoolGate(const PoolGate&) = delete;
+  PoolGate& operator=(const PoolGate&) = delete;
+  ~PoolGate() { open(); }
+  void open() {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->open = true;
+    }
+    state_->opened.notify_all();
+  }
+
+private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 class BackendTest : public ::testing::Test {
 protected:
   BackendTest() = default;
   explicit BackendTest(std::size_t pool_from)
-      : backend{lsp::Client{}, lsp::Runtime{io, pool}, pool_from} {}
+      : backend{lsp::Client{channel}, lsp::Runtime{io, pool}, pool_from} {}
 
   // Runs one handler to its end on the test's io_context.
   template <class Job> void run(Job job) {
-    asio::co_spawn(io, std::move(job), asio::detached);
+    asio::co_spawn(io, std::move(job), server_test::rethrow);
     io.restart();
     io.run();
   }
@@ -35,9 +73,32 @@ protected:
         server::DidChangeConfigurationParams{std::move(settings)}));
   }
 
+  // The "textDocument/publishDiagnostics" params sent for `uri`, in the order sent.
+  std::vector<json> publications(const std::string& uri) const {
+    std::vector<json> out;
+    for (const auto& params : published) {
+      if (params.value("uri", "") == uri)
+        out.push_back(params);
+    }
+    return out;
+  }
+
+  static constexpr int kPoolThreads = 2;
   asio::io_context io;
-  asio::thread_pool pool{2};
-  Backend backend{lsp::Client{}, lsp::Runtime{io, pool}};
+  asio::thread_pool pool{kPoolThreads};
+  // Every notification's params the backend sent, as the editor reads them.
+  std::vector<json> published;
+  std::shared_ptr<lsp::detail::ClientChannel> channel = [this] {
+    auto recording = std::make_shared<lsp::detail::ClientChannel>(io);
+    recording->may_send = [] { return true; };
+    recording->write = [this](std::string text, std::string) {
+      auto message = json::parse(text);
+      if (message.value("method", "") == "textDocument/publishDiagnostics")
+        published.push_back(message["params"]);
+    };
+    return recording;
+  }();
+  Backend backend{lsp::Client{channel}, lsp::Runtime{io, pool}};
 };
 
 // The runs of the pipeline, once with every text worked on inline and once with every text
@@ -103,7 +164,7 @@ protected:
               server::InitializeParams{std::move(options), std::move(encodings)}, routed);
           result = co_await std::move(job);
         },
-        asio::detached);
+        server_test::rethrow);
     io.restart();
     io.run();
     return result;
@@ -214,12 +275,13 @@ TEST_P(BackendRunTest, ARunThatANewerTextSupersedesStopsBeforeParsingOrLinting) 
   const std::string uri = "file:///w/burst.yaml";
   configure(json{{"schemaStore", false}});
   const auto before = backend.work_counts();
-  asio::co_spawn(io, backend.did_open(server::DidOpenParams{uri, "a: [\n", 0}), asio::detached);
+  asio::co_spawn(io, backend.did_open(server::DidOpenParams{uri, "a: [\n", 0}),
+                 server_test::rethrow);
   for (std::int64_t version = 1; version <= 5; ++version) {
     std::string text =
         "a" + std::to_string(version) + ": &unused" + std::to_string(version) + " 1\n";
     asio::co_spawn(io, backend.did_change(server::DidChangeParams{uri, std::move(text), version}),
-                   asio::detached);
+                   server_test::rethrow);
   }
   io.restart();
   io.run();
@@ -247,7 +309,7 @@ TEST_P(BackendRunTest, StoredDiagnosticsGoWithTheTextTheyWereFoundIn) {
 
   bool stored_at_query = true;
   asio::co_spawn(io, backend.did_change(server::DidChangeParams{uri, std::string("a: [1]\n"), 1}),
-                 asio::detached);
+                 server_test::rethrow);
   asio::co_spawn(
       io,
       [&]() -> asio::awaitable<void> {
@@ -255,7 +317,7 @@ TEST_P(BackendRunTest, StoredDiagnosticsGoWithTheTextTheyWereFoundIn) {
         stored_at_query = backend.get_diagnostics(uri) != nullptr;
         co_return;
       },
-      asio::detached);
+      server_test::rethrow);
   io.restart();
   io.run();
 
@@ -274,7 +336,7 @@ TEST_P(BackendRunTest, AQueryBetweenChangesSeesTheTextBeforeIt) {
 
   std::optional<std::int64_t> seen;
   asio::co_spawn(io, backend.did_change(server::DidChangeParams{uri, std::string("a: 1\n"), 1}),
-                 asio::detached);
+                 server_test::rethrow);
   asio::co_spawn(
       io,
       [&]() -> asio::awaitable<void> {
@@ -283,9 +345,9 @@ TEST_P(BackendRunTest, AQueryBetweenChangesSeesTheTextBeforeIt) {
           seen = snapshot->version();
         co_return;
       },
-      asio::detached);
+      server_test::rethrow);
   asio::co_spawn(io, backend.did_change(server::DidChangeParams{uri, std::string("a: 2\n"), 2}),
-                 asio::detached);
+                 server_test::rethrow);
   io.restart();
   io.run();
 
@@ -309,21 +371,21 @@ TEST_P(BackendRunTest, ARunAndTheQueriesDuringItsParseShareOneSnapshot) {
   document_store::SharedSnapshot blocking;
   asio::co_spawn(io,
                  backend.did_change(server::DidChangeParams{uri, std::string("k: &only1 1\n"), 1}),
-                 asio::detached);
+                 server_test::rethrow);
   asio::co_spawn(
       io,
       [&]() -> asio::awaitable<void> {
         auto waiting = backend.ready_snapshot(uri);
         awaited = co_await std::move(waiting);
       },
-      asio::detached);
+      server_test::rethrow);
   asio::co_spawn(
       io,
       [&]() -> asio::awaitable<void> {
         blocking = backend.snapshot(uri);
         co_return;
       },
-      asio::detached);
+      server_test::rethrow);
   io.restart();
   io.run();
 
@@ -343,9 +405,10 @@ TEST_P(BackendRunTest, ARunAndTheQueriesDuringItsParseShareOneSnapshot) {
 TEST_P(BackendRunTest, AChangeDuringTheParseOfAnOpenedTextOpensTheDocument) {
   const std::string uri = "file:///w/early.yaml";
   configure(json{{"schemaStore", false}});
-  asio::co_spawn(io, backend.did_open(server::DidOpenParams{uri, "a: [\n", 0}), asio::detached);
+  asio::co_spawn(io, backend.did_open(server::DidOpenParams{uri, "a: [\n", 0}),
+                 server_test::rethrow);
   asio::co_spawn(io, backend.did_change(server::DidChangeParams{uri, std::string("a: 1\n"), 1}),
-                 asio::detached);
+                 server_test::rethrow);
   io.restart();
   io.run();
 
@@ -354,6 +417,83 @@ TEST_P(BackendRunTest, AChangeDuringTheParseOfAnOpenedTextOpensTheDocument) {
   EXPECT_EQ(snapshot->version(), 1);
   ASSERT_TRUE(backend.get_diagnostics(uri));
   EXPECT_TRUE(backend.get_diagnostics(uri)->empty());
+}
+
+// A run whose document is closed or replaced before it publishes publishes nothing, whenever
+// the close or the change comes: the editor's last list for the URI is the newest text's (an
+// empty one after a close), never the older run's. The texts are worked on where the server
+// works on them: a small one on the protocol thread, one of more than 64 KiB on the pool, where
+// the run waits for its lint and for the writing of its publication while other notifications
+// come. Each row is tried a few times, as the moment a run looks at the newest run is a race in
+// the real server.
+TEST_F(BackendTest, ARunClosedOrReplacedBeforeItPublishesPublishesNothing) {
+  // Thousands of unused anchors: a list whose publication is long enough to be written on the
+  // pool too.
+  std::string large;
+  for (int i = 0; large.size() < (std::size_t{128} << 10); ++i)
+    large += "key" + std::to_string(i) + ": &unused" + std::to_string(i) + " value\n";
+  enum class When {
+    AtOnce,            ///< right after the open, before its run has done anything
+    DuringLint,        ///< while the run's lint works on the pool
+    DuringPublication, ///< the list is stored and its message is being written on the pool
+  };
+  struct Row {
+    const char* name;
+    std::string opened;
+    When when;
+    bool closes; ///< closed, else changed to a text without diagnostics
+  };
+  const Row rows[] = {
+      {"a small text closed at once", "a: [\n", When::AtOnce, true},
+      {"a large text closed at once", large, When::AtOnce, true},
+      {"a large text closed during its lint", large, When::DuringLint, true},
+      {"a large text replaced during its lint", large, When::DuringLint, false},
+      {"a large text replaced while its list is written", large, When::DuringPublication, false},
+  };
+  configure(json{{"schemaStore", false}});
+  for (const auto& row : rows) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      SCOPED_TRACE(std::string(row.name) + ", attempt " + std::to_string(attempt));
+      const std::string uri =
+          "file:///w/stale" + std::to_string(&row - rows) + "-" + std::to_string(attempt) + ".yaml";
+      const auto linted = backend.work_counts().texts_linted;
+      asio::co_spawn(io, backend.did_open(server::DidOpenParams{uri, row.opened, 0}),
+                     server_test::rethrow);
+      io.restart();
+      // Steps the protocol thread until `done` (false when the open's run ended before).
+      const auto step_until = [&](const auto& done) {
+        while (!done() && io.run_one() != 0) {
+        }
+        return done();
+      };
+      std::optional<PoolGate> gate;
+      if (row.when != When::AtOnce) {
+        ASSERT_TRUE(step_until([&] { return backend.work_counts().texts_linted != linted; }));
+      }
+      if (row.when == When::DuringPublication) {
+        // The pool is held from the lint's end on, so the message is still to be written when
+        // the change comes.
+        gate.emplace(pool, kPoolThreads);
+        ASSERT_TRUE(step_until([&] { return backend.get_diagnostics(uri) != nullptr; }));
+        ASSERT_GT(backend.get_diagnostics(uri)->size(), 1000u);
+      }
+      if (row.closes) {
+        asio::co_spawn(io, backend.did_close(server::DidCloseParams{uri}), server_test::rethrow);
+      } else {
+        asio::co_spawn(io,
+                       backend.did_change(server::DidChangeParams{uri, std::string("a: 1\n"), 1}),
+                       server_test::rethrow);
+      }
+      io.poll();
+      if (gate)
+        gate->open();
+      io.run();
+
+      const auto sent = publications(uri);
+      ASSERT_EQ(sent.size(), 1u) << json(sent).dump().substr(0, 300);
+      EXPECT_EQ(sent[0]["diagnostics"], json::array());
+    }
+  }
 }
 
 // A refused settings record keeps the old one and says why, naming the key.

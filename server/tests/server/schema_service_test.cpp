@@ -7,7 +7,6 @@
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/cancellation_signal.hpp>
 #include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 #include <asio/thread_pool.hpp>
 
@@ -20,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rethrow.hpp"
 #include "server/schema_service.hpp"
 
 namespace {
@@ -79,7 +79,7 @@ protected:
           auto got = co_await std::move(getting);
           out->emplace(std::move(got));
         }(service, std::move(url), slot),
-        asio::detached);
+        server_test::rethrow);
     return slot;
   }
   // One get to its answer.
@@ -98,7 +98,7 @@ protected:
           auto got = co_await std::move(getting);
           out.emplace(std::move(got));
         },
-        asio::detached);
+        server_test::rethrow);
     run_until([&] { return out.has_value(); });
     return out ? *out : SchemaService::CatalogOutcome(yaml_parser::unexpected(std::string()));
   }
@@ -294,7 +294,7 @@ TEST_F(SchemaServiceTest, ACancelledWaiterLeavesTheDownloadToTheOthers) {
         auto got = co_await std::move(getting);
         cancelled.emplace(std::move(got));
       },
-      asio::bind_cancellation_slot(cancel.slot(), asio::detached));
+      asio::bind_cancellation_slot(cancel.slot(), server_test::rethrow));
   auto other = start_get(kUrl);
   run_until([&] { return fetches == 1; });
   cancel.emit(asio::cancellation_type::terminal);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 #include <asio/thread_pool.hpp>
 
@@ -12,6 +11,7 @@
 #include <new>
 
 #include "http_test_server.hpp"
+#include "rethrow.hpp"
 #include "schema/association/kubernetes.hpp"
 #include "server/backend.hpp"
 #include "server/schema_lending.hpp"
@@ -44,7 +44,7 @@ protected:
   }
 
   template <class Job> void run(Job job) {
-    asio::co_spawn(io, std::move(job), asio::detached);
+    asio::co_spawn(io, std::move(job), server_test::rethrow);
     io.restart();
     io.run();
   }
@@ -175,7 +175,7 @@ TEST_F(SchemaStepTest, ACachedSchemaStaysUsableWhileAnotherDownloadStalls) {
 
   asio::co_spawn(
       io, diagnose("file:///w/stalled.yaml", modeline("http://schemas.test/stall.json") + "a: 1\n"),
-      asio::detached);
+      server_test::rethrow);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   io.restart();
   while (http.count("http://schemas.test/stall.json") == 0 &&
@@ -184,7 +184,7 @@ TEST_F(SchemaStepTest, ACachedSchemaStaysUsableWhileAnotherDownloadStalls) {
   ASSERT_EQ(http.count("http://schemas.test/stall.json"), 1u);
 
   const std::string uri = "file:///w/second.yaml";
-  asio::co_spawn(io, diagnose(uri, modeline(kServiceUrl) + "port: x\n"), asio::detached);
+  asio::co_spawn(io, diagnose(uri, modeline(kServiceUrl) + "port: x\n"), server_test::rethrow);
   while (!backend.get_diagnostics(uri) && std::chrono::steady_clock::now() < deadline)
     io.run_for(std::chrono::milliseconds(5));
   EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaRequired", "schemaType"}));
@@ -205,7 +205,7 @@ TEST_F(SchemaStepTest, ANewerWaitingRunOfADocumentTakesThePlaceOfTheOlder) {
   const std::string uri = "file:///w/waits.yaml";
   auto first = backend.make_snapshot(uri, 1, modeline(stall) + "a: 1\n");
   const std::weak_ptr<const document_store::Snapshot> first_held = first;
-  asio::co_spawn(io, backend.run_diagnostics(std::move(first)), asio::detached);
+  asio::co_spawn(io, backend.run_diagnostics(std::move(first)), server_test::rethrow);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   io.restart();
   while (!(http.count(stall) == 1 && backend.get_diagnostics(uri)) &&
@@ -216,7 +216,7 @@ TEST_F(SchemaStepTest, ANewerWaitingRunOfADocumentTakesThePlaceOfTheOlder) {
   EXPECT_TRUE(backend.get_diagnostics(uri)->empty());
   EXPECT_FALSE(first_held.expired());
 
-  asio::co_spawn(io, diagnose(uri, "a: 1\n" + modeline(stall)), asio::detached);
+  asio::co_spawn(io, diagnose(uri, "a: 1\n" + modeline(stall)), server_test::rethrow);
   while (!first_held.expired() && std::chrono::steady_clock::now() < deadline)
     io.run_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(first_held.expired());

@@ -40,6 +40,7 @@ template <class Self> struct PropsAccess {
   const NodeMeta* meta() const { return self().props.meta(); }
   NodeMeta* meta() { return self().props.meta(); }
   NodeMeta& meta_or_emplace() { return self().props.meta_or_emplace(); }
+  NodeMeta& meta_or_emplace(NodeArena& arena) { return self().props.meta_or_emplace(arena); }
   void set_meta(ValuePtr<NodeMeta> meta) { self().props.set_meta(std::move(meta)); }
   /// The base holds nothing: the alternative's own comparison compares `props`.
   friend bool operator==(const PropsAccess&, const PropsAccess&) { return true; }
@@ -86,9 +87,9 @@ public:
     Alias() = default;
     Alias(Text alias_name, Span span) : name(std::move(alias_name)), loc(span) {}
     /// Each with "#"; nullptr when there are none.
-    const std::vector<std::string>* leading_comments() const;
+    const List<Text>* leading_comments() const;
     /// With its "#"; nullptr when there is none.
-    const std::string* trailing_comment() const;
+    const Text* trailing_comment() const;
     friend bool operator==(const Alias&, const Alias&) = default;
   };
 
@@ -170,6 +171,8 @@ public:
   NodeMeta* meta() { return is<Alias>() ? nullptr : props().meta(); }
   /// The extras, created empty when absent; an alias's hold only its comments.
   NodeMeta& meta_or_emplace() { return props().meta_or_emplace(); }
+  /// The same with a new block taken from `arena` (see `NodeProps::meta_or_emplace`).
+  NodeMeta& meta_or_emplace(NodeArena& arena) { return props().meta_or_emplace(arena); }
   /// Replaces the extras (absent: removes them).
   void set_meta(ValuePtr<NodeMeta> meta) { props().set_meta(std::move(meta)); }
 

@@ -2,13 +2,19 @@
 // of `Node` it is, its tag, and its rarely present extras (`NodeMeta`: anchor, property spans,
 // attached comments). Most nodes have a core-schema tag and nothing else; the word then points
 // straight at the tag's static text and nothing is allocated. A node with an explicit tag or any
-// extra owns one small block holding both.
+// extra owns one small block holding both; the loader takes the block of a node that only carries
+// comments from the tree's `NodeArena` (a comment-heavy text would otherwise cost one allocation
+// per commented node), and such a block, like an arena list, is destroyed but never freed by the
+// node. Attached comments are texts of the source (or of the arena) where the loader made them.
 // The low three bits of the word: the alternative (two bits) and whether the rest points at the
 // owned block (else at a static tag text, or nowhere).
 #pragma once
 
+#include "yaml_parser/list.hpp"
+#include "yaml_parser/node_arena.hpp"
 #include "yaml_parser/pos.hpp"
 #include "yaml_parser/tag_text.hpp"
+#include "yaml_parser/text.hpp"
 #include "yaml_parser/value_ptr.hpp"
 
 #include <cstdint>
@@ -24,11 +30,11 @@ enum class NodeKind : std::uint8_t { Scalar = 0, Mapping = 1, Sequence = 2, Alia
 
 /// Per-node extras; a node carries one only while at least one field is set.
 struct NodeMeta {
-  std::optional<std::string> anchor;                        ///< without the "&"
-  std::optional<Span> anchor_loc;                           ///< the anchor property as written
-  std::optional<Span> tag_loc;                              ///< the tag property as written
-  std::optional<std::vector<std::string>> leading_comments; ///< own-line comments, each with "#"
-  std::optional<std::string> trailing_comment;              ///< with its "#"
+  std::optional<std::string> anchor;          ///< without the "&"
+  std::optional<Span> anchor_loc;             ///< the anchor property as written
+  std::optional<Span> tag_loc;                ///< the tag property as written
+  std::optional<List<Text>> leading_comments; ///< own-line comments, each with "#"
+  std::optional<Text> trailing_comment;       ///< with its "#"
 
   /// Absent when all five fields are absent (a present empty list counts as set), else `meta`.
   static ValuePtr<NodeMeta> unless_all_absent(NodeMeta meta);
@@ -82,6 +88,9 @@ public:
   }
   /// The extras, created empty when absent.
   NodeMeta& meta_or_emplace();
+  /// The same, with a block created in `arena`, which must outlive this node and every node
+  /// moved from it (a loaded tree's arena). Copies of the node own their block.
+  NodeMeta& meta_or_emplace(NodeArena& arena);
   /// Replaces the extras (absent: removes them).
   void set_meta(ValuePtr<NodeMeta> meta);
 
@@ -100,6 +109,7 @@ private:
     NodeMeta meta;
     TagText tag;
     bool has_meta = false;
+    bool in_arena = false; ///< memory of a `NodeArena`: destroyed, never deleted
   };
 
   static constexpr std::uintptr_t kKindMask = 3;
@@ -124,6 +134,8 @@ private:
   /// Drops the block when it holds no more than a static tag.
   void shrink();
   void release();
+  /// Destroys `b` and gives back its memory unless an arena holds it.
+  static void destroy(Block* b);
   void copy_from(const NodeProps& other);
 
   std::uintptr_t bits_;

@@ -265,10 +265,25 @@ private:
     return Text::of_view(std::string_view(copy, text.size()));
   }
 
+  /// A comment event's text (after its "#") with its "#": a view of the source, where the "#"
+  /// stands right before the text, else a copy in the arena. Either lives as long as the tree.
+  std::string_view comment_text(std::string_view after_hash) {
+    const std::string_view source = line_index_->source();
+    if (after_hash.data() > source.data() &&
+        after_hash.data() + after_hash.size() <= source.data() + source.size() &&
+        after_hash.data()[-1] == '#')
+      return std::string_view(after_hash.data() - 1, after_hash.size() + 1);
+    char* copy = static_cast<char*>(arena_->allocate(after_hash.size() + 1, 1));
+    copy[0] = '#';
+    std::memcpy(copy + 1, after_hash.data(), after_hash.size());
+    return std::string_view(copy, after_hash.size() + 1);
+  }
+
   const Loader& settings_;
   std::shared_ptr<const LineIndex> line_index_;
   EventStream& stream_;
-  std::vector<std::string> pending_comments_;
+  /// Comments read but not attached yet, each with its "#" (`comment_text`).
+  std::vector<std::string_view> pending_comments_;
   /// Anchor name (a view into the text) to its node: a copy when aliases are expanded, else the
   /// placeholder (only the names matter then).
   std::unordered_map<std::string_view, Node> anchors_;
@@ -370,9 +385,7 @@ bool LoadState::parse_node(Node& out) {
       out = placeholder();
       return true;
     case kind_of<Event::Comment>(): { // runs of comments are a loop, not nested calls
-      std::string text = "#";
-      text += event.get<Event::Comment>()->text;
-      pending_comments_.push_back(std::move(text));
+      pending_comments_.push_back(comment_text(event.get<Event::Comment>()->text));
       stream_.skip();
       continue;
     }
@@ -491,13 +504,19 @@ bool LoadState::read_children(Node& node, bool is_mapping) {
 }
 
 bool LoadState::gather_children(bool is_mapping) {
+  // The comments before the next child: those left pending (by a comment between a key and
+  // its value, or at the end of a nested collection) and the run that follows.
+  std::vector<std::string_view> comments;
   for (;;) {
-    std::vector<std::string> comments = std::move(pending_comments_);
-    pending_comments_.clear();
+    comments.clear();
+    comments.swap(pending_comments_);
+    const std::size_t read_from = comments.size();
     loader::stream::consume_leading_comments_slow(stream_, comments);
+    for (std::size_t i = read_from; i < comments.size(); ++i)
+      comments[i] = comment_text(comments[i]);
     EventResult* item = stream_.peek();
     if (item == nullptr) {
-      pending_comments_ = std::move(comments);
+      pending_comments_.swap(comments);
       return true;
     }
     if (std::holds_alternative<Error>(*item))
@@ -509,7 +528,7 @@ bool LoadState::gather_children(bool is_mapping) {
     if (event.is<Event::StreamEnd>() || event.is<Event::SequenceEnd>() ||
         event.is<Event::MappingEnd>() || event.is<Event::DocumentStart>() ||
         event.is<Event::DocumentEnd>() || event.is<Event::StreamStart>()) {
-      pending_comments_ = std::move(comments);
+      pending_comments_.swap(comments);
       return true;
     }
     // Parse into a local first: `scratch_` may grow (and move) while the child's own children
@@ -517,7 +536,7 @@ bool LoadState::gather_children(bool is_mapping) {
     Node child;
     if (!parse_node(child))
       return false;
-    loader::comments::attach_leading_comments(child, std::move(comments));
+    loader::comments::attach_leading_comments(child, *arena_, comments);
     if (is_mapping) {
       scratch_.push(child);
       Node value;
@@ -539,11 +558,8 @@ void LoadState::trailing_comment_step(Node& node) {
   if (next == nullptr || !next->is<Event::Comment>())
     return;
   const std::uint32_t last = last_content_offset(*line_index_, node.loc());
-  if (auto text = loader::stream::peek_trailing_comment(stream_, *line_index_, last)) {
-    std::string comment = "#";
-    comment += *text;
-    loader::comments::attach_trailing_comment(node, std::move(comment));
-  }
+  if (auto text = loader::stream::peek_trailing_comment(stream_, *line_index_, last))
+    loader::comments::attach_trailing_comment(node, *arena_, comment_text(*text));
 }
 
 bool LoadState::register_anchor(std::string_view name, const Node& node, std::uint32_t offset) {

@@ -54,7 +54,17 @@ void append_optional_text(std::string& out, const std::optional<std::string>& te
   out += ')';
 }
 
-void append_text_list(std::string& out, const std::vector<std::string>& list) {
+void append_optional_text(std::string& out, const std::optional<Text>& text) {
+  if (!text) {
+    out += "None";
+    return;
+  }
+  out += "Some(";
+  append_debug_quoted(out, text->view());
+  out += ')';
+}
+
+void append_text_list(std::string& out, const List<Text>& list) {
   out += '[';
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i != 0)

@@ -5,12 +5,12 @@
 
 namespace yaml_parser {
 
-const std::vector<std::string>* Node::Alias::leading_comments() const {
+const List<Text>* Node::Alias::leading_comments() const {
   const NodeMeta* m = meta();
   return m != nullptr && m->leading_comments ? &*m->leading_comments : nullptr;
 }
 
-const std::string* Node::Alias::trailing_comment() const {
+const Text* Node::Alias::trailing_comment() const {
   const NodeMeta* m = meta();
   return m != nullptr && m->trailing_comment ? &*m->trailing_comment : nullptr;
 }

@@ -1,5 +1,6 @@
 #include "yaml_parser/node_props.hpp"
 
+#include <new>
 #include <utility>
 
 namespace yaml_parser {
@@ -34,14 +35,25 @@ NodeProps& NodeProps::operator=(NodeProps&& other) noexcept {
 
 void NodeProps::copy_from(const NodeProps& other) {
   if (const Block* from = other.block()) {
-    set_pointer(reinterpret_cast<std::uintptr_t>(new Block(*from)), true);
+    auto* copy = new Block(*from);
+    copy->in_arena = false;
+    set_pointer(reinterpret_cast<std::uintptr_t>(copy), true);
   } else {
     set_pointer(other.pointer(), false);
   }
 }
 
+void NodeProps::destroy(Block* b) {
+  if (b == nullptr)
+    return;
+  if (b->in_arena)
+    b->~Block();
+  else
+    delete b;
+}
+
 void NodeProps::release() {
-  delete block();
+  destroy(block());
   bits_ &= kKindMask;
 }
 
@@ -58,6 +70,19 @@ NodeMeta& NodeProps::meta_or_emplace() {
   Block& b = block_or_emplace();
   b.has_meta = true;
   return b.meta;
+}
+
+NodeMeta& NodeProps::meta_or_emplace(NodeArena& arena) {
+  Block* b = block();
+  if (b == nullptr) {
+    b = new (arena.allocate(sizeof(Block), alignof(Block))) Block;
+    b->in_arena = true;
+    if (const std::string_view* fixed = fixed_tag())
+      b->tag = TagText::fixed(*fixed);
+    set_pointer(reinterpret_cast<std::uintptr_t>(b), true);
+  }
+  b->has_meta = true;
+  return b->meta;
 }
 
 void NodeProps::set_meta(ValuePtr<NodeMeta> meta) {
@@ -89,7 +114,7 @@ void NodeProps::shrink() {
   if (b == nullptr || b->has_meta || (b->tag.has_value() && !b->tag.is_fixed()))
     return;
   const std::string_view* fixed = b->tag.fixed_text();
-  delete b;
+  destroy(b);
   set_pointer(reinterpret_cast<std::uintptr_t>(fixed), false);
 }
 

@@ -1,19 +1,21 @@
 // Attaching comments to nodes: leading comments (own-line comments before a key or an item) and
 // the trailing comment (on the line where an item or a value ends). Aliases keep them in their
-// own fields; other nodes in their metadata, created on demand.
+// own fields; other nodes in their metadata, created on demand in the tree's arena. The texts
+// are referred to, not copied: they are the source's or the arena's bytes.
 #pragma once
 
 #include "yaml_parser/node.hpp"
+#include "yaml_parser/node_arena.hpp"
 
-#include <string>
-#include <vector>
+#include <span>
+#include <string_view>
 
 namespace yaml_parser::loader::comments {
 
-/// Sets `node`'s leading comments to `texts` (each with its "#"), replacing earlier ones; does
-/// nothing for an empty list.
-void attach_leading_comments(Node& node, std::vector<std::string> texts);
-/// Sets `node`'s trailing comment to `text` (with its "#").
-void attach_trailing_comment(Node& node, std::string text);
+/// Sets `node`'s leading comments to `texts` (each with its "#", bytes that live as long as
+/// `arena`), in a list of `arena`, replacing earlier ones; does nothing for an empty list.
+void attach_leading_comments(Node& node, NodeArena& arena, std::span<const std::string_view> texts);
+/// Sets `node`'s trailing comment to `text` (with its "#", bytes that live as long as `arena`).
+void attach_trailing_comment(Node& node, NodeArena& arena, std::string_view text);
 
 } // namespace yaml_parser::loader::comments

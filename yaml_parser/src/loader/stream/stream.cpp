@@ -55,7 +55,17 @@ std::string with_hash(std::string_view text) {
 
 } // namespace
 
-void consume_leading_comments_slow(EventStream& stream, std::vector<std::string>& out) {
+void consume_leading_comments_slow(EventStream& stream, std::vector<std::string_view>& out) {
+  while (const Event* event = stream.peek_event()) {
+    const auto* comment = event->get<Event::Comment>();
+    if (comment == nullptr)
+      return;
+    out.push_back(comment->text);
+    stream.skip();
+  }
+}
+
+void consume_leading_doc_comments(EventStream& stream, std::vector<std::string>& out) {
   while (const Event* event = stream.peek_event()) {
     const auto* comment = event->get<Event::Comment>();
     if (comment == nullptr)
@@ -63,10 +73,6 @@ void consume_leading_comments_slow(EventStream& stream, std::vector<std::string>
     out.push_back(with_hash(comment->text));
     stream.skip();
   }
-}
-
-void consume_leading_doc_comments(EventStream& stream, std::vector<std::string>& out) {
-  consume_leading_comments_slow(stream, out);
 }
 
 std::optional<std::string_view>

@@ -47,8 +47,9 @@ private:
 /// Takes every comment event that directly follows a document start and appends each text,
 /// with its "#", to `out`.
 void consume_leading_doc_comments(EventStream& stream, std::vector<std::string>& out);
-/// Takes a run of consecutive comment events and appends each text, with its "#", to `out`.
-void consume_leading_comments_slow(EventStream& stream, std::vector<std::string>& out);
+/// Takes a run of consecutive comment events and appends each text after its "#" (the event's
+/// view) to `out`.
+void consume_leading_comments_slow(EventStream& stream, std::vector<std::string_view>& out);
 /// When the next item is a comment event starting on the line of byte offset `at` (the node's
 /// last content byte), takes it and gives its text after the "#" (a view into the source);
 /// otherwise takes nothing. The line is never computed: only the text between `at` and the
