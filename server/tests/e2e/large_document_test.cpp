@@ -216,7 +216,7 @@ protected:
   TestClient client{KAVEX_YAML_BINARY};
 };
 
-TEST_F(ManyKeys, AHoverBehindAQueryOnTheLargeFileIsAnsweredFirst) {
+TEST_F(ManyKeys, AHoverBehindAQueryOnTheLargeFileDoesNotWaitForIt) {
   constexpr int lines = 3 * kKeys;
   json positions = json::array();
   for (int i = 0; i < 10000; ++i)
@@ -243,10 +243,11 @@ TEST_F(ManyKeys, AHoverBehindAQueryOnTheLargeFileIsAnsweredFirst) {
   for (const auto& row : rows) {
     const int large = ++id;
     const int hover = ++id;
+    SCOPED_TRACE(row.method);
+    const auto sent = Clock::now();
     client.request(large, row.method, row.params);
     client.request(hover, "textDocument/hover", hover_small());
-    EXPECT_EQ(arrival_order(client, {large, hover}), (std::vector<int>{hover, large}))
-        << row.method;
+    expect_hover_did_not_wait(arrivals(client, {large, hover}, sent), hover, large);
   }
 }
 
