@@ -54,8 +54,6 @@ bool is_white_only(std::string_view text) {
   return true;
 }
 
-bool is_flow_bracket(char c) { return c == '[' || c == ']' || c == '{' || c == '}'; }
-
 // A document marker ("---" or "...") followed by nothing, a space or a tab.
 bool starts_with_marker(std::string_view content) {
   if (content.size() < 3)
@@ -315,12 +313,9 @@ bool FlowScan::enter_line(bool line_start) {
   if (starts_with_marker(content)) {
     return fail("document marker is not allowed inside a flow collection", line_.pos);
   }
-  if (!content.empty() && content[0] == '\t' && !is_white_only(content)) {
-    const std::size_t other = content.find_first_not_of('\t');
-    if (other == std::string_view::npos || !is_flow_bracket(content[other])) {
-      return fail("tab character is not allowed as indentation in flow context", line_.pos);
-    }
-  }
+  // Tabs at the start of a line are separation, not indentation (YAML 1.2 s-flow-line-prefix:
+  // the indentation in spaces, then s-separate-in-line). Inside a block collection the spaces
+  // are checked above; a root flow collection needs none.
   return true;
 }
 
@@ -615,11 +610,13 @@ bool FlowScan::tag_property() {
     return fail_with(std::move(*error));
   const std::size_t raw = tag.length + 1;
   const std::size_t end = i_ + raw;
-  // A verbatim tag ends at its '>': an indicator may follow it directly (the node is then
-  // empty), content may not.
-  if (from.size() > 1 && from[1] == '<' && end < content.size() && !is_blank(content[end])) {
+  // An indicator that ends the entry may follow a tag directly (the node is then empty),
+  // content may not (YAML 1.2 c-ns-properties, then s-separate). A verbatim tag ends at its
+  // '>', so the value indicator of an empty key may follow it too.
+  if (end < content.size() && !is_blank(content[end])) {
     const char c = content[end];
-    if (c != ',' && c != ']' && c != '}' && !(c == ':' && is_value_indicator(end)))
+    const bool verbatim = from.size() > 1 && from[1] == '<';
+    if (c != ',' && c != ']' && c != '}' && !(verbatim && c == ':' && is_value_indicator(end)))
       return fail("tag must be separated from node content by whitespace", at);
   }
   if (!begin_node(i_, true))
@@ -644,9 +641,14 @@ bool FlowScan::anchor_property() {
   const std::string_view name = std::get<std::string_view>(scanned);
   if (anchor_)
     return fail("a node may not have more than one anchor", at);
+  const std::size_t end = i_ + 1 + name.size();
+  // As after a tag: only an indicator that ends the entry may follow the name directly.
+  if (end < content.size() && !is_blank(content[end]) && content[end] != ',' &&
+      content[end] != ']' && content[end] != '}') {
+    return fail("anchor must be separated from node content by whitespace", at);
+  }
   if (!begin_node(i_, true))
     return false;
-  const std::size_t end = i_ + 1 + name.size();
   anchor_.emplace(name, Span{u32(off(i_)), u32(off(end))});
   if (FlowFrame* f = top())
     f->plain_tail = f->json_tail = false;

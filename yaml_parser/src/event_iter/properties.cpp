@@ -206,14 +206,14 @@ void push_back_rest(EventIter& it, const Rest& rest, BreakKind break_kind) {
       Line{rest.text, rest.pos.byte_offset, rest.pos.column, rest.pos, break_kind});
 }
 
-// The indent a standalone property needs to belong inside the innermost open collection.
+// The indent a standalone property needs to belong inside the innermost open collection: a
+// node's properties on a line of their own are indented more than its parent (YAML 1.2
+// s-separate(n+1) before c-ns-properties). Level with a mapping's keys they could only go to a
+// key, and a key's properties stand on the key's own line.
 std::optional<std::size_t> required_indent(const EventIter& it) {
   if (it.stack.empty())
     return std::nullopt;
-  const CollectionEntry& entry = it.stack.back();
-  if (entry.kind == CollectionKind::Mapping && entry.phase == 0)
-    return entry.indent;
-  return entry.indent + 1;
+  return it.stack.back().indent + 1;
 }
 
 void reserve_pending_anchor(EventIter& it) {
@@ -287,6 +287,9 @@ std::optional<Error> EventIter::handle_anchor_property_line() {
                   static_cast<std::uint32_t>(at.byte_offset + 1 + name.size())};
   const Rest rest = rest_after_property(line, blanks, 1 + name.size(), at);
   const bool standalone = rest.text.empty() || rest.text[0] == '#';
+  // As for a tag: what ends the name ("[", "{", ...) may not begin the node right after it.
+  if (!rest.text.empty() && !rest.separated)
+    return fail(*this, "anchor must be separated from node content by whitespace", at);
 
   const bool tag_absent_or_inline = !pending_tag || pending_tag->state == PropertyState::Inline;
   if (is_state(pending_anchor, PropertyState::Inline) && tag_absent_or_inline) {
@@ -356,14 +359,12 @@ std::optional<Error> EventIter::handle_tag_property_line() {
   const Rest rest = rest_after_property(line, blanks, raw_length, at);
   const bool content_follows = !rest.text.empty() && rest.text[0] != '#';
 
-  // A verbatim tag ends at its '>': the value indicator of an empty key may follow it directly.
+  // The node's content is separated from its properties by white space (YAML 1.2
+  // c-ns-properties, then s-separate): what the tag's characters did not take may not follow it
+  // directly. A verbatim tag ends at its '>': the value indicator of an empty key may follow it.
   if (content_follows && !rest.separated &&
       !(verbatim && lm::starts_with_value_indicator(rest.text))) {
-    // Other characters (a quote, for instance) may follow a shorthand tag directly.
-    const char c = rest.text[0];
-    if (verbatim || c == '!' || c == '%' || ascii::is_flow_indicator(c)) {
-      return fail(*this, "tag must be separated from node content by whitespace", at);
-    }
+    return fail(*this, "tag must be separated from node content by whitespace", at);
   }
   if (pending_tag) {
     if (pending_tag->state == PropertyState::Inline || !content_follows ||

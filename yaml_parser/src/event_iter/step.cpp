@@ -348,6 +348,13 @@ std::optional<EventResult> EventIter::step_in_document() {
     return step_alias(line);
   case '&':
   case '!': {
+    // Properties that begin the next key of a mapping whose last value is a sequence written at
+    // the key's indentation: the key ends that sequence, as a key without properties does.
+    if (lexer.buf.lookahead.empty() && ends_sequence_at_parent_key(line.indent) &&
+        event_iter::line_mapping::inline_contains_mapping_key(content)) {
+      end_sequence_at_parent_key(offset32(lexer.current_pos));
+      return std::nullopt;
+    }
     if (auto error = check_property_line_indent(line))
       return error;
     // Properties in front of a node that is no key: the node begins at this line's indentation
@@ -476,6 +483,12 @@ std::optional<std::optional<EventResult>> EventIter::settle_node_line(const Line
     } else if (e.kind == CollectionKind::Sequence && line.indent == e.indent) {
       return stop_with_syntax_error("invalid content at block sequence indent level: expected '- '",
                                     line.pos, true);
+    } else if (e.kind == CollectionKind::Sequence && e.phase == 1 && line.indent > e.indent &&
+               lexer.buf.lookahead.empty()) {
+      // The entry already has its node (a dedent may just have closed it): read on, this line
+      // would become an entry that no "-" introduced.
+      return stop_with_syntax_error("unexpected indented content after sequence entry", line.pos,
+                                    true);
     }
   }
   return std::nullopt;
@@ -688,7 +701,7 @@ Scanned<EventItem> EventIter::try_consume_scalar(std::size_t parent_indent,
   default:
     break;
   }
-  auto plain = lexer.try_consume_plain_scalar(parent_indent);
+  auto plain = lexer.try_consume_plain_scalar(stack.empty() ? Lexer::root_indent : parent_indent);
   if (!plain)
     return std::monostate{};
   if (lexer.pending_error) {

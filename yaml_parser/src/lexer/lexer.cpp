@@ -182,6 +182,13 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
     break;
   }
   default: {
+    // Only a plain scalar may stand here: a "- " entry or a "? " key would start a block
+    // collection on the marker line (YAML 1.2 s-l+block-collection begins on a line of its own),
+    // and the other indicators start no node.
+    if (!lexer::plain::ns_plain_first_block(utf8::decode(rest, 0).code_point, rest)) {
+      marker_error = start_error;
+      break;
+    }
     const std::string_view text = lexer::plain::scan_plain_line_block(rest);
     if (text.empty()) {
       marker_error = start_error;
