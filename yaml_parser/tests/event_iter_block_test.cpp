@@ -664,7 +664,7 @@ TEST(BlockStream, EveryKeyGetsAValue) {
       {": 1\n!\n :\n", "+MAP | =VAL : | =VAL :1",
        "node property is not indented enough for this context @4/2/0"},
       {": 1\n&a ?\n", "+MAP | =VAL : | =VAL :1",
-       "wrong indentation: mapping key is more indented than the enclosing mapping @7/2/3"},
+       "explicit key indicator cannot appear inline after a node property @7/2/3"},
       {":\n  3: e\n &k :\n", "+MAP | =VAL : | +MAP | =VAL :3 | =VAL :e | -MAP",
        "wrong indentation: mapping key is more indented than the enclosing mapping @13/3/4"},
       // an implicit key's value is no "?" key (only "-", "?" and ":" lines take one inline)

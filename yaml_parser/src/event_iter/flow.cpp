@@ -8,6 +8,7 @@
 #include "event_iter/flow.hpp"
 
 #include "chars/chars.hpp"
+#include "event_iter/block/mapping.hpp"
 #include "event_iter/directive_scope.hpp"
 #include "event_iter/line_mapping.hpp"
 #include "event_iter/properties.hpp"
@@ -1024,6 +1025,11 @@ bool FlowScan::check_non_key_line() {
   if (e.kind == CollectionKind::Sequence && node_indent == e.indent) {
     return fail("invalid content at block sequence indent level: expected '- '", first_.pos);
   }
+  if (e.kind == CollectionKind::Sequence && e.phase == 1 && first_.indent > e.indent &&
+      first_is_text_line_) {
+    // The entry already has its node: this would be an entry that no "-" introduced.
+    return fail("unexpected indented content after sequence entry", first_.pos);
+  }
   return true;
 }
 
@@ -1061,10 +1067,8 @@ std::optional<Error> FlowScan::finish() {
       while (v < content.size() && is_blank(content[v]))
         ++v;
       const std::string_view value = content.substr(v);
-      const bool dash =
-          !value.empty() && value[0] == '-' && (value.size() == 1 || is_blank(value[1]));
-      if (dash || (!value.empty() && value[0] != '#' &&
-                   event_iter::line_mapping::find_value_indicator_offset(value))) {
+      if (!value.empty() && value[0] != '#' &&
+          event_iter::block::opens_block_collection(*it_, value)) {
         ok = fail("block node cannot appear as inline value; use a new line or a flow node",
                   pos_at(v));
       } else {

@@ -216,15 +216,23 @@ std::optional<std::size_t> required_indent(const EventIter& it) {
   return it.stack.back().indent + 1;
 }
 
-void reserve_pending_anchor(EventIter& it) {
+// Both answer false, reserving nothing, when the collection already has such a property: the
+// older one would be lost.
+[[nodiscard]] bool reserve_pending_anchor(EventIter& it) {
+  if (it.collection_anchor)
+    return false;
   it.collection_anchor.emplace(it.pending_anchor->name, it.pending_anchor->span);
   it.pending_anchor.reset();
+  return true;
 }
 
-void reserve_pending_tag(EventIter& it) {
+[[nodiscard]] bool reserve_pending_tag(EventIter& it) {
+  if (it.collection_tag)
+    return false;
   it.collection_tag = std::move(it.pending_tag->tag);
   it.collection_tag_loc = it.pending_tag->span;
   it.pending_tag.reset();
+  return true;
 }
 
 bool is_state(const auto& property, PropertyState state) {
@@ -241,6 +249,12 @@ void note_inline_mapping(EventIter& it, std::string_view rest, std::size_t inden
       (!node.empty() && (node[0] == '[' || node[0] == '{'))) {
     it.inline_mapping_indent = indent;
   }
+}
+
+// A "? " key after properties would start a block mapping on their line, as a "- " entry would
+// start a sequence (YAML 1.2 s-l+block-collection: properties, then a line break).
+bool starts_explicit_key(std::string_view rest) {
+  return !rest.empty() && rest[0] == '?' && (rest.size() == 1 || is_blank(rest[1]));
 }
 
 bool starts_block_sequence_entry(std::string_view rest) {
@@ -262,6 +276,8 @@ std::optional<Error> fail(EventIter& it, std::string message, Pos at) {
 constexpr const char* more_than_one_anchor = "a node may not have more than one anchor";
 constexpr const char* more_than_one_tag = "a node may not have more than one tag";
 constexpr const char* not_indented_enough = "node property is not indented enough for this context";
+constexpr const char* key_after_property =
+    "explicit key indicator cannot appear inline after a node property";
 constexpr const char* sequence_after_property =
     "block sequence indicator cannot appear inline after a node property";
 
@@ -306,7 +322,7 @@ std::optional<Error> EventIter::handle_anchor_property_line() {
   }
   // Two anchors that both wait for a later node would name the same node: refused, as two tags
   // are, instead of dropping the first silently.
-  if (standalone && pending_anchor)
+  if (standalone && (pending_anchor || collection_anchor))
     return fail(*this, more_than_one_anchor, at);
 
   lexer.consume_line();
@@ -316,18 +332,21 @@ std::optional<Error> EventIter::handle_anchor_property_line() {
     if (needed && line.indent < *needed)
       return fail(*this, not_indented_enough, at);
     pending_anchor = PendingAnchor{PropertyState::Standalone, span, name};
-    if (is_state(pending_tag, PropertyState::Inline))
-      reserve_pending_tag(*this);
+    if (is_state(pending_tag, PropertyState::Inline) && !reserve_pending_tag(*this))
+      return fail(*this, more_than_one_tag, at);
     push_back_comment(*this, rest, line.break_kind);
     return std::nullopt;
   }
 
   if (starts_block_sequence_entry(rest.text))
     return fail(*this, sequence_after_property, rest.pos);
+  if (starts_explicit_key(rest.text))
+    return fail(*this, key_after_property, rest.pos);
   if (is_state(pending_anchor, PropertyState::Standalone) ||
       (is_state(pending_anchor, PropertyState::Inline) &&
        is_state(pending_tag, PropertyState::Standalone))) {
-    reserve_pending_anchor(*this);
+    if (!reserve_pending_anchor(*this))
+      return fail(*this, more_than_one_anchor, at);
   }
   pending_anchor = PendingAnchor{PropertyState::Inline, span, name};
   note_inline_mapping(*this, rest.text, line.indent);
@@ -366,6 +385,9 @@ std::optional<Error> EventIter::handle_tag_property_line() {
       !(verbatim && lm::starts_with_value_indicator(rest.text))) {
     return fail(*this, "tag must be separated from node content by whitespace", at);
   }
+  // A tag reserved for a collection of a later line already names that collection's tag.
+  if (!content_follows && collection_tag)
+    return fail(*this, more_than_one_tag, at);
   if (pending_tag) {
     if (pending_tag->state == PropertyState::Inline || !content_follows ||
         !lm::inline_contains_mapping_key(rest.text)) {
@@ -386,8 +408,10 @@ std::optional<Error> EventIter::handle_tag_property_line() {
     if (starts_block_sequence_entry(rest.text)) {
       return fail(*this, sequence_after_property, rest.pos);
     }
-    if (is_state(pending_tag, PropertyState::Standalone))
-      reserve_pending_tag(*this);
+    if (starts_explicit_key(rest.text))
+      return fail(*this, key_after_property, rest.pos);
+    if (is_state(pending_tag, PropertyState::Standalone) && !reserve_pending_tag(*this))
+      return fail(*this, more_than_one_tag, at);
     pending_tag =
         PendingTag{PropertyState::Inline, span, std::get<MaybeOwnedText>(std::move(resolved))};
     note_inline_mapping(*this, rest.text, line.indent);
@@ -400,8 +424,8 @@ std::optional<Error> EventIter::handle_tag_property_line() {
     return fail(*this, not_indented_enough, at);
   pending_tag =
       PendingTag{PropertyState::Standalone, span, std::get<MaybeOwnedText>(std::move(resolved))};
-  if (is_state(pending_anchor, PropertyState::Inline))
-    reserve_pending_anchor(*this);
+  if (is_state(pending_anchor, PropertyState::Inline) && !reserve_pending_anchor(*this))
+    return fail(*this, more_than_one_anchor, at);
   push_back_comment(*this, rest, line.break_kind);
   return std::nullopt;
 }
