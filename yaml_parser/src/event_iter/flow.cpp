@@ -549,6 +549,9 @@ bool FlowScan::value_indicator() {
   } else {
     if (f.has_content && !f.explicit_entry && !check_key_length(i_))
       return false;
+    // A second ":" before the value ("{a: :}") would stand for a value no node gave.
+    if (f.awaiting_value && f.colon_seen)
+      return fail(std::string("invalid character ':' inside flow collection"), pos_at(i_));
     if (f.awaiting_value || f.joined_key) {
       f.awaiting_value = true;
     } else if (!f.has_content) {

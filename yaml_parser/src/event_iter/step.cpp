@@ -379,6 +379,14 @@ std::optional<EventResult> EventIter::step_in_document() {
           root_complete = true;
         if (!queue.empty())
           return std::nullopt;
+        // Checked here for all of them: the second of two properties is read from a pushed-back
+        // rest, whose indentation is its column.
+        if (!stack.empty() && line.indent <= stack.back().indent) {
+          const std::size_t blanks = content.find_first_not_of(" \t");
+          return stop_with_syntax_error(
+              "node property is not indented enough for this context",
+              Pos{line.pos.byte_offset + blanks, line.pos.line, line.pos.column + blanks}, false);
+        }
       } else if (!indicator && rest[0] != '[' && rest[0] != '{' && rest[0] != '*' &&
                  !event_iter::line_mapping::find_value_indicator_offset(rest)) {
         if (auto settled = settle_node_line(line, offset32(lexer.current_pos)))
