@@ -48,7 +48,8 @@
 //   (s-flow-line-prefix(n)), and a leading empty line of a block scalar indented more than its
 //   content (l-empty(n,c) is s-indent(<=n) there).
 // - a tag or anchor followed by content without a blank ("!!str!map", "&a[1]"): c-ns-properties
-//   is followed by s-separate; ns-tag-char excludes "!" and the flow indicators.
+//   is followed by s-separate; ns-tag-char excludes "!" and the flow indicators, and a shorthand
+//   tag needs at least one of them after its handle ("!!!").
 // - an alias whose name holds ":" ("*a:" is the alias "a:"), read on as needing a comma.
 //
 // Either way: a text libyaml reads as UTF-16 (it starts with FE FF or FF FE, or a NUL in its
@@ -232,6 +233,8 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
       "invalid character '-' inside flow collection",
       "invalid character '?' inside flow collection",
       "invalid character ':' inside flow collection",
+      "invalid character '#' inside flow collection",
+      "shorthand tag requires a non-empty suffix",
       "exceeds",
       "limit",
       "directive count",
