@@ -13,8 +13,9 @@
 //   libyaml takes a tab for indentation there.
 // - anchor and alias names beyond letters, digits, "-" and "_": ns-anchor-char is any ns-char but
 //   the flow indicators.
-// - a "#" or other URI character libyaml does not know inside a tag: ns-tag-char is ns-uri-char
-//   but "!" and the flow indicators.
+// - a "#" or other URI character libyaml does not know inside a tag, or a "%" escape that is no
+//   UTF-8 byte sequence: ns-tag-char is ns-uri-char but "!" and the flow indicators, and
+//   ns-uri-char takes any "%" with two hexadecimal digits.
 // - a root block scalar whose lines start in column 0: the root is at indentation -1, so
 //   l-literal-content(n+m) detects m = 1.
 // - "?" directly followed by a character other than a blank in a flow collection: ns-plain-first
@@ -50,7 +51,10 @@
 // - a tag or anchor followed by content without a blank ("!!str!map", "&a[1]"): c-ns-properties
 //   is followed by s-separate; ns-tag-char excludes "!" and the flow indicators, and a shorthand
 //   tag needs at least one of them after its handle ("!!!").
-// - an alias whose name holds ":" ("*a:" is the alias "a:"), read on as needing a comma.
+// - an anchor or alias whose name holds ":" or other characters libyaml stops at ("*a:" is the
+//   alias "a:", "&k:" the anchor "k:"), read on differently from there (ns-anchor-char).
+// - "---" or "..." at the start of a line inside a quoted scalar: c-forbidden ends the scalar.
+// - a named tag handle no %TAG defined, where libyaml reads other handle characters.
 //
 // Either way: a text libyaml reads as UTF-16 (it starts with FE FF or FF FE, or a NUL in its
 // first bytes).
@@ -180,7 +184,7 @@ inline bool has_wide_tag(std::string_view text) {
     if (text[i] != '!')
       continue;
     for (std::size_t j = i + 1; j < text.size() && !is_blank(text[j]) && !is_break(text[j]); ++j) {
-      if (text[j] == '#' || static_cast<unsigned char>(text[j]) >= 0x80)
+      if (text[j] == '#' || text[j] == '%' || static_cast<unsigned char>(text[j]) >= 0x80)
         return true;
     }
   }
@@ -244,12 +248,14 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
       "block scalar blank line has more indentation than the content",
       "must be separated from node content by whitespace",
       "%YAML",
+      "is not allowed inside a quoted scalar",
+      "undefined tag handle",
   };
   for (const char* reason : reasons) {
     if (contains(message, reason))
       return true;
   }
-  if (contains(message, "missing comma") && has_wide_anchor_name(text))
+  if (has_wide_anchor_name(text))
     return true;
   return reads_as_utf16(text) || has_inner_bom(text) || contains(text, "\xC2\x85") ||
          contains(text, "\xE2\x80\xA8") || contains(text, "\xE2\x80\xA9");
