@@ -19,7 +19,8 @@
 // - a root block scalar whose lines start in column 0: the root is at indentation -1, so
 //   l-literal-content(n+m) detects m = 1.
 // - "?" directly followed by a character other than a blank in a flow collection: ns-plain-first
-//   lets "?" start a plain scalar there; libyaml always reads it as the key indicator.
+//   lets "?" start a plain scalar there; libyaml always reads it as the key indicator (and so
+//   accepts or refuses what follows differently).
 // - a verbatim tag directly followed by a key's ":" ("!<x>: v"): ns-flow-yaml-node is
 //   c-ns-properties then e-scalar.
 // - a plain scalar that starts with ":" followed by a non-blank ("::x", "[:x]"): ns-plain-first.
@@ -255,7 +256,7 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
     if (contains(message, reason))
       return true;
   }
-  if (has_wide_anchor_name(text))
+  if (has_wide_anchor_name(text) || has_flow_question_mark(text))
     return true;
   return reads_as_utf16(text) || has_inner_bom(text) || contains(text, "\xC2\x85") ||
          contains(text, "\xE2\x80\xA8") || contains(text, "\xE2\x80\xA9");
