@@ -57,6 +57,14 @@
 // - "---" or "..." at the start of a line inside a quoted scalar: c-forbidden ends the scalar.
 // - a named tag handle no %TAG defined, where libyaml reads other handle characters.
 //
+// Beyond libyaml, the shared texts on which both libyaml and the npm `yaml` package disagree with
+// the parser also hold: a lone CR, a line break of its own (b-carriage-return in b-break) that
+// npm reads as content in places; two equal keys (often two empty ones), which npm refuses while
+// YAML 1.2 lets a processor go on with a warning (the server's duplicate-key check gives it); an
+// alias whose anchor is not defined, which the loader leaves unresolved (the server's alias check
+// reports it); and a last line of only a tab without a line break, an l-comment ending at the
+// end of the stream, which npm refuses.
+//
 // Either way: a text libyaml reads as UTF-16 (it starts with FE FF or FF FE, or a NUL in its
 // first bytes).
 #pragma once
