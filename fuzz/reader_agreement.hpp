@@ -23,7 +23,10 @@
 //   accepts or refuses what follows differently).
 // - a verbatim tag directly followed by a key's ":" ("!<x>: v"): ns-flow-yaml-node is
 //   c-ns-properties then e-scalar.
-// - a plain scalar that starts with ":" followed by a non-blank ("::x", "[:x]"): ns-plain-first.
+// - a plain scalar that starts with ":" followed by a non-blank ("::x", "[:x]", "[*a :b]"):
+//   ns-plain-first; libyaml takes the ":" for a value indicator.
+// - a tag directly followed by a flow indicator that ends its entry ("{ !!s}"): ns-tag-char
+//   excludes the flow indicators, so the tag ends there.
 // - a flow collection over several lines whose keys libyaml reads as simple keys only
 //   ("{ "a"\n  : b }", "{ multi\n line: v }"): ns-flow-map-implicit-entry spans lines in flow-in.
 // - reserved or unknown directives, and %YAML versions above 1.2 with a warning: ns-directive
@@ -52,6 +55,8 @@
 // - a tag or anchor followed by content without a blank ("!!str!map", "&a[1]"): c-ns-properties
 //   is followed by s-separate; ns-tag-char excludes "!" and the flow indicators, and a shorthand
 //   tag needs at least one of them after its handle ("!!!").
+// - a node on the line after a bare "-" level with the sequence: s-l+block-node(n) after the "-"
+//   needs n+1 columns; libyaml reads it (a block scalar header) as the entry's node.
 // - an anchor or alias whose name holds ":" or other characters libyaml stops at ("*a:" is the
 //   alias "a:", "&k:" the anchor "k:"), read on differently from there (ns-anchor-char).
 // - "---" or "..." at the start of a line inside a quoted scalar: c-forbidden ends the scalar.
@@ -143,6 +148,17 @@ inline bool has_content_after_document_end(std::string_view text) {
   return false;
 }
 
+// A ":" after a blank that starts a plain scalar (a non-blank follows it).
+inline bool has_colon_plain_after_blank(std::string_view text) {
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] == ':' && is_blank(text[i - 1]) && !is_blank(text[i + 1]) &&
+        !is_break(text[i + 1]) && !is_flow_indicator(text[i + 1])) {
+      return true;
+    }
+  }
+  return false;
+}
+
 inline bool has_tab_separation(std::string_view text) { return contains(text, "\t"); }
 
 // A "[" or "{" with a line break after it.
@@ -193,7 +209,8 @@ inline bool has_wide_tag(std::string_view text) {
     if (text[i] != '!')
       continue;
     for (std::size_t j = i + 1; j < text.size() && !is_blank(text[j]) && !is_break(text[j]); ++j) {
-      if (text[j] == '#' || text[j] == '%' || static_cast<unsigned char>(text[j]) >= 0x80)
+      if (text[j] == '#' || text[j] == '%' || is_flow_indicator(text[j]) ||
+          static_cast<unsigned char>(text[j]) >= 0x80)
         return true;
     }
   }
@@ -231,7 +248,7 @@ inline bool known_when_accepted(std::string_view text) {
          has_content_after_document_end(text) || has_tab_separation(text) ||
          has_wide_anchor_name(text) || has_wide_tag(text) || has_block_scalar(text) ||
          has_flow_question_mark(text) || contains(text, ">:") || has_multiline_flow(text) ||
-         has_directive(text);
+         has_directive(text) || has_colon_plain_after_blank(text);
 }
 
 /// Whether a text the parser refuses with `message` and libyaml accepts falls under the list.
@@ -259,13 +276,16 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
       "%YAML",
       "is not allowed inside a quoted scalar",
       "undefined tag handle",
+      "invalid content at block sequence indent level",
   };
   for (const char* reason : reasons) {
     if (contains(message, reason))
       return true;
   }
-  if (has_wide_anchor_name(text) || has_flow_question_mark(text))
+  if (has_wide_anchor_name(text) || has_flow_question_mark(text) ||
+      has_colon_plain_after_blank(text) || has_wide_tag(text)) {
     return true;
+  }
   return reads_as_utf16(text) || has_inner_bom(text) || contains(text, "\xC2\x85") ||
          contains(text, "\xE2\x80\xA8") || contains(text, "\xE2\x80\xA9");
 }
