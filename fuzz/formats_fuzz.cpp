@@ -1,7 +1,11 @@
 // libFuzzer target for the string formats and the regex and decoder support of schema
 // validation: every format check, the pattern rewrite, compiling (directly and through the
 // per-thread cache) and searching, and the strict decoders. A decoder must accept exactly the
-// canonical encoding of the bytes it returns; any disagreement aborts.
+// canonical encoding of the bytes it returns; any disagreement aborts. "ipv4" and "ipv6" agree
+// with the C library's inet_pton (an "ipv6" zone suffix aside), and "uuid" with its 8-4-4-4-12
+// hexadecimal grammar.
+
+#include <arpa/inet.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -77,6 +81,41 @@ std::string encode16(std::string_view bytes) {
   return out;
 }
 
+bool is_hex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The 8-4-4-4-12 layout of hexadecimal digits, written out apart from the checker.
+bool uuid_grammar(std::string_view text) {
+  if (text.size() != 36)
+    return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen_place ? text[i] != '-' : !is_hex(text[i]))
+      return false;
+  }
+  return true;
+}
+
+// inet_pton reads a C string: a text with a NUL inside has no verdict there.
+bool pton(int family, std::string_view text) {
+  const std::string c_text(text);
+  unsigned char buffer[16];
+  return inet_pton(family, c_text.c_str(), buffer) == 1;
+}
+
+void check_addresses_and_uuid(std::string_view input) {
+  if (input.find('\0') == std::string_view::npos) {
+    if (formats::find_format("ipv4")(input) != pton(AF_INET, input))
+      fail("ipv4 disagrees with inet_pton", input);
+    // A zone suffix is tolerated: the address is what stands before its "%".
+    if (formats::find_format("ipv6")(input) != pton(AF_INET6, input.substr(0, input.find('%'))))
+      fail("ipv6 disagrees with inet_pton", input);
+  }
+  if (formats::find_format("uuid")(input) != uuid_grammar(input))
+    fail("uuid disagrees with its grammar", input);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -108,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)check(input);
   }
+  check_addresses_and_uuid(input);
   (void)formats::is_valid_duration_designators(input, "YMD");
   if (formats::is_valid_date_time(input) && input.find_first_of("Tt") == std::string_view::npos) {
     fail("date-time accepted without T", input);

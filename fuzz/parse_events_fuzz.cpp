@@ -1,13 +1,16 @@
 // Runs the event stream over any bytes: no crash, no hang, every span inside the text with
 // start <= end, after an error nothing but the events already queued, and a stream without an
 // error that ends with its end event and well-nested starts and ends (a document holds at most
-// one node, a mapping an even number of children).
+// one node, a mapping an even number of children). Its verdict (an error or none) agrees with
+// libyaml's, but for the places reader_agreement.hpp lists where YAML 1.2 and libyaml part.
 #include "event_iter/parse_events.hpp"
 #include "event_notation.hpp"
+#include "reader_agreement.hpp"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -103,12 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   yaml_parser::testing::EventNotation notation; // the test harness must take any stream too
   NestingCheck nesting;
   std::optional<std::size_t> queued_at_error;
+  std::string message;
   std::size_t after_error = 0;
   while (auto item = it.next()) {
-    if (std::holds_alternative<yaml_parser::Error>(*item)) {
+    if (const auto* error = std::get_if<yaml_parser::Error>(&*item)) {
       if (queued_at_error)
         fail("second error");
       queued_at_error = it.queue.size();
+      message = error->message;
       continue;
     }
     const auto& [event, span] = std::get<yaml_parser::EventItem>(*item);
@@ -123,5 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("item after the end of the stream");
   if (!queued_at_error)
     nesting.finish();
+  const bool theirs = fuzz_checks::libyaml_accepts(text);
+  if (!queued_at_error && !theirs && !fuzz_checks::known_when_accepted(text))
+    fail("accepts a text libyaml refuses");
+  if (queued_at_error && theirs && !fuzz_checks::known_when_refused(text, message))
+    fail("refuses a text libyaml accepts");
   return 0;
 }

@@ -201,7 +201,7 @@ TEST(BlockHandlers, OneLinePlainValueIsTakenWithItsKey) {
       {"k: v\n  w\n", "+MAP | =VAL :k | =VAL :v w | -MAP"},
       {"k: v\n\n  w\n", "+MAP | =VAL :k | =VAL :v\nw | -MAP"},
       {"k: v # c\n", "+MAP | =VAL :k | =VAL :v | # c | -MAP"},
-      {"k: v\n\tw\n", "+MAP | =VAL :k | =VAL :v w | -MAP"},
+      {"k: v\n \tw\n", "+MAP | =VAL :k | =VAL :v w | -MAP"},
       {"- k: v\n  l: w\n", "+SEQ | +MAP | =VAL :k | =VAL :v | =VAL :l | =VAL :w | -MAP | -SEQ"},
       {"k: v\n---\n", "+MAP | =VAL :k | =VAL :v | -MAP | +DOC---"},
       {"&a k: v\n", "+MAP | =VAL &a :k | =VAL :v | -MAP"},
@@ -662,14 +662,14 @@ TEST(BlockStream, EveryKeyGetsAValue) {
        "wrong indentation: mapping key is more indented than the enclosing mapping @11/3/1"},
       // properties before a deeper key do not open a mapping there
       {": 1\n!\n :\n", "+MAP | =VAL : | =VAL :1",
-       "wrong indentation: mapping key is more indented than the enclosing mapping @7/3/1"},
+       "node property is not indented enough for this context @4/2/0"},
       {": 1\n&a ?\n", "+MAP | =VAL : | =VAL :1",
-       "wrong indentation: mapping key is more indented than the enclosing mapping @7/2/3"},
+       "explicit key indicator cannot appear inline after a node property @7/2/3"},
       {":\n  3: e\n &k :\n", "+MAP | =VAL : | +MAP | =VAL :3 | =VAL :e | -MAP",
        "wrong indentation: mapping key is more indented than the enclosing mapping @13/3/4"},
-      // the "?" whose content was awaited ends with its mapping
-      {": ?\n-\n", "+MAP | =VAL : | +MAP | =VAL : | =VAL : | -MAP",
-       "invalid content at block mapping indent level: expected mapping key @4/2/0"},
+      // an implicit key's value is no "?" key (only "-", "?" and ":" lines take one inline)
+      {": ?\n-\n", "+MAP",
+       "block node cannot appear as inline value; use a new line or a flow node @2/1/2"},
       // a complete "?" key takes no value without its ":"
       {"? ?\n ?\n-\n", "+MAP | +MAP | =VAL : | =VAL : | -MAP",
        "unexpected indented content after explicit mapping key @4/2/0"},
@@ -685,7 +685,7 @@ TEST(BlockStream, EveryKeyGetsAValue) {
       // properties before a flow key put its mapping at the line's indentation
       {"a: 1\n&x !t [y]: b\n",
        "+MAP | =VAL :a | =VAL :1 | +SEQ &x <!t> | =VAL :y | -SEQ | =VAL :b | -MAP"},
-      {"a: o\n! &a[]: i\n", "+MAP | =VAL :a | =VAL :o | +SEQ &a <!> | -SEQ | =VAL :i | -MAP"},
+      {"a: o\n! &a []: i\n", "+MAP | =VAL :a | =VAL :o | +SEQ &a <!> | -SEQ | =VAL :i | -MAP"},
       {"a: 1\n&x !t [y]: b: 1\n", "+MAP | =VAL :a | =VAL :1",
        "block node cannot appear as inline value; use a new line or a flow node @16/2/11"},
       {"a: 1\n[y]: - b\n", "+MAP | =VAL :a | =VAL :1",
@@ -693,12 +693,12 @@ TEST(BlockStream, EveryKeyGetsAValue) {
       {"a:\n  b: c\n!t [x]: y\n",
        "+MAP | =VAL :a | +MAP | =VAL :b | =VAL :c | -MAP | +SEQ <!t> | =VAL :x | -SEQ | "
        "=VAL :y | -MAP"},
-      // a property line, then a flow key deeper than the mapping's keys: as with a plain key,
-      // the properties do not open a mapping there (the key would be left without a value)
+      // a property line level with the mapping's keys, then a flow key deeper than them: the
+      // properties could go to no node (and would not open a mapping there)
       {"a: b\n&x\n [c]: d\n", "+MAP | =VAL :a | =VAL :b",
-       "wrong indentation: mapping key is more indented than the enclosing mapping @9/3/1"},
+       "node property is not indented enough for this context @5/2/0"},
       {"a: b\n!t\n {c: e}: d\n", "+MAP | =VAL :a | =VAL :b",
-       "wrong indentation: mapping key is more indented than the enclosing mapping @9/3/1"},
+       "node property is not indented enough for this context @5/2/0"},
       // properties on a line of their own go to the mapping a flow key opens, as before a plain
       // key; those on the key's line stay with the key
       {"&x\n[c]: d\n", "+MAP &x | +SEQ | =VAL :c | -SEQ | =VAL :d | -MAP"},

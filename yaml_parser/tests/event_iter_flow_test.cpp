@@ -384,7 +384,9 @@ TEST(FlowCollection, ErrorSites) {
   check_errors({
       {"[a\n---\n]", "document marker is not allowed inside a flow collection @3/2/0"},
       {"[a\n...", "document marker is not allowed inside a flow collection @3/2/0"},
-      {"[a,\n\tb]", "tab character is not allowed as indentation in flow context @4/2/0"},
+      // A tab does not indent: inside a block collection the line lacks its spaces.
+      {"[a,\n\tb]", "flow collection continuation line is not indented enough @4/2/0",
+       value_of_key_at_0},
       {"[a,\nb]", "flow collection continuation line is not indented enough @4/2/0",
        value_of_key_at_0},
       {"[\"a\"\nb]", "flow collection continuation line is not indented enough @5/2/0",

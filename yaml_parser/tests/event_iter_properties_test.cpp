@@ -276,7 +276,10 @@ TEST(PropertyLines, RequiredIndentOfStandaloneProperties) {
       {value_of_key, "  &a", true},
       {value_of_key, "!t", false},
       {value_of_key, " !t", true},
-      {awaiting_key, "  &a", true},
+      // level with the keys a property on its own line could only go to a key, whose
+      // properties stand on its own line
+      {awaiting_key, "   &a", true},
+      {awaiting_key, "  &a", false},
       {awaiting_key, " &a", false},
       {awaiting_key, " !t", false},
       {sequence, "&a", false},
@@ -373,6 +376,10 @@ TEST(PropertyLines, Refusals) {
       {"!a\n!b\nx", 1, syntax(two_tags, {3, 2, 0})},
       {"!a\n!b x", 1, syntax(two_tags, {3, 2, 0})},
       {"!foo[x]", 0, syntax(separate, {0, 1, 0})},
+      // what the tag's characters do not take (a quote, a letter past ASCII) is content
+      {"!t\"x\"", 0, syntax(separate, {0, 1, 0})},
+      {"!7\xC6\x85", 0, syntax(separate, {0, 1, 0})},
+      {"&a[1]", 0, syntax("anchor must be separated from node content by whitespace", {0, 1, 0})},
       {"!foo,x", 0, syntax(separate, {0, 1, 0})},
       {"!%zz", 0, syntax(separate, {0, 1, 0})},
       {"!<x>y", 0, syntax(separate, {0, 1, 0})},
@@ -423,7 +430,7 @@ TEST(PropertyLines, Tags) {
       {"! a", "inline !@0.1", "a@2:1:2/2"},
       {"!<tag:x,2000:a> b", "inline tag:x,2000:a@0.15", "b@16:1:16/16"},
       {"!<!x>\tb", "inline !x@0.5", "b@6:1:6/6"},
-      {"!t\"x\"", "inline !t@0.2", "\"x\"@2:1:2/2"},
+      {"!t \"x\"", "inline !t@0.2", "\"x\"@3:1:3/3"},
       {"!!a%2Fb x", "inline tag:yaml.org,2002:a/b@0.7", "x@8:1:8/8"},
       {"!e!a b", "inline tag:e,2000:a@0.4", "b@5:1:5/5"},
       {"!t", "standalone !t@0.2", "none"},

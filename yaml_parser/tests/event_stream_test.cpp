@@ -292,7 +292,7 @@ TEST(EventStream, NoSilentSecondRoot) {
       {" - x\ny\n", "+STR@0.0 +DOC@0.0 +SEQ@1.1 =VAL:x@3.4 -SEQ@5.5",
        "unexpected content after document root node @5/2/0"},
       {"a: b\n&x\n", "+STR@0.0 +DOC@0.0 +MAP@0.0 =VAL:a@0.1 =VAL:b@3.4",
-       "node property is not followed by a node @5/2/0"},
+       "node property is not indented enough for this context @5/2/0"},
       {"&a\n*a\n", "+STR@0.0 +DOC@0.0", "alias node cannot have an anchor property @3/2/0"},
       {"- 'a'\n  &x\n- b\n", "+STR@0.0 +DOC@0.0 +SEQ@0.0 =VAL:a@2.5",
        "unexpected indented content after sequence entry @6/2/0"},

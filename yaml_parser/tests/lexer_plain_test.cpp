@@ -388,9 +388,20 @@ TEST(PlainScalar, WhereItEnds) {
        2,
        {"a", {3, 4}, {5, 2, 0}, {}, {}, 5}},
       {"indented first line: column 0 ends it", "   a\nb", 0, {"a", {3, 4}, {5, 2, 0}, {}, {}, 5}},
-      {"indented first line: a leading tab folds",
+      // In a collection at column 0 a tab does not indent: the line is no continuation.
+      {"indented first line: a leading tab ends it",
        "   a\n\tb",
        0,
+       {"a", {3, 4}, {5, 2, 0}, {}, {}, 5}},
+      // The root node's lines may stand at any indentation, wherever its first line began
+      // (after properties, or indented).
+      {"root: column 0 folds",
+       "   a\nb",
+       Lexer::root_indent,
+       {"a b", {3, 6}, {6, 2, 1}, {}, {}, {}}},
+      {"root: a leading tab folds",
+       "   a\n\tb",
+       Lexer::root_indent,
        {"a b", {3, 7}, {7, 2, 2}, {}, {}, {}}},
       {"first line in column 0: any indentation",
        "a\nb\n  c",

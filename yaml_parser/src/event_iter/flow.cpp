@@ -8,6 +8,7 @@
 #include "event_iter/flow.hpp"
 
 #include "chars/chars.hpp"
+#include "event_iter/block/mapping.hpp"
 #include "event_iter/directive_scope.hpp"
 #include "event_iter/line_mapping.hpp"
 #include "event_iter/properties.hpp"
@@ -53,8 +54,6 @@ bool is_white_only(std::string_view text) {
   }
   return true;
 }
-
-bool is_flow_bracket(char c) { return c == '[' || c == ']' || c == '{' || c == '}'; }
 
 // A document marker ("---" or "...") followed by nothing, a space or a tab.
 bool starts_with_marker(std::string_view content) {
@@ -315,12 +314,9 @@ bool FlowScan::enter_line(bool line_start) {
   if (starts_with_marker(content)) {
     return fail("document marker is not allowed inside a flow collection", line_.pos);
   }
-  if (!content.empty() && content[0] == '\t' && !is_white_only(content)) {
-    const std::size_t other = content.find_first_not_of('\t');
-    if (other == std::string_view::npos || !is_flow_bracket(content[other])) {
-      return fail("tab character is not allowed as indentation in flow context", line_.pos);
-    }
-  }
+  // Tabs at the start of a line are separation, not indentation (YAML 1.2 s-flow-line-prefix:
+  // the indentation in spaces, then s-separate-in-line). Inside a block collection the spaces
+  // are checked above; a root flow collection needs none.
   return true;
 }
 
@@ -553,6 +549,9 @@ bool FlowScan::value_indicator() {
   } else {
     if (f.has_content && !f.explicit_entry && !check_key_length(i_))
       return false;
+    // A second ":" before the value ("{a: :}") would stand for a value no node gave.
+    if (f.awaiting_value && f.colon_seen)
+      return fail(std::string("invalid character ':' inside flow collection"), pos_at(i_));
     if (f.awaiting_value || f.joined_key) {
       f.awaiting_value = true;
     } else if (!f.has_content) {
@@ -615,11 +614,13 @@ bool FlowScan::tag_property() {
     return fail_with(std::move(*error));
   const std::size_t raw = tag.length + 1;
   const std::size_t end = i_ + raw;
-  // A verbatim tag ends at its '>': an indicator may follow it directly (the node is then
-  // empty), content may not.
-  if (from.size() > 1 && from[1] == '<' && end < content.size() && !is_blank(content[end])) {
+  // An indicator that ends the entry may follow a tag directly (the node is then empty),
+  // content may not (YAML 1.2 c-ns-properties, then s-separate). A verbatim tag ends at its
+  // '>', so the value indicator of an empty key may follow it too.
+  if (end < content.size() && !is_blank(content[end])) {
     const char c = content[end];
-    if (c != ',' && c != ']' && c != '}' && !(c == ':' && is_value_indicator(end)))
+    const bool verbatim = from.size() > 1 && from[1] == '<';
+    if (c != ',' && c != ']' && c != '}' && !(verbatim && c == ':' && is_value_indicator(end)))
       return fail("tag must be separated from node content by whitespace", at);
   }
   if (!begin_node(i_, true))
@@ -644,9 +645,14 @@ bool FlowScan::anchor_property() {
   const std::string_view name = std::get<std::string_view>(scanned);
   if (anchor_)
     return fail("a node may not have more than one anchor", at);
+  const std::size_t end = i_ + 1 + name.size();
+  // As after a tag: only an indicator that ends the entry may follow the name directly.
+  if (end < content.size() && !is_blank(content[end]) && content[end] != ',' &&
+      content[end] != ']' && content[end] != '}') {
+    return fail("anchor must be separated from node content by whitespace", at);
+  }
   if (!begin_node(i_, true))
     return false;
-  const std::size_t end = i_ + 1 + name.size();
   anchor_.emplace(name, Span{u32(off(i_)), u32(off(end))});
   if (FlowFrame* f = top())
     f->plain_tail = f->json_tail = false;
@@ -1022,6 +1028,11 @@ bool FlowScan::check_non_key_line() {
   if (e.kind == CollectionKind::Sequence && node_indent == e.indent) {
     return fail("invalid content at block sequence indent level: expected '- '", first_.pos);
   }
+  if (e.kind == CollectionKind::Sequence && e.phase == 1 && first_.indent > e.indent &&
+      first_is_text_line_) {
+    // The entry already has its node: this would be an entry that no "-" introduced.
+    return fail("unexpected indented content after sequence entry", first_.pos);
+  }
   return true;
 }
 
@@ -1059,10 +1070,8 @@ std::optional<Error> FlowScan::finish() {
       while (v < content.size() && is_blank(content[v]))
         ++v;
       const std::string_view value = content.substr(v);
-      const bool dash =
-          !value.empty() && value[0] == '-' && (value.size() == 1 || is_blank(value[1]));
-      if (dash || (!value.empty() && value[0] != '#' &&
-                   event_iter::line_mapping::find_value_indicator_offset(value))) {
+      if (!value.empty() && value[0] != '#' &&
+          event_iter::block::opens_block_collection(*it_, value)) {
         ok = fail("block node cannot appear as inline value; use a new line or a flow node",
                   pos_at(v));
       } else {

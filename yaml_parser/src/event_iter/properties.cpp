@@ -206,25 +206,33 @@ void push_back_rest(EventIter& it, const Rest& rest, BreakKind break_kind) {
       Line{rest.text, rest.pos.byte_offset, rest.pos.column, rest.pos, break_kind});
 }
 
-// The indent a standalone property needs to belong inside the innermost open collection.
+// The indent a standalone property needs to belong inside the innermost open collection: a
+// node's properties on a line of their own are indented more than its parent (YAML 1.2
+// s-separate(n+1) before c-ns-properties). Level with a mapping's keys they could only go to a
+// key, and a key's properties stand on the key's own line.
 std::optional<std::size_t> required_indent(const EventIter& it) {
   if (it.stack.empty())
     return std::nullopt;
-  const CollectionEntry& entry = it.stack.back();
-  if (entry.kind == CollectionKind::Mapping && entry.phase == 0)
-    return entry.indent;
-  return entry.indent + 1;
+  return it.stack.back().indent + 1;
 }
 
-void reserve_pending_anchor(EventIter& it) {
+// Both answer false, reserving nothing, when the collection already has such a property: the
+// older one would be lost.
+[[nodiscard]] bool reserve_pending_anchor(EventIter& it) {
+  if (it.collection_anchor)
+    return false;
   it.collection_anchor.emplace(it.pending_anchor->name, it.pending_anchor->span);
   it.pending_anchor.reset();
+  return true;
 }
 
-void reserve_pending_tag(EventIter& it) {
+[[nodiscard]] bool reserve_pending_tag(EventIter& it) {
+  if (it.collection_tag)
+    return false;
   it.collection_tag = std::move(it.pending_tag->tag);
   it.collection_tag_loc = it.pending_tag->span;
   it.pending_tag.reset();
+  return true;
 }
 
 bool is_state(const auto& property, PropertyState state) {
@@ -241,6 +249,12 @@ void note_inline_mapping(EventIter& it, std::string_view rest, std::size_t inden
       (!node.empty() && (node[0] == '[' || node[0] == '{'))) {
     it.inline_mapping_indent = indent;
   }
+}
+
+// A "? " key after properties would start a block mapping on their line, as a "- " entry would
+// start a sequence (YAML 1.2 s-l+block-collection: properties, then a line break).
+bool starts_explicit_key(std::string_view rest) {
+  return !rest.empty() && rest[0] == '?' && (rest.size() == 1 || is_blank(rest[1]));
 }
 
 bool starts_block_sequence_entry(std::string_view rest) {
@@ -262,6 +276,8 @@ std::optional<Error> fail(EventIter& it, std::string message, Pos at) {
 constexpr const char* more_than_one_anchor = "a node may not have more than one anchor";
 constexpr const char* more_than_one_tag = "a node may not have more than one tag";
 constexpr const char* not_indented_enough = "node property is not indented enough for this context";
+constexpr const char* key_after_property =
+    "explicit key indicator cannot appear inline after a node property";
 constexpr const char* sequence_after_property =
     "block sequence indicator cannot appear inline after a node property";
 
@@ -287,6 +303,9 @@ std::optional<Error> EventIter::handle_anchor_property_line() {
                   static_cast<std::uint32_t>(at.byte_offset + 1 + name.size())};
   const Rest rest = rest_after_property(line, blanks, 1 + name.size(), at);
   const bool standalone = rest.text.empty() || rest.text[0] == '#';
+  // As for a tag: what ends the name ("[", "{", ...) may not begin the node right after it.
+  if (!rest.text.empty() && !rest.separated)
+    return fail(*this, "anchor must be separated from node content by whitespace", at);
 
   const bool tag_absent_or_inline = !pending_tag || pending_tag->state == PropertyState::Inline;
   if (is_state(pending_anchor, PropertyState::Inline) && tag_absent_or_inline) {
@@ -303,7 +322,7 @@ std::optional<Error> EventIter::handle_anchor_property_line() {
   }
   // Two anchors that both wait for a later node would name the same node: refused, as two tags
   // are, instead of dropping the first silently.
-  if (standalone && pending_anchor)
+  if (standalone && (pending_anchor || collection_anchor))
     return fail(*this, more_than_one_anchor, at);
 
   lexer.consume_line();
@@ -313,18 +332,21 @@ std::optional<Error> EventIter::handle_anchor_property_line() {
     if (needed && line.indent < *needed)
       return fail(*this, not_indented_enough, at);
     pending_anchor = PendingAnchor{PropertyState::Standalone, span, name};
-    if (is_state(pending_tag, PropertyState::Inline))
-      reserve_pending_tag(*this);
+    if (is_state(pending_tag, PropertyState::Inline) && !reserve_pending_tag(*this))
+      return fail(*this, more_than_one_tag, at);
     push_back_comment(*this, rest, line.break_kind);
     return std::nullopt;
   }
 
   if (starts_block_sequence_entry(rest.text))
     return fail(*this, sequence_after_property, rest.pos);
+  if (starts_explicit_key(rest.text))
+    return fail(*this, key_after_property, rest.pos);
   if (is_state(pending_anchor, PropertyState::Standalone) ||
       (is_state(pending_anchor, PropertyState::Inline) &&
        is_state(pending_tag, PropertyState::Standalone))) {
-    reserve_pending_anchor(*this);
+    if (!reserve_pending_anchor(*this))
+      return fail(*this, more_than_one_anchor, at);
   }
   pending_anchor = PendingAnchor{PropertyState::Inline, span, name};
   note_inline_mapping(*this, rest.text, line.indent);
@@ -356,15 +378,16 @@ std::optional<Error> EventIter::handle_tag_property_line() {
   const Rest rest = rest_after_property(line, blanks, raw_length, at);
   const bool content_follows = !rest.text.empty() && rest.text[0] != '#';
 
-  // A verbatim tag ends at its '>': the value indicator of an empty key may follow it directly.
+  // The node's content is separated from its properties by white space (YAML 1.2
+  // c-ns-properties, then s-separate): what the tag's characters did not take may not follow it
+  // directly. A verbatim tag ends at its '>': the value indicator of an empty key may follow it.
   if (content_follows && !rest.separated &&
       !(verbatim && lm::starts_with_value_indicator(rest.text))) {
-    // Other characters (a quote, for instance) may follow a shorthand tag directly.
-    const char c = rest.text[0];
-    if (verbatim || c == '!' || c == '%' || ascii::is_flow_indicator(c)) {
-      return fail(*this, "tag must be separated from node content by whitespace", at);
-    }
+    return fail(*this, "tag must be separated from node content by whitespace", at);
   }
+  // A tag reserved for a collection of a later line already names that collection's tag.
+  if (!content_follows && collection_tag)
+    return fail(*this, more_than_one_tag, at);
   if (pending_tag) {
     if (pending_tag->state == PropertyState::Inline || !content_follows ||
         !lm::inline_contains_mapping_key(rest.text)) {
@@ -385,8 +408,10 @@ std::optional<Error> EventIter::handle_tag_property_line() {
     if (starts_block_sequence_entry(rest.text)) {
       return fail(*this, sequence_after_property, rest.pos);
     }
-    if (is_state(pending_tag, PropertyState::Standalone))
-      reserve_pending_tag(*this);
+    if (starts_explicit_key(rest.text))
+      return fail(*this, key_after_property, rest.pos);
+    if (is_state(pending_tag, PropertyState::Standalone) && !reserve_pending_tag(*this))
+      return fail(*this, more_than_one_tag, at);
     pending_tag =
         PendingTag{PropertyState::Inline, span, std::get<MaybeOwnedText>(std::move(resolved))};
     note_inline_mapping(*this, rest.text, line.indent);
@@ -399,8 +424,8 @@ std::optional<Error> EventIter::handle_tag_property_line() {
     return fail(*this, not_indented_enough, at);
   pending_tag =
       PendingTag{PropertyState::Standalone, span, std::get<MaybeOwnedText>(std::move(resolved))};
-  if (is_state(pending_anchor, PropertyState::Inline))
-    reserve_pending_anchor(*this);
+  if (is_state(pending_anchor, PropertyState::Inline) && !reserve_pending_anchor(*this))
+    return fail(*this, more_than_one_anchor, at);
   push_back_comment(*this, rest, line.break_kind);
   return std::nullopt;
 }

@@ -134,6 +134,12 @@ public:
   /// An empty node at `at` for the entry that the next line ends, with the properties that stood
   /// on lines of their own; properties written on the next line stay for that line's node.
   void push_empty_node_before_line(std::uint32_t at);
+  /// Whether the innermost open collection is a block sequence at `column` whose parent is a
+  /// mapping at the same column (a sequence written at its key's indentation).
+  bool ends_sequence_at_parent_key(std::size_t column) const;
+  /// Closes that sequence at `here` because the parent's next key has come: the parent awaits
+  /// that key (or, when the sequence was an open "?" key's content, its ":").
+  void end_sequence_at_parent_key(std::uint32_t here);
 
   /// Step for a line whose first character after its blanks is "&": records the anchor as pending
   /// (or reserves an older one for a collection) and pushes the rest of the line back as the next

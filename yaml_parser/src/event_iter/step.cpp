@@ -2,6 +2,7 @@
 // inside a document (blank and comment lines, markers, misplaced indentation and characters, and
 // the dispatch of every other line to the scalar, alias, property and collection handlers).
 #include "chars/chars.hpp"
+#include "event_iter/block/mapping.hpp"
 #include "event_iter/directives.hpp"
 #include "event_iter/line_mapping.hpp"
 #include "event_iter/parse_events.hpp"
@@ -262,7 +263,10 @@ std::optional<EventResult> EventIter::step_in_document() {
   if (content[0] == '\t') {
     const std::size_t other = content.find_first_not_of('\t');
     const char c = other == std::string_view::npos ? '\0' : content[other];
-    if (c != '[' && c != ']' && c != '{' && c != '}') {
+    // A flow collection may follow tabs, unless it is a key: its mapping would be indented by
+    // them.
+    if ((c != '[' && c != ']' && c != '{' && c != '}') ||
+        event_iter::line_mapping::is_tab_indented_block_indicator(content.substr(other))) {
       return stop_with_syntax_error("tabs are not allowed as indentation (YAML 1.2 \xC2\xA7"
                                     "6.1)",
                                     line.pos, true);
@@ -348,6 +352,13 @@ std::optional<EventResult> EventIter::step_in_document() {
     return step_alias(line);
   case '&':
   case '!': {
+    // Properties that begin the next key of a mapping whose last value is a sequence written at
+    // the key's indentation: the key ends that sequence, as a key without properties does.
+    if (lexer.buf.lookahead.empty() && ends_sequence_at_parent_key(line.indent) &&
+        event_iter::line_mapping::inline_contains_mapping_key(content)) {
+      end_sequence_at_parent_key(offset32(lexer.current_pos));
+      return std::nullopt;
+    }
     if (auto error = check_property_line_indent(line))
       return error;
     // Properties in front of a node that is no key: the node begins at this line's indentation
@@ -358,8 +369,26 @@ std::optional<EventResult> EventIter::step_in_document() {
       const std::string_view rest = event_iter::line_mapping::after_properties(line.content);
       const bool indicator = !rest.empty() && (rest[0] == '?' || rest[0] == '-') &&
                              (rest.size() == 1 || is_blank(rest[1]));
-      if (!rest.empty() && !indicator && rest[0] != '#' && rest[0] != '[' && rest[0] != '{' &&
-          rest[0] != '*' && !event_iter::line_mapping::find_value_indicator_offset(rest)) {
+      // Properties alone on their line (before a comment at most) belong to a node of a later
+      // line, inside the collections this line's indentation leaves open: a dedent closes the
+      // others first (the property checks its indentation against what stays open).
+      if (rest.empty() || rest[0] == '#') {
+        const bool had_stack = !stack.empty();
+        close_collections_at_or_above(line.indent + 1, offset32(lexer.current_pos));
+        if (had_stack && stack.empty() && !queue.empty())
+          root_complete = true;
+        if (!queue.empty())
+          return std::nullopt;
+        // Checked here for all of them: the second of two properties is read from a pushed-back
+        // rest, whose indentation is its column.
+        if (!stack.empty() && line.indent <= stack.back().indent) {
+          const std::size_t blanks = content.find_first_not_of(" \t");
+          return stop_with_syntax_error(
+              "node property is not indented enough for this context",
+              Pos{line.pos.byte_offset + blanks, line.pos.line, line.pos.column + blanks}, false);
+        }
+      } else if (!indicator && rest[0] != '[' && rest[0] != '{' && rest[0] != '*' &&
+                 !event_iter::line_mapping::find_value_indicator_offset(rest)) {
         if (auto settled = settle_node_line(line, offset32(lexer.current_pos)))
           return std::move(*settled);
       }
@@ -476,6 +505,12 @@ std::optional<std::optional<EventResult>> EventIter::settle_node_line(const Line
     } else if (e.kind == CollectionKind::Sequence && line.indent == e.indent) {
       return stop_with_syntax_error("invalid content at block sequence indent level: expected '- '",
                                     line.pos, true);
+    } else if (e.kind == CollectionKind::Sequence && e.phase == 1 && line.indent > e.indent &&
+               lexer.buf.lookahead.empty()) {
+      // The entry already has its node (a dedent may just have closed it): read on, this line
+      // would become an entry that no "-" introduced.
+      return stop_with_syntax_error("unexpected indented content after sequence entry", line.pos,
+                                    true);
     }
   }
   return std::nullopt;
@@ -547,6 +582,28 @@ std::optional<EventResult> EventIter::step_alias(const Line& line) {
     ++r_at;
   const std::string_view r = content.substr(r_at);
   const bool is_key = event_iter::line_mapping::starts_with_value_indicator(r);
+  if (is_key && lexer.buf.lookahead.empty() &&
+      content.substr(0, blanks).find('\t') != std::string_view::npos) {
+    // The key's mapping would be indented by the tab.
+    return stop_with_syntax_error("tabs are not allowed as indentation (YAML 1.2 \xC2\xA7"
+                                  "6.1)",
+                                  line.pos, true);
+  }
+  if (is_key) {
+    // As after any implicit key, the value on the key's line may not open a block collection.
+    std::size_t v = 1;
+    while (v < r.size() && is_blank(r[v]))
+      ++v;
+    if (v < r.size() && r[v] != '#' &&
+        event_iter::block::opens_block_collection(*this, r.substr(v))) {
+      const std::size_t at = r_at + v;
+      return stop_with_syntax_error(
+          "block node cannot appear as inline value; use a new line or a flow node",
+          Pos{line.pos.byte_offset + at, line.pos.line,
+              line.pos.column + pos::column_at(content, at)},
+          true);
+    }
+  }
 
   KeyLine where = KeyLine::Settled;
   if (is_key) {
@@ -688,7 +745,7 @@ Scanned<EventItem> EventIter::try_consume_scalar(std::size_t parent_indent,
   default:
     break;
   }
-  auto plain = lexer.try_consume_plain_scalar(parent_indent);
+  auto plain = lexer.try_consume_plain_scalar(stack.empty() ? Lexer::root_indent : parent_indent);
   if (!plain)
     return std::monostate{};
   if (lexer.pending_error) {

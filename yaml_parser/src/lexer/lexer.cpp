@@ -130,7 +130,6 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
   const Error start_error{"invalid content after document-start marker '---'", at,
                           ErrorKind::Syntax};
   switch (rest[0]) {
-  case '!':
   case '"':
   case '\'':
   // A flow collection or an alias on the marker line is read as what it is, not as plain text.
@@ -139,22 +138,26 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
   case '*':
     buf.prepend_line(inline_line);
     break;
+  case '!':
   case '&': {
-    // The anchor name: ns-chars other than the flow indicators.
-    std::size_t k = 1;
-    while (k < rest.size()) {
-      const auto [c, len] = utf8::decode(rest, k);
-      if (!chars::is_ns_char(c) || (c < 0x80 && ascii::is_flow_indicator(static_cast<char>(c))))
-        break;
-      k += len;
+    // The properties: each runs to a blank (what else ends one is refused when they are read).
+    std::size_t k = 0;
+    while (k < rest.size() && (rest[k] == '&' || rest[k] == '!')) {
+      while (k < rest.size() && !is_blank_char(rest[k]))
+        ++k;
+      while (k < rest.size() && is_blank_char(rest[k]))
+        ++k;
     }
-    while (k < rest.size() && is_blank_char(rest[k]))
-      ++k;
     if (k == rest.size() || rest[k] == '#') {
       buf.prepend_line(inline_line);
       break;
     }
-    // An implicit key after the anchor would start a mapping on the marker line.
+    // An implicit key after the properties would start a mapping on the marker line (a quoted
+    // key's ":" comes after its closing quote).
+    if (rest[k] == '"' || rest[k] == '\'') {
+      const std::size_t close = rest.find(rest[k], k + 1);
+      k = close == std::string_view::npos ? rest.size() : close;
+    }
     bool key = false;
     for (std::size_t c = rest.find(':', k); c != std::string_view::npos;
          c = rest.find(':', c + 1)) {
@@ -182,6 +185,13 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
     break;
   }
   default: {
+    // Only a plain scalar may stand here: a "- " entry or a "? " key would start a block
+    // collection on the marker line (YAML 1.2 s-l+block-collection begins on a line of its own),
+    // and the other indicators start no node.
+    if (!lexer::plain::ns_plain_first_block(utf8::decode(rest, 0).code_point, rest)) {
+      marker_error = start_error;
+      break;
+    }
     const std::string_view text = lexer::plain::scan_plain_line_block(rest);
     if (text.empty()) {
       marker_error = start_error;

@@ -98,8 +98,11 @@ public:
 
   // --- scalar scanners (lexer/plain, lexer/quoted, lexer/block) ---
 
+  /// `parent_indent` of a plain scalar that is a document's root: no block collection is open.
+  static constexpr std::size_t root_indent = static_cast<std::size_t>(-1);
   /// A plain scalar from the next line, folding its continuation lines. `parent_indent`: the
-  /// indentation of the innermost open block collection, 0 when none. May leave an error in
+  /// indentation of the innermost open block collection, 0 when none; `root_indent` for the
+  /// root node, whose continuation lines may stand at any indentation. May leave an error in
   /// `pending_error` and a comment in `pending_comment`.
   std::optional<ScalarToken> try_consume_plain_scalar(std::size_t parent_indent);
   /// A double-quoted scalar; leaves what follows the closing quote in `quoted_tail`.

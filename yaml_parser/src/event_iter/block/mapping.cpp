@@ -95,7 +95,9 @@ bool opens_block_collection(EventIter& it, std::string_view value) {
     if (it.value_indicator_offset(value))
       return true;
     const char c = value[0];
-    if (c == '-' && (value.size() == 1 || is_blank(value[1])))
+    // A "- " entry or a "? " key opens a compact collection only after "-", "?" or an explicit
+    // ":" line (YAML 1.2 s-l+block-indented); an implicit key's value cannot be one.
+    if ((c == '-' || c == '?') && (value.size() == 1 || is_blank(value[1])))
       return true;
     if (c != '&' && c != '!' && c != '*')
       return false;
@@ -309,6 +311,32 @@ void EventIter::push_empty_node_before_line(std::uint32_t at) {
   pending_tag = std::move(keep_tag);
 }
 
+bool EventIter::ends_sequence_at_parent_key(std::size_t column) const {
+  const std::size_t n = stack.size();
+  return n >= 2 && stack[n - 1].kind == CollectionKind::Sequence && stack[n - 1].indent == column &&
+         stack[n - 2].kind == CollectionKind::Mapping && stack[n - 2].indent == column;
+}
+
+void EventIter::end_sequence_at_parent_key(std::uint32_t here) {
+  // A sequence written at its parent key's indentation ends at the parent's next key. A
+  // property line left over for its last entry becomes that entry's node, as at any close.
+  if ((pending_anchor && pending_anchor->state == PropertyState::Standalone) ||
+      (pending_tag && pending_tag->state == PropertyState::Standalone)) {
+    push_empty_scalar_with_pending_properties(here, here);
+  }
+  stack.pop_back();
+  queue.emplace_back(Event{Event::SequenceEnd{}}, Span{here, here});
+  CollectionEntry& parent = stack.back();
+  if (explicit_key_indent == parent.indent) {
+    parent.phase = 1;
+    parent.has_entry = 1;
+    parent.awaits_indicator = 1;
+    clear_explicit_key();
+  } else {
+    parent.phase = 0;
+  }
+}
+
 std::optional<Error> EventIter::settle_key_line(std::size_t indent, std::size_t eff, Pos start_pos,
                                                 KeyLine& where) {
   where = KeyLine::Settled;
@@ -358,26 +386,8 @@ std::optional<Error> EventIter::settle_key_line(std::size_t indent, std::size_t 
                           "mapping",
                           start_pos);
       }
-    } else if (stack.size() >= 2 && top.indent == eff &&
-               stack[stack.size() - 2].kind == CollectionKind::Mapping &&
-               stack[stack.size() - 2].indent == eff) {
-      // A sequence written at its parent key's indentation ends at the parent's next key. A
-      // property line left over for its last entry becomes that entry's node, as at any close.
-      if ((pending_anchor && pending_anchor->state == PropertyState::Standalone) ||
-          (pending_tag && pending_tag->state == PropertyState::Standalone)) {
-        push_empty_scalar_with_pending_properties(here, here);
-      }
-      stack.pop_back();
-      queue.emplace_back(Event{Event::SequenceEnd{}}, Span{here, here});
-      CollectionEntry& parent = stack.back();
-      if (explicit_key_indent == parent.indent) {
-        parent.phase = 1;
-        parent.has_entry = 1;
-        parent.awaits_indicator = 1;
-        clear_explicit_key();
-      } else {
-        parent.phase = 0;
-      }
+    } else if (ends_sequence_at_parent_key(eff)) {
+      end_sequence_at_parent_key(here);
       return std::nullopt;
     } else if (top.indent == eff) {
       return fail_block("invalid mapping entry at block sequence indent level: expected '- '",

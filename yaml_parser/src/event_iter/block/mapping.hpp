@@ -63,9 +63,9 @@ std::optional<Line> next_content_line(const LineBuffer& buf);
 bool is_value_indicator_at(std::string_view content, std::size_t i);
 
 /// Whether an inline value (the text after "key: ") would open a block collection on the key's
-/// line: an implicit key or a "- " entry, also after node properties and after an alias (which
-/// an alias-key ":" would turn into a mapping). Asks through `it`, whose memo then holds the
-/// answer for the value line read next. O(length of value).
+/// line: an implicit key, a "- " entry or a "? " key, also after node properties and after an
+/// alias (which an alias-key ":" would turn into a mapping). Asks through `it`, whose memo then
+/// holds the answer for the value line read next. O(length of value).
 bool opens_block_collection(EventIter& it, std::string_view value);
 
 } // namespace yaml_parser::event_iter::block

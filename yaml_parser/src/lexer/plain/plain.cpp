@@ -184,9 +184,9 @@ std::optional<ScalarToken> Lexer::try_consume_plain_scalar(std::size_t parent_in
 
 namespace {
 
-// Folds the lines that continue a plain scalar whose first line gave `text`. When the first line
-// is not indented (or is the text after "---") and no collection is open, continuation lines
-// may stand at any indentation.
+// Folds the lines that continue a plain scalar whose first line gave `text`. For the root node,
+// and for a first line that is not indented (or is the text after "---") when `parent_indent`
+// is 0, continuation lines may stand at any indentation.
 void fold_continuation_lines(Lexer& lexer, ScalarToken& token, std::string_view text,
                              std::size_t parent_indent, bool first_line_indented) {
   LineBuffer& buf = lexer.buf;
@@ -203,10 +203,14 @@ void fold_continuation_lines(Lexer& lexer, ScalarToken& token, std::string_view 
     }
     if (is_marker_line(content))
       break;
-    if (parent_indent != 0) {
+    if (parent_indent == Lexer::root_indent) {
+      // The root node: YAML 1.2 indents its lines by at least 0 columns, wherever it started.
+    } else if (parent_indent != 0) {
       if (next->indent <= parent_indent)
         break;
-    } else if (next->indent == 0 && content[0] != '\t' && first_line_indented) {
+    } else if (next->indent == 0 && first_line_indented) {
+      // A collection at column 0: its scalar's lines need a space of indentation (YAML 1.2
+      // s-flow-line-prefix); a tab there only separates.
       break;
     }
     if (content[lead] == '#')

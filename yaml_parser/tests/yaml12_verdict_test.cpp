@@ -1,0 +1,191 @@
+// What is YAML 1.2 and what is not, on texts where the parser once answered wrongly: each case is
+// an exact text and its verdict (the node events of a text that loads, or the error that refuses
+// it). The other readers the parser is compared with agree on every verdict here unless a
+// comment says which production decides against them.
+#include "event_iter/parse_events.hpp"
+#include "event_notation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace yaml_parser;
+
+namespace {
+
+// The node events of every document, " | " between them (the stream and document events left
+// out), or "error: message @line:column" when the stream ends in an error.
+std::string verdict(std::string_view text) {
+  EventIter it = parse_events(text);
+  yaml_parser::testing::EventNotation notation;
+  while (auto item = it.next()) {
+    if (const auto* error = std::get_if<Error>(&*item)) {
+      return "error: " + error->message + " @" + std::to_string(error->pos.line) + ":" +
+             std::to_string(error->pos.column);
+    }
+    notation.add(std::get<EventItem>(*item).first);
+  }
+  std::string out;
+  std::string_view lines = notation.text();
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    const std::string_view line = lines.substr(0, end);
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    if (line.starts_with("+STR") || line.starts_with("-STR") || line.starts_with("+DOC") ||
+        line.starts_with("-DOC")) {
+      continue;
+    }
+    if (!out.empty())
+      out += " | ";
+    out += line;
+  }
+  return out;
+}
+
+struct Case {
+  std::string text;
+  std::string expected;
+};
+
+void check(const std::vector<Case>& cases) {
+  for (const auto& c : cases)
+    EXPECT_EQ(verdict(c.text), c.expected) << ::testing::PrintToString(c.text);
+}
+
+} // namespace
+
+// A sequence written at its parent key's indentation ends at the parent's next key, also when
+// that key begins with an anchor or a tag.
+TEST(Yaml12Verdict, PropertiesBeginTheKeyAfterASequenceAtTheKeysIndentation) {
+  check({
+      {"a:\n- b\n&x c: d\n",
+       "+MAP | =VAL :a | +SEQ | =VAL :b | -SEQ | =VAL &x :c | =VAL :d | -MAP"},
+      {"a:\n- b\n!t c: d\n",
+       "+MAP | =VAL :a | +SEQ | =VAL :b | -SEQ | =VAL <!t> :c | =VAL :d | -MAP"},
+      {"a:\n- b\n&x : c\n", "+MAP | =VAL :a | +SEQ | =VAL :b | -SEQ | =VAL &x : | =VAL :c | -MAP"},
+      {"x:\n  a:\n  - b\n  &y c: d\n",
+       "+MAP | =VAL :x | +MAP | =VAL :a | +SEQ | =VAL :b | -SEQ | =VAL &y :c | =VAL :d | -MAP | "
+       "-MAP"},
+      {"- a:\n  - b\n  &x c: d\n",
+       "+SEQ | +MAP | =VAL :a | +SEQ | =VAL :b | -SEQ | =VAL &x :c | =VAL :d | -MAP | -SEQ"},
+      // the same without properties, as it always was
+      {"a:\n- b\nc: d\n", "+MAP | =VAL :a | +SEQ | =VAL :b | -SEQ | =VAL :c | =VAL :d | -MAP"},
+      // properties that begin no key still meet the sequence's indentation
+      {"a:\n- b\n&x c\n",
+       "error: invalid content at block sequence indent level: expected '- ' @3:0"},
+  });
+}
+
+// The root node is indented by at least 0 columns wherever its first line began, so a root
+// plain scalar continues on a line in column 0 after properties or leading spaces.
+TEST(Yaml12Verdict, RootPlainScalarContinuesInColumnZero) {
+  check({
+      {"--- &x a\nb\n", "=VAL &x :a b"},
+      {"&x a\nb\n", "=VAL &x :a b"},
+      {"!t a\nb\n", "=VAL <!t> :a b"},
+      {" a\nb\n", "=VAL :a b"},
+      {"a\nb\n", "=VAL :a b"},
+      {" a\n\tb\n", "=VAL :a b"},
+      // inside a collection at column 0, a tab does not indent: the line is no continuation
+      {"- a\n\tb\n", "error: tabs are not allowed as indentation (YAML 1.2 \xC2\xA7"
+                     "6.1) @2:0"},
+      {"k: v\n\tw\n", "error: tabs are not allowed as indentation (YAML 1.2 \xC2\xA7"
+                      "6.1) @2:0"},
+      {"- a\n \tb\n", "+SEQ | =VAL :a b | -SEQ"},
+  });
+}
+
+// A line indented between an outer sequence and a nested collection is no entry of either.
+TEST(Yaml12Verdict, LineBetweenNestedColumnsIsNoNewEntry) {
+  const std::string after_entry = "error: unexpected indented content after sequence entry";
+  check({
+      {"- - a\n c\n", after_entry + " @2:0"},
+      {"- - a\n  - b\n c\n", after_entry + " @3:0"},
+      {"- a:\n  - b\n c\n", after_entry + " @3:0"},
+      {"- a # c\n  b\n", after_entry + " @2:0"},
+      {"- a:\n []\n", after_entry + " @2:0"},
+      // the mapping case, as before
+      {"a:\n  - b\n c\n", "error: unexpected indented content after mapping value @3:0"},
+      // deeper lines that continue the entry's scalar or open its node are fine
+      {"- a\n  b\n", "+SEQ | =VAL :a b | -SEQ"},
+      {"- a\n  []\n", "+SEQ | =VAL :a [] | -SEQ"},
+  });
+}
+
+// Properties are separated from the node's content by white space (c-ns-properties, then
+// s-separate); what the tag's or anchor's characters do not take may not follow directly.
+TEST(Yaml12Verdict, PropertiesAreSeparatedFromTheirContent) {
+  const std::string tag = "error: tag must be separated from node content by whitespace";
+  const std::string anchor = "error: anchor must be separated from node content by whitespace";
+  check({
+      {"k: !t\"x\"\n", tag + " @1:3"},
+      {"k: &a[1]\n", anchor + " @1:3"},
+      // less indented than the mapping, the line is a second root before anything else
+      {" a:\n!t\"x\"\n", "error: unexpected content after document root node @2:0"},
+      {" :\n!7\xC6\x85", "error: unexpected content after document root node @2:0"},
+      {"a:\n !t\"x\"\n", tag + " @2:1"},
+      {"?\n !7\xC6\x85", tag + " @2:1"},
+      {"!\"x\"\n", tag + " @1:0"},
+      {"[!t\"x\"]\n", tag + " @1:1"},
+      {"[&a[1]]\n", anchor + " @1:1"},
+      {"k: !t \"x\"\n", "+MAP | =VAL :k | =VAL <!t> \"x | -MAP"},
+      {"k: &a [1]\n", "+MAP | =VAL :k | +SEQ [] &a | =VAL :1 | -SEQ | -MAP"},
+      // an indicator that ends a flow entry may follow directly: the node is empty
+      {"[!t,a]\n", "+SEQ [] | =VAL <!t> : | =VAL :a | -SEQ"},
+      {"[&a]\n", "+SEQ [] | =VAL &a : | -SEQ"},
+      // at the root, a tab at a flow line's start separates (s-flow-line-prefix(0))
+      {"[a,\n\tb]\n", "+SEQ [] | =VAL :a | =VAL :b | -SEQ"},
+  });
+}
+
+// Properties and indicators need a node to attach to.
+TEST(Yaml12Verdict, PropertiesAndIndicatorsWithNothingToAttachTo) {
+  const std::string inline_value =
+      "error: block node cannot appear as inline value; use a new line or a flow node";
+  const std::string not_indented = "error: node property is not indented enough for this context";
+  check({
+      {"?\n&x\n", not_indented + " @2:0"},
+      {"a: 1\n&x\nb: 2\n", not_indented + " @2:0"},
+      {": o\n&4 !\n! :\n", not_indented + " @2:0"},
+      {": ? a\n", inline_value + " @1:2"},
+      {": a: b\n", inline_value + " @1:2"},
+      {": - a\n", inline_value + " @1:2"},
+      {"k: ? a\n", inline_value + " @1:3"},
+      {"*b : :\n", inline_value + " @1:5"},
+      {"[]: ! :\n", inline_value + " @1:4"},
+      {"&a ? []\n",
+       "error: explicit key indicator cannot appear inline after a node property @1:3"},
+      {"! ?\n", "error: explicit key indicator cannot appear inline after a node property @1:2"},
+      {"&4 !\n&p\n", "error: a node may not have more than one anchor @2:0"},
+      {"&:\n&0 !\n", "error: a node may not have more than one anchor @2:3"},
+      {"!t &a\n!u\nk: v\n", "error: a node may not have more than one tag @2:0"},
+      {" -\n&4 !\n", "error: unexpected content after document root node @2:0"},
+      {"{a: :}\n", "error: invalid character ':' inside flow collection @1:4"},
+      // after "?", "-" or an explicit ":" line, a compact collection may follow on the line
+      {"? x\n: ? a\n", "+MAP | =VAL :x | +MAP | =VAL :a | =VAL : | -MAP | -MAP"},
+      {"&4 !\n", "=VAL &4 <!> :"},
+      {"a:\n &4 !\n- b\n", "+MAP | =VAL :a | +SEQ &4 <!> | =VAL :b | -SEQ | -MAP"},
+  });
+}
+
+// A block collection cannot begin on the line of "---", of properties or after tabs.
+TEST(Yaml12Verdict, BlockCollectionsBeginOnALineOfTheirOwn) {
+  const std::string marker = "error: invalid content after document-start marker '---'";
+  const std::string tabs = "error: tabs are not allowed as indentation (YAML 1.2 \xC2\xA7"
+                           "6.1)";
+  check({
+      {"--- - a\n", marker + " @1:4"},
+      {"--- -\n", marker + " @1:4"},
+      {"--- ? a\n", marker + " @1:4"},
+      {"--- %\n", marker + " @1:4"},
+      {"--- ! :\n", marker + " @1:4"},
+      {"--- !t a: b\n", marker + " @1:4"},
+      {"\t[]:\n", tabs + " @1:0"},
+      {" \t*a : b\n", tabs + " @1:0"},
+      {"--- !t a\n", "=VAL <!t> :a"},
+      {"--- &a 'x: y'\n", "=VAL &a 'x: y"},
+      {"\t[a]\n", "+SEQ [] | =VAL :a | -SEQ"},
+  });
+}
