@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,26 @@ void expect_hover_did_not_wait(const std::map<int, Clock::duration>& at, int hov
       << " ms";
 }
 
+// One request on the large file.
+struct Row {
+  const char* method;
+  json params;
+};
+
+// Each row's request, then a hover on the small file right behind it: the hover never waits.
+void expect_hovers_behind_do_not_wait(TestClient& client, std::span<const Row> rows) {
+  int id = 10;
+  for (const auto& row : rows) {
+    const int large = ++id;
+    const int hover = ++id;
+    SCOPED_TRACE(row.method);
+    const auto sent = Clock::now();
+    client.request(large, row.method, row.params);
+    client.request(hover, "textDocument/hover", hover_small());
+    expect_hover_did_not_wait(arrivals(client, {large, hover}, sent), hover, large);
+  }
+}
+
 class LargeDocument : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -111,10 +132,6 @@ protected:
 };
 
 TEST_F(LargeDocument, AHoverBehindARequestOnTheLargeFileDoesNotWaitForIt) {
-  struct Row {
-    const char* method;
-    json params;
-  };
   const Row rows[] = {
       {"textDocument/formatting",
        on_large({{"options", {{"tabSize", 2}, {"insertSpaces", true}}}})},
@@ -127,16 +144,7 @@ TEST_F(LargeDocument, AHoverBehindARequestOnTheLargeFileDoesNotWaitForIt) {
       {"textDocument/semanticTokens/full", on_large()},
       // Not the outline: it stops at maxItemsComputed symbols, so it is no longer work.
   };
-  int id = 10;
-  for (const auto& row : rows) {
-    const int large = ++id;
-    const int hover = ++id;
-    SCOPED_TRACE(row.method);
-    const auto sent = Clock::now();
-    client.request(large, row.method, row.params);
-    client.request(hover, "textDocument/hover", hover_small());
-    expect_hover_did_not_wait(arrivals(client, {large, hover}, sent), hover, large);
-  }
+  expect_hovers_behind_do_not_wait(client, rows);
 }
 
 TEST_F(LargeDocument, AHoverBehindAnEditOfTheLargeFileDoesNotWaitForItsRun) {
@@ -221,10 +229,6 @@ TEST_F(ManyKeys, AHoverBehindAQueryOnTheLargeFileDoesNotWaitForIt) {
   json positions = json::array();
   for (int i = 0; i < 10000; ++i)
     positions.push_back({{"line", lines - 1 - i}, {"character", 4}});
-  struct Row {
-    const char* method;
-    json params;
-  };
   const Row rows[] = {
       // On a value of "v" in the text's middle: its ten values elsewhere are looked for in the
       // whole text.
@@ -239,16 +243,7 @@ TEST_F(ManyKeys, AHoverBehindAQueryOnTheLargeFileDoesNotWaitForIt) {
       {"textDocument/documentColor", on_large()},
       {"textDocument/selectionRange", on_large({{"positions", positions}})},
   };
-  int id = 10;
-  for (const auto& row : rows) {
-    const int large = ++id;
-    const int hover = ++id;
-    SCOPED_TRACE(row.method);
-    const auto sent = Clock::now();
-    client.request(large, row.method, row.params);
-    client.request(hover, "textDocument/hover", hover_small());
-    expect_hover_did_not_wait(arrivals(client, {large, hover}, sent), hover, large);
-  }
+  expect_hovers_behind_do_not_wait(client, rows);
 }
 
 } // namespace
