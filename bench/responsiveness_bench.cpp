@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,20 @@ json hover_params() {
 
 bool answers(const std::string& body, int id) {
   return body.rfind("{\"id\":" + std::to_string(id) + ",", 0) == 0;
+}
+
+// Whether each of `uris` had its diagnostics published within `patience` (each in turn).
+bool published_for(e2e::TestClient& client, std::initializer_list<const char*> uris,
+                   std::chrono::seconds patience) {
+  for (const char* uri : uris)
+    if (!client.wait_for(
+            [&](const json& m) {
+              return m.value("method", "") == "textDocument/publishDiagnostics" &&
+                     m["params"]["uri"] == uri;
+            },
+            patience))
+      return false;
+  return true;
 }
 
 double ms_since(std::chrono::steady_clock::time_point start) {
@@ -106,16 +121,10 @@ void BM_HoverBehindLargeWork(benchmark::State& state) {
     client.handshake();
     client.notify("textDocument/didOpen", e2e::did_open(kSmall, "a:\n  b: 1\n"));
     client.notify("textDocument/didOpen", e2e::did_open(kLarge, large));
-    for (const char* uri : {kSmall, kLarge})
-      if (!client.wait_for(
-              [&](const json& m) {
-                return m.value("method", "") == "textDocument/publishDiagnostics" &&
-                       m["params"]["uri"] == uri;
-              },
-              std::chrono::seconds(60))) {
-        state.SkipWithError("no diagnostics after didOpen");
-        return;
-      }
+    if (!published_for(client, {kSmall, kLarge}, std::chrono::seconds(60))) {
+      state.SkipWithError("no diagnostics after didOpen");
+      return;
+    }
     const std::string hover_frame = e2e::TestClient::frame({{"jsonrpc", "2.0"},
                                                             {"id", 1},
                                                             {"method", "textDocument/hover"},
@@ -254,16 +263,10 @@ void BM_HoverBehindRequestOnManyKeys(benchmark::State& state) {
     client.notify("textDocument/didOpen", e2e::did_open(kKeys, text));
     if (kind == 6)
       client.notify("textDocument/didOpen", e2e::did_open(kEdited, distinct_keys_text(10)));
-    for (const char* uri : {kSmall, kKeys})
-      if (!client.wait_for(
-              [&](const json& m) {
-                return m.value("method", "") == "textDocument/publishDiagnostics" &&
-                       m["params"]["uri"] == uri;
-              },
-              std::chrono::seconds(120))) {
-        state.SkipWithError("no diagnostics after didOpen");
-        return;
-      }
+    if (!published_for(client, {kSmall, kKeys}, std::chrono::seconds(120))) {
+      state.SkipWithError("no diagnostics after didOpen");
+      return;
+    }
     client.warm_input(std::size_t{64} << 20);
     int next_id = 100;
     std::vector<double> alone;
