@@ -110,7 +110,7 @@ CheckFailure check_loaded(const CheckedOriginal& original, std::string_view cand
     return CheckFailure::DoesNotLoad;
   if (!same_data(original.documents, *reloaded))
     return CheckFailure::DataDiffers;
-  if (!text_read_alike(original.text, original.documents))
+  if (!original.read_alike)
     return candidate == original.text ? CheckFailure::None : CheckFailure::ReadersDiffer;
   if (!documents_read_alike(original.documents, original.text, *reloaded, candidate))
     return CheckFailure::ReadersDiffer;
@@ -323,7 +323,7 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
 CheckFailure check_candidate_by_document(const CheckedOriginal& original,
                                          std::string_view candidate,
                                          const YamlFormatOptions& options, Stability stability) {
-  if (!text_read_alike(original.text, original.documents))
+  if (!original.read_alike)
     return check_whole(original, candidate, options, stability);
   const auto cuts = document_cuts(candidate);
   // A piece that fails is not the verdict: the whole check confirms the failure and names it.
@@ -360,8 +360,9 @@ CheckFailure check_candidate(std::string_view original, std::string_view candida
   if (options.remove_duplicate_keys)
     for (auto& d : *loaded)
       remove_duplicate_keys(d.root);
-  return check_candidate(CheckedOriginal{original, *loaded, comments}, candidate, options,
-                         stability);
+  const bool read_alike = text_read_alike(original, *loaded);
+  return check_candidate(CheckedOriginal{original, *loaded, comments, read_alike}, candidate,
+                         options, stability);
 }
 
 } // namespace editing::formatter

@@ -39,6 +39,9 @@ struct CheckedOriginal {
   std::string_view text;
   const std::vector<yaml_parser::Document>& documents;
   const std::vector<SourceComment>& comments;
+  /// `text_read_alike(text, documents)`, worked out once by whoever builds this: a request checks
+  /// many candidates against one original, and the answer is the original's alone.
+  bool read_alike;
 };
 
 /// Whether common readers (YAML 1.1 and libyaml-family ones) read `text` as this loader does,

@@ -46,7 +46,7 @@ std::string format_yaml(std::string_view text, const std::vector<yaml_parser::Do
   // The output is loaded where it lies (no copy of it for the line index) and taken back once
   // the check, which keeps no reference to it, is over.
   auto shared = std::make_shared<std::string>(std::move(out));
-  if (check_candidate(CheckedOriginal{text, *data, comments},
+  if (check_candidate(CheckedOriginal{text, *data, comments, /*read_alike=*/true} /* gated above */,
                       std::shared_ptr<const std::string>(shared), options) != CheckFailure::None)
     return std::string(text);
   return std::move(*shared);

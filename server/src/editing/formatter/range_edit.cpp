@@ -486,8 +486,9 @@ private:
     candidate.append(src_.text.substr(begin, cut_from - begin));
     candidate.append(edit.new_text);
     candidate.append(src_.text.substr(cut_to, end - cut_to));
-    return check_candidate(CheckedOriginal{src_.text, expected, comments}, candidate, options_,
-                           Stability::NotRequired) == CheckFailure::None;
+    return check_candidate(CheckedOriginal{src_.text, expected, comments,
+                                           /*read_alike=*/true} /* gated on entry */,
+                           candidate, options_, Stability::NotRequired) == CheckFailure::None;
   }
 
   /// A line that belongs to the next document: its marker or a directive.

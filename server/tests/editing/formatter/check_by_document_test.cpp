@@ -34,7 +34,7 @@ Verdicts verdicts(const std::string& original, const std::string& candidate,
   if (options.remove_duplicate_keys)
     for (auto& d : *loaded)
       remove_duplicate_keys(d.root);
-  const CheckedOriginal checked{original, *loaded, comments};
+  const CheckedOriginal checked{original, *loaded, comments, text_read_alike(original, *loaded)};
   // Small candidates are checked whole by `check_candidate`.
   return {check_candidate(checked, candidate, options, stability),
           check_candidate_by_document(checked, candidate, options, stability)};
