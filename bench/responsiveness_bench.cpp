@@ -301,12 +301,7 @@ void BM_HoverBehindRequestOnManyKeys(benchmark::State& state) {
         } else {
           alone.push_back(ms_since(start));
         }
-        if (kind == 6 && !client.wait_for(
-                             [&](const json& m) {
-                               return m.value("method", "") == "textDocument/publishDiagnostics" &&
-                                      m["params"]["uri"] == kEdited;
-                             },
-                             std::chrono::seconds(120))) {
+        if (kind == 6 && !published_for(client, {kEdited}, std::chrono::seconds(120))) {
           state.SkipWithError("no diagnostics after the change");
           return;
         }
@@ -334,12 +329,7 @@ void BM_HoverBehindRequestOnManyKeys(benchmark::State& state) {
                             ? outcome->hover_ms +
                                   std::chrono::duration<double, std::milli>(start - sent).count()
                             : outcome->hover_ms);
-        if (kind == 6 && !client.wait_for(
-                             [&](const json& m) {
-                               return m.value("method", "") == "textDocument/publishDiagnostics" &&
-                                      m["params"]["uri"] == kEdited;
-                             },
-                             std::chrono::seconds(120))) {
+        if (kind == 6 && !published_for(client, {kEdited}, std::chrono::seconds(120))) {
           state.SkipWithError("no diagnostics after the change");
           return;
         }

@@ -111,21 +111,24 @@ void expect_hovers_behind_do_not_wait(TestClient& client, std::span<const Row> r
   }
 }
 
+// After the handshake, the small file and `large` opened, and both published.
+void open_both(TestClient& client, const std::string& large) {
+  client.handshake();
+  client.notify("textDocument/didOpen", e2e::did_open(kSmall, "a:\n  b: 1\n"));
+  client.notify("textDocument/didOpen", e2e::did_open(kLarge, large));
+  for (const char* uri : {kSmall, kLarge})
+    ASSERT_TRUE(client.wait_for(
+        [&](const json& m) {
+          return m.value("method", "") == "textDocument/publishDiagnostics" &&
+                 m["params"]["uri"] == uri;
+        },
+        kPatience))
+        << uri;
+}
+
 class LargeDocument : public ::testing::Test {
 protected:
-  void SetUp() override {
-    client.handshake();
-    client.notify("textDocument/didOpen", e2e::did_open(kSmall, "a:\n  b: 1\n"));
-    client.notify("textDocument/didOpen", e2e::did_open(kLarge, large_text(kBytes, "first")));
-    for (const char* uri : {kSmall, kLarge})
-      ASSERT_TRUE(client.wait_for(
-          [&](const json& m) {
-            return m.value("method", "") == "textDocument/publishDiagnostics" &&
-                   m["params"]["uri"] == uri;
-          },
-          kPatience))
-          << uri;
-  }
+  void SetUp() override { open_both(client, large_text(kBytes, "first")); }
 
   static constexpr std::size_t kBytes = std::size_t{2} << 20;
   TestClient client{KAVEX_YAML_BINARY};
@@ -206,19 +209,7 @@ protected:
     return text;
   }
 
-  void SetUp() override {
-    client.handshake();
-    client.notify("textDocument/didOpen", e2e::did_open(kSmall, "a:\n  b: 1\n"));
-    client.notify("textDocument/didOpen", e2e::did_open(kLarge, keys_text(kKeys)));
-    for (const char* uri : {kSmall, kLarge})
-      ASSERT_TRUE(client.wait_for(
-          [&](const json& m) {
-            return m.value("method", "") == "textDocument/publishDiagnostics" &&
-                   m["params"]["uri"] == uri;
-          },
-          kPatience))
-          << uri;
-  }
+  void SetUp() override { open_both(client, keys_text(kKeys)); }
 
   static constexpr int kKeys = 100000;
   TestClient client{KAVEX_YAML_BINARY};
