@@ -180,7 +180,7 @@ Backend::validate_chosen(const SchemaRunPtr& pending) {
   const document_store::SharedSnapshot& snapshot = pending->snapshot;
   auto validating =
       work_.run(snapshot->text().size(), [snapshot, schema = std::move(schema), options] {
-        return schema_validation::validate(*snapshot, *schema, options);
+        return schema_validation::validate(snapshot->documents(), *schema, options);
       });
   auto found = co_await std::move(validating);
   co_return found;
