@@ -104,9 +104,9 @@ lsp::Decoded<FormattingParams> uri_and_tab_size(const json& params) {
   return FormattingParams{std::move(uri).value(), tab_size->get<std::uint64_t>()};
 }
 
-} // namespace
-
-lsp::Decoded<DocumentPositionParams> decode_document_position(json params) {
+// "textDocument.uri", normalized, and "position": what every request about a position starts
+// with.
+lsp::Decoded<DocumentPositionParams> document_position(const json& params) {
   auto uri = text_document_uri(params);
   if (!uri)
     return uri.error();
@@ -114,6 +114,12 @@ lsp::Decoded<DocumentPositionParams> decode_document_position(json params) {
   if (!position)
     return position.error();
   return DocumentPositionParams{std::move(uri).value(), *position};
+}
+
+} // namespace
+
+lsp::Decoded<DocumentPositionParams> decode_document_position(json params) {
+  return document_position(params);
 }
 
 lsp::Decoded<InitializeParams> decode_initialize(json params) {
@@ -221,12 +227,9 @@ lsp::Decoded<DocumentParams> decode_document(json params) {
 }
 
 lsp::Decoded<ReferencesParams> decode_references(json params) {
-  auto uri = text_document_uri(params);
-  if (!uri)
-    return uri.error();
-  auto position = request_position(params);
-  if (!position)
-    return position.error();
+  auto at = document_position(params);
+  if (!at)
+    return at.error();
   const json* context = member(params, "context");
   if (!context)
     return missing("context");
@@ -235,22 +238,19 @@ lsp::Decoded<ReferencesParams> decode_references(json params) {
     return missing("includeDeclaration");
   if (!include->is_boolean())
     return wrong_type("includeDeclaration", "a boolean");
-  return ReferencesParams{std::move(uri).value(), *position, include->get<bool>()};
+  return ReferencesParams{std::move(at->uri), at->position, include->get<bool>()};
 }
 
 lsp::Decoded<RenameParams> decode_rename(json params) {
-  auto uri = text_document_uri(params);
-  if (!uri)
-    return uri.error();
-  auto position = request_position(params);
-  if (!position)
-    return position.error();
+  auto at = document_position(params);
+  if (!at)
+    return at.error();
   const json* new_name = member(params, "newName");
   if (!new_name)
     return missing("newName");
   if (!new_name->is_string())
     return wrong_type("newName", "a string");
-  return RenameParams{std::move(uri).value(), *position, new_name->get<std::string>()};
+  return RenameParams{std::move(at->uri), at->position, new_name->get<std::string>()};
 }
 
 lsp::Decoded<SelectionRangeParams> decode_selection_range(json params) {
@@ -327,17 +327,14 @@ lsp::Decoded<RangeFormattingParams> decode_range_formatting(json params) {
 lsp::Decoded<OnTypeFormattingParams> decode_on_type_formatting(json params) {
   if (!params.is_object())
     return yaml_parser::unexpected(lsp::DecodeError{"params must be an object"});
-  auto uri = text_document_uri(params);
-  if (!uri)
-    return yaml_parser::unexpected(uri.error());
-  auto where = request_position(params);
-  if (!where)
-    return yaml_parser::unexpected(where.error());
+  auto at = document_position(params);
+  if (!at)
+    return yaml_parser::unexpected(at.error());
   auto ch = params.find("ch");
   if (ch == params.end() || !ch->is_string())
     return yaml_parser::unexpected(lsp::DecodeError{"missing or invalid `ch`"});
-  OnTypeFormattingParams out{std::move(*uri), where->line, where->character, ch->get<std::string>(),
-                             0};
+  OnTypeFormattingParams out{std::move(at->uri), at->position.line, at->position.character,
+                             ch->get<std::string>(), 0};
   // Only the tab size of the options is read; anything but a non-negative integer counts as
   // unset (the indentation unit then defaults).
   if (auto options = params.find("options"); options != params.end() && options->is_object())
