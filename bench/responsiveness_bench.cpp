@@ -356,7 +356,7 @@ void BM_ParseAndLintInline(benchmark::State& state) {
       bench_inputs::kubernetes_manifests(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     auto snapshot = document_store::Snapshot::build("file:///bench/t.yaml", 1, text);
-    auto found = lint::lint(*snapshot, lint::LintOptions{});
+    auto found = lint::lint(snapshot->documents(), lint::LintOptions{});
     benchmark::DoNotOptimize(found);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));

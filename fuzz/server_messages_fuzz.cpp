@@ -190,7 +190,7 @@ void deliver(World& w, std::uint8_t selector, std::string_view text) {
       w.run(ignored(server::selection_range(w.shared(), *std::move(d))));
     break;
   default:
-    if (auto d = server::decode_decorator_params(params); d)
+    if (auto d = server::decode_document(params); d)
       w.run(ignored(server::document_color(w.shared(), *std::move(d))));
     break;
   }

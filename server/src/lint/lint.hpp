@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "document_store/snapshot.hpp"
 #include "lint/custom_tag.hpp"
 #include "lint/validation_settings.hpp"
 #include "lsp_types/diagnostic.hpp"
@@ -51,11 +50,5 @@ std::vector<lsp_types::Diagnostic> lint(const std::vector<yaml_parser::Document>
 /// `lint`, its diagnostics appended to `out` (which may bring the room of a list reused).
 void lint_into(const std::vector<yaml_parser::Document>& documents, const LintOptions& options,
                std::vector<lsp_types::Diagnostic>& out);
-
-/// `lint` over the documents of a snapshot.
-inline std::vector<lsp_types::Diagnostic> lint(const document_store::Snapshot& snapshot,
-                                               const LintOptions& options) {
-  return lint(snapshot.documents(), options);
-}
 
 } // namespace lint

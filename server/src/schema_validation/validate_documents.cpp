@@ -4,11 +4,11 @@
 
 namespace schema_validation {
 
-std::vector<lsp_types::Diagnostic> validate(const document_store::Snapshot& snapshot,
+std::vector<lsp_types::Diagnostic> validate(std::span<const yaml_parser::Document> documents,
                                             const schema::JsonSchema& schema,
                                             const ValidationOptions& options) {
   std::vector<lsp_types::Diagnostic> diagnostics;
-  for (const auto& document : snapshot.documents()) {
+  for (const auto& document : documents) {
     ValidationContext context{diagnostics, document.line_index(), options.format_validation,
                               options.yaml12};
     validate_node(document.root, schema, {}, context, 0);

@@ -1,12 +1,14 @@
-// Validation of every document of a snapshot against one compiled schema: the entry point the
-// diagnostics run uses. A plain function: no lock, no I/O.
+// Validation of every document of one text against one compiled schema: the entry point the
+// diagnostics run uses. A plain function of the loaded documents: no lock, no I/O, and nothing of
+// the snapshot that holds them (the caller hands over its documents).
 #pragma once
 
+#include <span>
 #include <vector>
 
-#include "document_store/snapshot.hpp"
 #include "lsp_types/diagnostic.hpp"
 #include "schema/model.hpp"
+#include "yaml_parser/node.hpp"
 
 namespace schema_validation {
 
@@ -15,9 +17,9 @@ struct ValidationOptions {
   bool yaml12 = true;            ///< the document is read as YAML 1.2 (false: YAML 1.1)
 };
 
-/// The schema diagnostics of every document of `snapshot`, in document order, each document with
-/// its own line index. O(nodes × schema work).
-std::vector<lsp_types::Diagnostic> validate(const document_store::Snapshot& snapshot,
+/// The schema diagnostics of every document of `documents`, in document order, each document
+/// with its own line index. O(nodes × schema work).
+std::vector<lsp_types::Diagnostic> validate(std::span<const yaml_parser::Document> documents,
                                             const schema::JsonSchema& schema,
                                             const ValidationOptions& options);
 

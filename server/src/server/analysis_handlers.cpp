@@ -66,45 +66,6 @@ std::vector<lsp_types::Range> selection_ranges(const yaml_parser::LineIndex& ind
   return out;
 }
 
-lsp::Decoded<FoldingRangeParams> decode_folding_range(json params) {
-  auto uri = text_document_uri(params);
-  if (!uri)
-    return uri.error();
-  return FoldingRangeParams{std::move(*uri)};
-}
-
-lsp::Decoded<SemanticTokensParams> decode_semantic_tokens(json params) {
-  auto uri = text_document_uri(params);
-  if (!uri)
-    return uri.error();
-  return SemanticTokensParams{std::move(*uri)};
-}
-
-lsp::Decoded<SelectionRangeParams> decode_selection_range(json params) {
-  auto uri = text_document_uri(params);
-  if (!uri)
-    return uri.error();
-  const json* positions = member(params, "positions");
-  if (!positions)
-    return lsp::DecodeError{"missing field `positions`"};
-  if (!positions->is_array())
-    return lsp::DecodeError{"invalid type for `positions`, expected a sequence"};
-  // Each position costs a chain in the answer: past the limit the request is refused before any
-  // of them is read.
-  if (positions->size() > limits::max_selection_positions)
-    return lsp::DecodeError{"too many `positions`: " + std::to_string(positions->size()) +
-                            ", at most " + std::to_string(limits::max_selection_positions)};
-  SelectionRangeParams out{std::move(*uri), {}};
-  out.positions.reserve(positions->size());
-  for (const json& position : *positions) {
-    auto read = lsp_types::position_from_json(position);
-    if (!read)
-      return lsp::DecodeError{"invalid type for `positions`, expected a list of positions"};
-    out.positions.push_back(*read);
-  }
-  return out;
-}
-
 asio::awaitable<json> folding_range(std::shared_ptr<Backend> backend, FoldingRangeParams params) {
   auto waiting = backend->ready_snapshot(params.uri);
   const document_store::SharedSnapshot snapshot = co_await std::move(waiting);

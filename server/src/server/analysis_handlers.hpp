@@ -1,8 +1,8 @@
 // The handlers of the structural queries: textDocument/foldingRange, textDocument/selectionRange
-// and textDocument/semanticTokens/full, with their params decoders. Each takes the stored
-// snapshot of the document (null for a document that is not open), runs the query of
-// `analysis::folding`, `analysis::selection` or `analysis::semantic_tokens` on it and turns the
-// result into the protocol's answer. No lock is held while a query runs.
+// and textDocument/semanticTokens/full. Each takes the stored snapshot of the document (null for a
+// document that is not open), runs the query of `analysis::folding`, `analysis::selection` or
+// `analysis::semantic_tokens` on it and turns the result into the protocol's answer. No lock is
+// held while a query runs.
 #pragma once
 
 #include <cstdint>
@@ -18,29 +18,10 @@
 #include "lsp/typed_methods.hpp"
 #include "lsp_types/basic.hpp"
 #include "server/backend.hpp"
+#include "server/params.hpp"
 #include "yaml_parser/pos.hpp"
 
 namespace server {
-
-/// The requests' params, as the protocol names them; each reads only what its handler uses.
-struct FoldingRangeParams {
-  std::string uri; ///< normalized
-};
-
-struct SemanticTokensParams {
-  std::string uri; ///< normalized
-};
-
-struct SelectionRangeParams {
-  std::string uri;                            ///< normalized
-  std::vector<lsp_types::Position> positions; ///< in request order; may be empty
-};
-
-lsp::Decoded<FoldingRangeParams> decode_folding_range(nlohmann::json params);
-lsp::Decoded<SemanticTokensParams> decode_semantic_tokens(nlohmann::json params);
-/// "positions" must be a list of positions (0-based line and character in the agreed unit), of at
-/// most `limits::max_selection_positions`; more are refused (invalid params).
-lsp::Decoded<SelectionRangeParams> decode_selection_range(nlohmann::json params);
 
 /// The editor's chain for one requested position, innermost first, never empty: `chain` (from
 /// `analysis::selection::selection_chain` at the offset of `position`) in editor positions of

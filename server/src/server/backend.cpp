@@ -8,9 +8,11 @@ Backend::Backend(lsp::Client client, lsp::Runtime runtime, std::size_t pool_from
     : client_(client), runtime_(runtime), work_(runtime, pool_from_bytes),
       documents_(work_, [this](const std::string& uri) { diagnostics_.drop(uri); }),
       diagnostics_(client, work_),
-      schemas_(runtime, SchemaService::Outside{.log_warning = [this](std::string message) {
-                 log_warning(std::move(message));
-               }}) {}
+      schemas_(runtime, SchemaService::Outside{.log_warning =
+                                                   [this](std::string message) {
+                                                     log_warning(std::move(message));
+                                                   }}),
+      runner_(client, work_, settings_, diagnostics_, schemas_) {}
 
 namespace {
 
@@ -32,11 +34,6 @@ std::optional<std::string> Backend::get_document_schema(std::string_view uri) {
   if (!key)
     return std::nullopt;
   return schemas_.association(*key);
-}
-
-document_store::SharedSnapshot Backend::snapshot(std::string_view uri) {
-  auto key = uri_key(uri);
-  return key ? documents_.current_now(*key) : nullptr;
 }
 
 asio::awaitable<document_store::SharedSnapshot> Backend::ready_snapshot(std::string_view uri) {
@@ -62,10 +59,14 @@ DiagnosticList Backend::get_diagnostics(std::string_view uri) {
 }
 
 Backend::WorkCounts Backend::work_counts() const {
-  return {documents_.texts_parsed(), texts_linted_};
+  return {documents_.texts_parsed(), runner_.texts_linted()};
 }
 
 yaml_parser::ColumnUnit Backend::column_unit() { return documents_.column_unit(); }
+
+asio::awaitable<void> Backend::run_diagnostics(document_store::SharedSnapshot snapshot) {
+  return runner_.run(std::move(snapshot));
+}
 
 document_store::SharedSnapshot
 Backend::make_snapshot(std::string uri, std::optional<std::int64_t> version, std::string text) {

@@ -26,19 +26,6 @@ json to_json(const yaml_parser::LineIndex& index, const editing::code_actions::C
 
 } // namespace
 
-lsp::Decoded<CodeActionParams> decode_code_action(json params) {
-  if (!params.is_object())
-    return yaml_parser::unexpected(lsp::DecodeError{"params must be an object"});
-  auto uri = text_document_uri(params);
-  if (!uri)
-    return yaml_parser::unexpected(uri.error());
-  auto range = params.find("range");
-  auto parsed = range == params.end() ? std::nullopt : lsp_types::range_from_json(*range);
-  if (!parsed)
-    return yaml_parser::unexpected(lsp::DecodeError{"missing or invalid `range`"});
-  return CodeActionParams{std::move(*uri), *parsed};
-}
-
 std::vector<editing::code_actions::PlacedDiagnostic>
 diagnostics_on_lines(const yaml_parser::LineIndex& index,
                      std::span<const lsp_types::Diagnostic> published, lsp_types::Range range) {

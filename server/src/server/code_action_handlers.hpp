@@ -14,17 +14,9 @@
 #include "lsp/typed_methods.hpp"
 #include "lsp_types/basic.hpp"
 #include "server/backend.hpp"
+#include "server/params.hpp"
 
 namespace server {
-
-/// Only the document and the range are read: the request's context (its diagnostics, `only`
-/// filter, trigger kind) plays no part.
-struct CodeActionParams {
-  std::string uri; ///< normalized
-  lsp_types::Range range;
-};
-
-lsp::Decoded<CodeActionParams> decode_code_action(nlohmann::json params);
 
 /// The diagnostics of `published` whose lines overlap the lines of `range` (characters are not
 /// compared; a line past the text's last stands for its last), placed in bytes of `index`'s text.

@@ -13,12 +13,9 @@
 #include "lsp/typed_methods.hpp"
 #include "lsp_types/basic.hpp"
 #include "server/backend.hpp"
-
 #include "server/params.hpp"
 
 namespace server {
-
-using CompletionParams = DocumentPositionParams;
 
 /// Null when the `completion` setting is false, the document is not open or nothing applies;
 /// otherwise the items. Without a cached schema (no association, or its download has not

@@ -1,15 +1,11 @@
 #include "server/decorator_handlers.hpp"
 
-#include <cmath>
-#include <limits>
-
 #include <nlohmann/json.hpp>
 
 #include "decorators/code_lens.hpp"
 #include "decorators/document_links.hpp"
 #include "lsp_types/position.hpp"
 #include "server/backend.hpp"
-#include "server/params.hpp"
 #include "url/url.hpp"
 
 namespace server {
@@ -18,56 +14,12 @@ namespace {
 
 using nlohmann::json;
 
-/// A JSON number as a float without an out-of-range conversion: magnitudes past the float range
-/// become infinities (the presentations then treat them like any other infinity).
-float to_float(double value) {
-  constexpr double kMax = std::numeric_limits<float>::max();
-  if (std::isnan(value))
-    return std::numeric_limits<float>::quiet_NaN();
-  if (value > kMax)
-    return std::numeric_limits<float>::infinity();
-  if (value < -kMax)
-    return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);
-}
-
 json to_json(const decorators::color::Color& color) {
   return json{
       {"red", color.red}, {"green", color.green}, {"blue", color.blue}, {"alpha", color.alpha}};
 }
 
 } // namespace
-
-lsp::Decoded<DecoratorParams> decode_decorator_params(json params) {
-  const json* document = member(params, "textDocument");
-  if (!document)
-    return missing("textDocument");
-  const json* uri = member(*document, "uri");
-  if (!uri)
-    return missing("uri");
-  auto normalized = normalize_uri(*uri);
-  if (!normalized)
-    return normalized.error();
-  return DecoratorParams{std::move(normalized).value()};
-}
-
-lsp::Decoded<ColorPresentationParams> decode_color_presentation(json params) {
-  const json* color = member(params, "color");
-  if (!color)
-    return missing("color");
-  float components[4] = {};
-  const char* names[4] = {"red", "green", "blue", "alpha"};
-  for (int k = 0; k < 4; ++k) {
-    const json* value = member(*color, names[k]);
-    if (!value)
-      return missing(names[k]);
-    if (!value->is_number())
-      return lsp::DecodeError{std::string("invalid type for `") + names[k] +
-                              "`, expected a number"};
-    components[k] = to_float(value->get<double>());
-  }
-  return ColorPresentationParams{{components[0], components[1], components[2], components[3]}};
-}
 
 asio::awaitable<json> document_link(std::shared_ptr<Backend> backend, DecoratorParams params) {
   auto waiting = backend->ready_snapshot(params.uri);

@@ -9,27 +9,11 @@
 #include <asio/awaitable.hpp>
 #include <nlohmann/json_fwd.hpp>
 
-#include "decorators/color.hpp"
-#include "lsp/typed_methods.hpp"
+#include "server/params.hpp"
 
 namespace server {
 
 class Backend;
-
-/// Requests that name only a document: textDocument.uri, normalized.
-struct DecoratorParams {
-  std::string uri;
-};
-
-/// colorPresentation: the color alone (its document and range are not read).
-struct ColorPresentationParams {
-  decorators::color::Color color;
-};
-
-lsp::Decoded<DecoratorParams> decode_decorator_params(nlohmann::json params);
-/// Each of color.red, .green, .blue, .alpha must be a number; one beyond the float range reads
-/// as an infinity of its sign.
-lsp::Decoded<ColorPresentationParams> decode_color_presentation(nlohmann::json params);
 
 /// The links of an open document's loaded documents; null when there are none.
 asio::awaitable<nlohmann::json> document_link(std::shared_ptr<Backend> backend,

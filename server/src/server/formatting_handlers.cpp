@@ -7,36 +7,11 @@
 #include "server/backend.hpp"
 #include "server/format_options.hpp"
 
-#include "server/params.hpp"
-
 namespace server {
 
 namespace {
 
 using nlohmann::json;
-
-/// The document URI and options.tabSize, shared by both requests.
-lsp::Decoded<FormattingParams> uri_and_tab_size(const json& params) {
-  const json* doc = member(params, "textDocument");
-  if (doc == nullptr)
-    return missing("textDocument");
-  const json* uri = member(*doc, "uri");
-  if (uri == nullptr)
-    return missing("uri");
-  auto normalized = normalize_uri(*uri);
-  if (!normalized)
-    return normalized.error();
-  const json* options = member(params, "options");
-  if (options == nullptr)
-    return missing("options");
-  const json* tab_size = member(*options, "tabSize");
-  if (tab_size == nullptr)
-    return missing("tabSize");
-  if (!tab_size->is_number_unsigned() &&
-      !(tab_size->is_number_integer() && tab_size->get<std::int64_t>() >= 0))
-    return wrong_type("tabSize", "an unsigned integer");
-  return FormattingParams{std::move(normalized).value(), tab_size->get<std::uint64_t>()};
-}
 
 /// The document's snapshot and its formatting options, or nothing when formatting is off, the
 /// document is not open or its text does not load (such a text is never formatted).
@@ -71,21 +46,6 @@ json text_edit(const lsp_types::Range& range, std::string new_text) {
 }
 
 } // namespace
-
-lsp::Decoded<FormattingParams> decode_formatting(json params) { return uri_and_tab_size(params); }
-
-lsp::Decoded<RangeFormattingParams> decode_range_formatting(json params) {
-  auto base = uri_and_tab_size(params);
-  if (!base)
-    return base.error();
-  const json* range = member(params, "range");
-  if (range == nullptr)
-    return missing("range");
-  const auto parsed = lsp_types::range_from_json(*range);
-  if (!parsed)
-    return wrong_type("range", "a range");
-  return RangeFormattingParams{std::move(base->uri), base->tab_size, *parsed};
-}
 
 asio::awaitable<json> formatting(std::shared_ptr<Backend> backend, FormattingParams params) {
   auto finding = formattable(*backend, params.uri, params.tab_size);

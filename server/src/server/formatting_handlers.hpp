@@ -10,26 +10,11 @@
 #include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 
-#include "lsp/typed_methods.hpp"
-#include "lsp_types/basic.hpp"
+#include "server/params.hpp"
 
 namespace server {
 
 class Backend;
-
-struct FormattingParams {
-  std::string uri;
-  std::uint64_t tab_size = 2; ///< options.tabSize
-};
-
-struct RangeFormattingParams {
-  std::string uri;
-  std::uint64_t tab_size = 2; ///< options.tabSize
-  lsp_types::Range range;     ///< only the lines it touches count
-};
-
-lsp::Decoded<FormattingParams> decode_formatting(nlohmann::json params);
-lsp::Decoded<RangeFormattingParams> decode_range_formatting(nlohmann::json params);
 
 /// One edit replacing the whole text by its formatted form; null with `formatEnable` off, for a
 /// document that is not open, for a text that does not load or is formatted already.

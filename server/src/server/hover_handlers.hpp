@@ -1,6 +1,6 @@
-// The "textDocument/hover" request: its params decoder and its handler, which gates on the
-// `hover` setting, takes the stored snapshot and the cached schema, and hands them to
-// `hover::hover_at`. Nothing here computes a hover.
+// The "textDocument/hover" request's handler: it gates on the `hover` setting, takes the stored
+// snapshot and the cached schema, and hands them to `hover::hover_at`. Nothing here computes a
+// hover.
 #pragma once
 
 #include <memory>
@@ -12,12 +12,9 @@
 #include "lsp/typed_methods.hpp"
 #include "lsp_types/basic.hpp"
 #include "server/backend.hpp"
-
 #include "server/params.hpp"
 
 namespace server {
-
-using HoverParams = DocumentPositionParams;
 
 /// Null when `hover` is off, the document is not open or holds no loaded document, or no node
 /// is under the position; else {"contents": {"kind": "markdown", "value": ...}} without a range.

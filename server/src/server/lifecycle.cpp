@@ -78,18 +78,4 @@ void Backend::log_warning(std::string message) {
                             nlohmann::json{{"type", 2}, {"message", std::move(message)}});
 }
 
-void Backend::log_failure(std::string_view what, std::exception_ptr error) {
-  std::string message(what);
-  message += ": ";
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    message += e.what();
-  } catch (...) {
-    message += "unknown exception";
-  }
-  client_.send_notification("window/logMessage",
-                            nlohmann::json{{"type", 1}, {"message", std::move(message)}});
-}
-
 } // namespace server

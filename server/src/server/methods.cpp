@@ -34,13 +34,13 @@ lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
                         });
 
   // Decorators: links, color swatches with their presentations, the schema code lens.
-  lsp::add_request(t, "textDocument/documentLink", decode_decorator_params,
+  lsp::add_request(t, "textDocument/documentLink", decode_document,
                    [backend](DecoratorParams p) { return document_link(backend, std::move(p)); });
-  lsp::add_request(t, "textDocument/documentColor", decode_decorator_params,
+  lsp::add_request(t, "textDocument/documentColor", decode_document,
                    [backend](DecoratorParams p) { return document_color(backend, std::move(p)); });
   lsp::add_request(t, "textDocument/colorPresentation", decode_color_presentation,
                    [backend](ColorPresentationParams p) { return color_presentation(backend, p); });
-  lsp::add_request(t, "textDocument/codeLens", decode_decorator_params,
+  lsp::add_request(t, "textDocument/codeLens", decode_document,
                    [backend](DecoratorParams p) { return code_lens(backend, std::move(p)); });
 
   // Editing: the indentation Enter gives the new line.
@@ -73,17 +73,17 @@ lsp::MethodTable make_method_table(std::shared_ptr<Backend> backend) {
   t.on_request("textDocument/rename", lsp::Params::required,
                [backend](nlohmann::json p) { return rename(backend, std::move(p)); });
   lsp::add_request(
-      t, "textDocument/documentSymbol", decode_document_symbol,
+      t, "textDocument/documentSymbol", decode_document,
       [backend](DocumentSymbolParams p) { return document_symbol(backend, std::move(p)); });
   // Folding, selection ranges and semantic tokens.
   lsp::add_request(
-      t, "textDocument/foldingRange", decode_folding_range,
+      t, "textDocument/foldingRange", decode_document,
       [backend](FoldingRangeParams p) { return folding_range(backend, std::move(p)); });
   lsp::add_request(
       t, "textDocument/selectionRange", decode_selection_range,
       [backend](SelectionRangeParams p) { return selection_range(backend, std::move(p)); });
   lsp::add_request(
-      t, "textDocument/semanticTokens/full", decode_semantic_tokens,
+      t, "textDocument/semanticTokens/full", decode_document,
       [backend](SemanticTokensParams p) { return semantic_tokens_full(backend, std::move(p)); });
 
   // Code actions: quick fixes for the published diagnostics and rewrites at the cursor.

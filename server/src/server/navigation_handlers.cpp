@@ -7,7 +7,6 @@
 #include "lsp_types/position.hpp"
 #include "navigation/references.hpp"
 #include "navigation/rename.hpp"
-
 #include "server/params.hpp"
 
 namespace server {
@@ -92,46 +91,6 @@ lsp::JsonText symbols_json_text(const analysis::symbols::Outline& outline,
   lsp_types::PositionCursor cursor(index);
   append_symbols(out, outline.top(), cursor);
   return lsp::JsonText::written(std::move(out));
-}
-
-lsp::Decoded<ReferencesParams> decode_references(json params) {
-  auto uri = text_document_uri(params);
-  if (!uri)
-    return uri.error();
-  auto position = request_position(params);
-  if (!position)
-    return position.error();
-  const json* context = member(params, "context");
-  if (!context)
-    return missing("context");
-  const json* include = member(*context, "includeDeclaration");
-  if (!include)
-    return missing("includeDeclaration");
-  if (!include->is_boolean())
-    return wrong_type("includeDeclaration", "a boolean");
-  return ReferencesParams{std::move(uri).value(), *position, include->get<bool>()};
-}
-
-lsp::Decoded<RenameParams> decode_rename(json params) {
-  auto uri = text_document_uri(params);
-  if (!uri)
-    return uri.error();
-  auto position = request_position(params);
-  if (!position)
-    return position.error();
-  const json* new_name = member(params, "newName");
-  if (!new_name)
-    return missing("newName");
-  if (!new_name->is_string())
-    return wrong_type("newName", "a string");
-  return RenameParams{std::move(uri).value(), *position, new_name->get<std::string>()};
-}
-
-lsp::Decoded<DocumentSymbolParams> decode_document_symbol(json params) {
-  auto uri = text_document_uri(params);
-  if (!uri)
-    return uri.error();
-  return DocumentSymbolParams{std::move(uri).value()};
 }
 
 asio::awaitable<json> goto_definition(std::shared_ptr<Backend> backend,

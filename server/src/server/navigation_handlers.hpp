@@ -1,6 +1,6 @@
 // The handlers of anchor navigation (definition, references, prepare rename, rename) and of the
-// document outline: each decodes its params, takes the stored snapshot, calls its query outside
-// every lock and turns the answer into the protocol's JSON. Nothing to answer is null.
+// document outline: each takes the stored snapshot, calls its query outside every lock and turns
+// the answer into the protocol's JSON. Nothing to answer is null.
 #pragma once
 
 #include <memory>
@@ -16,33 +16,9 @@
 #include "lsp/typed_methods.hpp"
 #include "lsp_types/basic.hpp"
 #include "server/backend.hpp"
-
 #include "server/params.hpp"
 
 namespace server {
-
-/// textDocument/definition and textDocument/prepareRename.
-using AnchorPositionParams = DocumentPositionParams;
-
-struct ReferencesParams {
-  std::string uri;
-  lsp_types::Position position;
-  bool include_declaration = false; ///< context.includeDeclaration
-};
-
-struct RenameParams {
-  std::string uri;
-  lsp_types::Position position;
-  std::string new_name;
-};
-
-struct DocumentSymbolParams {
-  std::string uri;
-};
-
-lsp::Decoded<ReferencesParams> decode_references(nlohmann::json params);
-lsp::Decoded<RenameParams> decode_rename(nlohmann::json params);
-lsp::Decoded<DocumentSymbolParams> decode_document_symbol(nlohmann::json params);
 
 /// One Location (never an array), or null.
 asio::awaitable<nlohmann::json> goto_definition(std::shared_ptr<Backend> backend,

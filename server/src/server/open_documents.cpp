@@ -53,8 +53,8 @@ void OpenDocuments::set_text(std::string uri, std::uint64_t run,
   pending_.insert_or_assign(std::move(uri), Pending{run, version, std::move(text), opens, nullptr});
 }
 
-std::shared_ptr<OpenDocuments::Parse> OpenDocuments::start(const std::string& uri, Pending& pending,
-                                                           bool inline_only) {
+std::shared_ptr<OpenDocuments::Parse> OpenDocuments::start(const std::string& uri,
+                                                           Pending& pending) {
   // The stored snapshot is of an older text and no query may see it any more: freeing it first
   // means the two trees are never alive together, and the new one reuses the old one's memory.
   // It is freed where the new text is parsed, just before: a large tree takes a while to free.
@@ -78,12 +78,10 @@ std::shared_ptr<OpenDocuments::Parse> OpenDocuments::start(const std::string& ur
       error = std::current_exception();
     }
     std::lock_guard lock(parse->mutex);
-    parse->done = true;
     parse->snapshot = std::move(snapshot);
     parse->error = error;
-    parse->finished.notify_all();
   };
-  if (inline_only || !work_.off_thread(text.size())) {
+  if (!work_.off_thread(text.size())) {
     body(std::move(text), std::move(older));
     parsed(uri, parse);
     return parse;
@@ -121,8 +119,7 @@ void OpenDocuments::parsed(const std::string& uri, const std::shared_ptr<Parse>&
 }
 
 document_store::SharedSnapshot OpenDocuments::result_of(Parse& parse) {
-  std::unique_lock lock(parse.mutex);
-  parse.finished.wait(lock, [&] { return parse.done; });
+  std::lock_guard lock(parse.mutex);
   if (parse.error)
     std::rethrow_exception(parse.error);
   return parse.snapshot;
@@ -134,7 +131,7 @@ asio::awaitable<document_store::SharedSnapshot> OpenDocuments::current(const std
     co_return store_.find(uri);
   std::shared_ptr<Parse> parse = it->second.parse;
   if (!parse)
-    parse = start(uri, it->second, false);
+    parse = start(uri, it->second);
   if (!parse->delivered) {
     // The timer never expires: it is cancelled once the result is stored.
     asio::error_code ignored;
@@ -144,16 +141,6 @@ asio::awaitable<document_store::SharedSnapshot> OpenDocuments::current(const std
       co_return nullptr; // the job itself was cancelled: nobody wants the answer
   }
   co_return result_of(*parse);
-}
-
-document_store::SharedSnapshot OpenDocuments::current_now(const std::string& uri) {
-  auto it = pending_.find(uri);
-  if (it == pending_.end())
-    return store_.find(uri);
-  std::shared_ptr<Parse> parse = it->second.parse;
-  if (!parse)
-    parse = start(uri, it->second, true);
-  return result_of(*parse);
 }
 
 asio::awaitable<std::vector<document_store::SharedSnapshot>> OpenDocuments::all() {

@@ -6,7 +6,6 @@
 // thread, so it needs no lock; only a parse's result crosses threads.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -56,9 +55,6 @@ public:
   /// the pool when large; a parse in flight is awaited, never started twice. Null for a URI that
   /// is not open. Rethrows what a failed parse threw (the pending text is gone then).
   asio::awaitable<document_store::SharedSnapshot> current(const std::string& uri);
-  /// The same without suspending, for callers that cannot await: a pending text is parsed
-  /// inline and a parse in flight is waited for, blocking the protocol thread meanwhile.
-  document_store::SharedSnapshot current_now(const std::string& uri);
   /// Every pending text parsed, then the snapshot of every open document, in the map's order.
   asio::awaitable<std::vector<document_store::SharedSnapshot>> all();
 
@@ -80,8 +76,6 @@ private:
   struct Parse {
     explicit Parse(asio::io_context& io);
     std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
     document_store::SharedSnapshot snapshot;
     std::exception_ptr error;
     /// Protocol thread only: set, and `wake` cancelled, once the result is stored.
@@ -97,10 +91,11 @@ private:
   };
 
   /// Starts the parse of a pending text that has none yet (inline for a small text).
-  std::shared_ptr<Parse> start(const std::string& uri, Pending& pending, bool inline_only);
+  std::shared_ptr<Parse> start(const std::string& uri, Pending& pending);
   /// Back on the protocol thread: stores the snapshot when the parse is still the URI's, and
   /// wakes whoever awaits it.
   void parsed(const std::string& uri, const std::shared_ptr<Parse>& parse);
+  /// The result of a delivered parse; rethrows what it threw.
   static document_store::SharedSnapshot result_of(Parse& parse);
 
   PureWork work_;

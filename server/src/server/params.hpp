@@ -1,6 +1,9 @@
-// The typed parameters of the notifications and requests the core handles, with their decoders.
-// A decoder reads exactly the members the handler uses; a URI must parse as a URL and is kept as
-// its serialization, so two spellings of one URL are one document.
+// The typed parameters of every notification and request the method table routes, each struct
+// with its decoder right under it: the one place a method's params are read. A decoder reads
+// exactly the members the handler uses and never throws; what it refuses the framework answers
+// with invalid params. A URI must parse as a URL and is kept as its serialization, so two
+// spellings of one URL are one document. Positions and ranges stay in editor terms here; the
+// handlers convert them through the document's line index.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "decorators/color.hpp"
 #include "lsp/typed_methods.hpp"
 #include "lsp_types/basic.hpp"
-#include "yaml_parser/expected.hpp"
 
 namespace server {
+
+// --- Lifecycle, text synchronisation and the workspace --------------------------------------
 
 struct InitializeParams {
   /// Absent when the member was absent or null.
@@ -26,6 +31,7 @@ struct InitializeParams {
   /// member is the boolean true (absent, null or anything else is false).
   bool watched_files_dynamic_registration = false;
 };
+lsp::Decoded<InitializeParams> decode_initialize(nlohmann::json params);
 
 struct DidOpenParams {
   std::string uri;
@@ -33,6 +39,7 @@ struct DidOpenParams {
   /// textDocument.version; absent when missing or not an integer.
   std::optional<std::int64_t> version;
 };
+lsp::Decoded<DidOpenParams> decode_did_open(nlohmann::json params);
 
 struct DidChangeParams {
   std::string uri;
@@ -41,28 +48,35 @@ struct DidChangeParams {
   /// textDocument.version; absent when missing or not an integer.
   std::optional<std::int64_t> version;
 };
+lsp::Decoded<DidChangeParams> decode_did_change(nlohmann::json params);
 
 struct DidCloseParams {
   std::string uri;
 };
+lsp::Decoded<DidCloseParams> decode_did_close(nlohmann::json params);
 
 struct DidChangeConfigurationParams {
   nlohmann::json settings;
 };
+lsp::Decoded<DidChangeConfigurationParams> decode_did_change_configuration(nlohmann::json params);
 
 struct DidChangeWatchedFilesParams {
   std::vector<std::string> uris;
 };
-
-lsp::Decoded<InitializeParams> decode_initialize(nlohmann::json params);
-lsp::Decoded<DidOpenParams> decode_did_open(nlohmann::json params);
-lsp::Decoded<DidChangeParams> decode_did_change(nlohmann::json params);
-lsp::Decoded<DidCloseParams> decode_did_close(nlohmann::json params);
-lsp::Decoded<DidChangeConfigurationParams> decode_did_change_configuration(nlohmann::json params);
 lsp::Decoded<DidChangeWatchedFilesParams> decode_did_change_watched_files(nlohmann::json params);
 
-/// The serialization of a URI text, or a decoder's description of why it is none.
-yaml_parser::Expected<std::string, lsp::DecodeError> normalize_uri(const nlohmann::json& value);
+// --- Requests about one document -------------------------------------------------------------
+
+/// Requests that name only a document ("textDocument.uri", normalized): document links, colors,
+/// code lens, outline, folding, semantic tokens.
+struct DocumentParams {
+  std::string uri;
+};
+lsp::Decoded<DocumentParams> decode_document(nlohmann::json params);
+using DecoratorParams = DocumentParams;
+using DocumentSymbolParams = DocumentParams;
+using FoldingRangeParams = DocumentParams;
+using SemanticTokensParams = DocumentParams;
 
 /// The params of a request about one position of one document (hover, completion, definition,
 /// prepare rename): "textDocument.uri" normalized and "position".
@@ -71,18 +85,72 @@ struct DocumentPositionParams {
   lsp_types::Position position;
 };
 lsp::Decoded<DocumentPositionParams> decode_document_position(nlohmann::json params);
+using HoverParams = DocumentPositionParams;
+using CompletionParams = DocumentPositionParams;
+/// textDocument/definition and textDocument/prepareRename.
+using AnchorPositionParams = DocumentPositionParams;
 
-// The pieces every params decoder is made of; each error text names the field.
+struct ReferencesParams {
+  std::string uri;
+  lsp_types::Position position;
+  bool include_declaration = false; ///< context.includeDeclaration
+};
+lsp::Decoded<ReferencesParams> decode_references(nlohmann::json params);
 
-lsp::DecodeError missing(const char* field);
-lsp::DecodeError wrong_type(const char* field, const char* expected);
-/// The member `key` of an object; null when `object` is no object or has no such member.
-const nlohmann::json* member(const nlohmann::json& object, const char* key);
-/// "textDocument.uri", normalized.
-yaml_parser::Expected<std::string, lsp::DecodeError>
-text_document_uri(const nlohmann::json& params);
-/// "position" as an editor position.
-yaml_parser::Expected<lsp_types::Position, lsp::DecodeError>
-request_position(const nlohmann::json& params);
+/// Decoded by its handler, which answers its own error for a name that cannot be used.
+struct RenameParams {
+  std::string uri;
+  lsp_types::Position position;
+  std::string new_name;
+};
+lsp::Decoded<RenameParams> decode_rename(nlohmann::json params);
+
+struct SelectionRangeParams {
+  std::string uri;                            ///< normalized
+  std::vector<lsp_types::Position> positions; ///< in request order; may be empty
+};
+/// "positions" must be a list of positions (0-based line and character in the agreed unit), of at
+/// most `limits::max_selection_positions`; more are refused (invalid params).
+lsp::Decoded<SelectionRangeParams> decode_selection_range(nlohmann::json params);
+
+/// colorPresentation: the color alone (its document and range are not read).
+struct ColorPresentationParams {
+  decorators::color::Color color;
+};
+/// Each of color.red, .green, .blue, .alpha must be a number; one beyond the float range reads
+/// as an infinity of its sign.
+lsp::Decoded<ColorPresentationParams> decode_color_presentation(nlohmann::json params);
+
+/// Only the document and the range are read: the request's context (its diagnostics, `only`
+/// filter, trigger kind) plays no part.
+struct CodeActionParams {
+  std::string uri; ///< normalized
+  lsp_types::Range range;
+};
+lsp::Decoded<CodeActionParams> decode_code_action(nlohmann::json params);
+
+// --- Formatting ------------------------------------------------------------------------------
+
+struct FormattingParams {
+  std::string uri;
+  std::uint64_t tab_size = 2; ///< options.tabSize
+};
+lsp::Decoded<FormattingParams> decode_formatting(nlohmann::json params);
+
+struct RangeFormattingParams {
+  std::string uri;
+  std::uint64_t tab_size = 2; ///< options.tabSize
+  lsp_types::Range range;     ///< only the lines it touches count
+};
+lsp::Decoded<RangeFormattingParams> decode_range_formatting(nlohmann::json params);
+
+struct OnTypeFormattingParams {
+  std::string uri; ///< normalized
+  std::uint32_t line = 0;
+  std::uint32_t character = 0;
+  std::string ch;
+  std::uint32_t tab_size = 0; ///< saturated at 2^32 - 1
+};
+lsp::Decoded<OnTypeFormattingParams> decode_on_type_formatting(nlohmann::json params);
 
 } // namespace server

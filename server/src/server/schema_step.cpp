@@ -1,10 +1,11 @@
 // The schema step of a diagnostics run: which schema applies (a plain function of the snapshot),
 // getting it compiled (`SchemaService`: from the cache, or a download on the blocking pool) and
 // validating the documents against it (a plain function too). A run whose schema must first be
-// downloaded publishes what it has, leaves its job and is parked; a task outside any job awaits
-// the download and then resumes it, so no job slot is held through a download. (Awaitables are
-// made before they are awaited: g++ 12 mishandles temporaries inside a co_await operand.)
-#include "server/backend.hpp"
+// downloaded publishes what it has, leaves its job and is parked here, in the runner; a task
+// outside any job awaits the download and then resumes it, so no job slot is held through a
+// download. (Awaitables are made before they are awaited: g++ 12 mishandles temporaries inside a
+// co_await operand.)
+#include "server/diagnostics_runner.hpp"
 
 #include <exception>
 #include <utility>
@@ -59,7 +60,7 @@ lsp_types::Diagnostic load_failure(const document_store::Snapshot& snapshot, boo
 } // namespace
 
 std::optional<std::vector<lsp_types::Diagnostic>>
-Backend::schema_step(const SchemaRunPtr& pending) {
+DiagnosticsRunner::schema_step(const RunPtr& pending) {
   using Kind = schema::SchemaChoice::Kind;
   using Diagnostics = std::vector<lsp_types::Diagnostic>;
   const document_store::Snapshot& snapshot = *pending->snapshot;
@@ -127,11 +128,11 @@ Backend::schema_step(const SchemaRunPtr& pending) {
   return std::nullopt;
 }
 
-void Backend::wait_for_download(const SchemaRunPtr& pending, std::optional<std::string> url) {
+void DiagnosticsRunner::wait_for_download(const RunPtr& pending, std::optional<std::string> url) {
   const std::string& uri = pending->snapshot->uri();
-  waiting_runs_.insert_or_assign(uri, pending);
-  asio::co_spawn(runtime_.io(),
-                 await_download(uri, pending->run, std::move(url), pending->settings.http_proxy),
+  parked_.insert_or_assign(uri, pending);
+  asio::co_spawn(work_.runtime().io(),
+                 await_download(uri, pending->number, std::move(url), pending->settings.http_proxy),
                  [this](std::exception_ptr error) {
                    // Outside any job: its failure is said in the log, as a failed
                    // notification's is.
@@ -140,9 +141,9 @@ void Backend::wait_for_download(const SchemaRunPtr& pending, std::optional<std::
                  });
 }
 
-asio::awaitable<void> Backend::await_download(std::string uri, std::uint64_t run,
-                                              std::optional<std::string> url,
-                                              std::optional<std::string> proxy) {
+asio::awaitable<void> DiagnosticsRunner::await_download(std::string uri, std::uint64_t number,
+                                                        std::optional<std::string> url,
+                                                        std::optional<std::string> proxy) {
   std::string failure;
   if (url) {
     auto getting = schemas_.get(*url, std::move(proxy));
@@ -154,11 +155,11 @@ asio::awaitable<void> Backend::await_download(std::string uri, std::uint64_t run
     auto getting = schemas_.get_catalog(std::move(proxy));
     co_await std::move(getting);
   }
-  auto it = waiting_runs_.find(uri);
-  if (it == waiting_runs_.end() || it->second->run != run)
+  auto it = parked_.find(uri);
+  if (it == parked_.end() || it->second->number != number)
     co_return; // a newer run of the document took its place
-  SchemaRunPtr pending = std::move(it->second);
-  waiting_runs_.erase(it);
+  RunPtr pending = std::move(it->second);
+  parked_.erase(it);
   if (url) {
     pending->waited_for_schema = true;
     pending->schema_failure = std::move(failure);

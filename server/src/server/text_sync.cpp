@@ -15,7 +15,7 @@ asio::awaitable<void> Backend::parse_and_diagnose(const std::string& uri, std::u
   documents_.settle(uri, run);
   if (!snapshot)
     co_return;
-  auto steps = diagnose(std::move(snapshot), run);
+  auto steps = runner_.diagnose(std::move(snapshot), run);
   co_await std::move(steps);
 }
 
@@ -40,8 +40,8 @@ asio::awaitable<void> Backend::did_change(DidChangeParams params) {
   }
   // The run begins before the text is parsed, and the text waits as the URI's pending change:
   // when a newer change has begun its run by the time this one gets its turn, this text is
-  // never parsed. A query in between has the snapshot built itself (`snapshot`), so it always
-  // sees the text of every change before it.
+  // never parsed. A query in between has the snapshot built itself (`ready_snapshot`), so it
+  // always sees the text of every change before it.
   const std::string uri = params.uri;
   const auto run = diagnostics_.begin(uri);
   documents_.set_text(uri, run, params.version, std::move(*params.last_text), /*opens=*/false);

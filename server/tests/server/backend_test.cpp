@@ -13,8 +13,8 @@
 #include <mutex>
 #include <optional>
 
+#include "backend_fixture.hpp"
 #include "document_store/snapshot.hpp"
-#include "lsp/client_channel.hpp"
 #include "rethrow.hpp"
 #include "server/backend.hpp"
 #include "server/capabilities.hpp"
@@ -28,8 +28,8 @@ using server::Backend;
 // Holds every thread of a pool until opened (or destroyed): work posted meanwhile waits.
 class PoolGate {
 public:
-  PoolGate(asio::thread_pool& pool, int threads) {
-    for (int i = 0; i < threads; ++i) {
+  PoolGate(asio::thread_pool& pool, std::size_t threads) {
+    for (std::size_t i = 0; i < threads; ++i) {
       asio::post(pool, [state = state_] {
         std::unique_lock lock(state->mutex);
         state->opened.wait(lock, [&] { return state->open; });
@@ -56,57 +56,15 @@ private:
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-class BackendTest : public ::testing::Test {
-protected:
-  BackendTest() = default;
-  explicit BackendTest(std::size_t pool_from)
-      : backend{lsp::Client{channel}, lsp::Runtime{io, pool}, pool_from} {}
-
-  // Runs one handler to its end on the test's io_context.
-  template <class Job> void run(Job job) {
-    asio::co_spawn(io, std::move(job), server_test::rethrow);
-    io.restart();
-    io.run();
-  }
-  void configure(json settings) {
-    run(backend.did_change_configuration(
-        server::DidChangeConfigurationParams{std::move(settings)}));
-  }
-
-  // The "textDocument/publishDiagnostics" params sent for `uri`, in the order sent.
-  std::vector<json> publications(const std::string& uri) const {
-    std::vector<json> out;
-    for (const auto& params : published) {
-      if (params.value("uri", "") == uri)
-        out.push_back(params);
-    }
-    return out;
-  }
-
-  static constexpr int kPoolThreads = 2;
-  asio::io_context io;
-  asio::thread_pool pool{kPoolThreads};
-  // Every notification's params the backend sent, as the editor reads them.
-  std::vector<json> published;
-  std::shared_ptr<lsp::detail::ClientChannel> channel = [this] {
-    auto recording = std::make_shared<lsp::detail::ClientChannel>(io);
-    recording->may_send = [] { return true; };
-    recording->write = [this](std::string text, std::string) {
-      auto message = json::parse(text);
-      if (message.value("method", "") == "textDocument/publishDiagnostics")
-        published.push_back(message["params"]);
-    };
-    return recording;
-  }();
-  Backend backend{lsp::Client{channel}, lsp::Runtime{io, pool}};
-};
+using BackendTest = server_test::BackendFixture;
 
 // The runs of the pipeline, once with every text worked on inline and once with every text
 // worked on the blocking pool: what a run stores, publishes and skips must not depend on where
 // its work ran.
-class BackendRunTest : public BackendTest, public ::testing::WithParamInterface<std::size_t> {
+class BackendRunTest : public server_test::BackendFixture,
+                       public ::testing::WithParamInterface<std::size_t> {
 protected:
-  BackendRunTest() : BackendTest(GetParam()) {}
+  BackendRunTest() : BackendFixture(GetParam()) {}
 };
 
 INSTANTIATE_TEST_SUITE_P(WorkPlace, BackendRunTest,
@@ -154,31 +112,20 @@ TEST_F(BackendTest, SettingsGiveEffectiveDefaultsUntilAKeyIsSet) {
 
 class InitializeTest : public BackendTest {
 protected:
-  json answer(std::optional<json> options, std::vector<std::string> encodings = {}) {
-    json result;
-    asio::co_spawn(
-        io,
-        [&]() -> asio::awaitable<void> {
-          // The awaitable is made first: g++ 12 mishandles temporaries inside a co_await operand.
-          auto job = backend.initialize(
-              server::InitializeParams{std::move(options), std::move(encodings)}, routed);
-          result = co_await std::move(job);
-        },
-        server_test::rethrow);
-    io.restart();
-    io.run();
-    return result;
+  json initialize(std::optional<json> options, std::vector<std::string> encodings = {}) {
+    return answer(backend.initialize(
+        server::InitializeParams{std::move(options), std::move(encodings)}, routed));
   }
   const json routed = json{{"textDocumentSync", 1}, {"hoverProvider", true}};
 };
 
 TEST_F(InitializeTest, FallsBackToDefaultsForAnUnreadableRecord) {
   configure(json{{"validate", false}});
-  EXPECT_EQ(answer(json{{"hover", "x"}})["capabilities"], routed);
+  EXPECT_EQ(initialize(json{{"hover", "x"}})["capabilities"], routed);
   EXPECT_TRUE(backend.settings().effective_validate());
-  answer(json{{"validate", false}});
+  initialize(json{{"validate", false}});
   EXPECT_FALSE(backend.settings().effective_validate());
-  answer(std::nullopt);
+  initialize(std::nullopt);
   EXPECT_TRUE(backend.settings().effective_validate());
 }
 
@@ -191,7 +138,7 @@ TEST_F(InitializeTest, AnnouncesUtf32OnlyWhenOfferedAndCountsColumnsAccordingly)
   };
   for (const auto& row : {Row{{}, false}, Row{{"utf-16"}, false}, Row{{"utf-8", "utf-16"}, false},
                           Row{{"utf-32"}, true}, Row{{"utf-8", "utf-16", "utf-32"}, true}}) {
-    auto capabilities = answer(std::nullopt, row.offered)["capabilities"];
+    auto capabilities = initialize(std::nullopt, row.offered)["capabilities"];
     EXPECT_EQ(capabilities.contains("positionEncoding"), row.utf32);
     if (row.utf32) {
       EXPECT_EQ(capabilities["positionEncoding"], "utf-32");
@@ -289,8 +236,9 @@ TEST_P(BackendRunTest, ARunThatANewerTextSupersedesStopsBeforeParsingOrLinting) 
   const auto after = backend.work_counts();
   EXPECT_EQ(after.texts_parsed - before.texts_parsed, 2u); // the opened text and version 5
   EXPECT_EQ(after.texts_linted - before.texts_linted, 1u); // version 5 only
-  ASSERT_TRUE(backend.snapshot(uri));
-  EXPECT_EQ(backend.snapshot(uri)->version(), 5);
+  const auto current = current_snapshot(uri);
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->version(), 5);
   auto stored = backend.get_diagnostics(uri);
   ASSERT_TRUE(stored);
   ASSERT_EQ(stored->size(), 1u);
@@ -313,9 +261,9 @@ TEST_P(BackendRunTest, StoredDiagnosticsGoWithTheTextTheyWereFoundIn) {
   asio::co_spawn(
       io,
       [&]() -> asio::awaitable<void> {
-        auto snapshot = backend.snapshot(uri);
+        auto waiting = backend.ready_snapshot(uri);
+        auto snapshot = co_await std::move(waiting);
         stored_at_query = backend.get_diagnostics(uri) != nullptr;
-        co_return;
       },
       server_test::rethrow);
   io.restart();
@@ -340,10 +288,10 @@ TEST_P(BackendRunTest, AQueryBetweenChangesSeesTheTextBeforeIt) {
   asio::co_spawn(
       io,
       [&]() -> asio::awaitable<void> {
-        auto snapshot = backend.snapshot(uri);
+        auto waiting = backend.ready_snapshot(uri);
+        auto snapshot = co_await std::move(waiting);
         if (snapshot)
           seen = snapshot->version();
-        co_return;
       },
       server_test::rethrow);
   asio::co_spawn(io, backend.did_change(server::DidChangeParams{uri, std::string("a: 2\n"), 2}),
@@ -355,20 +303,20 @@ TEST_P(BackendRunTest, AQueryBetweenChangesSeesTheTextBeforeIt) {
   const auto after = backend.work_counts();
   EXPECT_EQ(after.texts_parsed - before.texts_parsed, 2u); // version 1 for the query, version 2
   EXPECT_EQ(after.texts_linted - before.texts_linted, 1u);
-  EXPECT_EQ(backend.snapshot(uri)->version(), 2);
+  EXPECT_EQ(current_snapshot(uri)->version(), 2);
 }
 
-// A change whose parse is under way when two queries come: the query that awaits and the one that
-// cannot await get the change's snapshot, the run publishes what it found in that same snapshot,
-// and the text is parsed once.
+// A change whose parse is under way when two queries come: both queries get the change's
+// snapshot (the second awaits the parse the first started), the run publishes what it found in
+// that same snapshot, and the text is parsed once.
 TEST_P(BackendRunTest, ARunAndTheQueriesDuringItsParseShareOneSnapshot) {
   const std::string uri = "file:///w/shared.yaml";
   configure(json{{"schemaStore", false}});
   run(backend.did_open(server::DidOpenParams{uri, "a: 0\n", 0}));
   const auto before = backend.work_counts();
 
-  document_store::SharedSnapshot awaited;
-  document_store::SharedSnapshot blocking;
+  document_store::SharedSnapshot first;
+  document_store::SharedSnapshot second;
   asio::co_spawn(io,
                  backend.did_change(server::DidChangeParams{uri, std::string("k: &only1 1\n"), 1}),
                  server_test::rethrow);
@@ -376,23 +324,23 @@ TEST_P(BackendRunTest, ARunAndTheQueriesDuringItsParseShareOneSnapshot) {
       io,
       [&]() -> asio::awaitable<void> {
         auto waiting = backend.ready_snapshot(uri);
-        awaited = co_await std::move(waiting);
+        first = co_await std::move(waiting);
       },
       server_test::rethrow);
   asio::co_spawn(
       io,
       [&]() -> asio::awaitable<void> {
-        blocking = backend.snapshot(uri);
-        co_return;
+        auto waiting = backend.ready_snapshot(uri);
+        second = co_await std::move(waiting);
       },
       server_test::rethrow);
   io.restart();
   io.run();
 
-  ASSERT_TRUE(awaited);
-  EXPECT_EQ(awaited->version(), 1);
-  EXPECT_EQ(blocking, awaited);
-  EXPECT_EQ(backend.snapshot(uri), awaited);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->version(), 1);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(current_snapshot(uri), first);
   EXPECT_EQ(backend.work_counts().texts_parsed - before.texts_parsed, 1u);
   auto stored = backend.get_diagnostics(uri);
   ASSERT_TRUE(stored);
@@ -412,7 +360,7 @@ TEST_P(BackendRunTest, AChangeDuringTheParseOfAnOpenedTextOpensTheDocument) {
   io.restart();
   io.run();
 
-  auto snapshot = backend.snapshot(uri);
+  auto snapshot = current_snapshot(uri);
   ASSERT_TRUE(snapshot);
   EXPECT_EQ(snapshot->version(), 1);
   ASSERT_TRUE(backend.get_diagnostics(uri));

@@ -7,17 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
-#include <asio/io_context.hpp>
-#include <asio/thread_pool.hpp>
 
 #include <atomic>
 #include <cstdlib>
-#include <exception>
 #include <new>
 #include <string>
 
-#include "server/backend.hpp"
+#include "backend_fixture.hpp"
+#include "rethrow.hpp"
 
 namespace {
 
@@ -54,51 +51,39 @@ std::string many_entries(std::size_t bytes, int version) {
   return text;
 }
 
-TEST(OutOfMemory, AFailedParseIsReportedAndLeavesTheStateWhole) {
-  asio::io_context io;
-  asio::thread_pool pool{2};
-  // Every text is parsed on the pool.
-  server::Backend backend{lsp::Client{}, lsp::Runtime{io, pool}, 0};
+// Every text is parsed on the pool.
+class OutOfMemory : public server_test::BackendFixture {
+protected:
+  OutOfMemory() : BackendFixture(0) {}
+};
+
+TEST_F(OutOfMemory, AFailedParseIsReportedAndLeavesTheStateWhole) {
   const std::string uri = "file:///w/big.yaml";
-  std::exception_ptr failure;
-  bool ended = false;
-  auto run = [&](asio::awaitable<void> job) {
-    failure = nullptr;
-    ended = false;
-    asio::co_spawn(io, std::move(job), [&](std::exception_ptr e) {
-      failure = e;
-      ended = true;
-    });
-    io.restart();
-    io.run();
-  };
-  run(backend.did_change_configuration(
-      server::DidChangeConfigurationParams{json{{"schemaStore", false}, {"keyOrdering", true}}}));
+  configure(json{{"schemaStore", false}, {"keyOrdering", true}});
   run(backend.did_open(server::DidOpenParams{uri, "b: 1\na: 2\n", 0}));
   ASSERT_TRUE(backend.get_diagnostics(uri));
   EXPECT_EQ(backend.get_diagnostics(uri)->size(), 1u); // the key order
 
   std::string text = many_entries(std::size_t{2} << 20, 1);
   refuse_from = std::size_t{256} << 10;
-  run(backend.did_change(server::DidChangeParams{uri, std::move(text), 1}));
+  EXPECT_THROW(run(backend.did_change(server::DidChangeParams{uri, std::move(text), 1})),
+               std::bad_alloc);
   refuse_from = 0;
-  ASSERT_TRUE(ended);
-  ASSERT_TRUE(failure);
-  EXPECT_THROW(std::rethrow_exception(failure), std::bad_alloc);
 
   EXPECT_TRUE(backend.settings().key_ordering);
-  EXPECT_EQ(backend.snapshot(uri), nullptr);
+  EXPECT_EQ(current_snapshot(uri), nullptr);
   EXPECT_EQ(backend.get_diagnostics(uri), nullptr);
 
   // Two changes in a row: the first is superseded before its run works, the second publishes.
   asio::co_spawn(io, backend.did_change(server::DidChangeParams{uri, many_entries(1000, 2), 2}),
-                 asio::detached);
+                 server_test::rethrow);
   asio::co_spawn(io, backend.did_change(server::DidChangeParams{uri, many_entries(1000, 3), 3}),
-                 asio::detached);
+                 server_test::rethrow);
   io.restart();
   io.run();
-  ASSERT_TRUE(backend.snapshot(uri));
-  EXPECT_EQ(backend.snapshot(uri)->version(), 3);
+  const auto current = current_snapshot(uri);
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->version(), 3);
   auto stored = backend.get_diagnostics(uri);
   ASSERT_TRUE(stored);
   ASSERT_FALSE(stored->empty());

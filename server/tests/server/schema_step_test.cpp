@@ -10,6 +10,7 @@
 #include <chrono>
 #include <new>
 
+#include "backend_fixture.hpp"
 #include "http_test_server.hpp"
 #include "rethrow.hpp"
 #include "schema/association/kubernetes.hpp"
@@ -19,7 +20,6 @@
 namespace {
 
 using nlohmann::json;
-using server::Backend;
 
 constexpr const char* kServiceSchema =
     R"({"type": "object", "required": ["name"], "properties": {"port": {"type": "integer"}}})";
@@ -29,8 +29,10 @@ std::string modeline(std::string_view value) {
   return "# yaml-language-server: $schema=" + std::string(value) + "\n";
 }
 
-class SchemaStepTest : public ::testing::Test {
+class SchemaStepTest : public server_test::BackendFixture {
 protected:
+  SchemaStepTest() : BackendFixture(server::limits::pool_from_text_bytes, 4) {}
+
   void SetUp() override {
     ASSERT_NE(http.port(), 0);
     http.set(kServiceUrl, http_test::json_answer(kServiceSchema));
@@ -43,15 +45,6 @@ protected:
     io.run();
   }
 
-  template <class Job> void run(Job job) {
-    asio::co_spawn(io, std::move(job), server_test::rethrow);
-    io.restart();
-    io.run();
-  }
-  void configure(json settings) {
-    run(backend.did_change_configuration(
-        server::DidChangeConfigurationParams{std::move(settings)}));
-  }
   // One diagnostics run of `text` as the document `uri`.
   asio::awaitable<void> diagnose(std::string uri, std::string text) {
     return backend.run_diagnostics(backend.make_snapshot(std::move(uri), 1, std::move(text)));
@@ -64,12 +57,9 @@ protected:
     return out;
   }
 
-  // Destroyed in reverse: the backend, then the loopback server (ending stalls), then the pool
-  // (joining its threads), then the io_context.
-  asio::io_context io;
-  asio::thread_pool pool{4};
+  // Stopped at the end of each test, after which every run has ended: destroyed before the
+  // backend, the pool and the io_context.
   http_test::HttpTestServer http;
-  Backend backend{lsp::Client{}, lsp::Runtime{io, pool}};
 };
 
 TEST_F(SchemaStepTest, TheAssociationIsSetReplacedKeptAndRemovedAsTheTextSays) {

@@ -1,16 +1,19 @@
 // One diagnostics run for one snapshot: syntax, the server's own checks, the schema step
-// (schema_step.cpp), suppression, store, publish. Each step appends to one list, so the
-// published order is the step order. Between the steps a run lets newer input in and stops when
-// a newer run of its document has begun: behind a fast typist only the newest text is worked on.
-// The steps over a large text run on the blocking pool with the snapshot, one at a time, so the
-// run keeps its order while other jobs go on. (Awaitables are made before they are awaited:
-// g++ 12 mishandles temporaries inside a co_await operand.)
-#include "server/backend.hpp"
+// (schema_step.cpp, with the parking of runs that wait for a download), suppression, store,
+// publish. Each step appends to one list, so the published order is the step order. Between the
+// steps a run lets newer input in and stops when a newer run of its document has begun: behind a
+// fast typist only the newest text is worked on. The steps over a large text run on the blocking
+// pool with the snapshot, one at a time, so the run keeps its order while other jobs go on.
+// (Awaitables are made before they are awaited: g++ 12 mishandles temporaries inside a co_await
+// operand.)
+#include "server/diagnostics_runner.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
+#include <nlohmann/json.hpp>
 
 #include "lint/lint.hpp"
 #include "lsp/large_buffer.hpp"
@@ -58,28 +61,34 @@ void suppress(const document_store::Snapshot& snapshot,
 
 } // namespace
 
-asio::awaitable<void> Backend::run_diagnostics(document_store::SharedSnapshot snapshot) {
-  const auto run = diagnostics_.begin(snapshot->uri());
-  auto steps = diagnose(std::move(snapshot), run);
+DiagnosticsRunner::DiagnosticsRunner(lsp::Client client, PureWork work,
+                                     const CurrentSettings& settings,
+                                     DiagnosticsScheduler& scheduler, SchemaService& schemas)
+    : client_(std::move(client)), work_(std::move(work)), settings_(settings),
+      scheduler_(scheduler), schemas_(schemas) {}
+
+asio::awaitable<void> DiagnosticsRunner::run(document_store::SharedSnapshot snapshot) {
+  const auto number = scheduler_.begin(snapshot->uri());
+  auto steps = diagnose(std::move(snapshot), number);
   co_await std::move(steps);
 }
 
-asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
-                                        std::uint64_t run) {
+asio::awaitable<void> DiagnosticsRunner::diagnose(document_store::SharedSnapshot snapshot,
+                                                  std::uint64_t number) {
   const std::string& uri = snapshot->uri();
   const std::size_t text_bytes = snapshot->text().size();
-  const Settings current = settings();
+  const Settings current = settings_.get();
   if (!current.effective_validate()) {
-    auto publishing = diagnostics_.publish(
-        run, uri, text_bytes, std::make_shared<const std::vector<lsp_types::Diagnostic>>());
+    auto publishing = scheduler_.publish(
+        number, uri, text_bytes, std::make_shared<const std::vector<lsp_types::Diagnostic>>());
     co_await std::move(publishing);
     co_return;
   }
 
-  auto checked = diagnostics_.still_newest(uri, run);
+  auto checked = scheduler_.still_newest(uri, number);
   if (!co_await std::move(checked))
     co_return;
-  auto pending = std::make_shared<SchemaRun>();
+  auto pending = std::make_shared<Run>();
   pending->version = yaml_version_for(snapshot->modelines().yaml_version, current);
   ++texts_linted_;
   // Syntax and lint, already suppressed: the list the run publishes at once when it must wait
@@ -106,11 +115,11 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
       });
   std::vector<lsp_types::Diagnostic> found = co_await std::move(linting);
 
-  checked = diagnostics_.still_newest(uri, run);
+  checked = scheduler_.still_newest(uri, number);
   if (!co_await std::move(checked))
     co_return;
   pending->snapshot = snapshot;
-  pending->run = run;
+  pending->number = number;
   pending->settings = current;
   // The schema step runs also for a text that failed to load: its "$schema=" comment still
   // sets or removes the association, and the schema is still fetched, with nothing to
@@ -133,21 +142,21 @@ asio::awaitable<void> Backend::diagnose(document_store::SharedSnapshot snapshot,
     list = lsp_types::share_diagnostics(std::move(found));
     pending->diagnostics = list;
   }
-  auto publishing = diagnostics_.publish(run, uri, text_bytes, std::move(list));
+  auto publishing = scheduler_.publish(number, uri, text_bytes, std::move(list));
   co_await std::move(publishing);
 }
 
-void Backend::resume(const SchemaRunPtr& pending) {
-  if (!is_latest_run(pending->snapshot->uri(), pending->run))
+void DiagnosticsRunner::resume(const RunPtr& pending) {
+  if (!scheduler_.is_latest(pending->snapshot->uri(), pending->number))
     return;
-  asio::co_spawn(runtime_.io(), resumed(pending), [this](std::exception_ptr error) {
+  asio::co_spawn(work_.runtime().io(), resumed(pending), [this](std::exception_ptr error) {
     // Outside any job: its failure is said in the log, as a failed notification's is.
     if (error)
       log_failure("A diagnostics run failed after its schema download", error);
   });
 }
 
-asio::awaitable<void> Backend::resumed(SchemaRunPtr pending) {
+asio::awaitable<void> DiagnosticsRunner::resumed(RunPtr pending) {
   auto schema_found = schema_step(pending);
   if (pending->to_validate) {
     auto validating = validate_chosen(pending);
@@ -168,22 +177,36 @@ asio::awaitable<void> Backend::resumed(SchemaRunPtr pending) {
   });
   DiagnosticList all = co_await std::move(merging);
   auto publishing =
-      diagnostics_.publish(pending->run, snapshot->uri(), snapshot->text().size(), std::move(all));
+      scheduler_.publish(pending->number, snapshot->uri(), snapshot->text().size(), std::move(all));
   co_await std::move(publishing);
 }
 
 asio::awaitable<std::vector<lsp_types::Diagnostic>>
-Backend::validate_chosen(const SchemaRunPtr& pending) {
+DiagnosticsRunner::validate_chosen(const RunPtr& pending) {
   schema::SchemaPtr schema = std::exchange(pending->to_validate, nullptr);
   const schema_validation::ValidationOptions options{
       pending->settings.effective_format_validation(), pending->version == YamlVersion::V1_2};
   const document_store::SharedSnapshot& snapshot = pending->snapshot;
   auto validating =
       work_.run(snapshot->text().size(), [snapshot, schema = std::move(schema), options] {
-        return schema_validation::validate(*snapshot, *schema, options);
+        return schema_validation::validate(snapshot->documents(), *schema, options);
       });
   auto found = co_await std::move(validating);
   co_return found;
+}
+
+void DiagnosticsRunner::log_failure(std::string_view what, std::exception_ptr error) {
+  std::string message(what);
+  message += ": ";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    message += e.what();
+  } catch (...) {
+    message += "unknown exception";
+  }
+  client_.send_notification("window/logMessage",
+                            nlohmann::json{{"type", 1}, {"message", std::move(message)}});
 }
 
 } // namespace server

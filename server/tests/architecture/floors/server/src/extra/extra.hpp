@@ -1,0 +1,2 @@
+// A module that nobody placed on a floor.
+#pragma once
