@@ -43,12 +43,10 @@ void check_node(const Node& node, std::size_t size, std::size_t depth) {
     for (const auto& item : q->items)
       check_node(item, size, depth + 1);
   }
-  if (const auto* meta = node.meta(); meta != nullptr) {
-    if (meta->all_absent())
-      fail("empty metadata kept");
-    if (meta->leading_comments && meta->leading_comments->empty())
-      fail("empty comment list");
-  }
+  if (const auto* meta = node.meta(); meta != nullptr && meta->all_absent())
+    fail("empty metadata kept");
+  if (const auto* comments = node.comments(); comments != nullptr && comments->empty())
+    fail("empty comments kept");
   if (!node.is<Node::Alias>() && !node.tag().has_value() && loc.end != 0)
     fail("a resolved node without a tag");
 }

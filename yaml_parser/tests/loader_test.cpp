@@ -24,22 +24,22 @@ namespace {
 
 void outline(std::string& out, const Node& node);
 
-void outline_meta(std::string& out, const NodeMeta* meta) {
-  if (!meta)
-    return;
-  if (meta->anchor)
+void outline_meta(std::string& out, const NodeMeta* meta, const NodeComments* comments) {
+  if (meta && meta->anchor)
     out += " &" + *meta->anchor;
-  if (meta->leading_comments) {
+  if (!comments)
+    return;
+  if (!comments->leading.empty()) {
     out += " lead[";
-    for (std::size_t i = 0; i < meta->leading_comments->size(); ++i) {
+    for (std::size_t i = 0; i < comments->leading.size(); ++i) {
       if (i != 0)
         out += '|';
-      out += (*meta->leading_comments)[i];
+      out += comments->leading[i];
     }
     out += ']';
   }
-  if (meta->trailing_comment)
-    out += " trail(" + *meta->trailing_comment + ")";
+  if (!comments->trailing.empty())
+    out += " trail(" + comments->trailing + ")";
 }
 
 std::string short_tag(const TagView& tag) {
@@ -55,7 +55,7 @@ std::string short_tag(const TagView& tag) {
 void outline(std::string& out, const Node& node) {
   if (const auto* s = node.get<Node::Scalar>()) {
     out += short_tag(s->tag()) + ":\"" + s->value + "\"";
-    outline_meta(out, s->meta());
+    outline_meta(out, s->meta(), s->comments());
   } else if (const auto* m = node.get<Node::Mapping>()) {
     out += '{';
     for (std::size_t i = 0; i < m->entries.size(); ++i) {
@@ -68,7 +68,7 @@ void outline(std::string& out, const Node& node) {
     out += '}';
     if (m->tag() != schema::kMapTag)
       out += " !" + short_tag(m->tag());
-    outline_meta(out, m->meta());
+    outline_meta(out, m->meta(), m->comments());
   } else if (const auto* q = node.get<Node::Sequence>()) {
     out += '[';
     for (std::size_t i = 0; i < q->items.size(); ++i) {
@@ -79,7 +79,7 @@ void outline(std::string& out, const Node& node) {
     out += ']';
     if (q->tag() != schema::kSeqTag)
       out += " !" + short_tag(q->tag());
-    outline_meta(out, q->meta());
+    outline_meta(out, q->meta(), q->comments());
   } else if (const auto* a = node.get<Node::Alias>()) {
     out += "*" + a->name;
     if (const auto* comments = a->leading_comments()) {
@@ -284,21 +284,21 @@ TEST(Loader, CommentsReferToTheSourceAndCopiesOwnThem) {
     auto result = loader::load(text);
     ASSERT_TRUE(result.has_value());
     const auto& entry = (*result)[0].root.get<Node::Mapping>()->entries[1];
-    const NodeMeta* key = entry.first.meta();
-    const NodeMeta* value = entry.second.meta();
-    ASSERT_TRUE(key && key->leading_comments && value && value->trailing_comment);
-    ASSERT_EQ(key->leading_comments->size(), 1u);
-    EXPECT_EQ((*key->leading_comments)[0], "# a comment longer than a short text");
+    const NodeComments* key = entry.first.comments();
+    const NodeComments* value = entry.second.comments();
+    ASSERT_TRUE(key && value);
+    ASSERT_EQ(key->leading.size(), 1u);
+    EXPECT_EQ(key->leading[0], "# a comment longer than a short text");
     // The document's source (the loader's copy of the text).
     const std::string_view source = (*result)[0].line_index().source();
-    EXPECT_EQ((*key->leading_comments)[0].data(), source.data() + text.find("# a"));
-    EXPECT_EQ(*value->trailing_comment, "# and one after it");
-    EXPECT_EQ(value->trailing_comment->data(), source.data() + text.find("# and"));
+    EXPECT_EQ(key->leading[0].data(), source.data() + text.find("# a"));
+    EXPECT_EQ(value->trailing, "# and one after it");
+    EXPECT_EQ(value->trailing.data(), source.data() + text.find("# and"));
     copy = (*result)[0].root;
   }
   const auto& entry = copy->get<Node::Mapping>()->entries[1];
-  EXPECT_EQ((*entry.first.meta()->leading_comments)[0], "# a comment longer than a short text");
-  EXPECT_EQ(*entry.second.meta()->trailing_comment, "# and one after it");
+  EXPECT_EQ(entry.first.comments()->leading[0], "# a comment longer than a short text");
+  EXPECT_EQ(entry.second.comments()->trailing, "# and one after it");
 }
 
 TEST(Loader, PropertiesAnchorsAliases) {

@@ -99,8 +99,8 @@ TEST(NodeDebugText, Nodes) {
   EXPECT_EQ(debug_text(Node(alias)),
             "Alias { name: \"a\", loc: Span { start: 10, end: 12 }, leading_comments: None, "
             "trailing_comment: None }");
-  alias.meta_or_emplace().leading_comments = List<Text>{"# one", "# two"};
-  alias.meta_or_emplace().trailing_comment = "# t";
+  alias.comments_or_emplace().leading = List<Text>{"# one", "# two"};
+  alias.comments_or_emplace().trailing = "# t";
   EXPECT_EQ(debug_text(Node(alias)),
             "Alias { name: \"a\", loc: Span { start: 10, end: 12 }, leading_comments: "
             "Some([\"# one\", \"# two\"]), trailing_comment: Some(\"# t\") }");
@@ -117,12 +117,16 @@ TEST(NodeDebugText, Nodes) {
   meta.anchor = "k";
   meta.anchor_loc = Span{1, 3};
   meta.tag_loc = Span{4, 6};
-  meta.leading_comments = List<Text>{};
-  meta.trailing_comment = "#\"q\"";
   EXPECT_EQ(debug_text(meta),
             "NodeMeta { anchor: Some(\"k\"), anchor_loc: Some(Span { start: 1, end: 3 }), "
-            "tag_loc: Some(Span { start: 4, end: 6 }), leading_comments: Some([]), "
-            "trailing_comment: Some(\"#\\\"q\\\"\") }");
+            "tag_loc: Some(Span { start: 4, end: 6 }) }");
+  // A node's extras and comments read as one: comments alone show the extras' empty fields.
+  Node commented = scalar("x", {0, 1});
+  commented.comments_or_emplace().trailing = "#\"q\"";
+  EXPECT_EQ(debug_text(commented),
+            "Scalar { value: \"x\", style: Plain, tag: Some(\"tag:yaml.org,2002:str\"), loc: Span "
+            "{ start: 0, end: 1 }, meta: Some(NodeMeta { anchor: None, anchor_loc: None, tag_loc: "
+            "None, leading_comments: None, trailing_comment: Some(\"#\\\"q\\\"\") }) }");
 
   // A flow mapping used as a key: entries as (key, value) pairs, inner nodes in full.
   Node::Mapping inner;

@@ -27,9 +27,6 @@ TEST(NodeMeta, IntoOptionKeepsAnySetField) {
   auto kept = NodeMeta::unless_all_absent(only_tag_loc);
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(*kept, only_tag_loc);
-  NodeMeta empty_list;
-  empty_list.leading_comments = List<Text>{};
-  EXPECT_TRUE(NodeMeta::unless_all_absent(empty_list).has_value());
 }
 
 TEST(NodeCopy, IsDeepAndKeepsStaticTags) {
@@ -38,8 +35,8 @@ TEST(NodeCopy, IsDeepAndKeepsStaticTags) {
   key.set_tag(TagText::fixed(schema::kStrTag));
   NodeMeta meta;
   meta.anchor = "a";
-  meta.leading_comments = List<Text>{"# c"};
   key.set_meta(NodeMeta::unless_all_absent(meta));
+  key.comments_or_emplace().leading = List<Text>{"# c"};
   Node::Scalar value;
   value.value = "v";
   value.set_tag(TagText::owned("!custom"));
@@ -68,10 +65,10 @@ TEST(NodeCopy, IsDeepAndKeepsStaticTags) {
   copy.get<Node::Mapping>()
       ->entries[0]
       .first.get<Node::Scalar>()
-      ->meta()
-      ->leading_comments->push_back("# d");
+      ->comments_or_emplace()
+      .leading.push_back("# d");
   copy.get<Node::Mapping>()->entries[0].second.get<Node::Scalar>()->value = "w";
-  EXPECT_EQ(ok->meta()->leading_comments->size(), 1u);
+  EXPECT_EQ(ok->comments()->leading.size(), 1u);
   EXPECT_EQ(ov->value, "v");
   EXPECT_NE(copy, original);
 }
@@ -107,15 +104,83 @@ TEST(NodeProps, TagAndExtrasReadBackThroughEveryState) {
   EXPECT_TRUE(s.tag().is_fixed());
   EXPECT_EQ(s.meta(), nullptr);
 
-  s.meta_or_emplace().trailing_comment = "# t";
+  s.comments_or_emplace().trailing = "# t";
   EXPECT_EQ(s.tag(), schema::kStrTag);
-  EXPECT_EQ(s.meta()->trailing_comment, "# t");
+  EXPECT_EQ(s.comments()->trailing, "# t");
+  EXPECT_EQ(s.meta(), nullptr) << "comments are no extras";
   s.set_tag({});
   EXPECT_FALSE(s.tag().has_value());
-  EXPECT_EQ(s.meta()->trailing_comment, "# t");
+  EXPECT_EQ(s.comments()->trailing, "# t");
   EXPECT_EQ(TagView().to_tag_text().has_value(), false);
   EXPECT_TRUE(TagView(TagText::fixed(schema::kStrTag)).to_tag_text().is_fixed());
   EXPECT_EQ(TagView(TagText::owned("!x")).to_tag_text(), "!x");
+}
+
+// A node of a loaded tree that carries only comments keeps them, with its core tag, in a small
+// block of the tree's arena. Whatever is set on it afterwards, its tag, comments and extras read
+// back, and it equals the same node whose comments were owned from the start; a copy owns its
+// comments. Under the sanitizers an arena block deleted or an owned one leaked fails here.
+TEST(NodeProps, CommentsInTheArenaReadBackAfterEveryChange) {
+  struct Row {
+    const char* change;
+    void (*apply)(Node&);
+    const char* tag; ///< nullptr: none
+    const char* trailing;
+    bool anchored;
+  };
+  const Row rows[] = {
+      {"nothing", [](Node&) {}, "tag:yaml.org,2002:str", "# t", false},
+      {"a core tag",
+       [](Node& n) { n.get<Node::Scalar>()->set_tag(TagText::fixed(schema::kIntTag)); },
+       "tag:yaml.org,2002:int", "# t", false},
+      {"no tag", [](Node& n) { n.get<Node::Scalar>()->set_tag({}); }, nullptr, "# t", false},
+      {"an explicit tag", [](Node& n) { n.get<Node::Scalar>()->set_tag(TagText::owned("!local")); },
+       "!local", "# t", false},
+      {"an anchor", [](Node& n) { n.meta_or_emplace().anchor = "a"; }, "tag:yaml.org,2002:str",
+       "# t", true},
+      {"extras set and dropped",
+       [](Node& n) {
+         n.meta_or_emplace().anchor = "a";
+         n.set_meta({});
+       },
+       "tag:yaml.org,2002:str", "# t", false},
+      {"another comment", [](Node& n) { n.comments_or_emplace().trailing = "# u"; },
+       "tag:yaml.org,2002:str", "# u", false},
+  };
+  const std::string leading = "# a comment longer than a short text";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.change);
+    NodeArena arena;
+    Node in_arena = Node::Scalar{};
+    in_arena.get<Node::Scalar>()->set_tag(TagText::fixed(schema::kStrTag));
+    NodeComments& comments = in_arena.comments_or_emplace(arena);
+    comments.leading =
+        List<Text>::generate(arena, 1, [&](std::size_t) { return Text::of_view(leading); });
+    comments.trailing = Text::of_view("# t");
+    Node owned = Node::Scalar{};
+    owned.get<Node::Scalar>()->set_tag(TagText::fixed(schema::kStrTag));
+    owned.comments_or_emplace().leading = List<Text>{leading};
+    owned.comments_or_emplace().trailing = "# t";
+    row.apply(in_arena);
+    row.apply(owned);
+
+    const Node copy = in_arena;
+    const Node moved = std::move(in_arena);
+    for (const Node* node : {&moved, &copy, static_cast<const Node*>(&owned)}) {
+      EXPECT_EQ(node->tag().has_value(), row.tag != nullptr);
+      if (row.tag != nullptr) {
+        EXPECT_EQ(node->tag(), row.tag);
+      }
+      ASSERT_NE(node->comments(), nullptr);
+      ASSERT_EQ(node->comments()->leading.size(), 1u);
+      EXPECT_EQ(node->comments()->leading[0], leading);
+      EXPECT_EQ(node->comments()->trailing, row.trailing);
+      EXPECT_EQ(node->meta() != nullptr, row.anchored);
+    }
+    EXPECT_EQ(moved, owned);
+    EXPECT_EQ(copy, owned);
+    EXPECT_NE(copy.comments()->leading[0].data(), leading.data()) << "a copy owns its texts";
+  }
 }
 
 // The kind lives in the same word as the tag: copying or moving the props of one alternative

@@ -1,16 +1,13 @@
 #include "lint/lint.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <mutex>
-#include <new>
 #include <span>
 #include <unordered_map>
 #include <utility>
 
+#include "large_memory/blocks.hpp"
 #include "lint/anchors.hpp"
 #include "lint/custom_tags_validation.hpp"
 #include "lint/duplicate_keys.hpp"
@@ -57,59 +54,14 @@ namespace {
 using yaml_parser::Node;
 
 // A list of findings is a few bytes per finding, but from the heap its pages would stay resident
-// after the run and add to the peak while the diagnostics are written. A list from this size on
-// is mapped on its own and unmapped when freed, its whole 2 MiB pages asked for as huge pages
-// (fresh pages are slow to fault in one by one).
-constexpr std::size_t kMappedFindingsBytes = std::size_t{256} << 10;
-constexpr std::uintptr_t kPage = 4096;
-constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+// after the run and add to the peak while the diagnostics are written: a large one goes back to
+// the system when freed.
+using FindingList = std::vector<Finding, large_memory::UnmappedWhenFreed<Finding>>;
 
-template <class T> struct FindingsAllocator {
-  using value_type = T;
-  FindingsAllocator() = default;
-  template <class U> FindingsAllocator(const FindingsAllocator<U>&) noexcept {}
-
-  // From 1 MiB on, whole huge pages: the system places such a mapping at a huge-page boundary,
-  // and the list's pages fault in as a few huge pages (run after run, as the list is unmapped
-  // at each run's end) instead of hundreds of small ones.
-  static std::size_t mapped_size(std::size_t bytes) {
-    const std::size_t unit = bytes >= kHugePage / 2 ? kHugePage : kPage;
-    return (bytes + unit - 1) & ~(unit - 1);
-  }
-
-  T* allocate(std::size_t n) {
-    const std::size_t bytes = n * sizeof(T);
-    if (bytes < kMappedFindingsBytes)
-      return static_cast<T*>(::operator new(bytes));
-    void* block = mmap(nullptr, mapped_size(bytes), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED)
-      throw std::bad_alloc();
-    const auto from = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto to =
-        (reinterpret_cast<std::uintptr_t>(block) + mapped_size(bytes)) & ~(kHugePage - 1);
-    if (to > from)
-      (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    return static_cast<T*>(block);
-  }
-
-  void deallocate(T* block, std::size_t n) noexcept {
-    const std::size_t bytes = n * sizeof(T);
-    if (bytes < kMappedFindingsBytes)
-      ::operator delete(block);
-    else
-      (void)munmap(block, mapped_size(bytes));
-  }
-
-  friend bool operator==(const FindingsAllocator&, const FindingsAllocator&) = default;
-};
-
-using FindingList = std::vector<Finding, FindingsAllocator<Finding>>;
-
-// The findings of one run, a list per check. A list mapped on its own is freed at the run's end:
-// kept, a large text's lists would stay resident beside its tree and raise the peak of every
-// later edit. A list in the heap keeps its room for the next run (`take_spare`, `give_back`):
-// freed and grown anew each run, its blocks scattered the heap and cost more than the walk saves.
+// The findings of one run, a list per check. A large list is freed at the run's end: kept, a
+// large text's lists would stay resident beside its tree and raise the peak of every later edit.
+// A list in the heap keeps its room for the next run (`take_spare`, `give_back`): freed and grown
+// anew each run, its blocks scattered the heap and cost more than the walk saves.
 struct Findings {
   FindingList anchored;
   FindingList aliases;
@@ -126,26 +78,15 @@ struct Findings {
   }
 };
 
-// The heap lists of the last run that ended, taken by the next run that starts (one at a time;
-// a run meanwhile starts with empty lists).
-std::mutex spare_mutex;
-Findings spare_findings;
+// The heap lists of the last run that ended, taken by the next run that starts (a run meanwhile
+// starts with empty lists).
+large_memory::Spare<Findings> spare_findings;
 
-Findings take_spare() {
-  Findings findings;
-  std::lock_guard lock(spare_mutex);
-  std::swap(findings, spare_findings);
-  return findings;
-}
+Findings take_spare() { return spare_findings.take(); }
 
 void give_back(Findings& findings) {
-  findings.each([](FindingList& list) {
-    if (list.capacity() * sizeof(Finding) >= kMappedFindingsBytes)
-      FindingList().swap(list);
-    list.clear();
-  });
-  std::lock_guard lock(spare_mutex);
-  std::swap(findings, spare_findings);
+  findings.each([](FindingList& list) { large_memory::clear_for_reuse(list); });
+  spare_findings.give_back(findings);
 }
 
 // Which checks the walk looks for.

@@ -1,7 +1,7 @@
 #include "lsp/framing.hpp"
 #include "yaml_parser/ascii.hpp"
 
-#include "lsp/large_buffer.hpp"
+#include "large_memory/buffers.hpp"
 #include "lsp/limits.hpp"
 
 #include <algorithm>
@@ -75,10 +75,10 @@ void FrameDecoder::prefault_body(std::size_t end) {
   // Only a large body, and only a run ahead of what arrived: a peer that announces a large body
   // and sends little of it still holds little memory.
   constexpr std::size_t run = std::size_t{1} << 20;
-  if (body_length_ < mapped_block_bytes || end <= prefaulted_)
+  if (body_length_ < large_memory::mapped_block_bytes || end <= prefaulted_)
     return;
   const std::size_t until = std::min(body_length_, end + run);
-  prefault_pages_within(body_.data() + prefaulted_, body_.data() + until);
+  large_memory::prefault(body_.data() + prefaulted_, body_.data() + until);
   prefaulted_ = until;
 }
 
@@ -133,7 +133,7 @@ std::optional<FrameError> FrameDecoder::feed(std::string_view bytes,
     // it grows. Reserving only takes address space: a page is touched when bytes are written to
     // it, so a peer that announces a huge body (at most the limit) and sends nothing still holds
     // little memory.
-    reserve_large(body_, body_length_);
+    large_memory::reserve_large(body_, body_length_);
     prefaulted_ = 0;
     phase_ = Phase::body;
     if (body_length_ == 0) {

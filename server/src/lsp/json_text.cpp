@@ -1,6 +1,6 @@
 #include "lsp/json_text.hpp"
 
-#include "lsp/large_buffer.hpp"
+#include "large_memory/buffers.hpp"
 #include "lsp/limits.hpp"
 #include "yaml_parser/ascii.hpp"
 #include "yaml_parser/utf8.hpp"
@@ -310,7 +310,7 @@ std::optional<nlohmann::json> parse_json(std::string text) {
   if (!decode_string(std::string_view(text).substr(cut.start, cut.end - cut.start), sink))
     return std::nullopt;
   text.resize(static_cast<std::size_t>(sink.at - text.data()));
-  release_unused_capacity(text);
+  large_memory::release_unused_capacity(text);
   decoded[longest].value = std::move(text);
 
   auto parsed = json::parse(rest, limits::max_json_depth, decoded);

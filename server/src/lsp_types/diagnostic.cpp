@@ -3,22 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
 
-#include "lsp/large_buffer.hpp"
+#include "large_memory/buffers.hpp"
 
 namespace lsp_types {
-
-namespace {
-
-// Lists from this size on are mapped on their own by the allocator (the process's threshold is
-// 4 MiB; a smaller list in the heap reuses pages the process already has).
-constexpr std::size_t large_list_bytes = lsp::mapped_block_bytes;
-
-} // namespace
 
 FixedOrOwnedText FixedOrOwnedText::joined(std::initializer_list<std::string_view> parts) {
   std::size_t size = 0;
@@ -60,36 +51,7 @@ std::string_view Diagnostic::code_text() const {
 }
 
 void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count, std::size_t sure) {
-  if (count <= list.capacity()) {
-    // A large room filled afresh (the first list of a large text) or again (a kept one): the
-    // whole huge pages that `count` diagnostics fill are huge pages. A kept room's pages are in
-    // up to where its last list ended, and the advice changes nothing there.
-    if (list.capacity() * sizeof(Diagnostic) >= large_list_bytes)
-      lsp::advise_huge_block(list.data(), count * sizeof(Diagnostic),
-                             list.capacity() * sizeof(Diagnostic));
-  } else if (count * sizeof(Diagnostic) < large_list_bytes) {
-    list.reserve(count);
-  } else {
-    // The advice comes before the diagnostics move in: a page the move touches first is a small
-    // page, and the whole copied part of a grown list was. As for a large buffer, only the huge
-    // pages that the room asked for fills: the rounding's last one would be mostly empty.
-    std::vector<Diagnostic> grown;
-    grown.reserve(lsp::huge_page_block_bytes(count * sizeof(Diagnostic)) / sizeof(Diagnostic));
-    lsp::advise_huge_block(grown.data(), count * sizeof(Diagnostic),
-                           grown.capacity() * sizeof(Diagnostic));
-    grown.insert(grown.end(), std::make_move_iterator(list.begin()),
-                 std::make_move_iterator(list.end()));
-    list.swap(grown);
-  }
-  // The pages of the diagnostics sure to come are brought in at once: in a fresh room, the part
-  // that is no whole huge page (all of it, for a list under 2 MiB) was hundreds of small faults,
-  // which made the first run over a large text slower than the next. Where they are in (a kept
-  // room), this costs a walk of the page table. Only those sure to come: a count that may not
-  // all be written (an alias makes a diagnostic only when unresolved) would otherwise hold pages
-  // that nothing fills until the room is freed.
-  sure = std::min(sure, count);
-  if (sure > list.size() && list.capacity() * sizeof(Diagnostic) >= large_list_bytes)
-    lsp::prefault_pages_within(list.data() + list.size(), list.data() + sure);
+  large_memory::reserve_room(list, count, sure);
 }
 
 void append_diagnostics(std::vector<Diagnostic>& to, std::vector<Diagnostic> more) {
@@ -104,36 +66,23 @@ void append_diagnostics(std::vector<Diagnostic>& to, std::vector<Diagnostic> mor
 
 namespace {
 
-// The kept storage of one large list, shared by the threads that fill lists (the pool's) and the
-// one that frees them (the protocol's).
-std::mutex spare_mutex;
-std::vector<Diagnostic> spare_list;
-
-// Keeps the storage of `list` when it is large and has more room than the one kept.
-void keep_storage(std::vector<Diagnostic>& list) {
-  if (list.capacity() * sizeof(Diagnostic) < large_list_bytes)
-    return;
-  list.clear(); // outside the lock: a long list takes a while to destroy
-  std::lock_guard lock(spare_mutex);
-  if (list.capacity() > spare_list.capacity())
-    spare_list.swap(list);
+// The room of one large list, filled by the threads that lint (the pool's) and freed by the one
+// that publishes (the protocol's).
+large_memory::KeptRoom<Diagnostic>& kept_room() {
+  static auto* room = new large_memory::KeptRoom<Diagnostic>; // lists may outlive statics
+  return *room;
 }
 
 } // namespace
 
-std::vector<Diagnostic> reuse_diagnostics_storage() {
-  std::vector<Diagnostic> list;
-  std::lock_guard lock(spare_mutex);
-  list.swap(spare_list);
-  return list;
-}
+std::vector<Diagnostic> reuse_diagnostics_storage() { return kept_room().take(); }
 
 std::shared_ptr<const std::vector<Diagnostic>> share_diagnostics(std::vector<Diagnostic> list) {
   auto owned = std::make_unique<std::vector<Diagnostic>>(std::move(list));
   return std::shared_ptr<const std::vector<Diagnostic>>(
       owned.release(), [](std::vector<Diagnostic>* shared) {
         std::unique_ptr<std::vector<Diagnostic>> freed(shared);
-        keep_storage(*freed);
+        kept_room().keep(*freed);
       });
 }
 

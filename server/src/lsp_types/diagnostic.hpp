@@ -143,13 +143,10 @@ struct Diagnostic {
 Diagnostic make_diagnostic(Range range, DiagnosticSeverity severity, std::string code,
                            FixedOrOwnedText message);
 
-/// Room for `count` diagnostics in `list`. A list of a large text is mapped on its own and its
-/// pages are touched for the first time: its room is rounded up to whole huge pages, which fault
-/// in far faster (`lsp::huge_page_block_bytes`). Every large list grows through here
-/// (`add_diagnostic`, `append_diagnostics`). Asked with the count about to be written into a
-/// large room that holds it already (the lint does, once it has counted), it asks for huge pages
-/// under what that count fills. `sure`: how many of the `count` (from the list's start) are
-/// sure to be written; in a large room their pages are brought in at once.
+/// Room for `count` diagnostics in `list` (`large_memory::reserve_room`: a large text's list is
+/// laid out for its fresh pages). Every large list grows through here (`add_diagnostic`,
+/// `append_diagnostics`), and the lint asks again with the count it is about to write once it
+/// has counted. `sure`: how many of the `count` (from the list's start) are sure to be written.
 void reserve_diagnostics(std::vector<Diagnostic>& list, std::size_t count, std::size_t sure = 0);
 
 /// `list.push_back(diagnostic)`, growing through `reserve_diagnostics`.

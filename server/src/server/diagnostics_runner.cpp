@@ -15,8 +15,8 @@
 #include <asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
+#include "large_memory/buffers.hpp"
 #include "lint/lint.hpp"
-#include "lsp/large_buffer.hpp"
 #include "schema_validation/validate_documents.hpp"
 
 namespace server {
@@ -47,8 +47,7 @@ lint::LintOptions lint_options(const document_store::Snapshot& snapshot, const S
 // (`reserve_diagnostics`), not here, as a list that ends just past a huge page's start would
 // hold that whole page until the lint ends. Nor is it larger: a room of tens of MiB made a large
 // list slower than one grown onto huge pages.
-constexpr std::size_t first_list_room =
-    lsp::huge_page_block_bytes(lsp::mapped_block_bytes) / sizeof(lsp_types::Diagnostic);
+constexpr std::size_t first_list_room = large_memory::smallest_mapped_room<lsp_types::Diagnostic>;
 
 // Drops the diagnostics that a suppression comment of the text silences.
 void suppress(const document_store::Snapshot& snapshot,
@@ -98,7 +97,7 @@ asio::awaitable<void> DiagnosticsRunner::diagnose(document_store::SharedSnapshot
         // A large text's list fills the room of an earlier one (see `reuse_diagnostics_storage`);
         // a small text's list stays small and in the heap.
         std::vector<lsp_types::Diagnostic> found;
-        if (snapshot->text().size() >= lsp::mapped_block_bytes) {
+        if (snapshot->text().size() >= large_memory::mapped_block_bytes) {
           found = lsp_types::reuse_diagnostics_storage();
           if (found.capacity() == 0)
             found.reserve(first_list_room);
@@ -109,8 +108,7 @@ asio::awaitable<void> DiagnosticsRunner::diagnose(document_store::SharedSnapshot
         // The room past the last diagnostic holds no pages: what a longer list in the same room
         // touched (or a huge page only partly filled) would otherwise stay resident, kept with
         // the list for the next run.
-        if (found.capacity() * sizeof(lsp_types::Diagnostic) >= lsp::mapped_block_bytes)
-          lsp::release_pages_within(found.data() + found.size(), found.data() + found.capacity());
+        large_memory::release_unused_room(found);
         return found;
       });
   std::vector<lsp_types::Diagnostic> found = co_await std::move(linting);

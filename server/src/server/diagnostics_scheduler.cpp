@@ -7,7 +7,7 @@
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
 
-#include "lsp/large_buffer.hpp"
+#include "large_memory/buffers.hpp"
 #include "lsp_types/diagnostic_text.hpp"
 
 namespace server {
@@ -65,8 +65,8 @@ DiagnosticsScheduler::publish_message(const std::string& uri,
   // heap its pages were fresh on a text's open, and fresh again after each edit once the heap's
   // free pages went back (`release_free_pages_after`).
   const std::size_t size = message.size() + size_hint + 2 * uri.size() + 32;
-  if (size >= lsp::mapped_block_bytes / 4)
-    lsp::reserve_mapped(message, size);
+  if (size >= large_memory::mapped_block_bytes / 4)
+    large_memory::reserve_mapped(message, size);
   else
     message.reserve(size);
   message += "{\"diagnostics\":";
@@ -76,7 +76,7 @@ DiagnosticsScheduler::publish_message(const std::string& uri,
   message += '}';
   // The room past the end (up to the rest of a huge page) is handed back before the message
   // waits in the queue to be sent.
-  lsp::release_unused_capacity(message);
+  large_memory::release_unused_capacity(message);
   return message;
 }
 
@@ -99,7 +99,8 @@ asio::awaitable<void> DiagnosticsScheduler::publish(std::uint64_t run, const std
   client_.send_notification_text(publish_method, std::move(message));
   // The heap's free pages go back after a large text; nobody waits for that.
   if (work_.off_thread(text_bytes))
-    asio::post(work_.runtime().pool(), [text_bytes] { lsp::release_free_pages_after(text_bytes); });
+    asio::post(work_.runtime().pool(),
+               [text_bytes] { large_memory::release_free_pages_after(text_bytes); });
 }
 
 void DiagnosticsScheduler::close(const std::string& uri) {

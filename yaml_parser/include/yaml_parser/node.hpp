@@ -1,13 +1,13 @@
 // The loaded tree: `Node` (scalar, mapping, sequence or alias with exact spans), its optional
-// extras `NodeMeta` (anchor, tag span, attached comments) and `Document`. Copies are deep; only
-// the static core-schema tag texts and a document's `LineIndex` are ever shared.
-// Nothing here parses: the loader builds these trees, everything else reads them.
-// Layout: a `Node` takes 32 bytes, so a mapping entry takes 64. Its first word holds the kind,
-// the tag and the rarely present extras (`NodeProps`); scalar values and alias names are `Text`
-// (short ones inline), a collection's children a `List` (one pointer; reads like a
-// `std::vector`). A loaded tree keeps its lists and long texts in memory its `Document` holds
-// (the source text and the `NodeArena`): a node taken out of a loaded document by a move lives
-// only as long as that document; a copy lives on its own.
+// extras `NodeMeta` (anchor, tag span), its attached comments (`NodeComments`) and `Document`.
+// Copies are deep; only the static core-schema tag texts and a document's `LineIndex` are ever
+// shared. Nothing here parses: the loader builds these trees, everything else reads them. Layout: a
+// `Node` takes 32 bytes, so a mapping entry takes 64. Its first word holds the kind, the tag and
+// the rarely present extras (`NodeProps`); scalar values and alias names are `Text` (short ones
+// inline), a collection's children a `List` (one pointer; reads like a `std::vector`). A loaded
+// tree keeps its lists and long texts in memory its `Document` holds (the source text and the
+// `NodeArena`): a node taken out of a loaded document by a move lives only as long as that
+// document; a copy lives on its own.
 #pragma once
 
 #include "yaml_parser/event.hpp"
@@ -40,8 +40,10 @@ template <class Self> struct PropsAccess {
   const NodeMeta* meta() const { return self().props.meta(); }
   NodeMeta* meta() { return self().props.meta(); }
   NodeMeta& meta_or_emplace() { return self().props.meta_or_emplace(); }
-  NodeMeta& meta_or_emplace(NodeArena& arena) { return self().props.meta_or_emplace(arena); }
   void set_meta(ValuePtr<NodeMeta> meta) { self().props.set_meta(std::move(meta)); }
+  /// nullptr when the node has no attached comments.
+  const NodeComments* comments() const { return self().props.comments(); }
+  NodeComments& comments_or_emplace() { return self().props.comments_or_emplace(); }
   /// The base holds nothing: the alternative's own comparison compares `props`.
   friend bool operator==(const PropsAccess&, const PropsAccess&) { return true; }
 
@@ -78,7 +80,7 @@ public:
     Span loc;
     friend bool operator==(const Sequence& a, const Sequence& b);
   };
-  /// An alias has no tag and no anchor: its extras hold only its attached comments.
+  /// An alias has no tag and no anchor, only its attached comments.
   struct Alias : detail::PropsAccess<Alias> {
     NodeProps props{NodeKind::Alias};
     Text name; ///< without the "*"
@@ -166,15 +168,20 @@ public:
   }
   /// The tag (absent for aliases).
   TagView tag() const { return is<Alias>() ? TagView() : scalar_props().tag(); }
-  /// The extras (nullptr for aliases, which keep only their comments, and for a node without).
+  /// The extras (nullptr for aliases and for a node without).
   const NodeMeta* meta() const { return is<Alias>() ? nullptr : scalar_props().meta(); }
   NodeMeta* meta() { return is<Alias>() ? nullptr : props().meta(); }
-  /// The extras, created empty when absent; an alias's hold only its comments.
+  /// The extras, created empty when absent (not for an alias, which has none).
   NodeMeta& meta_or_emplace() { return props().meta_or_emplace(); }
-  /// The same with a new block taken from `arena` (see `NodeProps::meta_or_emplace`).
-  NodeMeta& meta_or_emplace(NodeArena& arena) { return props().meta_or_emplace(arena); }
   /// Replaces the extras (absent: removes them).
   void set_meta(ValuePtr<NodeMeta> meta) { props().set_meta(std::move(meta)); }
+  /// The attached comments; nullptr when there are none.
+  const NodeComments* comments() const { return scalar_props().comments(); }
+  /// The comments, created empty when absent, owned by the node.
+  NodeComments& comments_or_emplace() { return props().comments_or_emplace(); }
+  /// The same with a small block taken from `arena` when the node carries nothing else (see
+  /// `NodeProps::comments_or_emplace`).
+  NodeComments& comments_or_emplace(NodeArena& arena) { return props().comments_or_emplace(arena); }
 
   /// Deep equality of every field (spans, tags, metadata and comments included).
   friend bool operator==(const Node& a, const Node& b) {

@@ -1,13 +1,15 @@
-// `NodeArena`: the memory of one loaded text's trees. The loader takes every child list and every
-// decoded text too long to sit inside its node from it, bump-allocated in a few large blocks, and
+// `NodeArena`: the memory of one loaded text's trees. The loader takes every child list, every
+// decoded text too long to sit inside its node and the comments of nodes that carry nothing else
+// from it, bump-allocated in a few large blocks, and
 // the documents of that text hold it (`Document::arena`) until the last of them is gone; then
 // every block goes at once, nothing is freed piece by piece. The arena runs no destructors: the
 // tree still destroys its nodes for what they own elsewhere (tags, extras).
 // Touching fresh pages is what a new tree mostly costs on the machines the server runs on, so a
-// large block is mapped on its own with huge pages (one fault per 2 MiB instead of 512) for each
-// 2 MiB region the tree is projected to fill; the last, partly filled region keeps small pages,
-// so that the tree's resident memory is what it uses. A finished tree's mapped blocks are kept,
-// up to 64 MiB, for the next load (an edit loads a text the size of the one it replaces).
+// large block is one of large_memory's huge-page blocks, with huge pages (one fault per 2 MiB
+// instead of 512) for each 2 MiB region the tree is projected to fill; the last, partly filled
+// region keeps small pages, so that the tree's resident memory is what it uses. A finished tree's
+// blocks go back to large_memory's reserve for the next load (an edit loads a text the size of
+// the one it replaces).
 // A fresh block's regions can come in on another thread ahead of the loader (`set_prefetcher`):
 // the first load of a large text then spends its time building the tree, not waiting for the
 // system to clear pages.
@@ -22,9 +24,6 @@ namespace yaml_parser {
 
 class NodeArena {
 public:
-  /// Blocks of at least this size are mapped on their own, aligned for huge pages (2 MiB).
-  static constexpr std::size_t kMappedBlockBytes = std::size_t{2} << 20;
-
   /// `expected_bytes`: an estimate of what the tree will take; it sizes the blocks, whose
   /// untouched pages cost no memory.
   explicit NodeArena(std::size_t expected_bytes = 0);

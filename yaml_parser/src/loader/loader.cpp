@@ -1,14 +1,12 @@
 #include "yaml_parser/loader.hpp"
 
 #include "event_iter/parse_events.hpp"
+#include "large_memory/pages.hpp"
 #include "loader/apply_schema.hpp"
 #include "loader/comments/comments.hpp"
 #include "loader/load_items.hpp"
 #include "loader/stream/stream.hpp"
-#include "pages/pages.hpp"
 #include "yaml_parser/schema.hpp"
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -179,7 +177,7 @@ public:
       const std::size_t run = std::min(kPrefaultRun, room_bytes / 8);
       const std::size_t until = std::min(end_bytes + run, room_bytes);
       const char* base = reinterpret_cast<const char*>(list_.data());
-      pages::prefault(base + prefaulted_bytes_, base + until);
+      large_memory::prefault(base + prefaulted_bytes_, base + until);
       prefaulted_bytes_ = until;
     }
     list_.push_back(std::move(document));
@@ -647,8 +645,8 @@ std::shared_ptr<const std::string> source_copy(std::string_view text) {
   constexpr std::size_t kPrefaultFrom = 64 * 1024;
   if (text.size() >= kPrefaultFrom) {
     const char* end = copy->data() + text.size();
-    pages::advise_inner(copy->data(), end, NodeArena::kMappedBlockBytes, MADV_HUGEPAGE);
-    pages::prefault(copy->data(), end);
+    large_memory::ask_huge_pages(copy->data(), end);
+    large_memory::prefault(copy->data(), end);
   }
   copy->assign(text);
   return copy;

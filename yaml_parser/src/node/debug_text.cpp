@@ -54,16 +54,6 @@ void append_optional_text(std::string& out, const std::optional<std::string>& te
   out += ')';
 }
 
-void append_optional_text(std::string& out, const std::optional<Text>& text) {
-  if (!text) {
-    out += "None";
-    return;
-  }
-  out += "Some(";
-  append_debug_quoted(out, text->view());
-  out += ')';
-}
-
 void append_text_list(std::string& out, const List<Text>& list) {
   out += '[';
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -84,14 +74,44 @@ void append_tag(std::string& out, const TagView& tag) {
   out += ')';
 }
 
-void append_meta(std::string& out, const NodeMeta* meta) {
-  if (!meta) {
+void append_comments(std::string& out, const NodeComments* comments) {
+  out += ", leading_comments: ";
+  if (comments != nullptr && !comments->leading.empty()) {
+    out += "Some(";
+    append_text_list(out, comments->leading);
+    out += ')';
+  } else {
+    out += "None";
+  }
+  out += ", trailing_comment: ";
+  if (comments != nullptr && !comments->trailing.empty()) {
+    out += "Some(";
+    append_debug_quoted(out, comments->trailing);
+    out += ')';
+  } else {
+    out += "None";
+  }
+}
+
+void append_meta_fields(std::string& out, const NodeMeta& meta) {
+  out += "NodeMeta { anchor: ";
+  append_optional_text(out, meta.anchor);
+  out += ", anchor_loc: ";
+  append_optional(out, meta.anchor_loc);
+  out += ", tag_loc: ";
+  append_optional(out, meta.tag_loc);
+}
+
+// The extras and the comments of a node, in one notation: `None` when it has neither.
+void append_meta(std::string& out, const NodeMeta* meta, const NodeComments* comments) {
+  if (meta == nullptr && comments == nullptr) {
     out += "None";
     return;
   }
   out += "Some(";
-  append_debug_text(out, *meta);
-  out += ')';
+  append_meta_fields(out, meta != nullptr ? *meta : NodeMeta());
+  append_comments(out, comments);
+  out += " })";
 }
 
 void append_number(std::string& out, std::uint64_t n) { out += std::to_string(n); }
@@ -212,22 +232,7 @@ void append_debug_text(std::string& out, CollectionStyle style) {
 }
 
 void append_debug_text(std::string& out, const NodeMeta& meta) {
-  out += "NodeMeta { anchor: ";
-  append_optional_text(out, meta.anchor);
-  out += ", anchor_loc: ";
-  append_optional(out, meta.anchor_loc);
-  out += ", tag_loc: ";
-  append_optional(out, meta.tag_loc);
-  out += ", leading_comments: ";
-  if (meta.leading_comments) {
-    out += "Some(";
-    append_text_list(out, *meta.leading_comments);
-    out += ')';
-  } else {
-    out += "None";
-  }
-  out += ", trailing_comment: ";
-  append_optional_text(out, meta.trailing_comment);
+  append_meta_fields(out, meta);
   out += " }";
 }
 
@@ -242,7 +247,7 @@ void append_debug_text(std::string& out, const Node& node) {
     out += ", loc: ";
     append_debug_text(out, s->loc);
     out += ", meta: ";
-    append_meta(out, s->meta());
+    append_meta(out, s->meta(), s->comments());
     out += " }";
   } else if (const auto* m = node.get<Node::Mapping>()) {
     out += "Mapping { entries: [";
@@ -262,7 +267,7 @@ void append_debug_text(std::string& out, const Node& node) {
     out += ", loc: ";
     append_debug_text(out, m->loc);
     out += ", meta: ";
-    append_meta(out, m->meta());
+    append_meta(out, m->meta(), m->comments());
     out += " }";
   } else if (const auto* q = node.get<Node::Sequence>()) {
     out += "Sequence { items: [";
@@ -278,29 +283,14 @@ void append_debug_text(std::string& out, const Node& node) {
     out += ", loc: ";
     append_debug_text(out, q->loc);
     out += ", meta: ";
-    append_meta(out, q->meta());
+    append_meta(out, q->meta(), q->comments());
     out += " }";
   } else if (const auto* a = node.get<Node::Alias>()) {
     out += "Alias { name: ";
     append_debug_quoted(out, a->name);
     out += ", loc: ";
     append_debug_text(out, a->loc);
-    out += ", leading_comments: ";
-    if (const auto* comments = a->leading_comments()) {
-      out += "Some(";
-      append_text_list(out, *comments);
-      out += ')';
-    } else {
-      out += "None";
-    }
-    out += ", trailing_comment: ";
-    if (const auto* comment = a->trailing_comment()) {
-      out += "Some(";
-      append_debug_quoted(out, *comment);
-      out += ')';
-    } else {
-      out += "None";
-    }
+    append_comments(out, a->comments());
     out += " }";
   }
 }

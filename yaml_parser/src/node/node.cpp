@@ -6,13 +6,13 @@
 namespace yaml_parser {
 
 const List<Text>* Node::Alias::leading_comments() const {
-  const NodeMeta* m = meta();
-  return m != nullptr && m->leading_comments ? &*m->leading_comments : nullptr;
+  const NodeComments* c = comments();
+  return c != nullptr && !c->leading.empty() ? &c->leading : nullptr;
 }
 
 const Text* Node::Alias::trailing_comment() const {
-  const NodeMeta* m = meta();
-  return m != nullptr && m->trailing_comment ? &*m->trailing_comment : nullptr;
+  const NodeComments* c = comments();
+  return c != nullptr && !c->trailing.empty() ? &c->trailing : nullptr;
 }
 
 Document::Document(const Document& other)

@@ -1,7 +1,5 @@
 #include "yaml_parser/node_arena.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -10,11 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "large_memory/blocks.hpp"
+#include "large_memory/pages.hpp"
+
 namespace yaml_parser {
 
 namespace {
 
-constexpr std::size_t kHugePage = NodeArena::kMappedBlockBytes;
+constexpr std::size_t kHugePage = large_memory::huge_page_bytes;
 /// The smallest block: a one-line text's tree fits in it.
 constexpr std::size_t kMinBlockBytes = 1024;
 /// The largest first block. It comes from the heap, and by the time the tree outgrows it the
@@ -22,72 +23,6 @@ constexpr std::size_t kMinBlockBytes = 1024;
 constexpr std::size_t kFirstBlockBytes = 64 * 1024;
 
 std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
-
-/// `bytes` (a multiple of `kHugePage`) mapped on their own at a huge-page boundary; nullptr
-/// when the system refuses the mapping.
-void* map_aligned(std::size_t bytes) {
-  // Over-map by one huge page and cut the unaligned ends away.
-  const std::size_t span = bytes + kHugePage;
-  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (raw == MAP_FAILED)
-    return nullptr;
-  const auto start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = round_up(start, kHugePage);
-  if (aligned > start)
-    munmap(raw, aligned - start);
-  const std::uintptr_t tail = aligned + bytes;
-  const std::uintptr_t span_end = start + span;
-  if (span_end > tail)
-    munmap(reinterpret_cast<void*>(tail), span_end - tail);
-  return reinterpret_cast<void*>(aligned);
-}
-
-/// Mapped blocks of finished trees, kept for the next load: an edit loads a text the size of
-/// the one it replaces, right after that one's tree is freed, and a kept block's pages are in
-/// already (no faults, no zeroing). At most `kKeptBytes` are kept; the rest go back at once.
-class KeptBlocks {
-public:
-  static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
-
-  /// A kept block of at least `bytes` (the smallest such), or nullptr.
-  void* take(std::size_t& bytes) {
-    std::lock_guard lock(mutex_);
-    auto best = blocks_.end();
-    for (auto it = blocks_.begin(); it != blocks_.end(); ++it)
-      if (it->second >= bytes && (best == blocks_.end() || it->second < best->second))
-        best = it;
-    if (best == blocks_.end())
-      return nullptr;
-    void* block = best->first;
-    bytes = best->second;
-    kept_ -= bytes;
-    blocks_.erase(best);
-    return block;
-  }
-  /// Keeps a block, or unmaps it when the reserve is full.
-  void give_back(void* block, std::size_t bytes) {
-    {
-      std::lock_guard lock(mutex_);
-      if (kept_ + bytes <= kKeptBytes) {
-        blocks_.emplace_back(block, bytes);
-        kept_ += bytes;
-        return;
-      }
-    }
-    munmap(block, bytes);
-  }
-
-private:
-  std::mutex mutex_;
-  std::vector<std::pair<void*, std::size_t>> blocks_;
-  std::size_t kept_ = 0;
-};
-
-KeptBlocks& kept_blocks() {
-  static KeptBlocks* blocks = new KeptBlocks; // never destroyed: arenas may outlive statics
-  return *blocks;
-}
 
 /// How many regions past the one the loader opens are brought in ahead: enough that the
 /// prefetching thread, which clears a region about as fast as the loader fills one, stays ahead.
@@ -142,7 +77,7 @@ NodeArena::~NodeArena() {
   for (Block* block = last_; block != nullptr;) {
     Block* previous = block->previous;
     if (block->mapped)
-      kept_blocks().give_back(block, block->bytes);
+      large_memory::give_back_huge_block(block, block->bytes);
     else
       ::operator delete(block);
     block = previous;
@@ -165,16 +100,17 @@ void NodeArena::open_region() {
   const std::size_t region_start = earlier_blocks_bytes_ + (region - block_start_);
   const std::size_t projected = projected_bytes();
   // Only advice: where the system does not follow it, the region works the same.
+  const char* start = reinterpret_cast<const char*>(region);
   if (projected >= region_start + kHugePage) {
-    (void)madvise(reinterpret_cast<void*>(region), kHugePage, MADV_HUGEPAGE);
+    large_memory::ask_huge_pages(start, start + kHugePage);
     if (block_fresh_)
       prefetch_after(region, projected);
   } else if (projected > region_start) {
     // The tree's last region keeps small pages; those it is projected to use come in at once,
     // which costs a fraction of taking their faults one by one.
-    constexpr std::size_t page = 4096;
-    const std::size_t bytes = std::min(round_up(projected - region_start, page), kHugePage);
-    (void)madvise(reinterpret_cast<void*>(region), bytes, MADV_POPULATE_WRITE);
+    const std::size_t bytes =
+        std::min(round_up(projected - region_start, large_memory::small_page_bytes), kHugePage);
+    large_memory::prefault(start, start + bytes);
   }
   end_ = region + kHugePage;
 }
@@ -191,13 +127,14 @@ void NodeArena::prefetch_after(std::uintptr_t region, std::size_t projected) {
     const std::size_t start = earlier_blocks_bytes_ + (from - block_start_);
     if (projected < start + 2 * kHugePage)
       break;
-    (void)madvise(reinterpret_cast<void*>(from), kHugePage, MADV_HUGEPAGE);
+    const char* region = reinterpret_cast<const char*>(from);
+    large_memory::ask_huge_pages(region, region + kHugePage);
     if (!prefetch_guard_)
       prefetch_guard_ = std::make_shared<PrefetchGuard>();
-    (*post)([guard = prefetch_guard_, from] {
+    (*post)([guard = prefetch_guard_, region] {
       std::lock_guard lock(guard->mutex);
       if (guard->live)
-        (void)madvise(reinterpret_cast<void*>(from), kHugePage, MADV_POPULATE_WRITE);
+        large_memory::prefault(region, region + kHugePage);
     });
   }
   prefetched_end_ = std::max(prefetched_end_, from);
@@ -218,12 +155,11 @@ void* NodeArena::allocate_in_new_block(std::size_t bytes, std::size_t align) {
   void* memory = nullptr;
   bool mapped = false;
   block_fresh_ = false;
-  if (size >= kMappedBlockBytes) {
-    size = round_up(size, kHugePage);
-    memory = kept_blocks().take(size);
-    block_fresh_ = memory == nullptr;
-    if (memory == nullptr)
-      memory = map_aligned(size);
+  if (size >= kHugePage) {
+    const large_memory::HugeBlock block = large_memory::take_huge_block(size);
+    memory = block.data;
+    size = block.bytes;
+    block_fresh_ = block.fresh;
     mapped = memory != nullptr;
   }
   if (memory == nullptr)

@@ -1,6 +1,6 @@
 #include "yaml_parser/pos.hpp"
 
-#include "pages/pages.hpp"
+#include "large_memory/pages.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -102,7 +102,7 @@ void LineIndex::build_breaks() {
   breaks_.reserve(estimate);
   if (estimate * sizeof(std::uint32_t) >= kPrefaultFrom)
     // A large text's table spans hundreds of pages: they come in with one call, not a fault each.
-    pages::prefault(breaks_.data(), breaks_.data() + estimate);
+    large_memory::prefault(breaks_.data(), breaks_.data() + estimate);
   if ((high & kHighBits) != 0)
     build_checkpoints();
 

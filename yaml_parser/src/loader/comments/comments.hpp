@@ -1,7 +1,7 @@
 // Attaching comments to nodes: leading comments (own-line comments before a key or an item) and
-// the trailing comment (on the line where an item or a value ends). Aliases keep them in their
-// own fields; other nodes in their metadata, created on demand in the tree's arena. The texts
-// are referred to, not copied: they are the source's or the arena's bytes.
+// the trailing comment (on the line where an item or a value ends), kept in a small block of the
+// tree's arena made on demand (or in the node's own block when it has extras). The texts are
+// referred to, not copied: they are the source's or the arena's bytes.
 #pragma once
 
 #include "yaml_parser/node.hpp"

@@ -1,17 +1,15 @@
-#include "lsp/large_buffer.hpp"
+#include "large_memory/pages.hpp"
 
-#include <malloc.h>
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <cstdint>
 
-namespace lsp {
+namespace large_memory {
 
 namespace {
 
 constexpr std::uintptr_t huge_page = huge_page_bytes;
-constexpr std::uintptr_t page = 4096;
+constexpr std::uintptr_t page = small_page_bytes;
 // MADV_COLLAPSE (Linux 6.1), which only the kernel's headers name, not the C library's. An older
 // system refuses it, and the pages stay as they are.
 constexpr int collapse_advice = 25;
@@ -23,7 +21,6 @@ std::uintptr_t address(const void* at) { return reinterpret_cast<std::uintptr_t>
 
 // Gives `advice` for the whole pages of `page_size` inside [from, to): advice applies to whole
 // pages, and the bytes beyond the range share their pages with other blocks or with kept bytes.
-// Only advice: where the system cannot follow it, the buffer works the same.
 void advise_inner_pages(const void* from, const void* to, std::uintptr_t page_size, int advice) {
   const auto begin = up(address(from), page_size);
   const auto end = down(address(to), page_size);
@@ -39,6 +36,23 @@ bool page_in(std::uintptr_t at) {
 }
 
 } // namespace
+
+void prefault(const void* from, const void* to) {
+  advise_inner_pages(from, to, page, MADV_POPULATE_WRITE);
+}
+
+void ask_huge_pages(const void* from, const void* to) {
+  advise_inner_pages(from, to, huge_page, MADV_HUGEPAGE);
+}
+
+void release(const void* from, const void* to) {
+  advise_inner_pages(from, to, page, MADV_DONTNEED);
+  // Nor may the system's background collapsing fill the released pages again: it makes a huge
+  // page of any region asked for as huge pages that has a page in, and a partly used region
+  // (the one a shorter list ends in) would then hold 2 MiB. Asking for huge pages there again
+  // (`advise_huge_block`) undoes this.
+  advise_inner_pages(from, to, page, MADV_NOHUGEPAGE);
+}
 
 void advise_huge_block(const void* data, std::size_t bytes, std::size_t room) {
   // Mapped on its own: the small page before the block's first byte is its own, and so is the
@@ -60,52 +74,4 @@ void advise_huge_block(const void* data, std::size_t bytes, std::size_t room) {
     (void)madvise(reinterpret_cast<void*>(from), huge_page, collapse_advice);
 }
 
-void reserve_large(std::string& buffer, std::size_t size) {
-  if (size <= buffer.capacity())
-    return;
-  if (size + 1 < mapped_block_bytes)
-    buffer.reserve(size);
-  else
-    reserve_mapped(buffer, size);
-}
-
-void reserve_mapped(std::string& buffer, std::size_t size) {
-  if (size <= buffer.capacity() && buffer.capacity() + 1 >= mapped_block_bytes)
-    return;
-  // The advice comes before the bytes held so far are copied in: a page written first is a
-  // small page, and so is then the whole huge page around it.
-  std::string grown;
-  grown.reserve(huge_page_block_bytes(std::max(size + 1, mapped_block_bytes)) - 1);
-  // Only the huge pages the bytes asked for fill: a huge page past them would be mostly empty,
-  // and resident all the same.
-  advise_huge_block(grown.data(), size + 1, grown.capacity() + 1);
-  grown.append(buffer.data(), buffer.size());
-  buffer.swap(grown);
-}
-
-void release_unused_capacity(std::string& buffer) {
-  if (buffer.capacity() < mapped_block_bytes)
-    return;
-  // The terminating zero after the last byte stays; the block holds capacity + 1 bytes.
-  release_pages_within(buffer.data() + buffer.size() + 1, buffer.data() + buffer.capacity() + 1);
-}
-
-void release_pages_within(const void* from, const void* to) {
-  advise_inner_pages(from, to, page, MADV_DONTNEED);
-  // Nor may the system's background collapsing fill the released pages again: it makes a huge
-  // page of any region asked for as huge pages that has a page in, and a partly used region
-  // (the one a shorter list ends in) would then hold 2 MiB. Asking for huge pages there again
-  // (`advise_huge_block`) undoes this.
-  advise_inner_pages(from, to, page, MADV_NOHUGEPAGE);
-}
-
-void prefault_pages_within(const void* from, const void* to) {
-  advise_inner_pages(from, to, page, MADV_POPULATE_WRITE);
-}
-
-void release_free_pages_after(std::size_t text_bytes) {
-  if (text_bytes >= mapped_block_bytes)
-    malloc_trim(0);
-}
-
-} // namespace lsp
+} // namespace large_memory

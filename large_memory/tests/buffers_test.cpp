@@ -1,13 +1,14 @@
-// Large buffers: their bytes are the same whatever the pages behind them, and handing back the
-// unused capacity of a body decoded in place leaves its text, its terminating zero and later
-// growth intact.
-#include "lsp/large_buffer.hpp"
+// Large buffers and lists: their bytes are the same whatever the pages behind them, and handing
+// back the unused capacity of a body decoded in place (or a list's room past its end) leaves its
+// content, a text's terminating zero and later growth intact.
+#include "large_memory/buffers.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-namespace lsp {
+namespace large_memory {
 namespace {
 
 std::string pattern(std::size_t n) {
@@ -89,7 +90,7 @@ TEST(LargeBuffer, ReleasingPagesWithinRoomKeepsWhatIsBefore) {
     std::string buffer;
     reserve_large(buffer, room);
     buffer = pattern(room);
-    release_pages_within(buffer.data() + filled, buffer.data() + buffer.capacity());
+    release(buffer.data() + filled, buffer.data() + buffer.capacity());
     EXPECT_EQ(std::string_view(buffer).substr(0, filled), pattern(filled)) << filled;
     buffer.replace(filled, room - filled, pattern(room - filled)); // writes into released pages
     EXPECT_EQ(buffer.substr(filled), pattern(room - filled)) << filled;
@@ -97,5 +98,39 @@ TEST(LargeBuffer, ReleasingPagesWithinRoomKeepsWhatIsBefore) {
   }
 }
 
+// A list's room asked for at sizes on both sides of a mapped block, grown from a list that holds
+// elements already, and asked again for a count it holds: the elements stay in order, and the
+// room past the last one handed back takes new elements afterwards.
+TEST(LargeBuffer, ListRoomKeepsItsElementsThroughEveryStep) {
+  struct Row {
+    std::size_t held;  ///< elements before the room is asked for
+    std::size_t count; ///< the room asked for
+    std::size_t sure;  ///< of those, sure to be written
+  };
+  constexpr std::size_t per_block = mapped_block_bytes / sizeof(std::uint64_t);
+  const Row rows[] = {{0, 100, 0},
+                      {10, per_block - 1, per_block - 1},
+                      {1000, per_block, 0},
+                      {per_block / 2, 3 * per_block + 7, per_block},
+                      {0, 5 * per_block, 5 * per_block}};
+  for (const Row& row : rows) {
+    std::vector<std::uint64_t> list;
+    for (std::size_t i = 0; i < row.held; ++i)
+      list.push_back(i);
+    reserve_room(list, row.count, row.sure);
+    ASSERT_GE(list.capacity(), row.count) << row.count;
+    for (std::size_t i = row.held; i < row.count; ++i)
+      list.push_back(i);
+    reserve_room(list, row.count, row.count); // a kept room filled again
+    list.resize(row.count / 3);
+    release_unused_room(list);
+    for (std::size_t i = list.size(); i < row.count; ++i)
+      list.push_back(i);
+    ASSERT_EQ(list.size(), row.count);
+    for (std::size_t i = 0; i < row.count; ++i)
+      ASSERT_EQ(list[i], i) << row.count;
+  }
+}
+
 } // namespace
-} // namespace lsp
+} // namespace large_memory
