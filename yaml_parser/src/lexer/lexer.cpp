@@ -19,10 +19,8 @@ bool starts_with_marker(const Line* line, const char* marker) {
     return false;
   if (std::memcmp(line->content.data(), marker, 3) != 0)
     return false;
-  return line->content.size() == 3 || line->content[3] == ' ' || line->content[3] == '\t';
+  return line->content.size() == 3 || ascii::is_blank(line->content[3]);
 }
-
-bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
 
 } // namespace
 
@@ -100,7 +98,7 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
   if (content.size() <= 4)
     return {line.pos, current_pos};
   std::size_t i = 4; // the marker and the blank after it
-  while (i < content.size() && is_blank_char(content[i]))
+  while (i < content.size() && ascii::is_blank(content[i]))
     ++i;
   if (i == content.size())
     return {line.pos, current_pos};
@@ -143,9 +141,9 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
     // The properties: each runs to a blank (what else ends one is refused when they are read).
     std::size_t k = 0;
     while (k < rest.size() && (rest[k] == '&' || rest[k] == '!')) {
-      while (k < rest.size() && !is_blank_char(rest[k]))
+      while (k < rest.size() && !ascii::is_blank(rest[k]))
         ++k;
-      while (k < rest.size() && is_blank_char(rest[k]))
+      while (k < rest.size() && ascii::is_blank(rest[k]))
         ++k;
     }
     if (k == rest.size() || rest[k] == '#') {
@@ -161,8 +159,7 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
     bool key = false;
     for (std::size_t c = rest.find(':', k); c != std::string_view::npos;
          c = rest.find(':', c + 1)) {
-      if (c + 1 == rest.size() || rest[c + 1] == ' ' || rest[c + 1] == '\t' ||
-          rest[c + 1] == '\n' || rest[c + 1] == '\r') {
+      if (c + 1 == rest.size() || ascii::is_blank_or_break(rest[c + 1])) {
         key = true;
         break;
       }
@@ -198,7 +195,7 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
       break;
     }
     std::size_t after = text.size();
-    while (after < rest.size() && is_blank_char(rest[after]))
+    while (after < rest.size() && ascii::is_blank(rest[after]))
       ++after;
     if (after < rest.size() && rest[after] != '#') {
       marker_error = start_error;
