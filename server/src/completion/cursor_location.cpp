@@ -1,10 +1,15 @@
 #include "completion/cursor_location.hpp"
+#include "yaml_parser/ascii.hpp"
 
 #include <algorithm>
 #include <string_view>
 #include <variant>
 
 namespace completion {
+
+using yaml_parser::ascii::is_blank;
+using yaml_parser::ascii::is_blank_or_break;
+using yaml_parser::ascii::is_break;
 
 using yaml_parser::Node;
 
@@ -89,8 +94,6 @@ CursorLocation with_path(CursorLocation::Kind kind, const KeyPath& path) {
   return out;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 // Whether the cursor's line holds only spaces before the cursor and, after it, only blanks and
 // perhaps a comment: a line where nothing is typed yet.
 bool blank_around_cursor(const Cursor& cursor) {
@@ -123,14 +126,14 @@ bool standalone_properties_follow(const Cursor& cursor) {
   std::size_t at = line->offset;
   // Properties one after another, separated by blanks, up to the end or a comment.
   while (at < text.size() && (text[at] == '&' || text[at] == '!')) {
-    while (at < text.size() && !is_blank(text[at]) && text[at] != '\n' && text[at] != '\r')
+    while (at < text.size() && !is_blank(text[at]) && !is_break(text[at]))
       ++at;
     while (at < text.size() && is_blank(text[at]))
       ++at;
   }
   if (at == line->offset)
     return false;
-  const bool alone = at == text.size() || text[at] == '\n' || text[at] == '\r' || text[at] == '#';
+  const bool alone = at == text.size() || is_break(text[at]) || text[at] == '#';
   return alone && line->indent <= cursor.column;
 }
 
@@ -141,9 +144,9 @@ bool text_is_only_comments(std::string_view text) {
   while (at < text.size()) {
     while (at < text.size() && is_blank(text[at]))
       ++at;
-    if (at < text.size() && text[at] != '#' && text[at] != '\n' && text[at] != '\r')
+    if (at < text.size() && text[at] != '#' && !is_break(text[at]))
       return false;
-    while (at < text.size() && text[at] != '\n' && text[at] != '\r')
+    while (at < text.size() && !is_break(text[at]))
       ++at;
     ++at;
   }
@@ -163,16 +166,16 @@ bool is_empty_root(const Node& root) {
 std::size_t block_content_column(const Node::Scalar& scalar, std::string_view text) {
   std::size_t at = scalar.loc.start;
   std::size_t header_line = at;
-  while (header_line > 0 && text[header_line - 1] != '\n' && text[header_line - 1] != '\r')
+  while (header_line > 0 && !is_break(text[header_line - 1]))
     --header_line;
   std::size_t header_indent = 0;
   while (header_line + header_indent < text.size() && text[header_line + header_indent] == ' ')
     ++header_indent;
   const std::size_t end = std::min<std::size_t>(scalar.loc.end, text.size());
-  while (at < end && text[at] != '\n' && text[at] != '\r')
+  while (at < end && !is_break(text[at]))
     ++at;
   while (at < end) {
-    while (at < end && (text[at] == '\n' || text[at] == '\r'))
+    while (at < end && is_break(text[at]))
       ++at;
     std::size_t indent = 0;
     while (at + indent < end && text[at + indent] == ' ')
@@ -181,7 +184,7 @@ std::size_t block_content_column(const Node::Scalar& scalar, std::string_view te
         text[at + indent] != '\r')
       return indent;
     at += indent;
-    while (at < end && text[at] != '\n' && text[at] != '\r')
+    while (at < end && !is_break(text[at]))
       ++at;
   }
   return header_indent + 1;
@@ -241,10 +244,10 @@ bool item_starts_above(const Node::Sequence& sequence, std::size_t i, const Curs
   const auto text = cursor.index->source();
   std::size_t at = std::min<std::size_t>(sequence.items[i - 1].loc().end, text.size());
   while (at < text.size()) {
-    if (is_blank(text[at]) || text[at] == '\n' || text[at] == '\r') {
+    if (is_blank_or_break(text[at])) {
       ++at;
     } else if (text[at] == '#') {
-      while (at < text.size() && text[at] != '\n' && text[at] != '\r')
+      while (at < text.size() && !is_break(text[at]))
         ++at;
     } else {
       break;
@@ -300,9 +303,9 @@ bool explicit_key_awaits_indicator(const std::pair<Node, Node>& entry, std::size
   // after it: one further down does not end the key's lines above it).
   at = entry.first.loc().end;
   while (at < cursor.line_begin) {
-    while (at < cursor.line_begin && text[at] != '\n' && text[at] != '\r')
+    while (at < cursor.line_begin && !is_break(text[at]))
       ++at;
-    while (at < cursor.line_begin && (text[at] == '\n' || text[at] == '\r'))
+    while (at < cursor.line_begin && is_break(text[at]))
       ++at;
     while (at < cursor.line_begin && text[at] == ' ')
       ++at;
@@ -423,7 +426,6 @@ bool locate_on_blank_line(std::span<const yaml_parser::Document> documents, cons
 
 std::optional<ContentLine> next_content_line(const Cursor& cursor) {
   const auto text = cursor.index->source();
-  const auto is_break = [](char c) { return c == '\n' || c == '\r'; };
   std::size_t at = std::min<std::size_t>(cursor.line_end, text.size());
   while (at < text.size()) {
     while (at < text.size() && is_break(text[at]))

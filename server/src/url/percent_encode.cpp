@@ -36,7 +36,6 @@ constexpr std::array<std::uint8_t, 256> make_table() {
 }
 
 constexpr std::array<std::uint8_t, 256> kTable = make_table();
-constexpr char kHex[] = "0123456789ABCDEF";
 
 } // namespace
 
@@ -46,8 +45,7 @@ bool needs_encoding(unsigned char c, EncodeSet set) {
 
 void append_percent_byte(std::string& out, unsigned char c) {
   out += '%';
-  out += kHex[c >> 4];
-  out += kHex[c & 15];
+  yaml_parser::ascii::append_hex(out, c, 2, yaml_parser::ascii::HexCase::upper);
 }
 
 void append_encoded(std::string& out, unsigned char c, EncodeSet set) {

@@ -5,10 +5,13 @@
 #include <cstring>
 
 #include "lsp_types/text_cut.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/debug_text.hpp"
 #include "yaml_parser/schema.hpp"
 
 namespace analysis::symbols {
+
+using yaml_parser::ascii::is_blank_or_break;
 
 namespace {
 
@@ -51,8 +54,7 @@ std::uint32_t char_bytes(unsigned char lead) {
 const char* item_label_keys[] = {"id", "key", "name"};
 
 bool is_blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+  return std::all_of(text.begin(), text.end(), is_blank_or_break);
 }
 
 // Bytes of `value` that its detail keeps, or npos when it is kept whole.

@@ -7,10 +7,13 @@
 #include "editing/code_actions/support.hpp"
 #include "editing/formatter/format_yaml.hpp"
 #include "editing/formatter/scalar_render.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/pos.hpp"
 #include "yaml_parser/schema.hpp"
 
 namespace editing::code_actions {
+
+using yaml_parser::ascii::is_blank;
 
 namespace {
 
@@ -115,7 +118,7 @@ bool fits_block_scalar(std::string_view value, bool folded) {
     if (!line.empty()) {
       if (line.front() == '\t')
         return false;
-      if (folded && (line.front() == ' ' || line.back() == ' ' || line.back() == '\t'))
+      if (folded && (line.front() == ' ' || is_blank(line.back())))
         return false;
     }
     start = nl + 1;
@@ -143,7 +146,7 @@ std::optional<CodeAction> tab_to_spaces(const Context& context, std::uint32_t li
   if (context.documents().empty()) {
     // Nothing says where scalars are: only the indentation at the line's start is surely not data.
     std::size_t i = 0;
-    for (; i < content.size() && (content[i] == ' ' || content[i] == '\t'); ++i)
+    for (; i < content.size() && is_blank(content[i]); ++i)
       new_text += content[i] == '\t' ? std::string_view("  ") : std::string_view(" ");
     new_text.append(content.substr(i));
     if (new_text == content)
@@ -251,7 +254,7 @@ std::optional<CodeAction> block_to_flow(const Context& context, std::uint32_t li
   // From just after the ":" that follows the key (spaces may stand between them).
   const std::string_view text = context.text();
   std::uint32_t start = key->loc().end;
-  while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+  while (start < text.size() && is_blank(text[start]))
     ++start;
   if (start >= text.size() || text[start] != ':')
     return std::nullopt;
