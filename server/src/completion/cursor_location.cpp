@@ -11,6 +11,7 @@ using yaml_parser::ascii::is_blank;
 using yaml_parser::ascii::is_blank_or_break;
 using yaml_parser::ascii::is_break;
 
+using yaml_parser::is_block_collection;
 using yaml_parser::Node;
 
 Cursor::Cursor(const yaml_parser::LineIndex& index, std::uint32_t offset)
@@ -223,14 +224,6 @@ bool held_by_text(const Node& node, const Cursor& cursor) {
         return true;
     }
   }
-  return false;
-}
-
-bool is_block_collection(const Node& node) {
-  if (const auto* m = node.get<Node::Mapping>())
-    return m->style == yaml_parser::CollectionStyle::Block && !m->entries.empty();
-  if (const auto* s = node.get<Node::Sequence>())
-    return s->style == yaml_parser::CollectionStyle::Block && !s->items.empty();
   return false;
 }
 

@@ -83,7 +83,8 @@ std::uint32_t content_end(const Node& node, std::string_view text) {
   return end;
 }
 
-bool is_block_collection(const Node& node) {
+// A mapping or a sequence written in block style, empty or not.
+bool has_block_style(const Node& node) {
   if (const auto* mapping = node.get<Node::Mapping>())
     return mapping->style == yaml_parser::CollectionStyle::Block;
   if (const auto* sequence = node.get<Node::Sequence>())
@@ -239,7 +240,7 @@ std::optional<CodeAction> block_to_flow(const Context& context, std::uint32_t li
   const Node* value = nullptr;
   // The last match in walk order is the innermost collection whose key is on the line.
   support::walk(context.documents(), [&](const Node& node, const Place& place) {
-    if (place.kind == Place::Value && place.key != nullptr && is_block_collection(node) &&
+    if (place.kind == Place::Value && place.key != nullptr && has_block_style(node) &&
         support::line_of(index, place.key->loc().start) == line) {
       key = place.key;
       value = &node;

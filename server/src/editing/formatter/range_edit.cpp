@@ -21,6 +21,7 @@ using yaml_parser::ascii::is_break;
 namespace {
 
 using yaml_parser::Document;
+using yaml_parser::is_block_collection;
 using yaml_parser::LineIndex;
 using yaml_parser::Node;
 
@@ -65,14 +66,6 @@ std::uint32_t content_end(const Node& n, std::string_view text) {
       end = std::max(end, content_end(q->items.back(), text));
   }
   return end;
-}
-
-bool is_block_collection(const Node& n) {
-  if (const auto* m = n.get<Node::Mapping>())
-    return m->style == yaml_parser::CollectionStyle::Block && !m->entries.empty();
-  if (const auto* q = n.get<Node::Sequence>())
-    return q->style == yaml_parser::CollectionStyle::Block && !q->items.empty();
-  return false;
 }
 
 /// The source text and its lines, as the editor counts them.
