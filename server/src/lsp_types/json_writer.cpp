@@ -92,13 +92,8 @@ void append_signed(std::string& out, std::int64_t value) {
   out.append(buffer, end);
 }
 
-// A position or a range is written into a small buffer first and appended once: a publication
-// writes one range per diagnostic, and appending it piece by piece cost more than its digits.
-void append_position(std::string& out, const Position& p) {
-  char text[position_chars];
-  out.append(text, put_position(text, p));
-}
-
+// A range is written into a small buffer first and appended once: a publication writes one
+// range per diagnostic, and appending it piece by piece cost more than its digits.
 void append_range(std::string& out, const Range& r) {
   char text[sizeof("{\"end\":,\"start\":}") - 1 + 2 * position_chars];
   char* at = put(text, "{\"end\":");
