@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace completion {
@@ -14,18 +15,32 @@ using yaml_parser::ascii::is_break;
 using yaml_parser::is_block_collection;
 using yaml_parser::Node;
 
-Cursor::Cursor(const yaml_parser::LineIndex& index, std::uint32_t offset)
-    : index(&index), offset(offset) {
-  line = index.line_column(offset).first;
-  column = column_of(offset);
-  line_begin = index.line_start(line - 1);
-  line_end = index.line_end(line - 1);
+namespace {
+
+// (0-based line, column in characters) of `offset`. Every line here is 0-based, as editors count
+// them; the line index answers 1-based lines, converted in this one place.
+std::pair<std::uint32_t, std::size_t> line_column_of(const yaml_parser::LineIndex& index,
+                                                     std::uint32_t offset) {
+  const auto [line, column] = index.line_column(offset);
+  return {line - 1, column};
 }
 
+} // namespace
+
+Cursor::Cursor(const yaml_parser::LineIndex& index, std::uint32_t offset)
+    : index(&index), offset(offset) {
+  line = line_of(offset);
+  column = column_of(offset);
+  line_begin = index.line_start(line);
+  line_end = index.line_end(line);
+}
+
+std::uint32_t Cursor::line_of(std::uint32_t at) const { return line_column_of(*index, at).first; }
+
 std::size_t Cursor::column_of(std::uint32_t at) const {
-  const auto [at_line, at_column] = index->line_column(at);
+  const auto [at_line, at_column] = line_column_of(*index, at);
   constexpr std::string_view bom = "\xEF\xBB\xBF";
-  if (at_line == 1 && at_column > 0 && at >= bom.size() && index->source().starts_with(bom))
+  if (at_line == 0 && at_column > 0 && at >= bom.size() && index->source().starts_with(bom))
     return at_column - 1;
   return at_column;
 }
@@ -36,7 +51,7 @@ bool Cursor::on_line(std::uint32_t at) const {
   if (at <= line_end)
     return true;
   // Only the LF of a CR LF pair that ends the cursor's line can still belong to it.
-  return at == line_end + 1 && index->line_column(at).first == line;
+  return at == line_end + 1 && line_of(at) == line;
 }
 
 namespace {
@@ -440,8 +455,7 @@ std::optional<ContentLine> next_content_line(const Cursor& cursor) {
 std::size_t entry_column(const Node::Mapping& mapping, const Cursor& cursor) {
   const auto text = cursor.index->source();
   const auto key_start = mapping.entries.begin()->first.loc().start;
-  const auto line = cursor.index->line_column(key_start).first;
-  const std::uint32_t line_start = cursor.index->line_start(line - 1);
+  const std::uint32_t line_start = cursor.index->line_start(cursor.line_of(key_start));
   // An explicit first key written below its "?": the "?" stands where the entries do.
   if (mapping.loc.start < line_start)
     return cursor.column_of(mapping.loc.start);
@@ -593,8 +607,8 @@ CursorLocation locate_cursor(std::span<const yaml_parser::Document> documents,
   // The "---" line above a root and the "..." line that ends it take no completion.
   for (const auto& document : documents) {
     const auto span = document.root.loc();
-    const auto root_line = index.line_column(span.start).first;
-    if (document.explicit_start && root_line > 1 && cursor.line == root_line - 1)
+    const std::uint32_t root_line = cursor.line_of(span.start);
+    if (document.explicit_start && root_line > 0 && cursor.line == root_line - 1)
       return {};
     if (document.explicit_end && cursor.on_line(span.end))
       return {};
