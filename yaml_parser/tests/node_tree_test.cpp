@@ -304,6 +304,31 @@ TEST(DocumentCopy, SharesTheLineIndex) {
   EXPECT_EQ(copy.line_index().line_column(5).first, 2u);
 }
 
+// A block collection has its children on lines of their own; an empty collection is never one,
+// whatever its style says, since nothing can be written below it.
+TEST(NodeShape, BlockCollectionsAreTheNonEmptyBlockOnes) {
+  const struct {
+    const char* text;
+    bool block_collection;
+  } cases[] = {
+      {"a: 1\n", true},       {"- a\n", true},       {"{a: 1}\n", false}, {"[a]\n", false},
+      {"[]\n", false},        {"{}\n", false},       {"a\n", false},      {"&x a\n", false},
+      {"? - k\n: v\n", true}, {"!!map {}\n", false},
+  };
+  for (const auto& c : cases) {
+    auto result = loader::load(c.text);
+    ASSERT_TRUE(result.has_value()) << c.text;
+    ASSERT_EQ(result->size(), 1u) << c.text;
+    EXPECT_EQ(is_block_collection((*result)[0].root), c.block_collection) << c.text;
+  }
+  // A mapping node made empty keeps its block style but is not a block collection any more.
+  auto result = loader::load("a: 1\n");
+  ASSERT_TRUE(result.has_value());
+  Node root = (*result)[0].root;
+  root.get<Node::Mapping>()->entries.clear();
+  EXPECT_FALSE(is_block_collection(root));
+}
+
 // Each case: the estimate the arena starts with, then the requests (bytes, alignment). Every
 // block must be aligned, writable and apart from the others, also when a request outgrows the
 // block in use or the first block is mapped for huge pages.

@@ -173,6 +173,13 @@ TEST(Ascii, EveryByteAgreesWithTheCLibrary) {
     EXPECT_EQ(ascii::is_upper(c), in_ascii && std::isupper(b) != 0) << b;
     EXPECT_EQ(ascii::is_lower(c), in_ascii && std::islower(b) != 0) << b;
     EXPECT_EQ(ascii::to_lower(c), in_ascii ? static_cast<char>(std::tolower(b)) : c) << b;
+    // YAML's blanks are the C library's: space and tab. Its breaks are LF and CR only, not the
+    // form feed and vertical tab that isspace also takes.
+    EXPECT_EQ(ascii::is_blank(c), in_ascii && std::isblank(b) != 0) << b;
+    EXPECT_EQ(ascii::is_break(c), b == '\n' || b == '\r') << b;
+    EXPECT_EQ(ascii::is_blank_or_break(c),
+              in_ascii && std::isspace(b) != 0 && b != '\f' && b != '\v')
+        << b;
     const int expected_value = !ascii::is_hex(c)    ? -1
                                : ascii::is_digit(c) ? b - '0'
                                                     : std::tolower(b) - 'a' + 10;
@@ -204,6 +211,33 @@ TEST(Ascii, CaseInsensitiveComparison) {
   std::string text = "HeLLo, \xC3\x89T\xC3\x89!";
   ascii::lower_in_place(text);
   EXPECT_EQ(text, "hello, \xC3\x89t\xC3\x89!");
+}
+
+// Zeros in front only up to the width asked for; a value wider than it is written whole.
+TEST(Ascii, AppendHexWritesTheFewestDigitsFromTheWidthUp) {
+  struct Case {
+    std::uint64_t value;
+    std::size_t min_digits;
+    ascii::HexCase letters;
+    std::string_view expected;
+  };
+  constexpr auto lower = ascii::HexCase::lower;
+  constexpr auto upper = ascii::HexCase::upper;
+  const Case cases[] = {
+      {0, 1, lower, "0"},
+      {0, 0, lower, "0"}, // a value has at least one digit
+      {0xA, 2, upper, "0A"},
+      {0xAB, 2, lower, "ab"},
+      {0x1F600, 4, upper, "1F600"},
+      {0x85, 4, upper, "0085"},
+      {0xFFFFFFFFFFFFFFFFu, 1, lower, "ffffffffffffffff"},
+      {1, 40, lower, "0000000000000001"}, // at most 16 digits
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    ascii::append_hex(out, c.value, c.min_digits, c.letters);
+    EXPECT_EQ(out, "x" + std::string(c.expected)) << c.value;
+  }
 }
 
 } // namespace

@@ -35,7 +35,7 @@ CompletionItems complete_at(std::span<const yaml_parser::Document> documents,
         !subs.empty()) {
       // Without a mapping yet (an empty value, an empty document) nothing is present.
       const auto present = location.mapping != nullptr
-                               ? navigation::present_keys(*location.mapping, cursor)
+                               ? document_keys::present_keys(*location.mapping, cursor)
                                : KeySet{};
       items = schema_completions::schema_key_completions(subs, present);
       item_edits::place(location, cursor, items);
@@ -55,7 +55,7 @@ CompletionItems complete_at(std::span<const yaml_parser::Document> documents,
       item_edits::place(location, cursor, items);
       return items;
     }
-    items = completion_items::keys_to_items(navigation::first_sequence_sibling_keys(
+    items = completion_items::keys_to_items(document_keys::first_sequence_sibling_keys(
         *location.sequence, limits::max_items, [](std::string_view) { return true; }));
     break;
   }

@@ -45,7 +45,7 @@ const Node* walk_keys(const Node& root, std::span<const std::string_view> segmen
 std::vector<const Node*> path_nodes(std::span<const yaml_parser::Document> documents,
                                     const Cursor& cursor, std::span<const std::string_view> path) {
   std::vector<const Node*> nodes;
-  const auto* document = navigation::document_at_cursor(documents, cursor);
+  const auto* document = document_keys::document_at_cursor(documents, cursor);
   if (document == nullptr)
     return nodes;
   nodes.reserve(path.size() + 1);
@@ -91,7 +91,7 @@ CompletionItems complete_on_key(std::span<const yaml_parser::Document> documents
   // An item of a sequence of mappings is offered the keys of every item of that sequence.
   const Node::Sequence* sequence = nullptr;
   if (!path.empty() && path.back() == kItemSegment) {
-    if (const auto* document = navigation::document_at_cursor(documents, cursor)) {
+    if (const auto* document = document_keys::document_at_cursor(documents, cursor)) {
       const auto* node = walk_keys(document->root, std::span(path).first(path.size() - 1));
       sequence = node != nullptr ? node->get<Node::Sequence>() : nullptr;
     }
@@ -100,8 +100,8 @@ CompletionItems complete_on_key(std::span<const yaml_parser::Document> documents
   // 100, so a mapping of many keys is not read past them.
   const auto first_keys = [&](std::size_t wanted,
                               const std::function<bool(std::string_view)>& keep) {
-    return sequence != nullptr ? navigation::first_sequence_sibling_keys(*sequence, wanted, keep)
-                               : navigation::first_sibling_keys(mapping, wanted, keep);
+    return sequence != nullptr ? document_keys::first_sequence_sibling_keys(*sequence, wanted, keep)
+                               : document_keys::first_sibling_keys(mapping, wanted, keep);
   };
 
   const auto subs = schema_with_properties_at(schema, path, documents, cursor);
@@ -144,7 +144,7 @@ CompletionItems complete_on_key(std::span<const yaml_parser::Document> documents
     schema_completions::collect_schema_properties_keys_inner(*sub, all, 0);
   KeySet excluded;
   if (all.contains(typed))
-    excluded = navigation::present_keys(mapping, cursor);
+    excluded = document_keys::present_keys(mapping, cursor);
   excluded.insert(typed);
   auto schema_items = schema_completions::schema_key_completions(subs, excluded);
   // Schema items come first; each can take the place of at most one document item.
@@ -166,7 +166,7 @@ CompletionItems complete_on_value(std::span<const yaml_parser::Document> documen
     if (!items.empty())
       return items;
   }
-  const auto* document = navigation::document_at_cursor(documents, cursor);
+  const auto* document = document_keys::document_at_cursor(documents, cursor);
   if (document == nullptr)
     return {};
   const auto span = document->root.loc();
@@ -190,10 +190,10 @@ CompletionItems complete_in_sequence_item(std::span<const yaml_parser::Document>
       schema_with_properties_at(schema, extended(path, kItemSegment), documents, cursor);
   if (subs.empty())
     return completion_items::keys_to_items(
-        navigation::first_sequence_sibling_keys(sequence, limits::max_items, absent));
+        document_keys::first_sequence_sibling_keys(sequence, limits::max_items, absent));
   auto schema_items = schema_completions::schema_key_completions(subs, present);
   // Schema items come first; each can take the place of at most one document item.
-  const auto document_keys = navigation::first_sequence_sibling_keys(
+  const auto document_keys = document_keys::first_sequence_sibling_keys(
       sequence, limits::max_items + schema_items.size(), absent);
   return completion_items::merge_completions(completion_items::keys_to_items(document_keys),
                                              std::move(schema_items));

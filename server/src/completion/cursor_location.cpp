@@ -1,25 +1,46 @@
 #include "completion/cursor_location.hpp"
+#include "yaml_parser/ascii.hpp"
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace completion {
 
+using yaml_parser::ascii::is_blank;
+using yaml_parser::ascii::is_blank_or_break;
+using yaml_parser::ascii::is_break;
+
+using yaml_parser::is_block_collection;
 using yaml_parser::Node;
+
+namespace {
+
+// (0-based line, column in characters) of `offset`. Every line here is 0-based, as editors count
+// them; the line index answers 1-based lines, converted in this one place.
+std::pair<std::uint32_t, std::size_t> line_column_of(const yaml_parser::LineIndex& index,
+                                                     std::uint32_t offset) {
+  const auto [line, column] = index.line_column(offset);
+  return {line - 1, column};
+}
+
+} // namespace
 
 Cursor::Cursor(const yaml_parser::LineIndex& index, std::uint32_t offset)
     : index(&index), offset(offset) {
-  line = index.line_column(offset).first;
+  line = line_of(offset);
   column = column_of(offset);
-  line_begin = index.line_start(line - 1);
-  line_end = index.line_end(line - 1);
+  line_begin = index.line_start(line);
+  line_end = index.line_end(line);
 }
 
+std::uint32_t Cursor::line_of(std::uint32_t at) const { return line_column_of(*index, at).first; }
+
 std::size_t Cursor::column_of(std::uint32_t at) const {
-  const auto [at_line, at_column] = index->line_column(at);
+  const auto [at_line, at_column] = line_column_of(*index, at);
   constexpr std::string_view bom = "\xEF\xBB\xBF";
-  if (at_line == 1 && at_column > 0 && at >= bom.size() && index->source().starts_with(bom))
+  if (at_line == 0 && at_column > 0 && at >= bom.size() && index->source().starts_with(bom))
     return at_column - 1;
   return at_column;
 }
@@ -30,7 +51,7 @@ bool Cursor::on_line(std::uint32_t at) const {
   if (at <= line_end)
     return true;
   // Only the LF of a CR LF pair that ends the cursor's line can still belong to it.
-  return at == line_end + 1 && index->line_column(at).first == line;
+  return at == line_end + 1 && line_of(at) == line;
 }
 
 namespace {
@@ -89,8 +110,6 @@ CursorLocation with_path(CursorLocation::Kind kind, const KeyPath& path) {
   return out;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 // Whether the cursor's line holds only spaces before the cursor and, after it, only blanks and
 // perhaps a comment: a line where nothing is typed yet.
 bool blank_around_cursor(const Cursor& cursor) {
@@ -123,14 +142,14 @@ bool standalone_properties_follow(const Cursor& cursor) {
   std::size_t at = line->offset;
   // Properties one after another, separated by blanks, up to the end or a comment.
   while (at < text.size() && (text[at] == '&' || text[at] == '!')) {
-    while (at < text.size() && !is_blank(text[at]) && text[at] != '\n' && text[at] != '\r')
+    while (at < text.size() && !is_blank(text[at]) && !is_break(text[at]))
       ++at;
     while (at < text.size() && is_blank(text[at]))
       ++at;
   }
   if (at == line->offset)
     return false;
-  const bool alone = at == text.size() || text[at] == '\n' || text[at] == '\r' || text[at] == '#';
+  const bool alone = at == text.size() || is_break(text[at]) || text[at] == '#';
   return alone && line->indent <= cursor.column;
 }
 
@@ -141,9 +160,9 @@ bool text_is_only_comments(std::string_view text) {
   while (at < text.size()) {
     while (at < text.size() && is_blank(text[at]))
       ++at;
-    if (at < text.size() && text[at] != '#' && text[at] != '\n' && text[at] != '\r')
+    if (at < text.size() && text[at] != '#' && !is_break(text[at]))
       return false;
-    while (at < text.size() && text[at] != '\n' && text[at] != '\r')
+    while (at < text.size() && !is_break(text[at]))
       ++at;
     ++at;
   }
@@ -163,16 +182,16 @@ bool is_empty_root(const Node& root) {
 std::size_t block_content_column(const Node::Scalar& scalar, std::string_view text) {
   std::size_t at = scalar.loc.start;
   std::size_t header_line = at;
-  while (header_line > 0 && text[header_line - 1] != '\n' && text[header_line - 1] != '\r')
+  while (header_line > 0 && !is_break(text[header_line - 1]))
     --header_line;
   std::size_t header_indent = 0;
   while (header_line + header_indent < text.size() && text[header_line + header_indent] == ' ')
     ++header_indent;
   const std::size_t end = std::min<std::size_t>(scalar.loc.end, text.size());
-  while (at < end && text[at] != '\n' && text[at] != '\r')
+  while (at < end && !is_break(text[at]))
     ++at;
   while (at < end) {
-    while (at < end && (text[at] == '\n' || text[at] == '\r'))
+    while (at < end && is_break(text[at]))
       ++at;
     std::size_t indent = 0;
     while (at + indent < end && text[at + indent] == ' ')
@@ -181,7 +200,7 @@ std::size_t block_content_column(const Node::Scalar& scalar, std::string_view te
         text[at + indent] != '\r')
       return indent;
     at += indent;
-    while (at < end && text[at] != '\n' && text[at] != '\r')
+    while (at < end && !is_break(text[at]))
       ++at;
   }
   return header_indent + 1;
@@ -223,14 +242,6 @@ bool held_by_text(const Node& node, const Cursor& cursor) {
   return false;
 }
 
-bool is_block_collection(const Node& node) {
-  if (const auto* m = node.get<Node::Mapping>())
-    return m->style == yaml_parser::CollectionStyle::Block && !m->entries.empty();
-  if (const auto* s = node.get<Node::Sequence>())
-    return s->style == yaml_parser::CollectionStyle::Block && !s->items.empty();
-  return false;
-}
-
 // Whether the "-" of item `i` stands on a line above the cursor's. An item's node may start lines
 // below its dash (an empty item's span sits where the next token is, and a node may follow
 // comment lines), so the dash is found in the text: the first character after the previous item
@@ -241,10 +252,10 @@ bool item_starts_above(const Node::Sequence& sequence, std::size_t i, const Curs
   const auto text = cursor.index->source();
   std::size_t at = std::min<std::size_t>(sequence.items[i - 1].loc().end, text.size());
   while (at < text.size()) {
-    if (is_blank(text[at]) || text[at] == '\n' || text[at] == '\r') {
+    if (is_blank_or_break(text[at])) {
       ++at;
     } else if (text[at] == '#') {
-      while (at < text.size() && text[at] != '\n' && text[at] != '\r')
+      while (at < text.size() && !is_break(text[at]))
         ++at;
     } else {
       break;
@@ -300,9 +311,9 @@ bool explicit_key_awaits_indicator(const std::pair<Node, Node>& entry, std::size
   // after it: one further down does not end the key's lines above it).
   at = entry.first.loc().end;
   while (at < cursor.line_begin) {
-    while (at < cursor.line_begin && text[at] != '\n' && text[at] != '\r')
+    while (at < cursor.line_begin && !is_break(text[at]))
       ++at;
-    while (at < cursor.line_begin && (text[at] == '\n' || text[at] == '\r'))
+    while (at < cursor.line_begin && is_break(text[at]))
       ++at;
     while (at < cursor.line_begin && text[at] == ' ')
       ++at;
@@ -423,7 +434,6 @@ bool locate_on_blank_line(std::span<const yaml_parser::Document> documents, cons
 
 std::optional<ContentLine> next_content_line(const Cursor& cursor) {
   const auto text = cursor.index->source();
-  const auto is_break = [](char c) { return c == '\n' || c == '\r'; };
   std::size_t at = std::min<std::size_t>(cursor.line_end, text.size());
   while (at < text.size()) {
     while (at < text.size() && is_break(text[at]))
@@ -445,8 +455,7 @@ std::optional<ContentLine> next_content_line(const Cursor& cursor) {
 std::size_t entry_column(const Node::Mapping& mapping, const Cursor& cursor) {
   const auto text = cursor.index->source();
   const auto key_start = mapping.entries.begin()->first.loc().start;
-  const auto line = cursor.index->line_column(key_start).first;
-  const std::uint32_t line_start = cursor.index->line_start(line - 1);
+  const std::uint32_t line_start = cursor.index->line_start(cursor.line_of(key_start));
   // An explicit first key written below its "?": the "?" stands where the entries do.
   if (mapping.loc.start < line_start)
     return cursor.column_of(mapping.loc.start);
@@ -598,8 +607,8 @@ CursorLocation locate_cursor(std::span<const yaml_parser::Document> documents,
   // The "---" line above a root and the "..." line that ends it take no completion.
   for (const auto& document : documents) {
     const auto span = document.root.loc();
-    const auto root_line = index.line_column(span.start).first;
-    if (document.explicit_start && root_line > 1 && cursor.line == root_line - 1)
+    const std::uint32_t root_line = cursor.line_of(span.start);
+    if (document.explicit_start && root_line > 0 && cursor.line == root_line - 1)
       return {};
     if (document.explicit_end && cursor.on_line(span.end))
       return {};

@@ -39,14 +39,16 @@ inline constexpr std::string_view kItemSegment = "[]";
 struct Cursor {
   const yaml_parser::LineIndex* index = nullptr;
   std::uint32_t offset = 0;
-  std::uint32_t line = 1;       ///< 1-based, as `LineIndex::line_column`
+  std::uint32_t line = 0;       ///< 0-based, as editors count lines (see `line_of`)
   std::size_t column = 0;       ///< in Unicode scalar values, as `column_of` counts them
   std::uint32_t line_begin = 0; ///< offset where the cursor's line starts
   std::uint32_t line_end = 0;   ///< offset of its line break, or the text's end
 
   Cursor(const yaml_parser::LineIndex& index, std::uint32_t offset);
 
-  /// Whether `offset` lies on the cursor's line (in the sense of `line_column`).
+  /// The 0-based line of `offset` (a break belongs to the line it ends). O(log lines).
+  std::uint32_t line_of(std::uint32_t offset) const;
+  /// Whether `offset` lies on the cursor's line (in the sense of `line_of`).
   bool on_line(std::uint32_t offset) const;
   /// Whether `offset` lies on a line before / after the cursor's.
   bool before_line(std::uint32_t offset) const { return offset < line_begin; }

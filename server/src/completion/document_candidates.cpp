@@ -10,7 +10,7 @@ namespace completion {
 
 using yaml_parser::Node;
 
-namespace navigation {
+namespace document_keys {
 
 KeySet present_keys(const Node::Mapping& mapping, const Cursor& cursor) {
   KeySet out;
@@ -99,7 +99,7 @@ const yaml_parser::Document* document_at_cursor(std::span<const yaml_parser::Doc
   return documents.empty() ? nullptr : &documents.front();
 }
 
-} // namespace navigation
+} // namespace document_keys
 
 namespace completion_items {
 

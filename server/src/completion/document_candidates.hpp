@@ -1,4 +1,4 @@
-// What the document itself offers: the keys it already uses nearby (`navigation`) and the values
+// What the document itself offers: the keys it already uses nearby (`document_keys`) and the values
 // the same key has elsewhere (`completion_items`), plus the merge of two item lists.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include "completion/key_set.hpp"
 #include "yaml_parser/node.hpp"
 
-namespace completion::navigation {
+namespace completion::document_keys {
 
 /// The texts of the mapping's scalar keys that do not start on the cursor's line (the key being
 /// typed there does not count as present).
@@ -43,7 +43,7 @@ std::vector<std::string_view> collect_sibling_keys_ast(const yaml_parser::Node::
 const yaml_parser::Document* document_at_cursor(std::span<const yaml_parser::Document> documents,
                                                 const Cursor& cursor);
 
-} // namespace completion::navigation
+} // namespace completion::document_keys
 
 namespace completion::completion_items {
 

@@ -1,4 +1,5 @@
 #include "completion/item_edits.hpp"
+#include "yaml_parser/ascii.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -6,6 +7,10 @@
 #include <string_view>
 
 namespace completion::item_edits {
+
+using yaml_parser::ascii::is_blank;
+using yaml_parser::ascii::is_blank_or_break;
+using yaml_parser::ascii::is_break;
 
 using yaml_parser::Node;
 using yaml_parser::Span;
@@ -27,9 +32,6 @@ struct Place {
   /// as the key of a single pair in a flow sequence must.
   bool values_only = false;
 };
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_break(char c) { return c == '\n' || c == '\r'; }
 
 std::string_view text_of(const Cursor& cursor) { return cursor.index->source(); }
 
@@ -60,13 +62,13 @@ bool rest_takes_insertion(const Cursor& cursor, std::uint32_t at, bool closers) 
 
 // The character before `at` that is no blank or line break, or 0.
 char previous_token_char(std::string_view text, std::uint32_t at) {
-  while (at > 0 && (is_blank(text[at - 1]) || is_break(text[at - 1])))
+  while (at > 0 && (is_blank_or_break(text[at - 1])))
     --at;
   return at > 0 ? text[at - 1] : '\0';
 }
 
 char next_token_char(std::string_view text, std::uint32_t at) {
-  while (at < text.size() && (is_blank(text[at]) || is_break(text[at])))
+  while (at < text.size() && (is_blank_or_break(text[at])))
     ++at;
   return at < text.size() ? text[at] : '\0';
 }

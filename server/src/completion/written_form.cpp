@@ -21,10 +21,8 @@ bool is_plainly_printable(char32_t c) {
   return c != 0x2028 && c != 0x2029 && c != 0xFEFF && c != 0xFFFE && c != 0xFFFF;
 }
 
-void append_hex(std::string& out, char32_t c, int digits) {
-  constexpr std::string_view hex = "0123456789ABCDEF";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-    out += hex[(c >> shift) & 0xF];
+void append_hex(std::string& out, char32_t c, std::size_t digits) {
+  yaml_parser::ascii::append_hex(out, c, digits, yaml_parser::ascii::HexCase::upper);
 }
 
 } // namespace

@@ -308,9 +308,7 @@ std::uint8_t channel_byte(float v) {
 }
 
 void append_hex_byte(std::string& out, std::uint8_t byte) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  out += kDigits[byte >> 4];
-  out += kDigits[byte & 0xF];
+  yaml_parser::ascii::append_hex(out, byte, 2);
 }
 
 /// Two decimals; an exact tie goes to the even digit.

@@ -6,11 +6,14 @@
 #include "lsp_types/text_cut.hpp"
 #include "schema/type_text.hpp"
 #include "schema_validation/branch_choice.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/pos.hpp"
 #include "json/dump.hpp"
 #include "json/equal.hpp"
 
 namespace hover {
+
+using yaml_parser::ascii::is_break;
 
 namespace {
 
@@ -49,7 +52,7 @@ std::size_t longest_backtick_run(std::string_view text) {
 }
 
 // Code spans turn line endings into spaces before they strip one space from each end.
-bool is_space_in_code_span(char c) { return c == ' ' || c == '\n' || c == '\r'; }
+bool is_space_in_code_span(char c) { return c == ' ' || is_break(c); }
 
 const schema::JsonSchema* own_property(const schema::JsonSchema& schema, std::string_view name) {
   if (!schema.properties)

@@ -3,25 +3,15 @@
 #include <algorithm>
 
 #include "lsp_types/position.hpp"
-#include "yaml_parser/utf8.hpp"
+#include "lsp_types/text_cut.hpp"
 
 namespace lint {
 
 std::string shorten_name(std::string_view name) {
   if (name.size() <= kMaxNameBytes)
     return std::string(name);
-  // Cut before the lead byte of the 101st character, so no character is split.
-  std::size_t chars = 0;
-  std::size_t cut = name.size();
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (yaml_parser::utf8::is_continuation(static_cast<unsigned char>(name[i])))
-      continue;
-    if (chars == kShortenedNameChars) {
-      cut = i;
-      break;
-    }
-    ++chars;
-  }
+  // Cut before the lead byte of the character after the kept ones, so none is split.
+  const std::size_t cut = lsp_types::prefix_bytes(name, kShortenedNameChars);
   std::string out;
   out.reserve(cut + 3);
   out.append(name.substr(0, cut));

@@ -9,6 +9,9 @@
 #include <cstring>
 
 namespace lsp {
+
+using yaml_parser::ascii::is_blank;
+
 namespace {
 
 constexpr std::string_view content_length_name = "content-length";
@@ -26,9 +29,9 @@ bool is_content_length(std::string_view name) {
 }
 
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+  while (!s.empty() && is_blank(s.front()))
     s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+  while (!s.empty() && is_blank(s.back()))
     s.remove_suffix(1);
   return s;
 }

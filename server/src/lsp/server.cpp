@@ -28,8 +28,8 @@ struct Job {
   const NotificationHandler* notification = nullptr;
   nlohmann::json params;
   bool initialize = false;
-  bool answered = false;  // a request's one answer has been written
-  bool cancelled = false; // stopped by `exit`: what it throws then is the stop itself
+  bool answered = false;        // a request's one answer has been written
+  bool stopped_by_exit = false; // what it throws then is the stop itself
   asio::cancellation_signal cancel;
 };
 
@@ -325,7 +325,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     }
     channel->close();
     for (auto& job : in_progress) {
-      job->cancelled = true;
+      job->stopped_by_exit = true;
       job->cancel.emit(asio::cancellation_type::terminal);
     }
   }
@@ -396,7 +396,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   // A notification has nobody to answer: its failure goes to the client's log as an Error, so
   // it is seen instead of lost. The handler's state is its own to keep whole.
   void finish_notification(const std::shared_ptr<Job>& job, std::exception_ptr error) {
-    if (error && !job->cancelled && channel->can_send()) {
+    if (error && !job->stopped_by_exit && channel->can_send()) {
       nlohmann::json params{{"type", 1}, {"message", job->method + " failed: " + describe(error)}};
       channel->write(jsonrpc::notification_text("window/logMessage", std::move(params)),
                      std::string());

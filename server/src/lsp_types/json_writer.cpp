@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/utf8.hpp"
 
 namespace lsp_types {
@@ -16,7 +17,6 @@ constexpr bool needs_escape(unsigned char byte) {
 }
 
 void append_escaped(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
   out += '"';
   // Runs of bytes written as they stand go in with one append each: a publication of a large
   // text writes megabytes of messages, nearly all of them such runs.
@@ -50,8 +50,8 @@ void append_escaped(std::string& out, std::string_view text) {
       out += "\\t";
       break;
     default: {
-      const char escape[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
-      out.append(escape, sizeof escape);
+      out += "\\u";
+      yaml_parser::ascii::append_hex(out, byte, 4);
     }
     }
   }
@@ -92,13 +92,8 @@ void append_signed(std::string& out, std::int64_t value) {
   out.append(buffer, end);
 }
 
-// A position or a range is written into a small buffer first and appended once: a publication
-// writes one range per diagnostic, and appending it piece by piece cost more than its digits.
-void append_position(std::string& out, const Position& p) {
-  char text[position_chars];
-  out.append(text, put_position(text, p));
-}
-
+// A range is written into a small buffer first and appended once: a publication writes one
+// range per diagnostic, and appending it piece by piece cost more than its digits.
 void append_range(std::string& out, const Range& r) {
   char text[sizeof("{\"end\":,\"start\":}") - 1 + 2 * position_chars];
   char* at = put(text, "{\"end\":");

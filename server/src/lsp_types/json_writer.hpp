@@ -13,9 +13,8 @@ namespace lsp_types {
 
 void append_number(std::string& out, std::uint64_t value);
 void append_signed(std::string& out, std::int64_t value);
-/// {"character":…,"line":…}, each clamped to the protocol's largest number.
-void append_position(std::string& out, const Position& p);
-/// {"end":…,"start":…}.
+/// {"end":…,"start":…}, each position {"character":…,"line":…} with both clamped to the
+/// protocol's largest number.
 void append_range(std::string& out, const Range& r);
 /// Appends `text` as a JSON string (quotes, escapes; ill-formed UTF-8 replaced by U+FFFD).
 void append_json_string(std::string& out, std::string_view text);

@@ -9,6 +9,8 @@
 
 namespace scalar_helpers {
 
+using yaml_parser::ascii::is_blank;
+
 namespace {
 
 constexpr std::uint64_t kMagnitudeOfMin = std::uint64_t{1} << 63; // |INT64_MIN|
@@ -92,8 +94,6 @@ struct Reader {
     return at - from;
   }
 };
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Numbers as the YAML 1.1 int and float patterns write them, widened to what the readers in use
 // accept: "_" and "," between digits (Ruby's resolver reads "1,000" as 1000), a sexagesimal

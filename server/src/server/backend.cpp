@@ -29,7 +29,7 @@ std::optional<std::string> uri_key(std::string_view uri) {
 
 Settings Backend::settings() { return settings_.get(); }
 
-std::optional<std::string> Backend::get_document_schema(std::string_view uri) {
+std::optional<std::string> Backend::document_schema_url(std::string_view uri) {
   auto key = uri_key(uri);
   if (!key)
     return std::nullopt;
@@ -46,7 +46,7 @@ asio::awaitable<document_store::SharedSnapshot> Backend::ready_snapshot(std::str
 }
 
 std::optional<Backend::DocumentSchema> Backend::document_schema(std::string_view uri) {
-  auto url = get_document_schema(uri);
+  auto url = document_schema_url(uri);
   if (!url)
     return std::nullopt;
   auto schema = schemas_.cached(*url);

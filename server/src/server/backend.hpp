@@ -73,7 +73,7 @@ public:
   DiagnosticList get_diagnostics(std::string_view uri);
   /// The normalized schema URL last associated with a document URI text; none for no URL or a
   /// document without association.
-  std::optional<std::string> get_document_schema(std::string_view uri);
+  std::optional<std::string> document_schema_url(std::string_view uri);
   /// The current snapshot of a document URI text; null for no URL, a document that is not open,
   /// or when the job was cancelled meanwhile. It never changes, so a query may hand it to the
   /// pool. A change whose run has not come yet is parsed and stored first, so a query sees every

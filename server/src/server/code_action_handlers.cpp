@@ -3,8 +3,8 @@
 #include "editing/code_actions/code_actions.hpp"
 #include "lsp_types/diagnostic.hpp"
 #include "lsp_types/position.hpp"
-#include "server/format_options.hpp"
 #include "server/params.hpp"
+#include "server/request_format_options.hpp"
 
 namespace server {
 
@@ -54,7 +54,7 @@ asio::awaitable<json> code_action(std::shared_ptr<Backend> backend, CodeActionPa
   // The published list is immutable and shared, like the snapshot.
   auto published = backend->get_diagnostics(params.uri);
   // Code actions print with two spaces per level whatever the editor's tab size.
-  auto options = format_options(backend->settings(), *snapshot, 2);
+  auto options = request_format_options(backend->settings(), *snapshot, 2);
   // Each action offered is checked against the whole text (its result loaded and compared): on
   // the pool for a large text, the answer included.
   auto acting = backend->pure_work().run(

@@ -5,7 +5,7 @@
 #include "lsp_types/basic.hpp"
 #include "lsp_types/position.hpp"
 #include "server/backend.hpp"
-#include "server/format_options.hpp"
+#include "server/request_format_options.hpp"
 
 namespace server {
 
@@ -30,7 +30,7 @@ asio::awaitable<std::optional<Formattable>> formattable(Backend& backend, const 
   if (snapshot == nullptr || !snapshot->loaded())
     co_return std::nullopt;
   // The EditorConfig lookup stays here, with the settings; only the layout goes to the pool.
-  auto options = format_options(settings, *snapshot, tab_size);
+  auto options = request_format_options(settings, *snapshot, tab_size);
   co_return Formattable{std::move(snapshot), options};
 }
 

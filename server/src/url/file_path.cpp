@@ -4,7 +4,6 @@
 #include "url/errors.hpp"
 #include "url/percent_encode.hpp"
 #include "url/url.hpp"
-#include "yaml_parser/ascii.hpp"
 
 namespace url {
 
@@ -22,21 +21,18 @@ Result<std::string> to_file_path(const Url& file_url) {
   std::string path;
   path.reserve(encoded.size());
   for (std::size_t i = 0; i < encoded.size(); ++i) {
-    const char c = encoded[i];
-    if (c == '%' && i + 2 < encoded.size() && yaml_parser::ascii::is_hex(encoded[i + 1]) &&
-        yaml_parser::ascii::is_hex(encoded[i + 2])) {
-      const auto byte = static_cast<char>(yaml_parser::ascii::hex_digit_value(encoded[i + 1]) * 16 +
-                                          yaml_parser::ascii::hex_digit_value(encoded[i + 2]));
-      // A decoded "/" would split a segment in two (and "..%2F" would climb); a NUL would cut
-      // the path short in every system call.
-      if (byte == '/' || byte == '\0') {
-        return unexpected(Error{errors::unsafe_file_path});
-      }
-      path += byte;
-      i += 2;
-    } else {
-      path += c;
+    const int byte = detail::percent_escape_at(encoded, i);
+    if (byte < 0) {
+      path += encoded[i];
+      continue;
     }
+    // A decoded "/" would split a segment in two (and "..%2F" would climb); a NUL would cut the
+    // path short in every system call.
+    if (byte == '/' || byte == 0) {
+      return unexpected(Error{errors::unsafe_file_path});
+    }
+    path += static_cast<char>(byte);
+    i += 2;
   }
   return path;
 }

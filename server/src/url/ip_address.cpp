@@ -243,7 +243,6 @@ void serialize_ipv6(std::string& out, const std::array<std::uint16_t, 8>& addres
     }
     i = j;
   }
-  constexpr char kHex[] = "0123456789abcdef";
   bool ignore0 = false;
   for (int i = 0; i < 8; ++i) {
     if (ignore0 && address[i] == 0) {
@@ -255,15 +254,7 @@ void serialize_ipv6(std::string& out, const std::array<std::uint16_t, 8>& addres
       ignore0 = true;
       continue;
     }
-    const unsigned v = address[i];
-    bool started = false;
-    for (int shift = 12; shift >= 0; shift -= 4) {
-      const unsigned d = (v >> shift) & 15;
-      if (d != 0 || started || shift == 0) {
-        out += kHex[d];
-        started = true;
-      }
-    }
+    yaml_parser::ascii::append_hex(out, address[i]);
     if (i != 7) {
       out += ':';
     }

@@ -36,7 +36,6 @@ constexpr std::array<std::uint8_t, 256> make_table() {
 }
 
 constexpr std::array<std::uint8_t, 256> kTable = make_table();
-constexpr char kHex[] = "0123456789ABCDEF";
 
 } // namespace
 
@@ -46,8 +45,7 @@ bool needs_encoding(unsigned char c, EncodeSet set) {
 
 void append_percent_byte(std::string& out, unsigned char c) {
   out += '%';
-  out += kHex[c >> 4];
-  out += kHex[c & 15];
+  yaml_parser::ascii::append_hex(out, c, 2, yaml_parser::ascii::HexCase::upper);
 }
 
 void append_encoded(std::string& out, unsigned char c, EncodeSet set) {
@@ -64,17 +62,24 @@ void append_encoded(std::string& out, std::string_view bytes, EncodeSet set) {
   }
 }
 
+int percent_escape_at(std::string_view bytes, std::size_t at) {
+  if (at + 2 >= bytes.size() || bytes[at] != '%')
+    return -1;
+  const int high = yaml_parser::ascii::hex_digit_value(bytes[at + 1]);
+  const int low = yaml_parser::ascii::hex_digit_value(bytes[at + 2]);
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
 std::string percent_decode(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '%' && i + 2 < bytes.size() && yaml_parser::ascii::is_hex(bytes[i + 1]) &&
-        yaml_parser::ascii::is_hex(bytes[i + 2])) {
-      out += static_cast<char>(yaml_parser::ascii::hex_digit_value(bytes[i + 1]) * 16 +
-                               yaml_parser::ascii::hex_digit_value(bytes[i + 2]));
-      i += 2;
-    } else {
+    const int byte = percent_escape_at(bytes, i);
+    if (byte < 0) {
       out += bytes[i];
+    } else {
+      out += static_cast<char>(byte);
+      i += 2;
     }
   }
   return out;

@@ -30,6 +30,10 @@ void append_encoded(std::string& out, std::string_view bytes, EncodeSet set);
 /// Appends "%XX" (upper-case hex) for byte `c`.
 void append_percent_byte(std::string& out, unsigned char c);
 
+/// The byte that an escape "%XX" (two hex digits, either case) at byte `at` of `bytes` stands
+/// for; -1 when no such escape starts there.
+int percent_escape_at(std::string_view bytes, std::size_t at);
+
 /// Percent-decodes `bytes`: "%XX" with two hex digits becomes that byte, anything else stays.
 std::string percent_decode(std::string_view bytes);
 

@@ -64,36 +64,36 @@ protected:
 
 TEST_F(SchemaStepTest, TheAssociationIsSetReplacedKeptAndRemovedAsTheTextSays) {
   const std::string uri = "file:///w/a.yaml";
-  EXPECT_FALSE(backend.get_document_schema(uri));
+  EXPECT_FALSE(backend.document_schema_url(uri));
 
   // Recorded in normalized form, with the schema's diagnostics.
   run(diagnose(uri, modeline("HTTP://Schemas.TEST/service.json") + "port: x\n"));
-  EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
+  EXPECT_EQ(backend.document_schema_url(uri), kServiceUrl);
   EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaRequired", "schemaType"}));
 
   // A refused URL and a text without any source leave it as it was; the refusal is said on the
   // comment's line.
   run(diagnose(uri, modeline("./other.json") + "port: x\n"));
-  EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
+  EXPECT_EQ(backend.document_schema_url(uri), kServiceUrl);
   EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaLoadFailed"}));
   run(diagnose(uri, "port: x\n"));
-  EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
+  EXPECT_EQ(backend.document_schema_url(uri), kServiceUrl);
 
   // A failed download still records the association.
   run(diagnose(uri, modeline("http://schemas.test/missing.json") + "port: x\n"));
-  EXPECT_EQ(backend.get_document_schema(uri), "http://schemas.test/missing.json");
+  EXPECT_EQ(backend.document_schema_url(uri), "http://schemas.test/missing.json");
   EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaLoadFailed"}));
 
   // "none" in any case removes it.
   run(diagnose(uri, modeline("nONe") + "port: x\n"));
-  EXPECT_FALSE(backend.get_document_schema(uri));
+  EXPECT_FALSE(backend.document_schema_url(uri));
   EXPECT_EQ(http.count(kServiceUrl), 1u);
 }
 
 TEST_F(SchemaStepTest, ATextThatFailsToLoadIsStillAssociatedAndItsSchemaFetched) {
   const std::string uri = "file:///w/broken.yaml";
   run(diagnose(uri, modeline(kServiceUrl) + "a: [\n"));
-  EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
+  EXPECT_EQ(backend.document_schema_url(uri), kServiceUrl);
   EXPECT_EQ(http.count(kServiceUrl), 1u);
   EXPECT_EQ(backend.get_diagnostics(uri)->size(), 1u); // the syntax error only
 }
@@ -103,7 +103,7 @@ TEST_F(SchemaStepTest, SettingsGlobsComeBeforeKubernetesDetection) {
   const std::string text = "apiVersion: apps/v1\nkind: Deployment\n";
   run(diagnose(uri, text));
   // The repository URL for the resource (its download is refused: https through the proxy).
-  EXPECT_EQ(backend.get_document_schema(uri),
+  EXPECT_EQ(backend.document_schema_url(uri),
             schema::association::kubernetes_schema_url("apps/v1", "Deployment", "master"));
 
   configure(json{{"schemaStore", false},
@@ -111,7 +111,7 @@ TEST_F(SchemaStepTest, SettingsGlobsComeBeforeKubernetesDetection) {
                  {"kubernetesVersion", "1.29.0"},
                  {"schemas", {{kServiceUrl, "/w/*.yaml"}}}});
   run(diagnose(uri, text));
-  EXPECT_EQ(backend.get_document_schema(uri), kServiceUrl);
+  EXPECT_EQ(backend.document_schema_url(uri), kServiceUrl);
   EXPECT_EQ(codes(uri), (std::vector<std::string>{"schemaRequired"}));
 }
 
@@ -124,7 +124,7 @@ TEST_F(SchemaStepTest, ASettingsSchemaThatFailsIsSaidOnTheFirstLine) {
                  {"schemas", {{"http://schemas.test/missing.json", "/w/set/*.yaml"}}}});
   const std::string uri = "file:///w/set/a.yaml";
   run(diagnose(uri, "# first line\nport: x\n"));
-  EXPECT_EQ(backend.get_document_schema(uri), "http://schemas.test/missing.json");
+  EXPECT_EQ(backend.document_schema_url(uri), "http://schemas.test/missing.json");
   const auto stored = backend.get_diagnostics(uri);
   ASSERT_TRUE(stored && stored->size() == 1);
   const lsp_types::Diagnostic& d = stored->front();
@@ -153,7 +153,7 @@ TEST_F(SchemaStepTest, SchemasEntriesAreTriedInUrlOrder) {
                  {"httpProxy", http.origin()},
                  {"schemas", {{"http://b.test/s.json", "**"}, {"http://a.test/s.json", "**"}}}});
   run(diagnose("file:///w/x.yaml", "port: x\n"));
-  EXPECT_EQ(backend.get_document_schema("file:///w/x.yaml"), "http://a.test/s.json");
+  EXPECT_EQ(backend.document_schema_url("file:///w/x.yaml"), "http://a.test/s.json");
 }
 
 // The fault this guards against: lending the whole cache to a download job left it empty until

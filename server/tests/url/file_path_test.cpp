@@ -42,6 +42,11 @@ TEST(FilePath, FromUrl) {
       {"file:///a%2F..%2Fetc/passwd", "error: file URL path encodes '/' or NUL"},
       {"file:///a%2f", "error: file URL path encodes '/' or NUL"},
       {"file:///a%00.yaml", "error: file URL path encodes '/' or NUL"},
+      // Escapes are read as the URL decoder reads them: two hex digits, at the very end too.
+      {"file:///a%41", "/aA"},
+      {"file:///a%4", "/a%4"},
+      {"file:///%%41", "/%A"},
+      {"file:///a%G1", "/a%G1"},
   };
   for (const auto& [input, expected] : cases) {
     EXPECT_EQ(path_of(input), expected) << input;

@@ -248,6 +248,16 @@ inline bool operator==(const Node::Sequence& a, const Node::Sequence& b) {
   return a.props == b.props && a.items == b.items && a.style == b.style && a.loc == b.loc;
 }
 
+/// Whether `node` is a block mapping or block sequence with at least one child: a collection
+/// whose children stand on lines of their own (an empty collection is written in flow style).
+inline bool is_block_collection(const Node& node) {
+  if (const auto* m = node.get<Node::Mapping>())
+    return m->style == CollectionStyle::Block && !m->entries.empty();
+  if (const auto* q = node.get<Node::Sequence>())
+    return q->style == CollectionStyle::Block && !q->items.empty();
+  return false;
+}
+
 static_assert(sizeof(Node) == 32, "a node must stay small: trees hold millions of them");
 static_assert(std::is_standard_layout_v<Node::Scalar> && std::is_standard_layout_v<Node::Mapping> &&
                   std::is_standard_layout_v<Node::Sequence> &&

@@ -183,12 +183,9 @@ std::size_t find_control_except_tab(std::string_view text) {
 }
 
 std::string code_point_text(char32_t c) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (auto v = static_cast<std::uint32_t>(c); v != 0 || hex.size() < 4; v >>= 4) {
-    hex.insert(hex.begin(), digits[v & 0xF]);
-  }
-  return "U+" + hex;
+  std::string text = "U+";
+  ascii::append_hex(text, static_cast<std::uint32_t>(c), 4, ascii::HexCase::upper);
+  return text;
 }
 
 std::string non_printable_error_message(char32_t c, std::string_view context) {
@@ -331,11 +328,8 @@ std::optional<Error> validate_text(std::string_view text) {
     return std::nullopt;
   // The prefix before the bad byte is valid UTF-8: its characters can be counted.
   const Pos at = pos::pos_at(text, *bad);
-  static constexpr char digits[] = "0123456789ABCDEF";
-  const auto byte = static_cast<unsigned char>(text[*bad]);
   std::string message = "invalid UTF-8 byte 0x";
-  message += digits[byte >> 4];
-  message += digits[byte & 0xF];
+  ascii::append_hex(message, static_cast<unsigned char>(text[*bad]), 2, ascii::HexCase::upper);
   message += " in text";
   return Error{message, at, ErrorKind::InvalidCharacter};
 }

@@ -7,6 +7,7 @@
 #include "event_iter/properties.hpp"
 #include "event_iter/state.hpp"
 #include "lexer/lexer.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/utf8.hpp"
 
 #include <string>
@@ -17,7 +18,7 @@ namespace {
 
 namespace ds = event_iter::directive_scope;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using ascii::is_blank;
 
 bool is_ascii_whitespace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
@@ -50,12 +51,9 @@ std::string quoted(std::string_view text) {
     } else if (c == '\t') {
       out += "\\t";
     } else if (c != ' ' && !chars::is_ns_char(c)) {
-      static constexpr char digits[] = "0123456789abcdef";
-      std::string hex;
-      for (auto v = static_cast<std::uint32_t>(c); v != 0 || hex.empty(); v >>= 4) {
-        hex.insert(hex.begin(), digits[v & 0xF]);
-      }
-      out += "\\u{" + hex + "}";
+      out += "\\u{";
+      ascii::append_hex(out, c);
+      out += '}';
     } else {
       out.append(text.substr(i, len));
     }

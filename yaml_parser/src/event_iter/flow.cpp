@@ -34,7 +34,7 @@ using event_iter::flow::FlowFrame;
 using event_iter::flow::max_implicit_key_chars;
 namespace props = event_iter::properties;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using ascii::is_blank;
 
 std::uint32_t u32(std::size_t offset) { return static_cast<std::uint32_t>(offset); }
 
@@ -93,11 +93,9 @@ std::string quoted_char(std::string_view text, std::size_t i) {
     if (c == ' ' || chars::is_ns_char(c)) {
       out += text.substr(i, len == 0 ? 1 : len);
     } else {
-      static constexpr char hex[] = "0123456789abcdef";
-      std::string digits;
-      for (char32_t v = c; v != 0 || digits.empty(); v >>= 4)
-        digits.insert(digits.begin(), hex[v & 0xF]);
-      out += "\\u{" + digits + "}";
+      out += "\\u{";
+      ascii::append_hex(out, c);
+      out += '}';
     }
   }
   out += '\'';

@@ -9,7 +9,7 @@ namespace yaml_parser::event_iter::line_mapping {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using ascii::is_blank;
 
 // Just after a quoted run that starts at `text[0]`, or text.size() + 1 when it never closes.
 std::size_t skip_quoted(std::string_view text) {
@@ -66,8 +66,7 @@ std::string_view after_properties(std::string_view text) {
   while (i < text.size() && (text[i] == '&' || text[i] == '!')) {
     // A property ends at a blank or where a flow indicator starts the node ("&a[k]: v").
     ++i;
-    while (i < text.size() && !is_blank(text[i]) &&
-           std::string_view("[]{},").find(text[i]) == std::string_view::npos)
+    while (i < text.size() && !is_blank(text[i]) && !ascii::is_flow_indicator(text[i]))
       ++i;
     while (i < text.size() && is_blank(text[i]))
       ++i;

@@ -176,7 +176,7 @@ namespace {
 namespace lm = event_iter::line_mapping;
 namespace props = event_iter::properties;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using ascii::is_blank;
 
 std::size_t count_leading_blanks(std::string_view text) {
   std::size_t i = 0;

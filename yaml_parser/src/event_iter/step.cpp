@@ -8,6 +8,7 @@
 #include "event_iter/parse_events.hpp"
 #include "event_iter/properties.hpp"
 #include "lexer/lexer.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/utf8.hpp"
 
 #include <cstring>
@@ -25,7 +26,7 @@ bool starts_with(std::string_view text, std::string_view prefix) {
          std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using ascii::is_blank;
 
 std::uint32_t offset32(const Pos& p) { return static_cast<std::uint32_t>(p.byte_offset); }
 

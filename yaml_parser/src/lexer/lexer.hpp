@@ -1,7 +1,9 @@
 // The line-level lexer under the event stream: owns the one `LineBuffer` over the text, the
 // position after the last line taken, and one-item slots through which a scanner hands the event
 // stream something to report later. Its scanners live in lexer/plain, lexer/quoted, lexer/block
-// and lexer/comment; the marker and blank-line operations in lexer.cpp.
+// and lexer/comment, the rest of a document marker's line in lexer/marker, which reads it with
+// the scanners' first-line rules; the line and blank-line operations are in lexer.cpp. The
+// subfolders include this header and never the other way round.
 #pragma once
 
 #include "lines/lines.hpp"
@@ -90,6 +92,7 @@ public:
   Scanned<CommentToken> try_consume_comment(std::size_t max_len);
   /// Takes a "---" (false) or "..." (true) line and whatever follows the marker on it; returns
   /// (position of the line's start, position after the line). Errors go to `marker_error`.
+  /// (lexer/marker)
   std::pair<Pos, Pos> consume_marker_line(bool is_document_end);
   /// Discards a plain scalar left on a "---" line.
   void drain_inline_scalar() { inline_scalar.reset(); }

@@ -3,6 +3,7 @@
 // and a cache for looking ahead over the body of a block scalar.
 #pragma once
 
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/pos.hpp"
 
 #include <bit>
@@ -85,7 +86,7 @@ inline std::size_t first_non_blank(std::string_view content) {
     if (other != 0)
       return i + detail::first_marked_byte(other);
   }
-  while (i < content.size() && (content[i] == ' ' || content[i] == '\t'))
+  while (i < content.size() && ascii::is_blank(content[i]))
     ++i;
   return i;
 }

@@ -1,5 +1,7 @@
 #include "loader/apply_schema.hpp"
 
+#include "yaml_parser/ascii.hpp"
+
 namespace yaml_parser::loader {
 namespace {
 
@@ -35,10 +37,8 @@ std::string escape_no_match_value(std::string_view text) {
     }
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 || c == 0x7F) {
-      static const char* const kHex = "0123456789ABCDEF";
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      out += "\\u";
+      ascii::append_hex(out, c, 4, ascii::HexCase::upper);
       ++i;
     } else {
       // Copy the whole character: its lead byte and the continuation bytes after it.

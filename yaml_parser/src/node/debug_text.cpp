@@ -1,6 +1,7 @@
 #include "yaml_parser/debug_text.hpp"
 
 #include "node/unicode_tables.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/utf8.hpp"
 
 #include <algorithm>
@@ -23,16 +24,7 @@ bool is_debug_escaped(std::uint32_t cp) {
 
 namespace {
 
-void append_hex(std::string& out, std::uint32_t value) {
-  char digits[8];
-  int n = 0;
-  do {
-    digits[n++] = "0123456789abcdef"[value & 0xF];
-    value >>= 4;
-  } while (value != 0);
-  while (n > 0)
-    out += digits[--n];
-}
+using ascii::append_hex;
 
 template <class T> void append_optional(std::string& out, const std::optional<T>& value) {
   if (!value) {

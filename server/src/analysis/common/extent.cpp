@@ -1,13 +1,14 @@
 #include "analysis/common/extent.hpp"
+#include "yaml_parser/ascii.hpp"
 
 #include <algorithm>
 #include <cstring>
 
 namespace analysis::common {
 
-namespace {
+using yaml_parser::ascii::is_blank_or_break;
 
-bool is_blank_or_break(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+namespace {
 
 // A quoted scalar ends at its closing quote; a multi-line one's span runs on past the comment
 // and the line break after it. Unclosed (never in a loaded tree): the whole span.

@@ -4,8 +4,11 @@
 
 #include "analysis/common/comments.hpp"
 #include "analysis/common/extent.hpp"
+#include "yaml_parser/ascii.hpp"
 
 namespace analysis::folding {
+
+using yaml_parser::ascii::is_blank_or_break;
 
 namespace {
 
@@ -131,7 +134,6 @@ private:
     }
     return start;
   }
-  static bool is_blank_or_break(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
   /// Where an empty value or item ends: after its indicator, the first thing at or after
   /// `from` that is neither blank nor a comment, when that is ":", "-" or "?", and after its

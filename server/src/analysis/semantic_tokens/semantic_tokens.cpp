@@ -1,10 +1,10 @@
 #include "analysis/semantic_tokens/semantic_tokens.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "analysis/common/comments.hpp"
 #include "analysis/common/extent.hpp"
+#include "yaml_parser/ascii.hpp"
 
 namespace analysis::semantic_tokens {
 
@@ -13,8 +13,8 @@ namespace {
 using yaml_parser::Node;
 using yaml_parser::Span;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using yaml_parser::ascii::is_blank_or_break;
+using yaml_parser::ascii::is_digit;
 
 // One or more digits from `i`; false when there is none.
 bool digits(std::string_view t, std::size_t& i) {
@@ -46,16 +46,8 @@ bool is_number(std::string_view t) {
 }
 
 bool is_keyword(std::string_view t) {
-  if (t.size() > 5)
-    return false;
-  std::array<char, 5> lower{};
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    const char c = t[i];
-    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  const std::string_view word(lower.data(), t.size());
   for (std::string_view k : {"~", "null", "true", "false", "yes", "no", "on", "off"})
-    if (word == k)
+    if (yaml_parser::ascii::equals_ignoring_case(t, k))
       return true;
   return false;
 }
@@ -118,9 +110,9 @@ public:
       std::uint32_t piece_end = std::min(end, line_end());
       std::uint32_t piece_start = start;
       if (!single_line) {
-        while (piece_start < piece_end && is_space(text_[piece_start]))
+        while (piece_start < piece_end && is_blank_or_break(text_[piece_start]))
           ++piece_start;
-        while (piece_end > piece_start && is_space(text_[piece_end - 1]))
+        while (piece_end > piece_start && is_blank_or_break(text_[piece_end - 1]))
           --piece_end;
       }
       if (piece_start < piece_end) {
@@ -205,9 +197,9 @@ sorted_span_tokens(const std::vector<yaml_parser::Document>& documents,
 } // namespace
 
 std::optional<TokenType> plain_scalar_type(std::string_view value) {
-  while (!value.empty() && is_space(value.front()))
+  while (!value.empty() && is_blank_or_break(value.front()))
     value.remove_prefix(1);
-  while (!value.empty() && is_space(value.back()))
+  while (!value.empty() && is_blank_or_break(value.back()))
     value.remove_suffix(1);
   if (value.empty())
     return std::nullopt;

@@ -5,10 +5,13 @@
 #include <cstring>
 
 #include "lsp_types/text_cut.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/debug_text.hpp"
 #include "yaml_parser/schema.hpp"
 
 namespace analysis::symbols {
+
+using yaml_parser::ascii::is_blank_or_break;
 
 namespace {
 
@@ -51,8 +54,7 @@ std::uint32_t char_bytes(unsigned char lead) {
 const char* item_label_keys[] = {"id", "key", "name"};
 
 bool is_blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+  return std::all_of(text.begin(), text.end(), is_blank_or_break);
 }
 
 // Bytes of `value` that its detail keeps, or npos when it is kept whole.
@@ -299,17 +301,6 @@ private:
   std::size_t left_ = 0;
 };
 
-std::string visible_name(std::string_view text) {
-  return is_blank(text) ? yaml_parser::debug_quoted(text) : std::string(text);
-}
-
-std::string shorten_detail(std::string_view value) {
-  const std::size_t cut = detail_cut(value);
-  if (cut == std::string_view::npos)
-    return std::string(value);
-  return std::string(value.substr(0, cut)) + "\u2026";
-}
-
 SymbolKind node_symbol_kind(const Node& node) {
   namespace s = yaml_parser::schema;
   if (node.is<Node::Mapping>())
@@ -326,22 +317,6 @@ SymbolKind node_symbol_kind(const Node& node) {
   if (scalar->tag() == s::kNullTag)
     return SymbolKind::Null;
   return SymbolKind::String;
-}
-
-Outline make_symbol(std::string_view name, const Node& key, const Node& value,
-                    const LineIndex& index) {
-  Outline out;
-  OutlineBuilder builder(out, 1 + count_value(value, kNoLimit));
-  auto block = builder.take_top(1);
-  builder.fill_entry(block[0], builder.keep(name), key, value, index);
-  return out;
-}
-
-Outline make_sequence_children(std::span<const Node> items, const LineIndex& index) {
-  Outline out;
-  OutlineBuilder builder(out, count_items(items, kNoLimit));
-  builder.fill_items(items, builder.take_top(items.size()), index);
-  return out;
 }
 
 Outline yaml_to_symbols(const Node& node, const LineIndex& index, std::size_t max_symbols) {

@@ -105,24 +105,7 @@ Outline document_symbols(std::span<const yaml_parser::Document> documents,
 Outline yaml_to_symbols(const yaml_parser::Node& node, const yaml_parser::LineIndex& index,
                         std::size_t max_symbols = kNoLimit);
 
-/// The symbol of one mapping entry, named `name`, with the children of its value: an outline
-/// whose top level is that one symbol.
-Outline make_symbol(std::string_view name, const yaml_parser::Node& key,
-                    const yaml_parser::Node& value, const yaml_parser::LineIndex& index);
-
-/// One symbol per sequence item, named by its index ("[0]") or by the value of a first key
-/// "id", "key" or "name".
-Outline make_sequence_children(std::span<const yaml_parser::Node> items,
-                               const yaml_parser::LineIndex& index);
-
 /// The symbol kind of a node: collections by shape, scalars by their resolved tag.
 SymbolKind node_symbol_kind(const yaml_parser::Node& node);
-
-/// The name an editor shows for `text`: the text itself, or for an empty or blank text its
-/// quoted form (`""`), since editors refuse symbols without a visible name.
-std::string visible_name(std::string_view text);
-
-/// `value` cut to its first `kDetailChars` characters followed by "…" when longer.
-std::string shorten_detail(std::string_view value);
 
 } // namespace analysis::symbols

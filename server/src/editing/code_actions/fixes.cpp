@@ -7,9 +7,13 @@
 #include "editing/formatter/scalar_render.hpp"
 #include "lsp_types/diagnostic_codes.hpp"
 #include "scalar_helpers/scalar_helpers.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/schema.hpp"
 
 namespace editing::code_actions {
+
+using yaml_parser::ascii::is_blank;
+using yaml_parser::ascii::is_break;
 
 namespace {
 
@@ -100,7 +104,7 @@ std::vector<CodeAction> flow_to_block_action(const Context& context,
   const auto& index = context.index();
   const std::uint32_t line_start = index.line_start(support::line_of(index, span.start));
   std::string_view before = text.substr(line_start, span.start - line_start);
-  while (!before.empty() && (before.back() == ' ' || before.back() == '\t'))
+  while (!before.empty() && is_blank(before.back()))
     before.remove_suffix(1);
   const auto props = properties_end(*found);
   const bool after_key = !before.empty() && before.back() == ':' && where.kind == Place::Value;
@@ -282,8 +286,6 @@ std::vector<CodeAction> delete_unused_anchor(const Context& context,
   // "&name" and one space after it: the line break and anything on later lines stay. An
   // anchor that ends its line takes the blanks before it along (no line may end in a blank),
   // and one alone on its line takes the whole line.
-  auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
-  auto is_break = [](char c) { return c == '\n' || c == '\r'; };
   std::uint32_t start = anchor.start;
   std::uint32_t end = anchor.end;
   std::uint32_t after = end;

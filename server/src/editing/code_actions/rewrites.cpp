@@ -7,10 +7,13 @@
 #include "editing/code_actions/support.hpp"
 #include "editing/formatter/format_yaml.hpp"
 #include "editing/formatter/scalar_render.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/pos.hpp"
 #include "yaml_parser/schema.hpp"
 
 namespace editing::code_actions {
+
+using yaml_parser::ascii::is_blank;
 
 namespace {
 
@@ -80,7 +83,8 @@ std::uint32_t content_end(const Node& node, std::string_view text) {
   return end;
 }
 
-bool is_block_collection(const Node& node) {
+// A mapping or a sequence written in block style, empty or not.
+bool has_block_style(const Node& node) {
   if (const auto* mapping = node.get<Node::Mapping>())
     return mapping->style == yaml_parser::CollectionStyle::Block;
   if (const auto* sequence = node.get<Node::Sequence>())
@@ -115,7 +119,7 @@ bool fits_block_scalar(std::string_view value, bool folded) {
     if (!line.empty()) {
       if (line.front() == '\t')
         return false;
-      if (folded && (line.front() == ' ' || line.back() == ' ' || line.back() == '\t'))
+      if (folded && (line.front() == ' ' || is_blank(line.back())))
         return false;
     }
     start = nl + 1;
@@ -143,7 +147,7 @@ std::optional<CodeAction> tab_to_spaces(const Context& context, std::uint32_t li
   if (context.documents().empty()) {
     // Nothing says where scalars are: only the indentation at the line's start is surely not data.
     std::size_t i = 0;
-    for (; i < content.size() && (content[i] == ' ' || content[i] == '\t'); ++i)
+    for (; i < content.size() && is_blank(content[i]); ++i)
       new_text += content[i] == '\t' ? std::string_view("  ") : std::string_view(" ");
     new_text.append(content.substr(i));
     if (new_text == content)
@@ -236,7 +240,7 @@ std::optional<CodeAction> block_to_flow(const Context& context, std::uint32_t li
   const Node* value = nullptr;
   // The last match in walk order is the innermost collection whose key is on the line.
   support::walk(context.documents(), [&](const Node& node, const Place& place) {
-    if (place.kind == Place::Value && place.key != nullptr && is_block_collection(node) &&
+    if (place.kind == Place::Value && place.key != nullptr && has_block_style(node) &&
         support::line_of(index, place.key->loc().start) == line) {
       key = place.key;
       value = &node;
@@ -251,7 +255,7 @@ std::optional<CodeAction> block_to_flow(const Context& context, std::uint32_t li
   // From just after the ":" that follows the key (spaces may stand between them).
   const std::string_view text = context.text();
   std::uint32_t start = key->loc().end;
-  while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+  while (start < text.size() && is_blank(text[start]))
     ++start;
   if (start >= text.size() || text[start] != ':')
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include "editing/formatter/render.hpp"
 #include "editing/formatter/source_comments.hpp"
 
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/loader.hpp"
 
 #include <algorithm>
@@ -12,14 +13,17 @@
 #include <utility>
 
 namespace editing::formatter {
+
+using yaml_parser::ascii::is_blank;
+using yaml_parser::ascii::is_blank_or_break;
+using yaml_parser::ascii::is_break;
+
 namespace {
 
 using yaml_parser::Document;
+using yaml_parser::is_block_collection;
 using yaml_parser::LineIndex;
 using yaml_parser::Node;
-
-bool is_break(char c) { return c == '\n' || c == '\r'; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 /// The offset after a flow collection's closing bracket, which its span may stop before. Only
 /// asked for a flow collection in block context, where no other bracket can follow.
@@ -43,7 +47,7 @@ std::uint32_t content_end(const Node& n, std::string_view text) {
   if (const auto* s = n.get<Node::Scalar>()) {
     std::uint32_t e = std::min<std::uint32_t>(s->loc.end, static_cast<std::uint32_t>(text.size()));
     if (s->style.is_block())
-      while (e > s->loc.start && (is_blank(text[e - 1]) || is_break(text[e - 1])))
+      while (e > s->loc.start && is_blank_or_break(text[e - 1]))
         --e;
     if (e > s->loc.start)
       end = std::max(end, e);
@@ -62,14 +66,6 @@ std::uint32_t content_end(const Node& n, std::string_view text) {
       end = std::max(end, content_end(q->items.back(), text));
   }
   return end;
-}
-
-bool is_block_collection(const Node& n) {
-  if (const auto* m = n.get<Node::Mapping>())
-    return m->style == yaml_parser::CollectionStyle::Block && !m->entries.empty();
-  if (const auto* q = n.get<Node::Sequence>())
-    return q->style == yaml_parser::CollectionStyle::Block && !q->items.empty();
-  return false;
 }
 
 /// The source text and its lines, as the editor counts them.
@@ -497,7 +493,7 @@ private:
       return true;
     if (!line.starts_with("---") && !line.starts_with("..."))
       return false;
-    return line.size() == 3 || line[3] == ' ' || line[3] == '\t';
+    return line.size() == 3 || is_blank(line[3]);
   }
 
   Source src_;

@@ -14,6 +14,11 @@
 #include <type_traits>
 
 namespace editing::formatter {
+
+using yaml_parser::ascii::is_blank;
+using yaml_parser::ascii::is_blank_or_break;
+using yaml_parser::ascii::is_break;
+
 namespace {
 
 using pretty_printer::Doc;
@@ -26,8 +31,6 @@ constexpr std::uint32_t kUnknown = std::numeric_limits<std::uint32_t>::max();
 /// break, and the lines holding only this mark lose it again after printing. A control
 /// character never appears in printed YAML (values holding one are written with escapes).
 constexpr char kBlankMark = '\x01';
-
-bool is_break(char c) { return c == '\n' || c == '\r'; }
 
 /// The doc builders over one arena: every node of a request's docs is taken from it and it is
 /// cleared after each document is printed, so the memory is reused document after document.
@@ -200,7 +203,7 @@ private:
       else
         ++i;
       std::size_t j = i;
-      while (j < src_.size() && (src_[j] == ' ' || src_[j] == '\t'))
+      while (j < src_.size() && is_blank(src_[j]))
         ++j;
       if (j >= b || j >= src_.size())
         return false;
@@ -282,8 +285,7 @@ private:
           !tail.empty() && tail.find_first_not_of(" \t") == std::string_view::npos;
       if (s->style.is_block() && s->style.chomp != yaml_parser::Chomp::Keep && !blank_tail &&
           e <= src_.size()) {
-        while (e > s->loc.start &&
-               (src_[e - 1] == ' ' || src_[e - 1] == '\t' || is_break(src_[e - 1])))
+        while (e > s->loc.start && (is_blank_or_break(src_[e - 1])))
           --e;
       }
       return e;
@@ -357,7 +359,7 @@ private:
   static bool needs_indicator(const Node& n) {
     const std::string_view v = n.get<Node::Scalar>()->value.view();
     const std::size_t first = v.find_first_not_of('\n');
-    return first != std::string_view::npos && (v[first] == ' ' || v[first] == '\t');
+    return first != std::string_view::npos && is_blank(v[first]);
   }
   /// The tag as the source wrote it (so %TAG handles, "!" and "!!" forms read back alike).
   std::string_view written_tag(const Node& n) const {
@@ -746,7 +748,7 @@ Doc Builder::block_scalar(const Node& n, bool deeper) {
   bool indicator = false;
   for (auto line : lines) {
     if (!line.empty()) {
-      indicator = line[0] == ' ' || line[0] == '\t';
+      indicator = is_blank(line[0]);
       break;
     }
   }
@@ -814,7 +816,7 @@ Doc Builder::block_scalar(const Node& n, bool deeper) {
         ++empties;
         continue;
       }
-      const bool spaced = line[0] == ' ' || line[0] == '\t';
+      const bool spaced = is_blank(line[0]);
       std::size_t blank_lines = empties;
       if (have_previous && !previous_spaced && !spaced)
         blank_lines += 1;
@@ -1138,15 +1140,14 @@ std::uint32_t Builder::find_colon(const Node& key, std::uint32_t value_start, st
     if (c == ':')
       return static_cast<std::uint32_t>(i);
     if (c == '?' && question_allowed &&
-        (i + 1 >= src_.size() || src_[i + 1] == ' ' || src_[i + 1] == '\t' ||
-         is_break(src_[i + 1]))) {
+        (i + 1 >= src_.size() || is_blank(src_[i + 1]) || is_break(src_[i + 1]))) {
       question_allowed = false;
       question = static_cast<std::uint32_t>(i + 1);
       ++i;
     } else if (c == '#') {
       while (i < bound && !is_break(src_[i]))
         ++i;
-    } else if (c == ' ' || c == '\t' || is_break(c)) {
+    } else if (is_blank_or_break(c)) {
       ++i;
     } else {
       break;
@@ -1352,10 +1353,10 @@ void Builder::stream(const std::vector<yaml_parser::Document>& docs,
         if (src_.substr(ls, 1) == "%") {
           std::size_t e = ls;
           while (e < src_.size() && !is_break(src_[e]) &&
-                 !(src_[e] == '#' && e > ls && (src_[e - 1] == ' ' || src_[e - 1] == '\t')))
+                 !(src_[e] == '#' && e > ls && is_blank(src_[e - 1])))
             ++e;
           std::string_view line = src_.substr(ls, e - ls);
-          while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+          while (!line.empty() && is_blank(line.back()))
             line.remove_suffix(1);
           parts.push_back(text(std::string(line)));
           parts.push_back(trailing(static_cast<std::uint32_t>(ls + line.size())));

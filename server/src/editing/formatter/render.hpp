@@ -6,6 +6,7 @@
 #include "editing/formatter/format_options.hpp"
 #include "editing/formatter/source_comments.hpp"
 
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/node.hpp"
 
 #include <string>
@@ -19,8 +20,7 @@ namespace editing::formatter {
 inline bool is_marker_line(std::string_view text, std::size_t at, std::string_view marker) {
   if (text.substr(at, 3) != marker)
     return false;
-  return at + 3 >= text.size() || text[at + 3] == ' ' || text[at + 3] == '\t' ||
-         text[at + 3] == '\n' || text[at + 3] == '\r';
+  return at + 3 >= text.size() || yaml_parser::ascii::is_blank_or_break(text[at + 3]);
 }
 
 /// The formatted text of `documents` (loaded from `text`, whose `comments` are given).

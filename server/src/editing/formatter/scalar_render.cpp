@@ -9,6 +9,9 @@
 #include <cstdint>
 
 namespace editing::formatter::scalar_render {
+
+using yaml_parser::ascii::is_blank;
+
 namespace {
 
 bool escape_only(char32_t c) {
@@ -58,8 +61,7 @@ bool plain_scans_back(std::string_view v, Place place) {
   if (first == ' ' || last == ' ' || last == ':')
     return false;
   // A document marker is three dashes or dots followed by a blank or the line's end.
-  if ((v.starts_with("---") || v.starts_with("...")) &&
-      (v.size() == 3 || v[3] == ' ' || v[3] == '\t'))
+  if ((v.starts_with("---") || v.starts_with("...")) && (v.size() == 3 || is_blank(v[3])))
     return false;
   if (first == '-' || first == '?' || first == ':') {
     // An indicator followed by a safe character starts a plain scalar ("-x", ":x").
@@ -187,7 +189,6 @@ bool holds_raw_unicode_break(std::string_view text) {
 }
 
 std::string double_quoted(std::string_view value) {
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(value.size() + 2);
   out += '"';
@@ -195,10 +196,9 @@ std::string double_quoted(std::string_view value) {
     const auto [cp, len] = yaml_parser::utf8::decode_well_formed(value, i);
     if (len == 0) {
       // Not UTF-8: the loader never hands such a value over; keep the byte visible.
-      const auto b = static_cast<unsigned char>(value[i]);
       out += "\\x";
-      out += hex[b >> 4];
-      out += hex[b & 15];
+      yaml_parser::ascii::append_hex(out, static_cast<unsigned char>(value[i]), 2,
+                                     yaml_parser::ascii::HexCase::upper);
       i += 1;
       continue;
     }
@@ -254,12 +254,10 @@ std::string double_quoted(std::string_view value) {
       // written raw.
       if (cp < 0x20) {
         out += "\\x";
-        out += hex[(cp >> 4) & 15];
-        out += hex[cp & 15];
+        yaml_parser::ascii::append_hex(out, cp, 2, yaml_parser::ascii::HexCase::upper);
       } else if (cp == 0xFEFF) {
         out += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4)
-          out += hex[(cp >> shift) & 15];
+        yaml_parser::ascii::append_hex(out, cp, 4, yaml_parser::ascii::HexCase::upper);
       } else {
         out.append(value.substr(i, len));
       }

@@ -1,17 +1,20 @@
 #include "editing/formatter/source_comments.hpp"
+#include "yaml_parser/ascii.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace editing::formatter {
+
+using yaml_parser::ascii::is_blank;
+using yaml_parser::ascii::is_blank_or_break;
+using yaml_parser::ascii::is_break;
+
 namespace {
 
 using yaml_parser::Node;
 using Range = std::pair<std::uint32_t, std::uint32_t>;
-
-bool is_break(char c) { return c == '\n' || c == '\r'; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 /// The byte ranges the comment scan must skip: scalars (a block scalar's content from the end of
 /// its header line), aliases, anchors and tags. A plain scalar holds no "#" after white space,
@@ -66,7 +69,7 @@ std::uint32_t flow_scalar_end(std::string_view text, const yaml_parser::Node::Sc
   // Most scalars are short and on one line: one pass for both breaks, without a library call.
   bool one_line = true;
   for (std::size_t i = start; i < end && one_line; ++i)
-    one_line = text[i] != '\n' && text[i] != '\r';
+    one_line = !is_break(text[i]);
   if (one_line)
     return scalar.loc.end;
   using Kind = yaml_parser::ScalarStyle::Kind;
@@ -89,7 +92,7 @@ std::uint32_t flow_scalar_end(std::string_view text, const yaml_parser::Node::Sc
   std::size_t last = start;
   for (std::size_t i = start; i < end; ++i) {
     const char c = text[i];
-    if (c == '#' && i > start && (is_blank(text[i - 1]) || is_break(text[i - 1]))) {
+    if (c == '#' && i > start && (is_blank_or_break(text[i - 1]))) {
       while (i + 1 < end && !is_break(text[i + 1]))
         ++i;
     } else if (!is_blank(c) && !is_break(c)) {

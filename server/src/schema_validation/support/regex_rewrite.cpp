@@ -98,17 +98,8 @@ long read_hex(std::string_view s, std::size_t pos, std::size_t count) {
 }
 
 void append_hex_escape(std::string& out, unsigned long value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  char buffer[16];
-  std::size_t n = 0;
-  do {
-    buffer[n++] = kDigits[value % 16];
-    value /= 16;
-  } while (value != 0 && n < sizeof(buffer));
   out += "\\x{";
-  while (n > 0) {
-    out += buffer[--n];
-  }
+  yaml_parser::ascii::append_hex(out, value, 1, yaml_parser::ascii::HexCase::upper);
   out += '}';
 }
 

@@ -8,6 +8,7 @@
 #include "event_iter/line_mapping.hpp"
 #include "event_iter/state.hpp"
 #include "lexer/plain/plain.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/utf8.hpp"
 
 #include <algorithm>
@@ -82,8 +83,7 @@ bool is_value_indicator_at(std::string_view content, std::size_t i) {
     return false;
   if (i + 1 == content.size())
     return true;
-  const char c = content[i + 1];
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+  return ascii::is_blank_or_break(content[i + 1]);
 }
 
 // Whether an inline value (the text after "key: ") would open a block collection on the key's
@@ -123,8 +123,7 @@ bool is_explicit_key(std::string_view s) {
     return false;
   if (s.size() == 1)
     return true;
-  const char c = s[1];
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+  return ascii::is_blank_or_break(s[1]);
 }
 
 std::size_t saturating_next(std::size_t column) {
@@ -227,10 +226,8 @@ std::optional<std::size_t> EventIter::find_value_indicator(std::string_view t) {
     k += blk::count_blanks(t.substr(k));
     if (k == t.size())
       return std::nullopt;
-    if (t[k] == ':' && (k + 1 == t.size() || t[k + 1] == ' ' || t[k + 1] == '\t' ||
-                        t[k + 1] == '\n' || t[k + 1] == '\r')) {
+    if (blk::is_value_indicator_at(t, k))
       return k;
-    }
     // The scan stops at "#" only after a blank: a comment, before any ": ".
     if (t[k] == '#')
       return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "event_iter/line_mapping.hpp"
 #include "lines/lines.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/error.hpp"
 #include "yaml_parser/pos.hpp"
 
@@ -23,7 +24,7 @@ namespace yaml_parser::event_iter::block {
 /// The longest implicit block key before its ":", in Unicode characters; one more fails.
 inline constexpr std::size_t max_implicit_key_chars = line_mapping::max_implicit_key_chars;
 
-inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using ascii::is_blank;
 
 /// Number of spaces and tabs at the start of `text`. Inline: a key line asks for it three times.
 inline std::size_t count_blanks(std::string_view text) {

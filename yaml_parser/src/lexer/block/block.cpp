@@ -3,6 +3,7 @@
 #include "chars/chars.hpp"
 #include "lexer/lexer.hpp"
 #include "lines/lines.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/pos.hpp"
 #include "yaml_parser/utf8.hpp"
 
@@ -20,8 +21,6 @@ namespace lexer::block {
 
 namespace {
 
-bool is_header_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // Header indicators are ASCII, so a byte index into the header text is also its character index.
 Error header_error(std::string message, Pos indicator, std::size_t index) {
   return Error{std::move(message),
@@ -35,7 +34,7 @@ std::variant<BlockHeader, Error> parse_block_header(std::string_view text, Pos i
   BlockHeader header;
   bool have_chomp = false;
   std::size_t i = 0;
-  for (; i < text.size() && !is_header_blank(text[i]); ++i) {
+  for (; i < text.size() && !ascii::is_blank_or_break(text[i]); ++i) {
     const char c = text[i];
     if (c == '+' || c == '-') {
       if (have_chomp) {
@@ -68,7 +67,7 @@ std::variant<BlockHeader, Error> parse_block_header(std::string_view text, Pos i
     }
   }
   const std::size_t blank_at = i;
-  while (i < text.size() && is_header_blank(text[i]))
+  while (i < text.size() && ascii::is_blank_or_break(text[i]))
     ++i;
   if (i < text.size() && text[i] != '#') {
     return header_error("invalid content after block scalar indicator", indicator, blank_at);
@@ -151,7 +150,7 @@ bool is_marker_line(const Line& line) {
   const std::string_view head = line.content.substr(0, 3);
   if (head != "---" && head != "...")
     return false;
-  return line.content.size() == 3 || line.content[3] == ' ' || line.content[3] == '\t';
+  return line.content.size() == 3 || ascii::is_blank(line.content[3]);
 }
 
 bool only_spaces(std::string_view text) {

@@ -5,6 +5,7 @@
 
 #include "chars/chars.hpp"
 #include "lexer/lexer.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/utf8.hpp"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace yaml_parser {
 
 namespace {
 
-inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using ascii::is_blank;
 
 std::size_t count_blanks(std::string_view text) {
   std::size_t i = 0;

@@ -97,7 +97,7 @@ template <bool Flow> inline OrdinaryRun ordinary_run16(const unsigned char* p, s
 }
 #endif
 
-inline bool is_blank(unsigned char b) { return b == ' ' || b == '\t'; }
+inline bool is_blank(unsigned char b) { return ascii::is_blank(static_cast<char>(b)); }
 
 inline bool is_flow_indicator(unsigned char b) {
   return ascii::is_flow_indicator(static_cast<char>(b));

@@ -6,6 +6,7 @@
 #include "chars/chars.hpp"
 #include "lexer/lexer.hpp"
 #include "lines/lines.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/utf8.hpp"
 
 #include <algorithm>
@@ -16,11 +17,11 @@
 namespace yaml_parser {
 namespace {
 
-bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
+using ascii::is_blank;
 
 std::string_view trim_trailing_blanks(std::string_view text) {
   std::size_t end = text.size();
-  while (end > 0 && is_blank_char(text[end - 1]))
+  while (end > 0 && is_blank(text[end - 1]))
     --end;
   return text.substr(0, end);
 }
@@ -136,7 +137,7 @@ DoubleQuotedLine scan_double_quoted_line(std::string_view text, Pos start, bool 
       } else {
         owned += segment;
         std::size_t end = owned.size();
-        while (end > floor && is_blank_char(owned[end - 1]))
+        while (end > floor && is_blank(owned[end - 1]))
           --end;
         owned.resize(end);
       }
@@ -198,7 +199,7 @@ using lexer::quoted::max_scalar_bytes;
 
 std::size_t leading_blanks(std::string_view content) {
   std::size_t n = 0;
-  while (n < content.size() && is_blank_char(content[n]))
+  while (n < content.size() && is_blank(content[n]))
     ++n;
   return n;
 }
@@ -210,7 +211,7 @@ bool is_document_marker(std::string_view content) {
     return false;
   if (content.substr(0, 3) != "---" && content.substr(0, 3) != "...")
     return false;
-  return content.size() == 3 || is_blank_char(content[3]);
+  return content.size() == 3 || is_blank(content[3]);
 }
 
 Error marker_inside(Pos at) {

@@ -19,8 +19,8 @@ namespace server {
 /// `yamlVersion` setting. `indent_width` holds the width the formatter really uses: a tab size
 /// of 0 becomes 2 and anything above 16 is 16. Reads `.editorconfig` files on a cache miss;
 /// never fails.
-editing::formatter::YamlFormatOptions format_options(const Settings& settings,
-                                                     const document_store::Snapshot& snapshot,
-                                                     std::uint64_t tab_size);
+editing::formatter::YamlFormatOptions
+request_format_options(const Settings& settings, const document_store::Snapshot& snapshot,
+                       std::uint64_t tab_size);
 
 } // namespace server

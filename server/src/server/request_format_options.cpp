@@ -1,12 +1,12 @@
-#include "server/format_options.hpp"
+#include "server/request_format_options.hpp"
 
 #include "editing/editor_config/editor_config.hpp"
 
 namespace server {
 
-editing::formatter::YamlFormatOptions format_options(const Settings& settings,
-                                                     const document_store::Snapshot& snapshot,
-                                                     std::uint64_t tab_size) {
+editing::formatter::YamlFormatOptions
+request_format_options(const Settings& settings, const document_store::Snapshot& snapshot,
+                       std::uint64_t tab_size) {
   editing::editor_config::EditorConfigSettings editor_config;
   if (settings.effective_format_respect_editorconfig())
     editor_config = editing::editor_config::resolve(snapshot.uri());

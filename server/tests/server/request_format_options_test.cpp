@@ -1,7 +1,7 @@
 // How a request's formatter options are filled: settings first, EditorConfig when allowed,
 // defaults last; the document's own YAML version comment over the setting; the tab size made
 // safe.
-#include "server/format_options.hpp"
+#include "server/request_format_options.hpp"
 
 #include "editing/editor_config/editor_config.hpp"
 #include "url/url.hpp"
@@ -53,7 +53,7 @@ document_store::SharedSnapshot snapshot(std::string uri, std::string text = "a: 
 }
 
 TEST(FormatOptions, DefaultsWithoutSettingsOrEditorConfig) {
-  const auto options = format_options(Settings{}, *snapshot("untitled:x"), 2);
+  const auto options = request_format_options(Settings{}, *snapshot("untitled:x"), 2);
   const editing::formatter::YamlFormatOptions defaults;
   EXPECT_EQ(options.print_width, 80U);
   EXPECT_EQ(options.indent_width, 2U);
@@ -77,7 +77,7 @@ TEST(FormatOptions, SettingsFillTheirFields) {
   s.format_remove_duplicate_keys = true;
   s.format_indent_sequences = false;
   s.yaml_version = "1.1";
-  const auto options = format_options(s, *snapshot("untitled:x"), 4);
+  const auto options = request_format_options(s, *snapshot("untitled:x"), 4);
   EXPECT_EQ(options.indent_width, 4U);
   EXPECT_TRUE(options.single_quote);
   EXPECT_TRUE(options.preserve_quotes);
@@ -92,17 +92,17 @@ TEST(FormatOptions, VersionCommentOverridesTheSetting) {
   Settings s;
   s.yaml_version = "1.1";
   const auto doc = snapshot("untitled:x", "# yaml-language-server: $yamlVersion=1.2\na: 1\n");
-  EXPECT_EQ(format_options(s, *doc, 2).yaml_version, YamlVersion::V1_2);
+  EXPECT_EQ(request_format_options(s, *doc, 2).yaml_version, YamlVersion::V1_2);
   const auto doc11 = snapshot("untitled:y", "# yaml-language-server: $yamlVersion=1.1\na: 1\n");
-  EXPECT_EQ(format_options(Settings{}, *doc11, 2).yaml_version, YamlVersion::V1_1);
+  EXPECT_EQ(request_format_options(Settings{}, *doc11, 2).yaml_version, YamlVersion::V1_1);
 }
 
 TEST(FormatOptions, TabSizeZeroIsTwoAndLargeOnesAreCapped) {
   const auto doc = snapshot("untitled:x");
-  EXPECT_EQ(format_options(Settings{}, *doc, 0).indent_width, 2U);
-  EXPECT_EQ(format_options(Settings{}, *doc, 16).indent_width, 16U);
-  EXPECT_EQ(format_options(Settings{}, *doc, 17).indent_width, 16U);
-  EXPECT_EQ(format_options(Settings{}, *doc, 4'000'000'000ULL).indent_width, 16U);
+  EXPECT_EQ(request_format_options(Settings{}, *doc, 0).indent_width, 2U);
+  EXPECT_EQ(request_format_options(Settings{}, *doc, 16).indent_width, 16U);
+  EXPECT_EQ(request_format_options(Settings{}, *doc, 17).indent_width, 16U);
+  EXPECT_EQ(request_format_options(Settings{}, *doc, 4'000'000'000ULL).indent_width, 16U);
 }
 
 TEST(FormatOptions, PrintWidthFromSettingThenEditorConfigThenDefault) {
@@ -111,15 +111,15 @@ TEST(FormatOptions, PrintWidthFromSettingThenEditorConfigThenDefault) {
   const auto doc = snapshot(folder.uri("a.yaml"));
   Settings s;
   s.format_print_width = 100;
-  EXPECT_EQ(format_options(s, *doc, 2).print_width, 100U);
-  const auto from_file = format_options(Settings{}, *doc, 2);
+  EXPECT_EQ(request_format_options(s, *doc, 2).print_width, 100U);
+  const auto from_file = request_format_options(Settings{}, *doc, 2);
   EXPECT_EQ(from_file.print_width, 60U);
   EXPECT_EQ(from_file.line_ending, LineEnding::CrLf);
   EXPECT_FALSE(from_file.insert_final_newline);
 
   Settings off;
   off.format_respect_editorconfig = false;
-  const auto ignored = format_options(off, *doc, 2);
+  const auto ignored = request_format_options(off, *doc, 2);
   EXPECT_EQ(ignored.print_width, 80U);
   EXPECT_EQ(ignored.line_ending, LineEnding::Lf);
   EXPECT_TRUE(ignored.insert_final_newline);
