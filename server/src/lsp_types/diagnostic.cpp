@@ -109,11 +109,13 @@ namespace {
 std::mutex spare_mutex;
 std::vector<Diagnostic> spare_list;
 
-// Keeps the storage of `list` when it is large and has more room than the one kept.
+// Keeps the storage of `list` when it is large and has more room than the one kept. The list is
+// kept whole and its diagnostics are destroyed by the run that takes the room again, on the
+// pool: a long list takes milliseconds to destroy, and the thread that lets it go is the
+// protocol's, when a newer run's list replaces it.
 void keep_storage(std::vector<Diagnostic>& list) {
   if (list.capacity() * sizeof(Diagnostic) < large_list_bytes)
     return;
-  list.clear(); // outside the lock: a long list takes a while to destroy
   std::lock_guard lock(spare_mutex);
   if (list.capacity() > spare_list.capacity())
     spare_list.swap(list);
@@ -123,8 +125,11 @@ void keep_storage(std::vector<Diagnostic>& list) {
 
 std::vector<Diagnostic> reuse_diagnostics_storage() {
   std::vector<Diagnostic> list;
-  std::lock_guard lock(spare_mutex);
-  list.swap(spare_list);
+  {
+    std::lock_guard lock(spare_mutex);
+    list.swap(spare_list);
+  }
+  list.clear(); // outside the lock
   return list;
 }
 
