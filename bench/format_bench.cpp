@@ -120,7 +120,7 @@ const Loaded& manifest(std::size_t mib) {
 } // namespace
 
 // What the formatting handler does: the stored tree formatted with every guarantee checked, at
-// 1 to 10 MiB (the time per MiB should stay flat).
+// 1 to 50 MiB (the time per MiB should stay flat).
 void BM_FormatLoadedManifest(benchmark::State& state) {
   const Loaded& m = manifest(static_cast<std::size_t>(state.range(0)));
   const editing::formatter::YamlFormatOptions options;
@@ -136,7 +136,13 @@ void BM_FormatLoadedManifest(benchmark::State& state) {
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FormatLoadedManifest)->Arg(1)->Arg(2)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatLoadedManifest)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
 
 // Range formatting of three lines in the middle of a 1 MiB manifest, from its stored tree.
 void BM_FormatRangeOf1MiB(benchmark::State& state) {

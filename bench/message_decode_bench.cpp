@@ -9,7 +9,12 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <fcntl.h>
+#include <memory>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -71,6 +76,85 @@ BENCHMARK(BM_FrameAndDecodeDidChange)
     ->Arg(1)
     ->Arg(10)
     ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
+
+// A 4 MiB didChange frame written at once into a pipe as wide as the server makes its stdin,
+// read on another thread in 64 KiB reads as the server's reader does: 0 only drains the pipe
+// (its own speed, what `dd` does), 1 frames the bytes into the body, 2 also decodes the body and
+// drops the message. Timed from the start of the writing until the reader is through, so 1 and 2
+// show what the server's receipt adds to the pipe; the counters split the time (means, in ms):
+// the writing, the reading until the body is complete, the decode, the message's freeing.
+void BM_PipeFrameReceipt(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  const std::string body = did_change_body(std::size_t{4} << 20);
+  const std::string stream = lsp::frame_header(body.size()) + body;
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    state.SkipWithError("no pipe");
+    return;
+  }
+  (void)::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+  };
+  double write_ms = 0;
+  double read_ms = 0;
+  double decode_ms = 0;
+  double free_ms = 0;
+  for (auto _ : state) {
+    Clock::time_point read_done;
+    Clock::time_point decoded;
+    Clock::time_point through;
+    std::thread reader([&] {
+      std::vector<char> buffer(64 * 1024);
+      lsp::FrameDecoder decoder;
+      std::vector<std::string> frames;
+      for (std::size_t left = stream.size(); left > 0;) {
+        const ssize_t n = ::read(fds[0], buffer.data(), buffer.size());
+        if (n <= 0)
+          break;
+        left -= static_cast<std::size_t>(n);
+        if (mode > 0)
+          decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), frames);
+      }
+      read_done = decoded = Clock::now();
+      if (mode == 2 && !frames.empty()) {
+        auto message =
+            std::make_unique<lsp::jsonrpc::Message>(lsp::jsonrpc::decode(std::move(frames[0])));
+        decoded = Clock::now();
+        message.reset();
+      }
+      through = Clock::now();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the reader waits in read()
+    const auto start = Clock::now();
+    for (std::size_t done = 0; done < stream.size();) {
+      const ssize_t n = ::write(fds[1], stream.data() + done, stream.size() - done);
+      if (n <= 0)
+        break;
+      done += static_cast<std::size_t>(n);
+    }
+    write_ms += ms(start, Clock::now());
+    reader.join();
+    state.SetIterationTime(std::chrono::duration<double>(through - start).count());
+    read_ms += ms(start, read_done);
+    decode_ms += ms(read_done, decoded);
+    free_ms += ms(decoded, through);
+  }
+  ::close(fds[0]);
+  ::close(fds[1]);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+  const auto rounds = static_cast<double>(state.iterations());
+  state.counters["write_ms"] = write_ms / rounds;
+  state.counters["read_ms"] = read_ms / rounds;
+  state.counters["decode_ms"] = decode_ms / rounds;
+  state.counters["free_ms"] = free_ms / rounds;
+}
+BENCHMARK(BM_PipeFrameReceipt)
+    ->ArgName("reader") // 0 drain only, 1 framing, 2 framing and decode
+    ->DenseRange(0, 2)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

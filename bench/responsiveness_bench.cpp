@@ -21,7 +21,12 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -346,6 +351,137 @@ BENCHMARK(BM_HoverBehindRequestOnManyKeys)
     ->ArgName("request") // 0 completion, 1 code actions, 2 outline, 3 colors, 4 selection of
                          // 1,000 at the start, 5 at the end, 6 a 4 MiB didChange
     ->DenseRange(0, 6)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Starts `dd` reading a pipe into /dev/null, with the pipe as wide as the server makes its own;
+// gives the pipe's writing end, or -1.
+int start_dd(pid_t& pid) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0)
+    return -1;
+  (void)::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+  pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[0], 0);
+    ::execlp("dd", "dd", "of=/dev/null", "bs=1M", "status=none", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[0]);
+  return fds[1];
+}
+
+void write_all_to(int fd, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0)
+      return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::string large_frame(int mode, int round, const std::string& text) {
+  if (mode == 2) {
+    std::string edited = text;
+    edited[edited.find("replicas: ") + 10] = static_cast<char>('0' + round % 10);
+    return e2e::TestClient::notification_frame("textDocument/didChange",
+                                               e2e::did_change(kLarge, {edited}));
+  }
+  // A method nobody routes, with the text as its parameter: read, decoded and dropped.
+  return e2e::TestClient::notification_frame("bench/unknown", {{"text", text}});
+}
+
+// The receipt of one 4 MiB frame written at once: the time the client's write of it takes (the
+// writing waits for the reader to make room) and the time until the reader is through. 0: `dd`
+// drains the pipe (through: dd ended after the pipe was closed), the pipe's own speed; 1: the
+// server, a notification of a method it does not route; 2: the server, a didChange of a 4 MiB
+// manifest. Behind the server's frame goes a hover on a small file (through: its answer), timed
+// from the start of the frame's writing, and each round also times that hover alone. Medians and
+// 90th percentiles of 20 rounds.
+void BM_LargeFrameReceipt(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  const std::string text = bench_inputs::kubernetes_manifests(std::size_t{4} << 20);
+  for (auto _ : state) {
+    std::vector<double> write;
+    std::vector<double> through;
+    std::vector<double> hover_alone;
+    if (mode == 0) {
+      for (int round = 0; round < 20; ++round) {
+        pid_t pid = -1;
+        const int fd = start_dd(pid);
+        if (fd < 0 || pid < 0) {
+          state.SkipWithError("dd did not start");
+          return;
+        }
+        const std::string frame = large_frame(1, round, text);
+        e2e::TestClient::warm_output(frame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // dd is reading
+        const auto start = std::chrono::steady_clock::now();
+        write_all_to(fd, frame);
+        write.push_back(ms_since(start));
+        ::close(fd);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        through.push_back(ms_since(start));
+      }
+    } else {
+      e2e::TestClient client(server_binary());
+      client.handshake();
+      client.notify("textDocument/didOpen", e2e::did_open(kSmall, "a:\n  b: 1\n"));
+      client.notify("textDocument/didOpen", e2e::did_open(kLarge, text));
+      if (!published_for(client, {kSmall, kLarge}, std::chrono::seconds(60))) {
+        state.SkipWithError("no diagnostics after didOpen");
+        return;
+      }
+      int next_id = 100;
+      for (int round = 0; round < 20; ++round) {
+        {
+          const int id = next_id++;
+          const std::string h = with_id("textDocument/hover", id, hover_params());
+          const auto start = std::chrono::steady_clock::now();
+          client.send_raw(h);
+          if (!collect(client, start, id, {}, false)) {
+            state.SkipWithError("no hover answer");
+            return;
+          }
+          hover_alone.push_back(ms_since(start));
+        }
+        const int id = next_id++;
+        const std::string frame = large_frame(mode, round, text);
+        const std::string behind = with_id("textDocument/hover", id, hover_params());
+        e2e::TestClient::warm_output(frame);
+        const auto start = std::chrono::steady_clock::now();
+        client.send_raw(frame);
+        write.push_back(ms_since(start));
+        client.send_raw(behind);
+        if (!collect(client, start, id, {}, false)) {
+          state.SkipWithError("no hover answer");
+          return;
+        }
+        through.push_back(ms_since(start));
+        if (mode == 2 && !published_for(client, {kLarge}, std::chrono::seconds(60))) {
+          state.SkipWithError("no diagnostics after the change");
+          return;
+        }
+      }
+      client.close_input();
+      client.wait_exit(std::chrono::seconds(60));
+    }
+    const auto p90 = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v.empty() ? 0 : v[(v.size() * 9) / 10];
+    };
+    state.counters["write_ms"] = median(write);
+    state.counters["write_p90_ms"] = p90(write);
+    state.counters["through_ms"] = median(through);
+    state.counters["through_p90_ms"] = p90(through);
+    if (!hover_alone.empty())
+      state.counters["hover_alone_ms"] = median(hover_alone);
+  }
+}
+BENCHMARK(BM_LargeFrameReceipt)
+    ->ArgName("reader") // 0 dd, 1 the server and an unknown method, 2 the server and a didChange
+    ->DenseRange(0, 2)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,14 @@
 // Framing and JSON-RPC decoding over arbitrary bytes: the input is cut into pieces whose sizes
 // come from the first byte, every body is classified, and every classified message is answered
 // as the server would. Checks that the bodies do not depend on where the input was cut, and that
-// re-framing the bodies reads back the same bodies.
+// re-framing the bodies reads back the same bodies. Each body is also parsed both by the
+// message reader, which decodes long strings itself, and by the JSON library alone: the values
+// (or the refusals) must agree.
 #include "lsp/framing.hpp"
+#include "lsp/json_text.hpp"
 #include "lsp/jsonrpc.hpp"
+#include "lsp/limits.hpp"
+#include "json/parse.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +33,14 @@ void classify_and_answer(const std::string& body) {
   } else {
     (void)error_text(std::nullopt, lsp::parse_error());
   }
+}
+
+// The message reader's own string decoding reads exactly what the library would.
+void parse_as_the_library(const std::string& body) {
+  const auto ours = lsp::parse_json(body);
+  const auto library = json::parse(body, lsp::limits::max_json_depth);
+  if (ours.has_value() != library.has_value() || (ours && *ours != *library))
+    std::abort();
 }
 
 } // namespace
@@ -56,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string reframed;
   for (const std::string& body : whole_frames) {
     classify_and_answer(body);
+    parse_as_the_library(body);
     reframed += lsp::frame_header(body.size());
     reframed += body;
   }

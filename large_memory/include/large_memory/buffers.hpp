@@ -75,19 +75,24 @@ template <class T> void release_unused_room(std::vector<T>& list) {
 /// Thread-safe.
 template <class T> class KeptRoom {
 public:
-  /// The kept room (an empty list holding it), or an empty list without room.
+  /// The kept room (an empty list holding it), or an empty list without room. The elements the
+  /// room still holds are destroyed here, by the thread that takes it.
   std::vector<T> take() {
     std::vector<T> list;
-    std::lock_guard lock(mutex_);
-    list.swap(kept_);
+    {
+      std::lock_guard lock(mutex_);
+      list.swap(kept_);
+    }
+    list.clear(); // outside the lock: a long list takes a while to destroy
     return list;
   }
-  /// Keeps the room of `list` (its elements are destroyed) when it is large and larger than the
-  /// one kept; `list` is left with the other room, freed with it.
+  /// Keeps `list` whole, elements and room, when it is large and larger than the one kept; `list`
+  /// is left with the other room, freed with it. Its elements are destroyed by the next `take`:
+  /// the thread that lets a list go may be one that must not wait (the protocol's, when a newer
+  /// list replaces it), while the one that takes the room is about to fill it anyway.
   void keep(std::vector<T>& list) {
     if (list.capacity() * sizeof(T) < mapped_block_bytes)
       return;
-    list.clear(); // outside the lock: a long list takes a while to destroy
     std::lock_guard lock(mutex_);
     if (list.capacity() > kept_.capacity())
       kept_.swap(list);

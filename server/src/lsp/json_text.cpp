@@ -9,16 +9,66 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lsp {
 namespace {
 
-// Word-at-a-time byte tests: eight bytes per step, so the long strings of a large message (the
-// whole text of a document) are crossed at memory speed rather than one byte at a time.
+// Block-at-a-time byte tests, so the long strings of a large message (the whole text of a
+// document) are crossed at memory speed rather than one byte at a time: sixteen bytes per step
+// with the SSE2 every x86-64 has, eight bytes of one word elsewhere. A test gives the marked bytes
+// of a block as bits; `first_marked` gives the index of the first.
+#if defined(__SSE2__)
+
+constexpr std::size_t kBlock = 16;
+using Marks = std::uint32_t;
+
+__m128i load_block(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+Marks marks_of(__m128i equal) { return static_cast<Marks>(_mm_movemask_epi8(equal)); }
+__m128i equal_to(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+
+/// The bytes that matter outside strings: quotes and brackets. `[` and `{` differ only in bit
+/// 0x20, as do `]` and `}`, and no other byte becomes either of them with that bit set.
+Marks structural_marks(const char* at) {
+  const __m128i v = load_block(at);
+  const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+  return marks_of(
+      _mm_or_si128(equal_to(v, '"'), _mm_or_si128(equal_to(folded, '{'), equal_to(folded, '}'))));
+}
+
+/// The bytes that end a string's plain run: its closing quote and escapes.
+Marks string_marks(const char* at) {
+  const __m128i v = load_block(at);
+  return marks_of(_mm_or_si128(equal_to(v, '"'), equal_to(v, '\\')));
+}
+
+/// What decoding a string must stop at: those, control characters, and the bytes of UTF-8
+/// sequences (checked one by one). As signed bytes, both of the last are below 0x20.
+Marks decode_marks(const char* at) {
+  const __m128i v = load_block(at);
+  return marks_of(_mm_or_si128(_mm_or_si128(equal_to(v, '"'), equal_to(v, '\\')),
+                               _mm_cmplt_epi8(v, _mm_set1_epi8(0x20))));
+}
+
+std::size_t first_marked(Marks m) { return static_cast<std::size_t>(std::countr_zero(m)); }
+/// Marks of the first `n` bytes only.
+Marks first_bytes(Marks m, std::size_t n) { return m & ((Marks{1} << n) - 1); }
+
+#else
+
+constexpr std::size_t kBlock = 8;
+using Marks = std::uint64_t;
+
 constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
@@ -37,30 +87,49 @@ std::uint64_t bytes_equal(std::uint64_t w, unsigned char c) {
   return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
 }
 
-/// Whether some byte of `w` is below 0x20 (a control character, which a JSON string may not
-/// hold raw). Exact as a yes or no, not per byte.
-bool has_control(std::uint64_t w) { return ((w - kLowBits * 0x20) & ~w & kHighBits) != 0; }
+/// The bytes of `w` below 0x20 or from 0x80 on, each marked by its high bit (exact).
+std::uint64_t bytes_below_space_or_high(std::uint64_t w) {
+  const std::uint64_t low7 = w & ~kHighBits;
+  return (~((low7 + kLowBits * (0x80 - 0x20)) & kHighBits) | w) & kHighBits;
+}
 
-/// The bytes that matter outside strings: quotes and brackets. `[` and `{` differ only in bit
-/// 0x20, as do `]` and `}`, and no other byte becomes either of them with that bit set.
-std::uint64_t structural_marks(std::uint64_t w) {
+Marks structural_marks(const char* at) {
+  const std::uint64_t w = load_word(at);
   const std::uint64_t folded = w | (kLowBits * 0x20);
   return bytes_equal(w, '"') | bytes_equal(folded, '{') | bytes_equal(folded, '}');
 }
 
-/// The bytes that matter inside a string: its closing quote and escapes.
-std::uint64_t string_marks(std::uint64_t w) { return bytes_equal(w, '"') | bytes_equal(w, '\\'); }
+Marks string_marks(const char* at) {
+  const std::uint64_t w = load_word(at);
+  return bytes_equal(w, '"') | bytes_equal(w, '\\');
+}
 
-/// Index of the first byte at or after `i` that `marks` flags, or `text.size()`.
-template <typename Marks>
-std::size_t find_marked(std::string_view text, std::size_t i, Marks marks) {
-  for (; i + 8 <= text.size(); i += 8) {
-    if (const std::uint64_t m = marks(load_word(text.data() + i)); m != 0)
-      return i + static_cast<std::size_t>(std::countr_zero(m)) / 8;
-  }
-  for (; i < text.size(); ++i) {
-    if (marks(static_cast<std::uint64_t>(static_cast<unsigned char>(text[i]))) != 0)
-      return i;
+Marks decode_marks(const char* at) {
+  const std::uint64_t w = load_word(at);
+  return bytes_equal(w, '"') | bytes_equal(w, '\\') | bytes_below_space_or_high(w);
+}
+
+std::size_t first_marked(Marks m) { return static_cast<std::size_t>(std::countr_zero(m)) / 8; }
+Marks first_bytes(Marks m, std::size_t n) { return m & ((Marks{1} << (8 * n)) - 1); }
+
+#endif
+
+/// The marks of the block at `i` of `text`; a block cut short by the text's end is read from a
+/// padded copy, and its missing bytes are never marked.
+template <typename Test> Marks block_marks(std::string_view text, std::size_t i, Test test) {
+  if (i + kBlock <= text.size())
+    return test(text.data() + i);
+  char padded[kBlock] = {};
+  const std::size_t n = text.size() - i;
+  std::memcpy(padded, text.data() + i, n);
+  return first_bytes(test(padded), n);
+}
+
+/// Index of the first byte at or after `i` that `test` marks, or `text.size()`.
+template <typename Test> std::size_t find_marked(std::string_view text, std::size_t i, Test test) {
+  for (; i < text.size(); i += kBlock) {
+    if (const Marks m = block_marks(text, i, test); m != 0)
+      return i + first_marked(m);
   }
   return text.size();
 }
@@ -83,233 +152,256 @@ long read_hex4(std::string_view body, std::size_t at) {
   return v;
 }
 
-/// Where a decoded string goes: a string of its own.
-struct AppendTo {
-  std::string& out;
-  void append(const char* from, std::size_t n) { out.append(from, n); }
-  void put(char c) { out += c; }
-};
-
-/// Or the buffer it is read from, written from `at` on: no escape writes more bytes than it
-/// reads, so the writing never overtakes the reading.
-struct WriteAt {
-  char* at;
-  void append(const char* from, std::size_t n) {
-    if (at != from)
-      std::memmove(at, from, n);
-    at += n;
+/// Decodes the escape at `text[i]` (a backslash) to `out`; gives the index after it, or 0 when it
+/// is no escape of RFC 8259 (surrogates only in pairs). No escape writes more bytes than it reads.
+std::size_t decode_escape(std::string_view text, std::size_t i, char*& out) {
+  if (i + 1 >= text.size())
+    return 0;
+  const char e = text[i + 1];
+  i += 2;
+  switch (e) {
+  case '"':
+  case '\\':
+  case '/':
+    *out++ = e;
+    return i;
+  case 'b':
+    *out++ = '\b';
+    return i;
+  case 'f':
+    *out++ = '\f';
+    return i;
+  case 'n':
+    *out++ = '\n';
+    return i;
+  case 'r':
+    *out++ = '\r';
+    return i;
+  case 't':
+    *out++ = '\t';
+    return i;
+  case 'u':
+    break;
+  default:
+    return 0;
   }
-  void put(char c) { *at++ = c; }
-};
-
-/// Writes the decoded value of a JSON string's body (between its quotes) to `out`, accepting
-/// exactly what the JSON library accepts: well-formed UTF-8, no raw control character, the
-/// escapes of RFC 8259 with surrogates only in pairs. Runs between escapes are checked word by
-/// word and copied in one move. False when the body is not a valid string.
-template <class Sink> bool decode_string(std::string_view body, Sink& out) {
-  std::size_t run = 0; // start of the run not yet copied
-  std::size_t i = 0;
-  while (i < body.size()) {
-    // Plain ASCII words: nothing to check or decode.
-    while (i + 8 <= body.size()) {
-      const std::uint64_t w = load_word(body.data() + i);
-      if ((w & kHighBits) != 0 || has_control(w) || bytes_equal(w, '\\') != 0)
-        break;
-      i += 8;
-    }
-    if (i >= body.size())
-      break;
-    const auto byte = static_cast<unsigned char>(body[i]);
-    if (byte < 0x20)
-      return false;
-    if (byte >= 0x80) {
-      const std::size_t len = yaml_parser::utf8::well_formed_length(body, i);
-      if (len == 0)
-        return false;
-      i += len;
-      continue;
-    }
-    if (byte != '\\') {
-      ++i;
-      continue;
-    }
-    out.append(body.data() + run, i - run);
-    if (i + 1 >= body.size())
-      return false;
-    const char e = body[i + 1];
-    i += 2;
-    switch (e) {
-    case '"':
-    case '\\':
-    case '/':
-      out.put(e);
-      break;
-    case 'b':
-      out.put('\b');
-      break;
-    case 'f':
-      out.put('\f');
-      break;
-    case 'n':
-      out.put('\n');
-      break;
-    case 'r':
-      out.put('\r');
-      break;
-    case 't':
-      out.put('\t');
-      break;
-    case 'u': {
-      long code = read_hex4(body, i);
-      if (code < 0)
-        return false;
-      i += 4;
-      if (code >= 0xDC00 && code <= 0xDFFF)
-        return false; // a low surrogate without its high one
-      if (code >= 0xD800 && code <= 0xDBFF) {
-        if (body.size() - i < 2 || body[i] != '\\' || body[i + 1] != 'u')
-          return false;
-        const long low = read_hex4(body, i + 2);
-        if (low < 0xDC00 || low > 0xDFFF)
-          return false;
-        i += 6;
-        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-      }
-      std::string bytes;
-      yaml_parser::utf8::append(bytes, static_cast<char32_t>(code));
-      out.append(bytes.data(), bytes.size());
-      break;
-    }
-    default:
-      return false;
-    }
-    run = i;
+  long code = read_hex4(text, i);
+  if (code < 0)
+    return 0;
+  i += 4;
+  if (code >= 0xDC00 && code <= 0xDFFF)
+    return 0; // a low surrogate without its high one
+  if (code >= 0xD800 && code <= 0xDBFF) {
+    if (text.size() - i < 2 || text[i] != '\\' || text[i + 1] != 'u')
+      return 0;
+    const long low = read_hex4(text, i + 2);
+    if (low < 0xDC00 || low > 0xDFFF)
+      return 0;
+    i += 6;
+    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
   }
-  out.append(body.data() + run, body.size() - run);
-  return true;
+  // UTF-8 of the code point, written here: an escape costs no allocation.
+  const auto c = static_cast<std::uint32_t>(code);
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return i;
 }
 
-/// A long string of a message body: its place among the string tokens and its body's bytes
-/// [start, end), between its quotes.
-struct LongString {
-  std::size_t token = 0;
-  std::size_t start = 0;
-  std::size_t end = 0;
-};
-
-/// What one pass over a message body found: whether it nests too deep or cannot be valid JSON,
-/// and where its long strings are.
-struct Scan {
-  bool too_deep = false;
-  bool invalid = false;
-  std::vector<LongString> long_strings;
-};
-
-/// One pass over `text`: nesting depth (brackets inside strings do not count) and, when
-/// `find_long` is set, the long strings. Stops at the first reason to refuse the text.
-Scan scan(std::string_view text, std::size_t max_depth, bool find_long) {
-  Scan out;
-  std::size_t depth = 0;
-  std::size_t tokens = 0;
-  std::size_t i = 0;
+/// Decodes the string whose body starts at `from` (right after its opening quote) of `text` to
+/// `out`, which lies before `from` in the same buffer, accepting exactly what the JSON library
+/// accepts: well-formed UTF-8, no raw control character, the escapes of RFC 8259. The writing
+/// never overtakes the reading, since no escape writes more bytes than it reads. Gives the
+/// index of the closing quote and moves `out` past the decoded bytes; 0 when the string is not
+/// valid or never closed.
+std::size_t decode_in_place(std::string& text, std::size_t from, char*& out) {
+  char* const base = text.data();
+  const std::string_view view(text);
+  std::size_t i = from;
   for (;;) {
+    const Marks m = block_marks(view, i, decode_marks);
+    const std::size_t plain = m == 0 ? std::min(kBlock, view.size() - i) : first_marked(m);
+    // A whole block is copied when the writing lags the reading by a block or more (it then
+    // cannot overwrite what is still to be read); only the plain bytes count.
+    if (i + kBlock <= view.size() && base + i - out >= static_cast<std::ptrdiff_t>(kBlock))
+      std::memcpy(out, base + i, kBlock);
+    else
+      std::memmove(out, base + i, plain);
+    out += plain;
+    i += plain;
+    if (m == 0) {
+      if (i >= view.size())
+        return 0; // never closed
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(base[i]);
+    if (byte == '"')
+      return i;
+    if (byte == '\\') {
+      i = decode_escape(view, i, out);
+      if (i == 0)
+        return 0;
+      continue;
+    }
+    if (byte < 0x20)
+      return 0;
+    const std::size_t len = yaml_parser::utf8::well_formed_length(view, i);
+    if (len == 0)
+      return 0;
+    for (std::size_t k = 0; k < len; ++k) // forward, byte by byte: `out` is before `i`
+      out[k] = base[i + k];
+    out += len;
+    i += len;
+  }
+}
+
+/// Where a string token of a message body ends when it is short: the index of its closing quote,
+/// when that comes within `long_string_bytes` of `from` (right after its opening quote), else
+/// none (a long string, or one never closed).
+std::optional<std::size_t> short_string_end(std::string_view text, std::size_t from) {
+  const std::string_view window = text.substr(0, std::min(text.size(), from + long_string_bytes));
+  for (std::size_t j = from;;) {
+    j = find_marked(window, j, string_marks);
+    if (j >= window.size())
+      return std::nullopt;
+    if (window[j] == '"')
+      return j;
+    j += 2; // the escaped character
+  }
+}
+
+/// One pass over `text` for its nesting depth (brackets inside strings do not count): whether it
+/// nests deeper than `max_depth`.
+bool too_deep(std::string_view text, std::size_t max_depth) {
+  std::size_t depth = 0;
+  for (std::size_t i = 0;;) {
     i = find_marked(text, i, structural_marks);
     if (i >= text.size())
-      return out;
+      return false;
     const char c = text[i];
     if (c == '[' || c == '{') {
-      if (++depth > max_depth) {
-        out.too_deep = true;
-        return out;
-      }
+      if (++depth > max_depth)
+        return true;
       ++i;
-      continue;
-    }
-    if (c == ']' || c == '}') {
-      // An unbalanced closer makes the text invalid; the parser reports it.
-      if (depth > 0)
+    } else if (c == ']' || c == '}') {
+      if (depth > 0) // an unbalanced closer makes the text invalid; the parser reports it
         --depth;
       ++i;
-      continue;
-    }
-    // A string: find its closing quote, stepping over each escaped character.
-    const std::size_t open = i;
-    std::size_t j = open + 1;
-    for (;;) {
-      j = find_marked(text, j, string_marks);
-      if (j >= text.size()) {
-        out.invalid = true; // never closed
-        return out;
+    } else {
+      // A string: its closing quote, stepping over each escaped character.
+      std::size_t j = i + 1;
+      for (;;) {
+        j = find_marked(text, j, string_marks);
+        if (j >= text.size())
+          return false; // never closed: invalid, not too deep
+        if (text[j] == '"')
+          break;
+        j += 2;
       }
-      if (text[j] == '"')
-        break;
-      j += 2;
+      i = j + 1;
     }
-    const std::size_t token = tokens++;
-    if (find_long && j - open - 1 >= long_string_bytes)
-      out.long_strings.push_back(LongString{token, open + 1, j});
-    i = j + 1;
   }
 }
+
+/// A long string of a message body, decoded: its place among the string tokens, and where its
+/// value lies in the body's buffer.
+struct LongString {
+  std::size_t token = 0;
+  std::size_t at = 0;
+  std::size_t size = 0;
+};
 
 } // namespace
 
 bool nesting_exceeds(std::string_view text, std::size_t max_depth) {
-  return scan(text, max_depth, false).too_deep;
+  return too_deep(text, max_depth);
 }
 
 std::optional<nlohmann::json> parse_json(std::string text) {
-  Scan found = scan(text, limits::max_json_depth, true);
-  if (found.too_deep || found.invalid)
-    return std::nullopt;
-  if (found.long_strings.empty()) {
+  // One pass. The long strings are decoded as they are met, one after the other to the front of
+  // the body's own buffer, and cut out of what the library reads (their quotes stay, so each is
+  // "" there); what is left is the message's small rest, copied out as the pass goes. The text
+  // before each long string is copied out before its value is written, and a value never takes
+  // more bytes than the string it comes from, so the writing never reaches what is still to be
+  // read. A token that is not a valid string makes the text invalid, whatever comes around it: in
+  // a valid text every quote outside strings opens one.
+  std::vector<LongString> long_strings;
+  std::string rest;
+  std::size_t copied = 0; // the text before this is in `rest` or decoded
+  char* out = text.data();
+  std::size_t depth = 0;
+  std::size_t tokens = 0;
+  for (std::size_t i = 0;;) {
+    i = find_marked(text, i, structural_marks);
+    if (i >= text.size())
+      break;
+    const char c = text[i];
+    if (c == '[' || c == '{') {
+      if (++depth > limits::max_json_depth)
+        return std::nullopt;
+      ++i;
+      continue;
+    }
+    if (c == ']' || c == '}') {
+      if (depth > 0) // an unbalanced closer makes the text invalid; the parser reports it
+        --depth;
+      ++i;
+      continue;
+    }
+    const std::size_t token = tokens++;
+    if (const auto end = short_string_end(text, i + 1)) {
+      i = *end + 1;
+      continue;
+    }
+    rest.append(text, copied, i + 1 - copied);
+    char* const value = out;
+    const std::size_t close = decode_in_place(text, i + 1, out);
+    if (close == 0)
+      return std::nullopt;
+    long_strings.push_back(LongString{token, static_cast<std::size_t>(value - text.data()),
+                                      static_cast<std::size_t>(out - value)});
+    copied = close;
+    i = close + 1;
+  }
+  if (long_strings.empty()) {
     auto parsed = json::parse(text, limits::max_json_depth);
     if (!parsed.has_value())
       return std::nullopt;
     return std::move(*parsed);
   }
-  // The long strings are cut out (their quotes stay, so each is "" in what the library reads)
-  // and handed to the parse already decoded; what is left is the message's small rest.
-  std::string rest;
-  std::size_t cut_bytes = 0;
-  for (const auto& cut : found.long_strings)
-    cut_bytes += cut.end - cut.start;
-  rest.reserve(text.size() - cut_bytes);
-  std::size_t from = 0;
-  for (const auto& cut : found.long_strings) {
-    rest.append(text.data() + from, cut.start - from);
-    from = cut.end;
-  }
-  rest.append(text.data() + from, text.size() - from);
+  rest.append(text, copied, text.size() - copied);
 
-  // Each long string but the longest is decoded into a string of its own. The longest (the
-  // document's text in a didOpen or a full didChange) is decoded to the front of the body's own
-  // buffer, which then becomes its value: the text is never held twice. The others are read
-  // first, since that writing overwrites them. A token that is not a valid string makes the
-  // text invalid, whatever comes around it: in a valid text every quote outside strings opens
-  // one.
+  // Each long string but the longest gets a string of its own. The longest (the document's text
+  // in a didOpen or a full didChange, which comes first there) stays in the body's buffer, moved
+  // to its front when it is not there already, and the buffer becomes its value: the text is
+  // never held twice.
   std::size_t longest = 0;
-  for (std::size_t k = 1; k < found.long_strings.size(); ++k) {
-    const auto& cut = found.long_strings[k];
-    if (cut.end - cut.start > found.long_strings[longest].end - found.long_strings[longest].start)
+  for (std::size_t k = 1; k < long_strings.size(); ++k) {
+    if (long_strings[k].size > long_strings[longest].size)
       longest = k;
   }
-  std::vector<json::DecodedString> decoded(found.long_strings.size());
-  for (std::size_t k = 0; k < found.long_strings.size(); ++k) {
-    const auto& cut = found.long_strings[k];
-    decoded[k].token = cut.token;
-    if (k == longest)
-      continue;
-    decoded[k].value.reserve(cut.end - cut.start); // escapes only shrink
-    AppendTo sink{decoded[k].value};
-    if (!decode_string(std::string_view(text).substr(cut.start, cut.end - cut.start), sink))
-      return std::nullopt;
+  std::vector<json::DecodedString> decoded(long_strings.size());
+  for (std::size_t k = 0; k < long_strings.size(); ++k) {
+    decoded[k].token = long_strings[k].token;
+    if (k != longest)
+      decoded[k].value.assign(text, long_strings[k].at, long_strings[k].size);
   }
-  const auto& cut = found.long_strings[longest];
-  WriteAt sink{text.data()};
-  if (!decode_string(std::string_view(text).substr(cut.start, cut.end - cut.start), sink))
-    return std::nullopt;
-  text.resize(static_cast<std::size_t>(sink.at - text.data()));
+  const LongString& kept = long_strings[longest];
+  if (kept.at != 0)
+    std::memmove(text.data(), text.data() + kept.at, kept.size);
+  text.resize(kept.size);
   large_memory::release_unused_capacity(text);
   decoded[longest].value = std::move(text);
 

@@ -167,7 +167,8 @@ void append_diagnostics(std::vector<Diagnostic>& to, std::vector<Diagnostic> mor
 std::vector<Diagnostic> reuse_diagnostics_storage();
 
 /// `list` as an immutable shared list whose storage, once the last owner lets it go, is kept
-/// for `reuse_diagnostics_storage` when it is large (its diagnostics are destroyed then).
+/// for `reuse_diagnostics_storage` when it is large (its diagnostics are destroyed there, by the
+/// run that takes the room, not by the thread that lets the list go).
 std::shared_ptr<const std::vector<Diagnostic>> share_diagnostics(std::vector<Diagnostic> list);
 
 /// Members in the protocol's order; absent optionals are left out.

@@ -139,6 +139,53 @@ TEST(JsonRpc, LongStringsDecodeAsTheLibraryDoes) {
   }
 }
 
+// The long strings are read sixteen or eight bytes at a time, decoded behind the reading in the
+// same buffer: each kind of byte that stops a block (an escape, a quote, a UTF-8 sequence, a raw
+// control character, a broken sequence) at every place across a few blocks, in strings just
+// below, at and above the length from which they are decoded apart, and in the string that is
+// not the longest or not the first, must read as the library reads it.
+TEST(JsonRpc, LongStringsDecodeAsTheLibraryDoesAtEveryOffset) {
+  const std::vector<std::string> stops = {"\\n",
+                                          "\\\"",
+                                          "\\u00e9",
+                                          "\\ud83d\\ude00",
+                                          "caf\xc3\xa9",
+                                          "\xf0\x9f\x98\x80",
+                                          "\\u0041\\u07ff",
+                                          "\x1f",
+                                          "\xc3",
+                                          "\\u12",
+                                          "\\",
+                                          "\\ud800x",
+                                          "\xe2\x82",
+                                          "\\/\\b",
+                                          "\\f\\r\\t\\\\"};
+  for (const auto& stop : stops) {
+    for (std::size_t before : {240u, 250u, 255u, 256u, 270u}) {
+      for (std::size_t at = 0; at < 40; ++at) {
+        const std::string value = std::string(before - at, 'x') + stop + std::string(at, 'y');
+        const std::string shorter(300, 'z');
+        const std::vector<std::string> bodies = {
+            "[\"" + value + "\"]",                                         // alone
+            "{\"a\":\"" + shorter + "\",\"b\":\"" + value + value + "\"}", // longest second
+            "[\"" + value + "\",\"" + shorter + shorter + "\",1]",         // longest after it
+            "[\"" + value,                                                 // never closed
+        };
+        for (const auto& body : bodies) {
+          const auto expected = json::parse(body, nullptr, false);
+          const auto parsed = lsp::parse_json(body);
+          if (expected.is_discarded()) {
+            EXPECT_FALSE(parsed) << body;
+          } else {
+            ASSERT_TRUE(parsed) << body;
+            EXPECT_EQ(*parsed, expected) << body;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(JsonRpc, OutgoingTexts) {
   EXPECT_EQ(jsonrpc::result_text(lsp::RequestId{std::int64_t{1}}, nullptr),
             R"({"id":1,"jsonrpc":"2.0","result":null})");
