@@ -240,8 +240,10 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
     }
   }
   const bool raw_breaks = scalar_render::holds_raw_unicode_break(text);
-  // Without an anchor, an alias or a raw break there is nothing to look for in the tree.
-  if (!raw_breaks && text.find_first_of("&*!") == std::string_view::npos)
+  const bool colon_led = scalar_render::may_start_plain_with_colon(text);
+  // Without an anchor, an alias, a raw break or a word led by ":" there is nothing to look for
+  // in the tree.
+  if (!raw_breaks && !colon_led && text.find_first_of("&*!") == std::string_view::npos)
     return true;
   // An empty plain scalar whose anchor or tag starts its line: this loader gives the property
   // to the empty node, libyaml to the node that follows it.
@@ -292,6 +294,16 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
           quoted.emplace_back(s->loc.start, s->loc.start + static_cast<std::uint32_t>(close));
       }
     } else if (const auto* m = n->get<Node::Mapping>()) {
+      // libyaml takes a ":" in a flow collection for the value indicator: "{ ? :x }" is to it
+      // an empty key with the value x, and a key ":x" without the "?" a text it refuses. It
+      // reads no such key as this loader does, and which of the two a layout gives depends on
+      // the "?", which the layout is free to drop.
+      if (colon_led && m->style == yaml_parser::CollectionStyle::Flow)
+        for (const auto& [k, v] : m->entries)
+          if (const auto* s = k.get<Node::Scalar>();
+              s != nullptr && s->style.kind == yaml_parser::ScalarStyle::Plain &&
+              s->value.view().starts_with(':'))
+            return false;
       for (const auto& [k, v] : m->entries) {
         stack.push_back(&k);
         stack.push_back(&v);

@@ -144,6 +144,21 @@ bool plain_read_otherwise_outside_flow(std::string_view value) {
   return !value.empty() && (value[0] == '?' || value[0] == ':');
 }
 
+bool may_start_plain_with_colon(std::string_view text) {
+  for (std::size_t at = text.find(':'); at != std::string_view::npos; at = text.find(':', at + 1)) {
+    if (at + 1 >= text.size())
+      break;
+    const char after = text[at + 1];
+    if (after == ' ' || after == '\t' || after == '\n' || after == '\r')
+      continue;
+    const char before = at == 0 ? '\n' : text[at - 1];
+    if (before == ' ' || before == '\t' || before == '\n' || before == '\r' || before == '{' ||
+        before == '[' || before == ',' || before == '?')
+      return true;
+  }
+  return false;
+}
+
 bool holds_flow_only_plain(const yaml_parser::Node& collection) {
   using yaml_parser::Node;
   const auto flow_only = [](const Node& c) {

@@ -66,6 +66,11 @@ bool plain_in_flow_alike(std::string_view value);
 /// leaves its flow collection.
 bool plain_read_otherwise_outside_flow(std::string_view value);
 
+/// Whether `text` may hold a plain scalar that starts with ":": a ":" before a character that is
+/// no blank, at a line's start or after a blank, an opening bracket, "," or "?". A fast filter,
+/// O(length of the text); most texts hold none.
+bool may_start_plain_with_colon(std::string_view text);
+
 /// A flow collection whose own keys, values or items include a plain scalar that
 /// `plain_read_otherwise_outside_flow`: it keeps its flow layout, where every reader reads it as
 /// it did, even where block style is asked for.

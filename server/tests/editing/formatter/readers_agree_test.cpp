@@ -149,7 +149,20 @@ TEST(ReadersAgree, LibyamlReadsTheLayoutAsTheText) {
        "a:\n  ? x\n  :\n&k b:    1\n", "a:\n  ? x\n  : &k\nb: 1\n"},
       {"alias holding a question mark", "a: &x? 1\nb:    *x?\n", "a: &x? 1\nb:    *x?\n",
        "a: &x? 1\nb: *x?\n"},
+      // In a flow mapping libyaml reads ":" as the value indicator: "? :x" is an empty key with
+      // the value x to it, and ":x" without the "?" is refused. No plain key led by ":" there is
+      // read alike; a text holding one is left as it is.
+      {"explicit flow key led by a colon", "{\n  ? :fgo\n  # c\n}\n", "{\n  ? :fgo\n  # c\n}\n",
+       "{\n  :fgo\n  # c\n}\n"},
+      {"the rest is not laid out either", "{? :x, a:    1}\n", "{? :x, a:    1}\n",
+       "{ :x, a: 1 }\n"},
+      {"in block context the key is laid out", ":x:    1\n", ":x: 1\n", ""},
   });
+}
+
+TEST(ReadersAgree, NoRangeEditWhereLibyamlReadsAFlowKeyOtherwise) {
+  EXPECT_FALSE(format_range("{\n  ? :fgo\n  # c\n}\n", {}, 0, 3).has_value());
+  EXPECT_FALSE(format_range("a:    1\nb: {? :x}\n", {}, 0, 0).has_value());
 }
 
 TEST(ReadersAgree, NoRangeEditEndsAScalarBeforeTabLedLines) {
