@@ -103,6 +103,14 @@ bool documents_read_alike(const std::vector<yaml_parser::Document>& original,
   return true;
 }
 
+/// libyaml-family readers refuse a text holding DEL, a C1 control, U+FFFE or U+FFFF raw: a
+/// candidate may write none where the original held none (this loader takes them in quotes,
+/// and their escapes everywhere).
+bool adds_raw_unprintable(std::string_view original, std::string_view candidate) {
+  return scalar_render::holds_raw_unprintable(candidate) &&
+         !scalar_render::holds_raw_unprintable(original);
+}
+
 CheckFailure check_loaded(const CheckedOriginal& original, std::string_view candidate,
                           const yaml_parser::LoadResult& reloaded, const YamlFormatOptions& options,
                           Stability stability) {
@@ -112,7 +120,8 @@ CheckFailure check_loaded(const CheckedOriginal& original, std::string_view cand
     return CheckFailure::DataDiffers;
   if (!original.read_alike)
     return candidate == original.text ? CheckFailure::None : CheckFailure::ReadersDiffer;
-  if (!documents_read_alike(original.documents, original.text, *reloaded, candidate))
+  if (!documents_read_alike(original.documents, original.text, *reloaded, candidate) ||
+      adds_raw_unprintable(original.text, candidate))
     return CheckFailure::ReadersDiffer;
   const auto comments = scan_comments(candidate, *reloaded);
   if (comment_multiset(original.text, original.comments) != comment_multiset(candidate, comments))
@@ -335,7 +344,7 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
 CheckFailure check_candidate_by_document(const CheckedOriginal& original,
                                          std::string_view candidate,
                                          const YamlFormatOptions& options, Stability stability) {
-  if (!original.read_alike)
+  if (!original.read_alike || adds_raw_unprintable(original.text, candidate))
     return check_whole(original, candidate, options, stability);
   const auto cuts = document_cuts(candidate);
   // A piece that fails is not the verdict: the whole check confirms the failure and names it.

@@ -188,6 +188,25 @@ bool quotes_may_go(std::string_view value, Place place) {
          (!place.flow || plain_in_flow_alike(value));
 }
 
+bool holds_raw_unprintable(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == 0x7F)
+      return true;
+    if (b == 0xC2 && i + 1 < text.size()) {
+      const auto c = static_cast<unsigned char>(text[i + 1]);
+      if (c >= 0x80 && c <= 0x9F && c != 0x85)
+        return true;
+    } else if (b == 0xEF && i + 2 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+               (static_cast<unsigned char>(text[i + 2]) == 0xBE ||
+                static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool holds_raw_unicode_break(std::string_view text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
@@ -264,14 +283,13 @@ std::string double_quoted(std::string_view value) {
       out += "\\P";
       break;
     default:
-      // A hexadecimal escape may not produce U+007F, U+0080-U+009F, U+FFFE or U+FFFF (the
-      // loader rejects it), while a double-quoted scalar takes them as they are: those are
-      // written raw.
-      if (cp < 0x20) {
+      // DEL, the C1 controls and U+FFFE/U+FFFF are outside YAML's printable set: libyaml-family
+      // readers refuse a text that holds one raw, while every reader takes the escape.
+      if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) {
         out += "\\x";
         out += hex[(cp >> 4) & 15];
         out += hex[cp & 15];
-      } else if (cp == 0xFEFF) {
+      } else if (cp == 0xFEFF || cp == 0xFFFE || cp == 0xFFFF) {
         out += "\\u";
         for (int shift = 12; shift >= 0; shift -= 4)
           out += hex[(cp >> shift) & 15];

@@ -76,7 +76,12 @@ bool may_start_plain_with_colon(std::string_view text);
 /// it did, even where block style is asked for.
 bool holds_flow_only_plain(const yaml_parser::Node& collection);
 
-/// The value in double quotes with escapes.
+/// The text holds DEL, a C1 control other than U+0085, U+FFFE or U+FFFF written raw: characters
+/// outside YAML's printable set, which libyaml-family readers refuse wherever they stand.
+bool holds_raw_unprintable(std::string_view text);
+
+/// The value in double quotes with escapes (DEL, C1 controls, U+FFFE and U+FFFF included: no
+/// common reader takes them raw).
 std::string double_quoted(std::string_view value);
 
 /// U+0085, U+2028 and U+2029 written raw: YAML 1.1 readers take them for line breaks, YAML 1.2

@@ -111,6 +111,16 @@ TEST(ReadersAgree, RawUnicodeBreaksInQuotedScalarsStayRaw) {
   });
 }
 
+TEST(ReadersAgree, CharactersOutsideThePrintableSetStayEscaped) {
+  // libyaml and PyYAML refuse DEL, a C1 control (U+0085 aside), U+FFFE and U+FFFF written raw,
+  // in quotes too; escaped, every reader takes them.
+  run({
+      {"C1 control", "a:    \"\\x8d\"\n", "a: \"\\x8D\"\n", "a: \"\xC2\x8D\"\n"},
+      {"DEL", "a:    \"\\x7f\"\n", "a: \"\\x7F\"\n", "a: \"\x7F\"\n"},
+      {"U+FFFE", "- \"\\uFFFE\"\n-    1\n", "- \"\\uFFFE\"\n- 1\n", "- \"\xEF\xBF\xBE\"\n- 1\n"},
+  });
+}
+
 TEST(ReadersAgree, FlowOnlyPlainScalarsKeepTheirFlowCollection) {
   // libyaml, PyYAML and ruamel.yaml read "[?x]" as [{x: null}] and "- ?x" as ["?x"]: with block
   // style asked for, a flow collection holding such a scalar stays in flow style.
