@@ -250,9 +250,12 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
   }
   const bool raw_breaks = scalar_render::holds_raw_unicode_break(text);
   const bool colon_led = scalar_render::may_start_plain_with_colon(text);
+  const bool comment_led =
+      text.find("?#") != std::string_view::npos || text.find(":#") != std::string_view::npos;
   // Without an anchor, an alias, a raw break or a word led by ":" there is nothing to look for
   // in the tree.
-  if (!raw_breaks && !colon_led && text.find_first_of("&*!") == std::string_view::npos)
+  if (!raw_breaks && !colon_led && !comment_led &&
+      text.find_first_of("&*!") == std::string_view::npos)
     return true;
   // An empty plain scalar whose anchor or tag starts its line: this loader gives the property
   // to the empty node, libyaml to the node that follows it.
@@ -296,6 +299,11 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
     if (line_start_property(*n))
       return false;
     if (const auto* s = n->get<Node::Scalar>()) {
+      // A plain "?#x" or ":#x": in a flow collection libyaml reads the indicator and then a
+      // comment to the line's end, so a layout that joins lines hides what follows in it.
+      if (comment_led && s->style.kind == yaml_parser::ScalarStyle::Plain &&
+          (s->value.view().starts_with("?#") || s->value.view().starts_with(":#")))
+        return false;
       if (raw_breaks && quoted_style(*s)) {
         const std::string_view line = quoted_line(text, *s);
         const std::size_t close = line.find_last_of(line.empty() ? '"' : line[0]);

@@ -167,6 +167,9 @@ TEST(ReadersAgree, LibyamlReadsTheLayoutAsTheText) {
       {"the rest is not laid out either", "{? :x, a:    1}\n", "{? :x, a:    1}\n",
        "{ :x, a: 1 }\n"},
       {"in block context the key is laid out", ":x:    1\n", ":x: 1\n", ""},
+      // "?#" in a flow collection is to libyaml a key indicator and a comment to the line's end.
+      {"flow plain scalar led by a question mark and a number sign", "{\n  ?# fo hor : bar,\n}\n",
+       "{\n  ?# fo hor : bar,\n}\n", "{ ?# fo hor: bar }\n"},
   });
 }
 
