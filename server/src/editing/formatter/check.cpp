@@ -103,6 +103,14 @@ bool documents_read_alike(const std::vector<yaml_parser::Document>& original,
   return true;
 }
 
+/// libyaml-family readers refuse a text holding DEL, a C1 control, U+FFFE or U+FFFF raw: a
+/// candidate may write none where the original held none (this loader takes them in quotes,
+/// and their escapes everywhere).
+bool adds_raw_unprintable(std::string_view original, std::string_view candidate) {
+  return scalar_render::holds_raw_unprintable(candidate) &&
+         !scalar_render::holds_raw_unprintable(original);
+}
+
 CheckFailure check_loaded(const CheckedOriginal& original, std::string_view candidate,
                           const yaml_parser::LoadResult& reloaded, const YamlFormatOptions& options,
                           Stability stability) {
@@ -112,7 +120,8 @@ CheckFailure check_loaded(const CheckedOriginal& original, std::string_view cand
     return CheckFailure::DataDiffers;
   if (!original.read_alike)
     return candidate == original.text ? CheckFailure::None : CheckFailure::ReadersDiffer;
-  if (!documents_read_alike(original.documents, original.text, *reloaded, candidate))
+  if (!documents_read_alike(original.documents, original.text, *reloaded, candidate) ||
+      adds_raw_unprintable(original.text, candidate))
     return CheckFailure::ReadersDiffer;
   const auto comments = scan_comments(candidate, *reloaded);
   if (comment_multiset(original.text, original.comments) != comment_multiset(candidate, comments))
@@ -240,8 +249,13 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
     }
   }
   const bool raw_breaks = scalar_render::holds_raw_unicode_break(text);
-  // Without an anchor, an alias or a raw break there is nothing to look for in the tree.
-  if (!raw_breaks && text.find_first_of("&*!") == std::string_view::npos)
+  const bool colon_led = scalar_render::may_start_plain_with_colon(text);
+  const bool comment_led =
+      text.find("?#") != std::string_view::npos || text.find(":#") != std::string_view::npos;
+  // Without an anchor, an alias, a raw break or a word led by ":" there is nothing to look for
+  // in the tree.
+  if (!raw_breaks && !colon_led && !comment_led &&
+      text.find_first_of("&*!") == std::string_view::npos)
     return true;
   // An empty plain scalar whose anchor or tag starts its line: this loader gives the property
   // to the empty node, libyaml to the node that follows it.
@@ -285,6 +299,11 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
     if (line_start_property(*n))
       return false;
     if (const auto* s = n->get<Node::Scalar>()) {
+      // A plain "?#x" or ":#x": in a flow collection libyaml reads the indicator and then a
+      // comment to the line's end, so a layout that joins lines hides what follows in it.
+      if (comment_led && s->style.kind == yaml_parser::ScalarStyle::Plain &&
+          (s->value.view().starts_with("?#") || s->value.view().starts_with(":#")))
+        return false;
       if (raw_breaks && quoted_style(*s)) {
         const std::string_view line = quoted_line(text, *s);
         const std::size_t close = line.find_last_of(line.empty() ? '"' : line[0]);
@@ -292,6 +311,16 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
           quoted.emplace_back(s->loc.start, s->loc.start + static_cast<std::uint32_t>(close));
       }
     } else if (const auto* m = n->get<Node::Mapping>()) {
+      // libyaml takes a ":" in a flow collection for the value indicator: "{ ? :x }" is to it
+      // an empty key with the value x, and a key ":x" without the "?" a text it refuses. It
+      // reads no such key as this loader does, and which of the two a layout gives depends on
+      // the "?", which the layout is free to drop.
+      if (colon_led && m->style == yaml_parser::CollectionStyle::Flow)
+        for (const auto& [k, v] : m->entries)
+          if (const auto* s = k.get<Node::Scalar>();
+              s != nullptr && s->style.kind == yaml_parser::ScalarStyle::Plain &&
+              s->value.view().starts_with(':'))
+            return false;
       for (const auto& [k, v] : m->entries) {
         stack.push_back(&k);
         stack.push_back(&v);
@@ -323,7 +352,7 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
 CheckFailure check_candidate_by_document(const CheckedOriginal& original,
                                          std::string_view candidate,
                                          const YamlFormatOptions& options, Stability stability) {
-  if (!original.read_alike)
+  if (!original.read_alike || adds_raw_unprintable(original.text, candidate))
     return check_whole(original, candidate, options, stability);
   const auto cuts = document_cuts(candidate);
   // A piece that fails is not the verdict: the whole check confirms the failure and names it.

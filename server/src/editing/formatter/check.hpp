@@ -47,8 +47,11 @@ struct CheckedOriginal {
 /// Whether common readers (YAML 1.1 and libyaml-family ones) read `text` as this loader does,
 /// as far as the text itself decides it: no U+FEFF after its first byte (a byte-order mark to
 /// some readers, content to others) and no raw U+0085, U+2028 or U+2029 but inside a quoted
-/// scalar on one line (line breaks to YAML 1.1 readers). A text where they part is not laid out
-/// again: the check accepts only the text itself.
+/// scalar on one line (line breaks to YAML 1.1 readers), no anchor or alias name that libyaml
+/// ends early, no anchor or tag that starts a line before an empty scalar, no document that is a
+/// block scalar with content at the left margin, and no plain key that starts with ":" in a flow
+/// mapping (libyaml reads the ":" as the value indicator). A text where they part is not laid
+/// out again: the check accepts only the text itself.
 bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Document>& documents);
 
 /// The first guarantee `candidate` breaks as a replacement of `original`; `None` when it keeps

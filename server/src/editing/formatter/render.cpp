@@ -980,8 +980,10 @@ Doc Builder::flow_collection(const Node& n, std::uint32_t limit, bool closer_ins
   // followed by a space (or a line break).
   bool spaced_close = spaced_inside;
   if (!entries.empty()) {
+    // The entry ends with its value, or with its key where the value prints nothing.
+    const auto [last_key, last_value] = entries.back();
     const Node& last =
-        entries.back().second != nullptr ? *entries.back().second : *entries.back().first;
+        last_value != nullptr && !prints_nothing(*last_value) ? *last_value : *last_key;
     const auto* sc = last.get<Node::Scalar>();
     if (sc != nullptr && sc->value.view().empty() &&
         sc->style.kind == yaml_parser::ScalarStyle::Plain && !properties(last).empty())

@@ -146,6 +146,21 @@ bool plain_read_otherwise_outside_flow(std::string_view value) {
   return !value.empty() && (value[0] == '?' || value[0] == ':');
 }
 
+bool may_start_plain_with_colon(std::string_view text) {
+  for (std::size_t at = text.find(':'); at != std::string_view::npos; at = text.find(':', at + 1)) {
+    if (at + 1 >= text.size())
+      break;
+    const char after = text[at + 1];
+    if (after == ' ' || after == '\t' || after == '\n' || after == '\r')
+      continue;
+    const char before = at == 0 ? '\n' : text[at - 1];
+    if (before == ' ' || before == '\t' || before == '\n' || before == '\r' || before == '{' ||
+        before == '[' || before == ',' || before == '?')
+      return true;
+  }
+  return false;
+}
+
 bool holds_flow_only_plain(const yaml_parser::Node& collection) {
   using yaml_parser::Node;
   const auto flow_only = [](const Node& c) {
@@ -173,6 +188,25 @@ bool readers_agree_on_plain(std::string_view value) {
 bool quotes_may_go(std::string_view value, Place place) {
   return readers_agree_on_plain(value) && plain_scans_back(value, place) &&
          (!place.flow || plain_in_flow_alike(value));
+}
+
+bool holds_raw_unprintable(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == 0x7F)
+      return true;
+    if (b == 0xC2 && i + 1 < text.size()) {
+      const auto c = static_cast<unsigned char>(text[i + 1]);
+      if (c >= 0x80 && c <= 0x9F && c != 0x85)
+        return true;
+    } else if (b == 0xEF && i + 2 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+               (static_cast<unsigned char>(text[i + 2]) == 0xBE ||
+                static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool holds_raw_unicode_break(std::string_view text) {
@@ -249,13 +283,12 @@ std::string double_quoted(std::string_view value) {
       out += "\\P";
       break;
     default:
-      // A hexadecimal escape may not produce U+007F, U+0080-U+009F, U+FFFE or U+FFFF (the
-      // loader rejects it), while a double-quoted scalar takes them as they are: those are
-      // written raw.
-      if (cp < 0x20) {
+      // DEL, the C1 controls and U+FFFE/U+FFFF are outside YAML's printable set: libyaml-family
+      // readers refuse a text that holds one raw, while every reader takes the escape.
+      if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) {
         out += "\\x";
         yaml_parser::ascii::append_hex(out, cp, 2, yaml_parser::ascii::HexCase::upper);
-      } else if (cp == 0xFEFF) {
+      } else if (cp == 0xFEFF || cp == 0xFFFE || cp == 0xFFFF) {
         out += "\\u";
         yaml_parser::ascii::append_hex(out, cp, 4, yaml_parser::ascii::HexCase::upper);
       } else {

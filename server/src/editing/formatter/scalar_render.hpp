@@ -66,12 +66,22 @@ bool plain_in_flow_alike(std::string_view value);
 /// leaves its flow collection.
 bool plain_read_otherwise_outside_flow(std::string_view value);
 
+/// Whether `text` may hold a plain scalar that starts with ":": a ":" before a character that is
+/// no blank, at a line's start or after a blank, an opening bracket, "," or "?". A fast filter,
+/// O(length of the text); most texts hold none.
+bool may_start_plain_with_colon(std::string_view text);
+
 /// A flow collection whose own keys, values or items include a plain scalar that
 /// `plain_read_otherwise_outside_flow`: it keeps its flow layout, where every reader reads it as
 /// it did, even where block style is asked for.
 bool holds_flow_only_plain(const yaml_parser::Node& collection);
 
-/// The value in double quotes with escapes.
+/// The text holds DEL, a C1 control other than U+0085, U+FFFE or U+FFFF written raw: characters
+/// outside YAML's printable set, which libyaml-family readers refuse wherever they stand.
+bool holds_raw_unprintable(std::string_view text);
+
+/// The value in double quotes with escapes (DEL, C1 controls, U+FFFE and U+FFFF included: no
+/// common reader takes them raw).
 std::string double_quoted(std::string_view value);
 
 /// U+0085, U+2028 and U+2029 written raw: YAML 1.1 readers take them for line breaks, YAML 1.2

@@ -45,44 +45,60 @@ std::string_view line_text(const LineIndex& index, std::uint32_t line) {
 }
 
 /// Where the content of a block scalar that already has content lines stands: its first and
-/// last lines (1-based) holding more than blanks, and the column of its content.
+/// last lines (1-based) holding more than spaces at or past the content's column, and that
+/// column.
 struct BlockContent {
   std::uint32_t first_line;
   std::uint32_t last_line;
   std::uint32_t column;
 };
 
-/// The column is read from the first content line of the source: its leading spaces less those
-/// the value keeps (a first line more indented than the rest under an indentation indicator).
-/// `std::nullopt` for a block scalar without content lines. O(lines of the scalar).
+/// Whether a line of a block scalar holds nothing but spaces. A tab is no blank there: a line of
+/// spaces and tabs that reaches the content's column is content, and the loader then takes the
+/// column from the scalar's parent, not from that line's spaces.
+bool spaces_only(std::string_view text) { return text.find_first_not_of(" \r") == text.npos; }
+
+/// The column is read off the first content line: the source line whose text past its column
+/// is the value's first line that holds anything (leading empty lines are empty in the value;
+/// a folded first line may go on after a space). Its leading spaces less those the value keeps
+/// give the column, whether the loader found it on that line, under an indentation indicator
+/// or from the parent, where the line may be spaces and tabs only. An empty line before the
+/// content that looks like it can only give a smaller column, never one whose spaces would
+/// join the value. `std::nullopt` for a block scalar without content. O(lines of the scalar).
 std::optional<BlockContent> block_content(const Node& node, const LineIndex& index) {
-  const std::string_view value = node.get<Node::Scalar>()->value.view();
+  const auto* scalar = node.get<Node::Scalar>();
+  const std::string_view value = scalar->value.view();
+  std::string_view first;
+  for (std::size_t at = 0; at < value.size() && first.empty();) {
+    const std::size_t next = std::min(value.find('\n', at), value.size());
+    first = value.substr(at, next - at);
+    at = next + 1;
+  }
+  if (first.empty())
+    return std::nullopt;
+  const std::size_t kept = std::min(first.find_first_not_of(' '), first.size());
+  const bool folded = scalar->style.kind == yaml_parser::ScalarStyle::Folded;
   const std::uint32_t end = node.loc().end;
   std::optional<BlockContent> found;
   // The header's 1-based line number is the 0-based number of the line after it.
   for (std::uint32_t line = where(node, index).line;
        line < index.line_count() && index.line_start(line) < end; ++line) {
-    const std::string_view text = line_text(index, line + 1);
-    if (blank(text))
+    std::string_view text = line_text(index, line + 1);
+    if (!text.empty() && text.back() == '\r')
+      text.remove_suffix(1);
+    const std::size_t lead = std::min(text.find_first_not_of(' '), text.size());
+    if (found) {
+      if (lead >= found->column && !spaces_only(text))
+        found->last_line = line + 1;
       continue;
-    if (!found) {
-      found = BlockContent{line + 1, line + 1, 0};
-      std::size_t kept = 0; // leading spaces of the value's first line with more than blanks
-      for (std::size_t at = 0; at < value.size();) {
-        const std::size_t next = std::min(value.find('\n', at), value.size());
-        const std::string_view value_line = value.substr(at, next - at);
-        if (value_line.find_first_not_of(" \t") != value_line.npos) {
-          kept = value_line.find_first_not_of(' ');
-          break;
-        }
-        at = next + 1;
-      }
-      const std::size_t lead = text.find_first_not_of(' ');
-      if (kept > lead)
-        return std::nullopt;
-      found->column = static_cast<std::uint32_t>(lead - kept);
     }
-    found->last_line = line + 1;
+    if (lead < kept)
+      continue;
+    const std::string_view rest = text.substr(lead - kept);
+    if (rest.empty() || !first.starts_with(rest) ||
+        (rest.size() < first.size() && !(folded && first[rest.size()] == ' ')))
+      continue;
+    found = BlockContent{line + 1, line + 1, static_cast<std::uint32_t>(lead - kept)};
   }
   return found;
 }

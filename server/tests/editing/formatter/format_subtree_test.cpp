@@ -172,12 +172,12 @@ TEST(FormatSubtree, NodeAloneShiftedByItsColumn) {
        none,
        "!<!a%41> 1"},
       {"anchored mapping", "k: &a\n  x: 1\n", {"k"}, 2, none, "&a\n  x: 1"},
-      {"DEL written as it is (no escape may produce it)",
+      {"DEL escaped",
        "&k !!str \"f\x7Fo\": x\n",
        {},
        0,
        [](auto& o) { o.indent_width = 4; },
-       "&k !!str \"f\x7Fo\": x"},
+       "&k !!str \"f\\x7Fo\": x"},
   };
   for (const auto& c : cases) {
     auto loaded = yaml_parser::loader::load(c.input);

@@ -105,9 +105,9 @@ TEST(FormatYaml, ScalarQuoting) {
        none,
        "a: \"a\\tb\"\nb: \"\\N\\uFEFF\\L\\_x\"\nc: 'a\xC2\x85"
        "b'\n"},
-      {"characters no escape may produce stay as they are",
+      {"characters outside the printable set are escaped",
        "a:   \"f\x7Fo\"\nb: 'x\xC2\x90y'\nc: \"\xEF\xBF\xBF\"\n", none,
-       "a: \"f\x7Fo\"\nb: \"x\xC2\x90y\"\nc: \"\xEF\xBF\xBF\"\n"},
+       "a: \"f\\x7Fo\"\nb: \"x\\x90y\"\nc: \"\\uFFFF\"\n"},
       {"escape-only characters switch single quotes to double", "a: 'C:\\dir'\n", none,
        "a: \"C:\\\\dir\"\n"},
       {"multi-line plain with an empty line", "a: x\n\n  y\n", none, "a: \"x\\ny\"\n"},

@@ -79,6 +79,10 @@ TEST(LayoutFaults, NoLineEndsInABlank) {
       {"flat flow mappings keep their inner spaces", "a: {x: 1}\n", "a: { x: 1 }\n"},
       {"a property alone before the closing brace", "a: {x: !!str }\n", "a: {x: !!str }\n",
        [](auto& o) { o.bracket_spacing = false; }},
+      // libyaml wants a blank after a tag that a closing bracket follows: a key that is a tag
+      // alone, with no value, ends its entry just as such a value does.
+      {"a key of properties alone with no value before the closing brace", "{!!null:\n}\n",
+       "{!!null: }\n", [](auto& o) { o.bracket_spacing = false; }},
       {"blanks in a block scalar's value stay", "a: |\n  x  \n  y\n", "a: |\n  x  \n  y\n"},
   });
 }

@@ -111,6 +111,16 @@ TEST(ReadersAgree, RawUnicodeBreaksInQuotedScalarsStayRaw) {
   });
 }
 
+TEST(ReadersAgree, CharactersOutsideThePrintableSetStayEscaped) {
+  // libyaml and PyYAML refuse DEL, a C1 control (U+0085 aside), U+FFFE and U+FFFF written raw,
+  // in quotes too; escaped, every reader takes them.
+  run({
+      {"C1 control", "a:    \"\\x8d\"\n", "a: \"\\x8D\"\n", "a: \"\xC2\x8D\"\n"},
+      {"DEL", "a:    \"\\x7f\"\n", "a: \"\\x7F\"\n", "a: \"\x7F\"\n"},
+      {"U+FFFE", "- \"\\uFFFE\"\n-    1\n", "- \"\\uFFFE\"\n- 1\n", "- \"\xEF\xBF\xBE\"\n- 1\n"},
+  });
+}
+
 TEST(ReadersAgree, FlowOnlyPlainScalarsKeepTheirFlowCollection) {
   // libyaml, PyYAML and ruamel.yaml read "[?x]" as [{x: null}] and "- ?x" as ["?x"]: with block
   // style asked for, a flow collection holding such a scalar stays in flow style.
@@ -149,7 +159,23 @@ TEST(ReadersAgree, LibyamlReadsTheLayoutAsTheText) {
        "a:\n  ? x\n  :\n&k b:    1\n", "a:\n  ? x\n  : &k\nb: 1\n"},
       {"alias holding a question mark", "a: &x? 1\nb:    *x?\n", "a: &x? 1\nb:    *x?\n",
        "a: &x? 1\nb: *x?\n"},
+      // In a flow mapping libyaml reads ":" as the value indicator: "? :x" is an empty key with
+      // the value x to it, and ":x" without the "?" is refused. No plain key led by ":" there is
+      // read alike; a text holding one is left as it is.
+      {"explicit flow key led by a colon", "{\n  ? :fgo\n  # c\n}\n", "{\n  ? :fgo\n  # c\n}\n",
+       "{\n  :fgo\n  # c\n}\n"},
+      {"the rest is not laid out either", "{? :x, a:    1}\n", "{? :x, a:    1}\n",
+       "{ :x, a: 1 }\n"},
+      {"in block context the key is laid out", ":x:    1\n", ":x: 1\n", ""},
+      // "?#" in a flow collection is to libyaml a key indicator and a comment to the line's end.
+      {"flow plain scalar led by a question mark and a number sign", "{\n  ?# fo hor : bar,\n}\n",
+       "{\n  ?# fo hor : bar,\n}\n", "{ ?# fo hor: bar }\n"},
   });
+}
+
+TEST(ReadersAgree, NoRangeEditWhereLibyamlReadsAFlowKeyOtherwise) {
+  EXPECT_FALSE(format_range("{\n  ? :fgo\n  # c\n}\n", {}, 0, 3).has_value());
+  EXPECT_FALSE(format_range("a:    1\nb: {? :x}\n", {}, 0, 0).has_value());
 }
 
 TEST(ReadersAgree, NoRangeEditEndsAScalarBeforeTabLedLines) {

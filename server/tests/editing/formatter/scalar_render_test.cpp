@@ -10,12 +10,12 @@ namespace {
 TEST(ScalarRender, DoubleQuotedEscapes) {
   EXPECT_EQ(double_quoted(std::string_view("\0\a\b\t\n\v\f\r\x1b\x01", 10)),
             "\"\\0\\a\\b\\t\\n\\v\\f\\r\\e\\x01\"");
-  // No hexadecimal escape may produce DEL, a C1 control, U+FFFE or U+FFFF: written as they are.
-  EXPECT_EQ(double_quoted("\x7f"), "\"\x7f\"");
-  EXPECT_EQ(double_quoted("\xc2\x85\xc2\x90\xc2\xa0"), "\"\\N\xc2\x90\\_\"");
+  // DEL, C1 controls, U+FFFE and U+FFFF are outside YAML's printable set: libyaml refuses them
+  // raw, so they are escaped.
+  EXPECT_EQ(double_quoted("\x7f"), "\"\\x7F\"");
+  EXPECT_EQ(double_quoted("\xc2\x85\xc2\x90\xc2\xa0"), "\"\\N\\x90\\_\"");
   EXPECT_EQ(double_quoted("\xe2\x80\xa8\xe2\x80\xa9"), "\"\\L\\P\"");
-  EXPECT_EQ(double_quoted("\xef\xbb\xbf\xef\xbf\xbe\xef\xbf\xbf"),
-            "\"\\uFEFF\xef\xbf\xbe\xef\xbf\xbf\"");
+  EXPECT_EQ(double_quoted("\xef\xbb\xbf\xef\xbf\xbe\xef\xbf\xbf"), "\"\\uFEFF\\uFFFE\\uFFFF\"");
   EXPECT_EQ(double_quoted("say \"hi\" \\ \xc3\xa9"), "\"say \\\"hi\\\" \\\\ \xc3\xa9\"");
   EXPECT_EQ(single_quoted("it's"), "'it''s'");
 }

@@ -191,6 +191,13 @@ TEST(OnTypeFormatting, BlockScalarContentKeepsItsColumn) {
       // its spaces would join the value.
       {"k:\n  ? >\n    a\n^\n", 2, "[    ]"},
       {"k:\n  ? >\n    a\n\n^\n", 2, "[    ]"},
+      // Content of spaces and tabs only sets no column: the loader's column is one past the
+      // parent's ("? " at 2, "k" at 0), and the line's spaces beyond it are the value's. Spaces
+      // past that column on the new line would join the value too.
+      {"k:\n  ? >\n    \t\t\n^\n  : x\n", 4, "[   ]"},
+      {"k: |\n^\n   \t\n", 2, "[ ]"},
+      // A line of spaces and a tab short of the column is an empty line, not the content.
+      {"key: |\n^\n \t\n  text\n", 4, "[  ]"},
       // An empty document after it does not hide the scalar that holds the line.
       {"  ? >\n    a\n^\n---", 4, "[    ]"},
       // No content yet under an indentation indicator: its column, no deeper.
