@@ -189,3 +189,37 @@ TEST(Yaml12Verdict, BlockCollectionsBeginOnALineOfTheirOwn) {
       {"\t[a]\n", "+SEQ [] | =VAL :a | -SEQ"},
   });
 }
+
+// An implicit key's value on the key's line cannot itself be an implicit key, also when that key
+// is a flow collection: the mapping it would start has no line of its own.
+TEST(Yaml12Verdict, FlowCollectionKeyInAnInlineValue) {
+  const std::string inline_value =
+      "error: block node cannot appear as inline value; use a new line or a flow node";
+  check({
+      {"a: [b]: c\n", inline_value + " @1:3"},
+      {"[a]: [b]: c\n", inline_value + " @1:5"},
+      {"a: {b}: c\n", inline_value + " @1:3"},
+      {"a: &x [b]: c\n", inline_value + " @1:3"},
+      {"a: !t {b: c}:\n", inline_value + " @1:3"},
+      {"a: [b] : c\n", inline_value + " @1:3"},
+      {"- a: [b]: c\n", inline_value + " @1:5"},
+      {"a: [b, \"]\"]: c\n", inline_value + " @1:3"},
+      // a flow collection alone as the value, or as a key of its own line, is fine
+      {"a: [b]\n", "+MAP | =VAL :a | +SEQ [] | =VAL :b | -SEQ | -MAP"},
+      {"a: [b] # c: d\n", "+MAP | =VAL :a | +SEQ [] | =VAL :b | -SEQ | -MAP"},
+      {"a: [b:c]\n", "+MAP | =VAL :a | +SEQ [] | =VAL :b:c | -SEQ | -MAP"},
+      // in block context the ":" after a flow key needs a blank
+      {"a: [b]:c\n", "error: unexpected content after flow collection @1:6"},
+      {"a: {b: c}\n", "+MAP | =VAL :a | +MAP {} | =VAL :b | =VAL :c | -MAP | -MAP"},
+      {"[a]: c\n", "+MAP | +SEQ [] | =VAL :a | -SEQ | =VAL :c | -MAP"},
+      {"a:\n  [b]: c\n",
+       "+MAP | =VAL :a | +MAP | +SEQ [] | =VAL :b | -SEQ | =VAL :c | -MAP | -MAP"},
+      {"- [b]: c\n", "+SEQ | +MAP | +SEQ [] | =VAL :b | -SEQ | =VAL :c | -MAP | -SEQ"},
+      // after an explicit ":" line, a compact mapping may begin on the line
+      {"? a\n: [b]: c\n",
+       "+MAP | =VAL :a | +MAP | +SEQ [] | =VAL :b | -SEQ | =VAL :c | -MAP | -MAP"},
+      // a flow collection spread over lines is no implicit key at all
+      {"a: [b,\n  c]: d\n",
+       "error: multi-line flow collection cannot be used as an implicit mapping key @2:4"},
+  });
+}
