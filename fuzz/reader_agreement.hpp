@@ -31,6 +31,8 @@
 //   ("{ "a"\n  : b }", "{ multi\n line: v }"): ns-flow-map-implicit-entry spans lines in flow-in.
 // - reserved or unknown directives, and %YAML versions above 1.2 with a warning: ns-directive
 //   and ns-yaml-directive; libyaml knows only %YAML and %TAG.
+// - DEL (U+007F) inside a quoted scalar: nb-double-char and nb-single-char take nb-json, which
+//   holds every character from U+0020 on; libyaml wants c-printable everywhere.
 //
 // The parser refuses, libyaml accepts:
 // - a byte-order mark inside content: c-byte-order-mark stands only at the start of a stream or
@@ -61,6 +63,12 @@
 //   alias "a:", "&k:" the anchor "k:"), read on differently from there (ns-anchor-char).
 // - "---" or "..." at the start of a line inside a quoted scalar: c-forbidden ends the scalar.
 // - a named tag handle no %TAG defined, where libyaml reads other handle characters.
+// - a block scalar header first on its line, level with (or left of) the mapping whose key it
+//   would be the value of ("k:\n>\n", also after a "?" key's property line): s-l+block-scalar
+//   needs s-separate(n+1), so the header stands at least one column right of the mapping, and
+//   at the mapping's column it is no key either. libyaml takes it for the value.
+// - a %TAG prefix that starts with a flow indicator ("%TAG !m! [x"): ns-global-tag-prefix starts
+//   with an ns-tag-char, which excludes the flow indicators; libyaml takes any URI character.
 //
 // Beyond libyaml, the shared texts on which both libyaml and the npm `yaml` package disagree with
 // the parser also hold: a lone CR, a line break of its own (b-carriage-return in b-break) that
@@ -231,6 +239,48 @@ inline bool has_flow_question_mark(std::string_view text) {
   return false;
 }
 
+// A DEL after a quote earlier in the text: possibly inside a quoted scalar.
+inline bool has_quoted_del(std::string_view text) {
+  const std::size_t del = text.find('\x7F');
+  return del != std::string_view::npos &&
+         text.substr(0, del).find_first_of("\"'") != std::string_view::npos;
+}
+
+// A line whose first character after blanks is a block scalar header indicator.
+inline bool has_block_scalar_header_first_on_line(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '|' && text[i] != '>')
+      continue;
+    std::size_t j = i;
+    while (j > 0 && is_blank(text[j - 1]))
+      --j;
+    if (j == 0 || is_break(text[j - 1]))
+      return true;
+  }
+  return false;
+}
+
+// A "%TAG" directive line whose prefix (after the handle) starts with a flow indicator.
+inline bool has_tag_prefix_starting_with_flow_indicator(std::string_view text) {
+  std::size_t at = 0;
+  while ((at = text.find("%TAG", at)) != std::string_view::npos) {
+    const bool line_start = at == 0 || is_break(text[at - 1]);
+    std::size_t i = at + 4;
+    at = i;
+    if (!line_start)
+      continue;
+    while (i < text.size() && is_blank(text[i]))
+      ++i;
+    while (i < text.size() && !is_blank(text[i]) && !is_break(text[i]))
+      ++i; // the handle
+    while (i < text.size() && is_blank(text[i]))
+      ++i;
+    if (i < text.size() && is_flow_indicator(text[i]))
+      return true;
+  }
+  return false;
+}
+
 inline bool reads_as_utf16(std::string_view text) {
   if (text.size() >= 2 &&
       ((text[0] == '\xFE' && text[1] == '\xFF') || (text[0] == '\xFF' && text[1] == '\xFE'))) {
@@ -248,7 +298,7 @@ inline bool known_when_accepted(std::string_view text) {
          has_content_after_document_end(text) || has_tab_separation(text) ||
          has_wide_anchor_name(text) || has_wide_tag(text) || has_block_scalar(text) ||
          has_flow_question_mark(text) || contains(text, ">:") || has_multiline_flow(text) ||
-         has_directive(text) || has_colon_plain_after_blank(text);
+         has_directive(text) || has_colon_plain_after_blank(text) || has_quoted_del(text);
 }
 
 /// Whether a text the parser refuses with `message` and libyaml accepts falls under the list.
@@ -281,6 +331,12 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
   for (const char* reason : reasons) {
     if (contains(message, reason))
       return true;
+  }
+  if (contains(message, "expected mapping key") && has_block_scalar_header_first_on_line(text))
+    return true;
+  if (contains(message, "tag prefix contains character not allowed") &&
+      has_tag_prefix_starting_with_flow_indicator(text)) {
+    return true;
   }
   if (has_wide_anchor_name(text) || has_flow_question_mark(text) ||
       has_colon_plain_after_blank(text) || has_wide_tag(text)) {
