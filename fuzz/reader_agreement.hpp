@@ -50,7 +50,8 @@
 // - a directive after a document that no "..." ended: l-directive-document follows
 //   l-document-suffix or nothing.
 // - "#" right after a token without a blank (after a quote, a flow indicator, a block scalar
-//   header, a %YAML version): c-nb-comment-text must follow s-separate-in-line.
+//   header, a %YAML version): c-nb-comment-text must follow s-separate-in-line. Where a ": "
+//   follows on the line ("'a'#x: b"), the quoted text is refused as a key with content after it.
 // - a quoted scalar's or flow collection's line less indented than its block parent requires
 //   (s-flow-line-prefix(n)), and a leading empty line of a block scalar indented more than its
 //   content (l-empty(n,c) is s-indent(<=n) there).
@@ -260,6 +261,15 @@ inline bool has_block_scalar_header_first_on_line(std::string_view text) {
   return false;
 }
 
+// A closing quote directly followed by "#" (the scalar may span lines, so any quote counts).
+inline bool has_hash_after_quote(std::string_view text) {
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == '#' && (text[i - 1] == '\'' || text[i - 1] == '"'))
+      return true;
+  }
+  return false;
+}
+
 // A "%TAG" directive line whose prefix (after the handle) starts with a flow indicator.
 inline bool has_tag_prefix_starting_with_flow_indicator(std::string_view text) {
   std::size_t at = 0;
@@ -333,6 +343,8 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
       return true;
   }
   if (contains(message, "expected mapping key") && has_block_scalar_header_first_on_line(text))
+    return true;
+  if (contains(message, "unexpected content after quoted scalar") && has_hash_after_quote(text))
     return true;
   if (contains(message, "tag prefix contains character not allowed") &&
       has_tag_prefix_starting_with_flow_indicator(text)) {
