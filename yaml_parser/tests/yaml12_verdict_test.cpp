@@ -223,3 +223,24 @@ TEST(Yaml12Verdict, FlowCollectionKeyInAnInlineValue) {
        "error: multi-line flow collection cannot be used as an implicit mapping key @2:4"},
   });
 }
+
+// Properties on a line less indented than the open sequence end that sequence first: they are no
+// entry of it, and the line is judged by what stays open.
+TEST(Yaml12Verdict, PropertiesLeftOfASequenceEndIt) {
+  const std::string after_key = "error: unexpected indented content after explicit mapping key";
+  const std::string after_value = "error: unexpected indented content after mapping value";
+  check({
+      {"?  - a\n  &x : b\n", after_key + " @2:0"},
+      {"?  - a\n  &x c: b\n", after_key + " @2:0"},
+      {"?  - a\n  &x :\n", after_key + " @2:0"},
+      {"?\n   - a\n  &x : b\n", after_key + " @3:0"},
+      {"k:\n   - a\n  &x : b\n", after_value + " @3:0"},
+      {"- k:\n    - a\n   &x : b\n", after_value + " @3:0"},
+      // at the parent mapping's own column the properties begin its next key
+      {"?  - a\n: b\n&x c: d\n",
+       "+MAP | +SEQ | =VAL :a | -SEQ | =VAL :b | =VAL &x :c | =VAL :d | -MAP"},
+      {"a:\n  b:\n    - c\n&x e: f\n",
+       "+MAP | =VAL :a | +MAP | =VAL :b | +SEQ | =VAL :c | -SEQ | -MAP | =VAL &x :e | =VAL :f | "
+       "-MAP"},
+  });
+}
