@@ -177,9 +177,11 @@ inline bool has_multiline_flow(std::string_view text) {
          text.find_first_of("\n\r", open) != std::string_view::npos;
 }
 
+// A "%" first on a line, also after the byte-order mark that may open the stream.
 inline bool has_directive(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && (i == 0 || is_break(text[i - 1])))
+  const std::size_t bom = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  for (std::size_t i = bom; i < text.size(); ++i) {
+    if (text[i] == '%' && (i == bom || is_break(text[i - 1])))
       return true;
   }
   return false;
