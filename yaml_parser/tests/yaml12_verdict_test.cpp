@@ -224,8 +224,8 @@ TEST(Yaml12Verdict, FlowCollectionKeyInAnInlineValue) {
   });
 }
 
-// Properties on a line less indented than the open sequence end that sequence first: they are no
-// entry of it, and the line is judged by what stays open.
+// Properties on a line less indented than the open sequence, or than a collection inside a "?"
+// key, end it first: they are no entry of it, and the line is judged by what stays open.
 TEST(Yaml12Verdict, PropertiesLeftOfASequenceEndIt) {
   const std::string after_key = "error: unexpected indented content after explicit mapping key";
   const std::string after_value = "error: unexpected indented content after mapping value";
@@ -236,6 +236,12 @@ TEST(Yaml12Verdict, PropertiesLeftOfASequenceEndIt) {
       {"?\n   - a\n  &x : b\n", after_key + " @3:0"},
       {"k:\n   - a\n  &x : b\n", after_value + " @3:0"},
       {"- k:\n    - a\n   &x : b\n", after_value + " @3:0"},
+      {"?  a: b\n  &x : c\n", after_key + " @2:0"},
+      {"?  a: b\n  &x c: d\n", after_key + " @2:0"},
+      // inside the key, a line at a collection's column goes on with it
+      {"? a:\n    b: c\n  &x d: e\n",
+       "+MAP | +MAP | =VAL :a | +MAP | =VAL :b | =VAL :c | -MAP | =VAL &x :d | =VAL :e | -MAP | "
+       "=VAL : | -MAP"},
       // at the parent mapping's own column the properties begin its next key
       {"?  - a\n: b\n&x c: d\n",
        "+MAP | +SEQ | =VAL :a | -SEQ | =VAL :b | =VAL &x :c | =VAL :d | -MAP"},
