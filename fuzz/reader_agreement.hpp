@@ -25,6 +25,9 @@
 //   c-ns-properties then e-scalar.
 // - a plain scalar that starts with ":" followed by a non-blank ("::x", "[:x]", "[*a :b]"):
 //   ns-plain-first; libyaml takes the ":" for a value indicator.
+// - ":" directly followed by a flow indicator in a flow collection ("{a:}", "[a:]"): ns-plain-char
+//   takes ":" only before an ns-plain-safe character, so the scalar ends and the ":" is a value
+//   indicator with an empty value (c-ns-flow-map-separate-value); libyaml refuses the ":".
 // - a tag directly followed by a flow indicator that ends its entry ("{ !!s}"): ns-tag-char
 //   excludes the flow indicators, so the tag ends there.
 // - a flow collection over several lines whose keys libyaml reads as simple keys only
@@ -170,6 +173,18 @@ inline bool has_colon_plain_after_blank(std::string_view text) {
 
 inline bool has_tab_separation(std::string_view text) { return contains(text, "\t"); }
 
+// A ":" right after a non-blank and right before ",", "]" or "}", in a text with a flow collection.
+inline bool has_colon_before_flow_end(std::string_view text) {
+  if (text.find_first_of("[{") == std::string_view::npos)
+    return false;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] == ':' && !is_blank(text[i - 1]) && !is_break(text[i - 1]) &&
+        (text[i + 1] == ',' || text[i + 1] == ']' || text[i + 1] == '}'))
+      return true;
+  }
+  return false;
+}
+
 // A "[" or "{" with a line break after it.
 inline bool has_multiline_flow(std::string_view text) {
   const std::size_t open = text.find_first_of("[{");
@@ -310,7 +325,8 @@ inline bool known_when_accepted(std::string_view text) {
          has_content_after_document_end(text) || has_tab_separation(text) ||
          has_wide_anchor_name(text) || has_wide_tag(text) || has_block_scalar(text) ||
          has_flow_question_mark(text) || contains(text, ">:") || has_multiline_flow(text) ||
-         has_directive(text) || has_colon_plain_after_blank(text) || has_quoted_del(text);
+         has_directive(text) || has_colon_plain_after_blank(text) || has_quoted_del(text) ||
+         has_colon_before_flow_end(text);
 }
 
 /// Whether a text the parser refuses with `message` and libyaml accepts falls under the list.
