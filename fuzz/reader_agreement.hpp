@@ -25,12 +25,17 @@
 //   c-ns-properties then e-scalar.
 // - a plain scalar that starts with ":" followed by a non-blank ("::x", "[:x]", "[*a :b]"):
 //   ns-plain-first; libyaml takes the ":" for a value indicator.
+// - ":" directly followed by a flow indicator in a flow collection ("{a:}", "[a:]"): ns-plain-char
+//   takes ":" only before an ns-plain-safe character, so the scalar ends and the ":" is a value
+//   indicator with an empty value (c-ns-flow-map-separate-value); libyaml refuses the ":".
 // - a tag directly followed by a flow indicator that ends its entry ("{ !!s}"): ns-tag-char
 //   excludes the flow indicators, so the tag ends there.
 // - a flow collection over several lines whose keys libyaml reads as simple keys only
 //   ("{ "a"\n  : b }", "{ multi\n line: v }"): ns-flow-map-implicit-entry spans lines in flow-in.
 // - reserved or unknown directives, and %YAML versions above 1.2 with a warning: ns-directive
 //   and ns-yaml-directive; libyaml knows only %YAML and %TAG.
+// - DEL (U+007F) inside a quoted scalar: nb-double-char and nb-single-char take nb-json, which
+//   holds every character from U+0020 on; libyaml wants c-printable everywhere.
 //
 // The parser refuses, libyaml accepts:
 // - a byte-order mark inside content: c-byte-order-mark stands only at the start of a stream or
@@ -48,7 +53,8 @@
 // - a directive after a document that no "..." ended: l-directive-document follows
 //   l-document-suffix or nothing.
 // - "#" right after a token without a blank (after a quote, a flow indicator, a block scalar
-//   header, a %YAML version): c-nb-comment-text must follow s-separate-in-line.
+//   header, a %YAML version): c-nb-comment-text must follow s-separate-in-line. Where a ": "
+//   follows on the line ("'a'#x: b"), the quoted text is refused as a key with content after it.
 // - a quoted scalar's or flow collection's line less indented than its block parent requires
 //   (s-flow-line-prefix(n)), and a leading empty line of a block scalar indented more than its
 //   content (l-empty(n,c) is s-indent(<=n) there).
@@ -61,6 +67,12 @@
 //   alias "a:", "&k:" the anchor "k:"), read on differently from there (ns-anchor-char).
 // - "---" or "..." at the start of a line inside a quoted scalar: c-forbidden ends the scalar.
 // - a named tag handle no %TAG defined, where libyaml reads other handle characters.
+// - a block scalar header first on its line, level with (or left of) the mapping whose key it
+//   would be the value of ("k:\n>\n", also after a "?" key's property line): s-l+block-scalar
+//   needs s-separate(n+1), so the header stands at least one column right of the mapping, and
+//   at the mapping's column it is no key either. libyaml takes it for the value.
+// - a %TAG prefix that starts with a flow indicator ("%TAG !m! [x"): ns-global-tag-prefix starts
+//   with an ns-tag-char, which excludes the flow indicators; libyaml takes any URI character.
 //
 // Beyond libyaml, the shared texts on which both libyaml and the npm `yaml` package disagree with
 // the parser also hold: a lone CR, a line break of its own (b-carriage-return in b-break) that
@@ -161,6 +173,18 @@ inline bool has_colon_plain_after_blank(std::string_view text) {
 
 inline bool has_tab_separation(std::string_view text) { return contains(text, "\t"); }
 
+// A ":" right after a non-blank and right before ",", "]" or "}", in a text with a flow collection.
+inline bool has_colon_before_flow_end(std::string_view text) {
+  if (text.find_first_of("[{") == std::string_view::npos)
+    return false;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] == ':' && !is_blank(text[i - 1]) && !is_break(text[i - 1]) &&
+        (text[i + 1] == ',' || text[i + 1] == ']' || text[i + 1] == '}'))
+      return true;
+  }
+  return false;
+}
+
 // A "[" or "{" with a line break after it.
 inline bool has_multiline_flow(std::string_view text) {
   const std::size_t open = text.find_first_of("[{");
@@ -168,9 +192,11 @@ inline bool has_multiline_flow(std::string_view text) {
          text.find_first_of("\n\r", open) != std::string_view::npos;
 }
 
+// A "%" first on a line, also after the byte-order mark that may open the stream.
 inline bool has_directive(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && (i == 0 || is_break(text[i - 1])))
+  const std::size_t bom = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  for (std::size_t i = bom; i < text.size(); ++i) {
+    if (text[i] == '%' && (i == bom || is_break(text[i - 1])))
       return true;
   }
   return false;
@@ -231,6 +257,57 @@ inline bool has_flow_question_mark(std::string_view text) {
   return false;
 }
 
+// A DEL after a quote earlier in the text: possibly inside a quoted scalar.
+inline bool has_quoted_del(std::string_view text) {
+  const std::size_t del = text.find('\x7F');
+  return del != std::string_view::npos &&
+         text.substr(0, del).find_first_of("\"'") != std::string_view::npos;
+}
+
+// A line whose first character after blanks is a block scalar header indicator.
+inline bool has_block_scalar_header_first_on_line(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '|' && text[i] != '>')
+      continue;
+    std::size_t j = i;
+    while (j > 0 && is_blank(text[j - 1]))
+      --j;
+    if (j == 0 || is_break(text[j - 1]))
+      return true;
+  }
+  return false;
+}
+
+// A closing quote directly followed by "#" (the scalar may span lines, so any quote counts).
+inline bool has_hash_after_quote(std::string_view text) {
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == '#' && (text[i - 1] == '\'' || text[i - 1] == '"'))
+      return true;
+  }
+  return false;
+}
+
+// A "%TAG" directive line whose prefix (after the handle) starts with a flow indicator.
+inline bool has_tag_prefix_starting_with_flow_indicator(std::string_view text) {
+  std::size_t at = 0;
+  while ((at = text.find("%TAG", at)) != std::string_view::npos) {
+    const bool line_start = at == 0 || is_break(text[at - 1]);
+    std::size_t i = at + 4;
+    at = i;
+    if (!line_start)
+      continue;
+    while (i < text.size() && is_blank(text[i]))
+      ++i;
+    while (i < text.size() && !is_blank(text[i]) && !is_break(text[i]))
+      ++i; // the handle
+    while (i < text.size() && is_blank(text[i]))
+      ++i;
+    if (i < text.size() && is_flow_indicator(text[i]))
+      return true;
+  }
+  return false;
+}
+
 inline bool reads_as_utf16(std::string_view text) {
   if (text.size() >= 2 &&
       ((text[0] == '\xFE' && text[1] == '\xFF') || (text[0] == '\xFF' && text[1] == '\xFE'))) {
@@ -248,7 +325,8 @@ inline bool known_when_accepted(std::string_view text) {
          has_content_after_document_end(text) || has_tab_separation(text) ||
          has_wide_anchor_name(text) || has_wide_tag(text) || has_block_scalar(text) ||
          has_flow_question_mark(text) || contains(text, ">:") || has_multiline_flow(text) ||
-         has_directive(text) || has_colon_plain_after_blank(text);
+         has_directive(text) || has_colon_plain_after_blank(text) || has_quoted_del(text) ||
+         has_colon_before_flow_end(text);
 }
 
 /// Whether a text the parser refuses with `message` and libyaml accepts falls under the list.
@@ -281,6 +359,14 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
   for (const char* reason : reasons) {
     if (contains(message, reason))
       return true;
+  }
+  if (contains(message, "expected mapping key") && has_block_scalar_header_first_on_line(text))
+    return true;
+  if (contains(message, "unexpected content after quoted scalar") && has_hash_after_quote(text))
+    return true;
+  if (contains(message, "tag prefix contains character not allowed") &&
+      has_tag_prefix_starting_with_flow_indicator(text)) {
+    return true;
   }
   if (has_wide_anchor_name(text) || has_flow_question_mark(text) ||
       has_colon_plain_after_blank(text) || has_wide_tag(text)) {

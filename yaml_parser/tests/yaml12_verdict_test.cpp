@@ -189,3 +189,64 @@ TEST(Yaml12Verdict, BlockCollectionsBeginOnALineOfTheirOwn) {
       {"\t[a]\n", "+SEQ [] | =VAL :a | -SEQ"},
   });
 }
+
+// An implicit key's value on the key's line cannot itself be an implicit key, also when that key
+// is a flow collection: the mapping it would start has no line of its own.
+TEST(Yaml12Verdict, FlowCollectionKeyInAnInlineValue) {
+  const std::string inline_value =
+      "error: block node cannot appear as inline value; use a new line or a flow node";
+  check({
+      {"a: [b]: c\n", inline_value + " @1:3"},
+      {"[a]: [b]: c\n", inline_value + " @1:5"},
+      {"a: {b}: c\n", inline_value + " @1:3"},
+      {"a: &x [b]: c\n", inline_value + " @1:3"},
+      {"a: !t {b: c}:\n", inline_value + " @1:3"},
+      {"a: [b] : c\n", inline_value + " @1:3"},
+      {"- a: [b]: c\n", inline_value + " @1:5"},
+      {"a: [b, \"]\"]: c\n", inline_value + " @1:3"},
+      // a flow collection alone as the value, or as a key of its own line, is fine
+      {"a: [b]\n", "+MAP | =VAL :a | +SEQ [] | =VAL :b | -SEQ | -MAP"},
+      {"a: [b] # c: d\n", "+MAP | =VAL :a | +SEQ [] | =VAL :b | -SEQ | -MAP"},
+      {"a: [b:c]\n", "+MAP | =VAL :a | +SEQ [] | =VAL :b:c | -SEQ | -MAP"},
+      // in block context the ":" after a flow key needs a blank
+      {"a: [b]:c\n", "error: unexpected content after flow collection @1:6"},
+      {"a: {b: c}\n", "+MAP | =VAL :a | +MAP {} | =VAL :b | =VAL :c | -MAP | -MAP"},
+      {"[a]: c\n", "+MAP | +SEQ [] | =VAL :a | -SEQ | =VAL :c | -MAP"},
+      {"a:\n  [b]: c\n",
+       "+MAP | =VAL :a | +MAP | +SEQ [] | =VAL :b | -SEQ | =VAL :c | -MAP | -MAP"},
+      {"- [b]: c\n", "+SEQ | +MAP | +SEQ [] | =VAL :b | -SEQ | =VAL :c | -MAP | -SEQ"},
+      // after an explicit ":" line, a compact mapping may begin on the line
+      {"? a\n: [b]: c\n",
+       "+MAP | =VAL :a | +MAP | +SEQ [] | =VAL :b | -SEQ | =VAL :c | -MAP | -MAP"},
+      // a flow collection spread over lines is no implicit key at all
+      {"a: [b,\n  c]: d\n",
+       "error: multi-line flow collection cannot be used as an implicit mapping key @2:4"},
+  });
+}
+
+// Properties on a line less indented than the open sequence, or than a collection inside a "?"
+// key, end it first: they are no entry of it, and the line is judged by what stays open.
+TEST(Yaml12Verdict, PropertiesLeftOfASequenceEndIt) {
+  const std::string after_key = "error: unexpected indented content after explicit mapping key";
+  const std::string after_value = "error: unexpected indented content after mapping value";
+  check({
+      {"?  - a\n  &x : b\n", after_key + " @2:0"},
+      {"?  - a\n  &x c: b\n", after_key + " @2:0"},
+      {"?  - a\n  &x :\n", after_key + " @2:0"},
+      {"?\n   - a\n  &x : b\n", after_key + " @3:0"},
+      {"k:\n   - a\n  &x : b\n", after_value + " @3:0"},
+      {"- k:\n    - a\n   &x : b\n", after_value + " @3:0"},
+      {"?  a: b\n  &x : c\n", after_key + " @2:0"},
+      {"?  a: b\n  &x c: d\n", after_key + " @2:0"},
+      // inside the key, a line at a collection's column goes on with it
+      {"? a:\n    b: c\n  &x d: e\n",
+       "+MAP | +MAP | =VAL :a | +MAP | =VAL :b | =VAL :c | -MAP | =VAL &x :d | =VAL :e | -MAP | "
+       "=VAL : | -MAP"},
+      // at the parent mapping's own column the properties begin its next key
+      {"?  - a\n: b\n&x c: d\n",
+       "+MAP | +SEQ | =VAL :a | -SEQ | =VAL :b | =VAL &x :c | =VAL :d | -MAP"},
+      {"a:\n  b:\n    - c\n&x e: f\n",
+       "+MAP | =VAL :a | +MAP | =VAL :b | +SEQ | =VAL :c | -SEQ | -MAP | =VAL &x :e | =VAL :f | "
+       "-MAP"},
+  });
+}

@@ -141,17 +141,24 @@ bool is_tab_indented_block_indicator(std::string_view text) {
     return true;
   if (text.empty())
     return false;
-  std::size_t end = 0;
-  if (text[0] == '*') {
-    while (end < text.size() && !is_blank(text[end]))
-      ++end;
-  } else if (text[0] == '[' || text[0] == '{') {
-    end = flow_collection_end(text);
-    if (end > text.size())
-      return false;
-  } else {
+  if (text[0] == '[' || text[0] == '{')
+    return starts_with_flow_collection_key(text);
+  if (text[0] != '*')
     return false;
-  }
+  std::size_t end = 0;
+  while (end < text.size() && !is_blank(text[end]))
+    ++end;
+  while (end < text.size() && is_blank(text[end]))
+    ++end;
+  return starts_with_value_indicator(text.substr(end));
+}
+
+bool starts_with_flow_collection_key(std::string_view text) {
+  if (text.empty() || (text[0] != '[' && text[0] != '{'))
+    return false;
+  std::size_t end = flow_collection_end(text);
+  if (end > text.size())
+    return false; // an implicit key does not span lines
   while (end < text.size() && is_blank(text[end]))
     ++end;
   return starts_with_value_indicator(text.substr(end));

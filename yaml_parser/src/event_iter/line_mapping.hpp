@@ -33,6 +33,10 @@ bool starts_with_value_indicator(std::string_view text);
 /// each) end. A property ends at a blank or where a flow indicator starts the node ("&a[k]: v").
 std::string_view after_properties(std::string_view text);
 
+/// Whether `text` begins with a flow collection that closes on this line and is followed (after
+/// blanks) by a block value indicator: a flow collection used as an implicit key ("[a]: b").
+bool starts_with_flow_collection_key(std::string_view text);
+
 /// Whether `text`, after any number of leading anchor and tag properties, holds an implicit key.
 bool inline_contains_mapping_key(std::string_view text);
 

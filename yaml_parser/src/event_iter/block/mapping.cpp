@@ -87,8 +87,8 @@ bool is_value_indicator_at(std::string_view content, std::size_t i) {
 }
 
 // Whether an inline value (the text after "key: ") would open a block collection on the key's
-// line: an implicit key or a "- " entry, also after node properties and after an alias (which an
-// alias-key ":" would turn into a mapping).
+// line: an implicit key (plain, quoted or a flow collection) or a "- " entry, also after node
+// properties and after an alias (which an alias-key ":" would turn into a mapping).
 // Asks through `it`, whose memo then holds the answer for the value line read next.
 bool opens_block_collection(EventIter& it, std::string_view value) {
   while (!value.empty()) {
@@ -99,6 +99,8 @@ bool opens_block_collection(EventIter& it, std::string_view value) {
     // ":" line (YAML 1.2 s-l+block-indented); an implicit key's value cannot be one.
     if ((c == '-' || c == '?') && (value.size() == 1 || is_blank(value[1])))
       return true;
+    if (c == '[' || c == '{')
+      return line_mapping::starts_with_flow_collection_key(value);
     if (c != '&' && c != '!' && c != '*')
       return false;
     std::size_t i = 1;
