@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "yaml_parser/utf8.hpp"
+
 namespace lsp_types {
 
 Position position_at(const yaml_parser::LineIndex& index, std::uint32_t offset) {
@@ -82,7 +84,7 @@ Position PositionCursor::at(std::uint32_t offset) {
     last_units_ = 0;
   }
   const auto boundary = [&](std::size_t i) {
-    return i >= text_.size() || (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80;
+    return i >= text_.size() || !yaml_parser::utf8::is_continuation(text_[i]);
   };
   if (offset < line_start_ || offset > text_.size() || !boundary(line_start_) || !boundary(offset))
     return position_at(index_, offset);

@@ -8,6 +8,7 @@
 #include "yaml_parser/ascii.hpp"
 #include "yaml_parser/debug_text.hpp"
 #include "yaml_parser/schema.hpp"
+#include "yaml_parser/utf8.hpp"
 
 namespace analysis::symbols {
 
@@ -38,17 +39,6 @@ void finish(DocumentSymbol& symbol, const Span& own) {
   for (const DocumentSymbol& child : symbol.children)
     extend(symbol.span, child.span);
   symbol.selection_span = clamp_into(symbol.selection_span, symbol.span);
-}
-
-// Bytes of the UTF-8 character whose first byte is `lead`.
-std::uint32_t char_bytes(unsigned char lead) {
-  if (lead < 0xC0)
-    return 1;
-  if (lead < 0xE0)
-    return 2;
-  if (lead < 0xF0)
-    return 3;
-  return 4;
 }
 
 const char* item_label_keys[] = {"id", "key", "name"};
@@ -260,7 +250,8 @@ public:
       const Span span = item.loc();
       std::uint32_t first_end = span.start;
       if (span.start < source.size())
-        first_end += char_bytes(static_cast<unsigned char>(source[span.start]));
+        first_end += static_cast<std::uint32_t>(
+            yaml_parser::utf8::sequence_length(static_cast<unsigned char>(source[span.start])));
       symbol.selection_span = Span{span.start, std::min(first_end, span.end)};
       finish(symbol, span);
     }
