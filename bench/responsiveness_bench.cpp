@@ -203,6 +203,17 @@ std::string with_id(const std::string& method, int id, json params) {
       {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}});
 }
 
+// Sends a hover with `id` alone and adds the time of its answer to `times`; false when no answer
+// came.
+bool time_hover_alone(e2e::TestClient& client, int id, std::vector<double>& times) {
+  const auto start = std::chrono::steady_clock::now();
+  client.send_raw(with_id("textDocument/hover", id, hover_params()));
+  if (!collect(client, start, id, {}, false))
+    return false;
+  times.push_back(ms_since(start));
+  return true;
+}
+
 json on_keys(json more = json::object()) {
   more["textDocument"] = {{"uri", kKeys}};
   return more;
@@ -279,16 +290,9 @@ void BM_HoverBehindRequestOnManyKeys(benchmark::State& state) {
     std::vector<double> hover_alone;
     for (int round = 0; round < 5; ++round) {
       // The hover alone.
-      {
-        const int id = next_id++;
-        const std::string h = with_id("textDocument/hover", id, hover_params());
-        const auto start = std::chrono::steady_clock::now();
-        client.send_raw(h);
-        if (!collect(client, start, id, {}, false)) {
-          state.SkipWithError("no hover answer");
-          return;
-        }
-        hover_alone.push_back(ms_since(start));
+      if (!time_hover_alone(client, next_id++, hover_alone)) {
+        state.SkipWithError("no hover answer");
+        return;
       }
       // The request alone; for the didChange, with a hover after it that tells when it was read.
       {
@@ -435,16 +439,9 @@ void BM_LargeFrameReceipt(benchmark::State& state) {
       }
       int next_id = 100;
       for (int round = 0; round < 20; ++round) {
-        {
-          const int id = next_id++;
-          const std::string h = with_id("textDocument/hover", id, hover_params());
-          const auto start = std::chrono::steady_clock::now();
-          client.send_raw(h);
-          if (!collect(client, start, id, {}, false)) {
-            state.SkipWithError("no hover answer");
-            return;
-          }
-          hover_alone.push_back(ms_since(start));
+        if (!time_hover_alone(client, next_id++, hover_alone)) {
+          state.SkipWithError("no hover answer");
+          return;
         }
         const int id = next_id++;
         const std::string frame = large_frame(mode, round, text);

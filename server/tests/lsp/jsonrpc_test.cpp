@@ -108,6 +108,19 @@ TEST(JsonRpc, NestingLimit) {
       std::holds_alternative<jsonrpc::Unparsable>(jsonrpc::decode(std::string(1'000'000, '['))));
 }
 
+// The server's decode of `body` is the JSON library's own reading: the same value, or a refusal
+// where the library refuses it.
+void expect_read_as_the_library_reads(const std::string& body) {
+  const auto expected = json::parse(body, nullptr, false);
+  const auto parsed = lsp::parse_json(body);
+  if (expected.is_discarded()) {
+    EXPECT_FALSE(parsed) << body;
+  } else {
+    ASSERT_TRUE(parsed) << body;
+    EXPECT_EQ(*parsed, expected) << body;
+  }
+}
+
 // Strings of 256 bytes and more are decoded apart from the rest, the longest of them into the
 // body's own buffer: whatever their order, escapes and faults, the value is the library's.
 TEST(JsonRpc, LongStringsDecodeAsTheLibraryDoes) {
@@ -127,16 +140,8 @@ TEST(JsonRpc, LongStringsDecodeAsTheLibraryDoes) {
       "[\"" + pad + pad + "\x01\",\"" + pad + "\"]", "[\"" + pad + "\xff\",\"" + pad + pad + "\"]",
       "[\"" + pad + pad + "\",\"" + pad + "\"", // unclosed array after them
   };
-  for (const auto& body : bodies) {
-    const auto expected = json::parse(body, nullptr, false);
-    const auto parsed = lsp::parse_json(body);
-    if (expected.is_discarded()) {
-      EXPECT_FALSE(parsed) << body;
-    } else {
-      ASSERT_TRUE(parsed) << body;
-      EXPECT_EQ(*parsed, expected) << body;
-    }
-  }
+  for (const auto& body : bodies)
+    expect_read_as_the_library_reads(body);
 }
 
 // The long strings are read sixteen or eight bytes at a time, decoded behind the reading in the
@@ -171,16 +176,8 @@ TEST(JsonRpc, LongStringsDecodeAsTheLibraryDoesAtEveryOffset) {
             "[\"" + value + "\",\"" + shorter + shorter + "\",1]",         // longest after it
             "[\"" + value,                                                 // never closed
         };
-        for (const auto& body : bodies) {
-          const auto expected = json::parse(body, nullptr, false);
-          const auto parsed = lsp::parse_json(body);
-          if (expected.is_discarded()) {
-            EXPECT_FALSE(parsed) << body;
-          } else {
-            ASSERT_TRUE(parsed) << body;
-            EXPECT_EQ(*parsed, expected) << body;
-          }
-        }
+        for (const auto& body : bodies)
+          expect_read_as_the_library_reads(body);
       }
     }
   }
