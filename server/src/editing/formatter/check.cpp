@@ -258,23 +258,24 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
       text.find_first_of("&*!") == std::string_view::npos)
     return true;
   // An empty plain scalar whose anchor or tag starts its line: this loader gives the property
-  // to the empty node, libyaml to the node that follows it.
+  // to the empty node, libyaml to the node that follows it. Each property is looked at on its
+  // own: in "a: !t" followed by a line "&k b: 1" the tag stays with the empty value to libyaml
+  // too, but the anchor goes to the key.
+  const auto starts_line = [&](std::uint32_t at) {
+    if (at >= text.size())
+      return false;
+    const std::size_t line = text.find_last_of("\r\n", at == 0 ? 0 : at - 1);
+    const std::size_t from = line == std::string_view::npos || at == 0 ? 0 : line + 1;
+    return text.substr(from, at - from).find_first_not_of(" \t") == std::string_view::npos;
+  };
   const auto line_start_property = [&](const Node& n) {
     const auto* s = n.get<Node::Scalar>();
     const auto* meta = n.meta();
     if (s == nullptr || meta == nullptr || !s->value.view().empty() ||
         s->style.kind != yaml_parser::ScalarStyle::Plain)
       return false;
-    std::uint32_t at = 0xFFFFFFFFu;
-    if (meta->anchor_loc)
-      at = meta->anchor_loc->start;
-    if (meta->tag_loc)
-      at = std::min(at, meta->tag_loc->start);
-    if (at >= text.size())
-      return false;
-    const std::size_t line = text.find_last_of("\r\n", at == 0 ? 0 : at - 1);
-    const std::size_t from = line == std::string_view::npos || at == 0 ? 0 : line + 1;
-    return text.substr(from, at - from).find_first_not_of(" \t") == std::string_view::npos;
+    return (meta->anchor_loc && starts_line(meta->anchor_loc->start)) ||
+           (meta->tag_loc && starts_line(meta->tag_loc->start));
   };
   // libyaml ends an anchor or alias name at any of these, and reads what follows as more
   // tokens ("&a: x" anchors an empty key of the value x there).

@@ -157,6 +157,8 @@ TEST(ReadersAgree, LibyamlReadsTheLayoutAsTheText) {
       // This loader gives "&k" to the empty value above it, libyaml to the key after it.
       {"anchor starting the line after an empty value", "a:\n  ? x\n  :\n&k b:    1\n",
        "a:\n  ? x\n  :\n&k b:    1\n", "a:\n  ? x\n  : &k\nb: 1\n"},
+      {"anchor starting the line after an empty value tagged above it", "a:\n  b: !t\n&k c:    1\n",
+       "a:\n  b: !t\n&k c:    1\n", "a:\n  b: &k !t \"\"\nc: 1\n"},
       {"alias holding a question mark", "a: &x? 1\nb:    *x?\n", "a: &x? 1\nb:    *x?\n",
        "a: &x? 1\nb: *x?\n"},
       // In a flow mapping libyaml reads ":" as the value indicator: "? :x" is an empty key with
