@@ -96,6 +96,19 @@ BENCHMARK(BM_SemanticTokensCommentHeavy1MiB)->Unit(benchmark::kMillisecond);
 void BM_SemanticTokensOneLine1MiB(benchmark::State& state) { tokens(state, one_line()); }
 BENCHMARK(BM_SemanticTokensOneLine1MiB)->Unit(benchmark::kMillisecond);
 
+// The chains of `positions` as the handler answers them: each position to its offset, the chain
+// back to editor ranges.
+std::vector<std::vector<lsp_types::Range>>
+answer_selection(const LoadedText& text, const std::vector<lsp_types::Position>& positions) {
+  std::vector<std::vector<lsp_types::Range>> out;
+  for (const auto& position : positions)
+    out.push_back(server::selection_ranges(
+        *text.index, position,
+        analysis::selection::selection_chain(text.documents, text.index->source(),
+                                             lsp_types::offset_of(*text.index, position))));
+  return out;
+}
+
 // One request of 100 positions spread over the manifest (the last lines are the deepest walk).
 void BM_SelectionRangesManifest1MiB(benchmark::State& state) {
   const LoadedText& text = manifest();
@@ -103,16 +116,8 @@ void BM_SelectionRangesManifest1MiB(benchmark::State& state) {
   const std::uint32_t lines = text.index->line_count();
   for (std::uint32_t i = 0; i < 100; ++i)
     positions.push_back({lines / 100 * i + 17, 12});
-  for (auto _ : state) {
-    // As the handler answers: each position to its offset, the chain back to editor ranges.
-    std::vector<std::vector<lsp_types::Range>> out;
-    for (const auto& position : positions)
-      out.push_back(server::selection_ranges(
-          *text.index, position,
-          analysis::selection::selection_chain(text.documents, text.index->source(),
-                                               lsp_types::offset_of(*text.index, position))));
-    benchmark::DoNotOptimize(out);
-  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(answer_selection(text, positions));
 }
 BENCHMARK(BM_SelectionRangesManifest1MiB)->Unit(benchmark::kMillisecond);
 
@@ -133,15 +138,8 @@ void BM_SelectionRangesDistinctKeys8MB(benchmark::State& state) {
   std::vector<lsp_types::Position> positions;
   for (std::uint32_t i = 0; i < 1000; ++i)
     positions.push_back({first + i, 4});
-  for (auto _ : state) {
-    std::vector<std::vector<lsp_types::Range>> out;
-    for (const auto& position : positions)
-      out.push_back(server::selection_ranges(
-          *text.index, position,
-          analysis::selection::selection_chain(text.documents, text.index->source(),
-                                               lsp_types::offset_of(*text.index, position))));
-    benchmark::DoNotOptimize(out);
-  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(answer_selection(text, positions));
 }
 BENCHMARK(BM_SelectionRangesDistinctKeys8MB)
     ->ArgName("at_end")

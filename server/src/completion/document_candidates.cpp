@@ -49,6 +49,14 @@ struct Kept {
     }
     return texts.size() >= wanted;
   }
+
+  /// Takes the scalar keys of `mapping` in order; whether `wanted` texts are kept.
+  bool take_keys(const Node::Mapping& mapping) {
+    for (const auto& [key, value] : mapping.entries)
+      if (const auto* s = key.get<Node::Scalar>(); s != nullptr && take(s->value.view()))
+        return true;
+    return false;
+  }
 };
 
 } // namespace
@@ -60,11 +68,8 @@ first_sequence_sibling_keys(const Node::Sequence& sequence, std::size_t wanted,
   if (wanted == 0)
     return {};
   for (const auto& item : sequence.items)
-    if (const auto* m = item.get<Node::Mapping>())
-      for (const auto& [key, value] : m->entries)
-        if (const auto* s = key.get<Node::Scalar>())
-          if (kept.take(s->value.view()))
-            return std::move(kept.texts);
+    if (const auto* m = item.get<Node::Mapping>(); m != nullptr && kept.take_keys(*m))
+      break;
   return std::move(kept.texts);
 }
 
@@ -74,10 +79,7 @@ first_sibling_keys(const Node::Mapping& mapping, std::size_t wanted,
   Kept kept{wanted, keep, {}, {}};
   if (wanted == 0)
     return {};
-  for (const auto& [key, value] : mapping.entries)
-    if (const auto* s = key.get<Node::Scalar>())
-      if (kept.take(s->value.view()))
-        return std::move(kept.texts);
+  kept.take_keys(mapping);
   return std::move(kept.texts);
 }
 
