@@ -1,7 +1,8 @@
 // Decoding a full-text didChange: the framing of its bytes as they arrive in 64 KiB reads, and
 // the JSON-RPC decode of the body, for texts of 1, 10 and 50 MiB. Bytes per second should stay
 // flat across the sizes: the long "text" string is the whole cost and must be read at memory
-// speed.
+// speed. Two texts: manifests (an escape every few dozen bytes) and distinct keys with small
+// flow collections (an escaped line break or quote every ten bytes or so).
 #include "inputs.hpp"
 #include "lsp/framing.hpp"
 #include "lsp/jsonrpc.hpp"
@@ -19,19 +20,30 @@
 
 namespace {
 
-// A didChange body carrying the whole manifest text; its quotes and line breaks are escaped.
-std::string did_change_body(std::size_t bytes) {
+// A didChange body carrying the whole text; its quotes and line breaks are escaped.
+std::string did_change_body(std::string text) {
   const nlohmann::json message = {
       {"jsonrpc", "2.0"},
       {"method", "textDocument/didChange"},
       {"params",
        {{"textDocument", {{"uri", "file:///bench/manifests.yaml"}, {"version", 2}}},
-        {"contentChanges", {{{"text", bench_inputs::kubernetes_manifests(bytes)}}}}}}};
+        {"contentChanges", {{{"text", std::move(text)}}}}}}};
   return message.dump();
 }
 
+std::string did_change_body(std::size_t bytes) {
+  return did_change_body(bench_inputs::kubernetes_manifests(bytes));
+}
+
+// About `bytes` of distinct keys (48 bytes a key).
+std::string distinct_keys_body(std::size_t bytes) {
+  return did_change_body(bench_inputs::distinct_keys(static_cast<int>(bytes / 48)));
+}
+
+// range(0): MiB; range(1): 0 manifests, 1 distinct keys.
 void BM_DecodeDidChange(benchmark::State& state) {
-  const std::string body = did_change_body(static_cast<std::size_t>(state.range(0)) << 20);
+  const auto bytes = static_cast<std::size_t>(state.range(0)) << 20;
+  const std::string body = state.range(1) == 0 ? did_change_body(bytes) : distinct_keys_body(bytes);
   for (auto _ : state) {
     // The decode consumes its body, as the server's does; the copy is not what is measured.
     state.PauseTiming();
@@ -47,10 +59,8 @@ void BM_DecodeDidChange(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
 BENCHMARK(BM_DecodeDidChange)
-    ->ArgName("MiB")
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(50)
+    ->ArgNames({"MiB", "keys"})
+    ->ArgsProduct({{1, 10, 50}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_FrameAndDecodeDidChange(benchmark::State& state) {

@@ -20,11 +20,16 @@ bool quoted_style(const Node::Scalar& s) {
          s.style.kind == yaml_parser::ScalarStyle::DoubleQuoted;
 }
 
-/// The bytes of a quoted scalar in `text` from its opening quote up to its line's end.
-std::string_view quoted_line(std::string_view text, const Node::Scalar& s) {
+/// A scalar's bytes in `text`, empty where its span lies outside it.
+std::string_view written_bytes(std::string_view text, const Node::Scalar& s) {
   if (s.loc.start >= text.size())
     return {};
-  const std::string_view rest = text.substr(s.loc.start, s.loc.end - s.loc.start);
+  return text.substr(s.loc.start, s.loc.end - s.loc.start);
+}
+
+/// The bytes of a quoted scalar in `text` from its opening quote up to its line's end.
+std::string_view quoted_line(std::string_view text, const Node::Scalar& s) {
+  const std::string_view rest = written_bytes(text, s);
   return rest.substr(0, rest.find_first_of("\r\n"));
 }
 
@@ -64,7 +69,10 @@ bool readers_read_alike(const Node& original, std::string_view original_text, co
           (scalar_render::plain_read_otherwise_outside_flow(v) ||
            (p.b_flow && !scalar_render::plain_in_flow_alike(v))))
         return false;
-      if (quoted_style(*s)) {
+      // The scalar's own bytes are scanned first: nearly none holds a raw break, and its
+      // first line is a part of them.
+      if (quoted_style(*s) &&
+          scalar_render::holds_raw_unicode_break(written_bytes(original_text, *s))) {
         const std::string_view written = quoted_line(original_text, *s);
         if (scalar_render::holds_raw_unicode_break(written) &&
             (!quoted_style(*t) || quoted_line(candidate_text, *t) != written))
@@ -250,12 +258,19 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
   }
   const bool raw_breaks = scalar_render::holds_raw_unicode_break(text);
   const bool colon_led = scalar_render::may_start_plain_with_colon(text);
-  const bool comment_led =
-      text.find("?#") != std::string_view::npos || text.find(":#") != std::string_view::npos;
+  // "#" is looked for rather than ":#": a text holds far fewer of them than colons.
+  const bool comment_led = [&] {
+    for (std::size_t at = text.find('#', 1); at != std::string_view::npos;
+         at = text.find('#', at + 1))
+      if (text[at - 1] == '?' || text[at - 1] == ':')
+        return true;
+    return false;
+  }();
   // Without an anchor, an alias, a raw break or a word led by ":" there is nothing to look for
   // in the tree.
-  if (!raw_breaks && !colon_led && !comment_led &&
-      text.find_first_of("&*!") == std::string_view::npos)
+  // One search a character: a search for any of a set steps byte by byte.
+  const auto holds = [&](char c) { return text.find(c) != std::string_view::npos; };
+  if (!raw_breaks && !colon_led && !comment_led && !holds('&') && !holds('*') && !holds('!'))
     return true;
   // An empty plain scalar whose anchor or tag starts its line: this loader gives the property
   // to the empty node, libyaml to the node that follows it. Each property is looked at on its

@@ -7,12 +7,31 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace editing::formatter::scalar_render {
 
 using yaml_parser::ascii::is_blank;
 
 namespace {
+
+/// The first byte at or after `from` that is DEL or not ASCII, or the text's size. The scans
+/// below look for characters nearly no text holds, so eight plain bytes are passed at a time.
+std::size_t next_del_or_non_ascii(std::string_view text, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::size_t i = from;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    // Adding one turns 0x7F into 0x80; only a byte whose high bit is set already carries.
+    if (((w | (w + kOnes)) & kHighs) != 0)
+      break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x7F)
+    ++i;
+  return i;
+}
 
 bool escape_only(char32_t c) {
   return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
@@ -191,7 +210,8 @@ bool quotes_may_go(std::string_view value, Place place) {
 }
 
 bool holds_raw_unprintable(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = next_del_or_non_ascii(text, 0); i < text.size();
+       i = next_del_or_non_ascii(text, i + 1)) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b == 0x7F)
       return true;
@@ -210,7 +230,8 @@ bool holds_raw_unprintable(std::string_view text) {
 }
 
 bool holds_raw_unicode_break(std::string_view text) {
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+  for (std::size_t i = next_del_or_non_ascii(text, 0); i + 1 < text.size();
+       i = next_del_or_non_ascii(text, i + 1)) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b == 0xC2 && static_cast<unsigned char>(text[i + 1]) == 0x85)
       return true;

@@ -29,6 +29,36 @@ TEST(ScalarRender, EscapeOnlyCharacters) {
   EXPECT_FALSE(needs_escapes("caf\xc3\xa9 \xe2\x82\xac"));
 }
 
+// The scans for raw unprintable characters and raw Unicode breaks pass eight ASCII bytes at a
+// time: each sequence is found at every offset around those steps, and its near neighbours
+// (printable, or other breaks) are not.
+TEST(ScalarRender, RawCharacterScansAtEveryOffset) {
+  struct Row {
+    std::string_view bytes;
+    bool unprintable;
+    bool unicode_break;
+  };
+  const Row rows[] = {
+      {"\x7f", true, false},          {"\xc2\x9f", true, false},
+      {"\xef\xbf\xbe", true, false},  {"\xef\xbf\xbf", true, false},
+      {"\xc2\x85", false, true},      {"\xe2\x80\xa8", false, true},
+      {"\xe2\x80\xa9", false, true},  {"~", false, false},
+      {"\xc2\xa0", false, false},     {"\xef\xbf\xbd", false, false},
+      {"\xe2\x80\xaa", false, false},
+  };
+  for (const auto& row : rows) {
+    for (std::size_t at = 0; at < 20; ++at) {
+      for (std::size_t after = 0; after < 10; after += 9) {
+        const std::string text =
+            std::string(at, 'a') + std::string(row.bytes) + std::string(after, 'b');
+        SCOPED_TRACE(testing::Message() << "offset " << at << ", " << after << " after");
+        EXPECT_EQ(holds_raw_unprintable(text), row.unprintable);
+        EXPECT_EQ(holds_raw_unicode_break(text), row.unicode_break);
+      }
+    }
+  }
+}
+
 // Bytes that are not well-formed UTF-8 are never written raw: each one becomes a "\x" escape and
 // the well-formed characters around it stay as they are.
 TEST(ScalarRender, IllFormedBytesAreEscapedOneByOne) {
