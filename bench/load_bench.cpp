@@ -3,9 +3,9 @@
 // `parse_events` and libyaml's bare event loop there; the peak heap memory of one load of a
 // 10 MiB Kubernetes-style manifest and of a 10 MiB JSON-like flow document, as a multiple of the
 // text size (counter `peak_per_text_byte`); and one load in a fresh process at 1, 10 and 50 MiB,
-// as the server's first load of a large file meets it: its time against libyaml's bare event
-// parse of the same text (counter `x_libyaml`, above 1 when the load is faster) and its peak
-// resident memory (VmHWM).
+// as the server's first load of a large file meets it (the documents share the text, as the
+// document store's do): its time against libyaml's bare event parse of the same text (counter
+// `x_libyaml`, above 1 when the load is faster) and its peak resident memory (VmHWM).
 #include "yaml_parser/loader.hpp"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -166,10 +167,11 @@ BENCHMARK(BM_LoadPeakMemoryFlow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// The generated input `name` ("kubernetes_manifests", "flow_document", "comment_heavy") cut or
 /// repeated to about `bytes`, always ending on a whole document, section or flow item. Built once
-/// per process; empty when the generated file is missing.
-const std::string& sized_input(const std::string& name, std::size_t bytes) {
-  static std::map<std::pair<std::string, std::size_t>, std::string> cache;
-  auto [it, fresh] = cache.try_emplace({name, bytes});
+/// per process and held once, as a document store holds a text; empty when the generated file
+/// is missing.
+const std::shared_ptr<const std::string>& sized_input(const std::string& name, std::size_t bytes) {
+  static std::map<std::pair<std::string, std::size_t>, std::shared_ptr<const std::string>> cache;
+  auto [it, fresh] = cache.try_emplace({name, bytes}, std::make_shared<const std::string>());
   if (!fresh)
     return it->second;
   std::string body = bench_inputs::generated_file(name + ".yaml");
@@ -196,7 +198,7 @@ const std::string& sized_input(const std::string& name, std::size_t bytes) {
   const std::size_t cut = text.rfind(cut_at, bytes);
   text.resize(cut == std::string::npos ? text.size() : cut + keep);
   text += tail;
-  return it->second = std::move(text);
+  return it->second = std::make_shared<const std::string>(std::move(text));
 }
 
 /// Seconds of libyaml's bare event loop over `text`, the best of three runs (it allocates little,
@@ -259,8 +261,10 @@ struct FreshLoad {
 
 /// Loads `text` once in a forked child, whose heap has no freed memory to reuse: every page the
 /// load needs is fresh, as in the server's first load of a text. The parent hands its own free
-/// pages back first, so the child does not write into pages it shares with the parent.
-FreshLoad load_in_fresh_process(const std::string& text) {
+/// pages back first, so the child does not write into pages it shares with the parent. The
+/// documents share the text, as the server's do: the load builds the line index and copies
+/// nothing of the text.
+FreshLoad load_in_fresh_process(const std::shared_ptr<const std::string>& text) {
   malloc_trim(0);
   int fds[2];
   if (pipe(fds) != 0)
@@ -280,7 +284,7 @@ FreshLoad load_in_fresh_process(const std::string& text) {
     }
     report.rest_kib = status_kib("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
-    auto result = yaml_parser::loader::load(text);
+    auto result = yaml_parser::Loader{}.load(std::make_shared<const yaml_parser::LineIndex>(text));
     benchmark::DoNotOptimize(result);
     report.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -305,14 +309,15 @@ FreshLoad load_in_fresh_process(const std::string& text) {
 /// run), `peak_MiB` (VmHWM of the child, the text and the result included), `added_MiB` (that
 /// peak less the child's resident memory before the load).
 void BM_LoadFresh(benchmark::State& state, const std::string& name, std::size_t mib) {
-  const std::string& text = sized_input(name, mib << 20);
+  const std::shared_ptr<const std::string>& shared = sized_input(name, mib << 20);
+  const std::string& text = *shared;
   if (text.empty())
     return state.SkipWithError("input missing: run bench/generate_inputs.py");
   const double libyaml = libyaml_seconds(text);
   double best = 0;
   long peak = 0, added = 0;
   for (auto _ : state) {
-    const FreshLoad load = load_in_fresh_process(text);
+    const FreshLoad load = load_in_fresh_process(shared);
     if (!load.ok)
       return state.SkipWithError("the load in the child process failed");
     state.SetIterationTime(load.seconds);
@@ -329,7 +334,7 @@ void BM_LoadFresh(benchmark::State& state, const std::string& name, std::size_t 
 
 /// libyaml's bare event loop on the same texts, for the side-by-side rows.
 void BM_LibyamlSized(benchmark::State& state, const std::string& name, std::size_t mib) {
-  const std::string& text = sized_input(name, mib << 20);
+  const std::string& text = *sized_input(name, mib << 20);
   if (text.empty())
     return state.SkipWithError("input missing: run bench/generate_inputs.py");
   for (auto _ : state) {

@@ -152,8 +152,10 @@ inline bool has_colon_at_node_start(std::string_view text) {
 // comment lines.
 inline bool has_content_after_document_end(std::string_view text) {
   std::size_t at = 0;
+  // A byte order mark before the text's first line leaves that line starting after it.
+  const std::size_t first_line = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while ((at = text.find("...", at)) != std::string_view::npos) {
-    if (at == 0 || is_break(text[at - 1]))
+    if (at == first_line || at == 0 || is_break(text[at - 1]))
       return true;
     at += 3;
   }

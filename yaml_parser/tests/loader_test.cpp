@@ -212,6 +212,59 @@ TEST(Loader, DocumentsOfOneSizeTakeTheirRoomOnce) {
 }
 
 // The text ends right after a block scalar's last content: no line break to keep.
+// Collections long enough that the children waiting for their list outgrow the heap's room and
+// then a mapped room twice (past 8192 and 65536 nodes), once while an inner collection is open
+// above thousands of its parent's entries: every child keeps its place and value when the
+// waiting nodes move.
+TEST(Loader, LongCollectionsKeepEveryChild) {
+  struct Row {
+    const char* name;
+    std::size_t outer; ///< entries of the root mapping (0: the root is the long sequence)
+    std::size_t inner; ///< items of the sequence under the last key (or of the root)
+  };
+  const Row rows[] = {
+      {"a root sequence", 0, 140000},
+      {"a root mapping", 70000, 1},
+      {"a long sequence under the last of many keys", 40000, 100000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string text;
+    const std::string indent = row.outer == 0 ? "" : "  ";
+    for (std::size_t k = 0; k + 1 < row.outer; ++k)
+      text += "k" + std::to_string(k) + ": " + std::to_string(k) + "\n";
+    if (row.outer != 0)
+      text += "last:\n";
+    for (std::size_t i = 0; i < row.inner; ++i)
+      text += indent + "- i" + std::to_string(i) + "\n";
+    auto loaded = loader::load(text);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->size(), 1u);
+    const Node* items_node = &(*loaded)[0].root;
+    if (row.outer != 0) {
+      const auto* root = items_node->get<Node::Mapping>();
+      ASSERT_NE(root, nullptr);
+      ASSERT_EQ(root->entries.size(), row.outer);
+      for (std::size_t k = 0; k + 1 < row.outer; ++k) {
+        const auto* key = root->entries[k].first.get<Node::Scalar>();
+        const auto* value = root->entries[k].second.get<Node::Scalar>();
+        ASSERT_TRUE(key != nullptr && value != nullptr) << k;
+        ASSERT_EQ(key->value.view(), "k" + std::to_string(k));
+        ASSERT_EQ(value->value.view(), std::to_string(k));
+      }
+      items_node = &root->entries.back().second;
+    }
+    const auto* items = items_node->get<Node::Sequence>();
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->items.size(), row.inner);
+    for (std::size_t i = 0; i < row.inner; ++i) {
+      const auto* item = items->items[i].get<Node::Scalar>();
+      ASSERT_NE(item, nullptr) << i;
+      ASSERT_EQ(item->value.view(), "i" + std::to_string(i));
+    }
+  }
+}
+
 TEST(Loader, BlockScalarEndsTheText) {
   check({
       {"literal, clip", "a: |\n  x", "{str:\"a\": str:\"x\"}\n"},

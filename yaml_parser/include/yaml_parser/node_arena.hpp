@@ -67,9 +67,12 @@ private:
   void prefetch_after(std::uintptr_t region, std::size_t projected);
   void* allocate_in_new_block(std::size_t bytes, std::size_t align);
   /// Opens the next 2 MiB region of the newest (mapped) block, with huge pages when the
-  /// projected tree fills it.
-  void open_region();
+  /// projected tree fills it, or the request that opens it does (it reaches `reach` bytes into
+  /// the arena).
+  void open_region(std::size_t reach);
   std::size_t projected_bytes() const;
+  /// Bytes of the arena before `at`, a place in the newest block.
+  std::size_t offset_of(const char* at) const;
 
   char* next_ = nullptr;
   /// Where the fast path stops: the end of the newest block, or of its open region.

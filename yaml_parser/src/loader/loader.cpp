@@ -1,6 +1,7 @@
 #include "yaml_parser/loader.hpp"
 
 #include "event_iter/parse_events.hpp"
+#include "large_memory/blocks.hpp"
 #include "large_memory/pages.hpp"
 #include "loader/apply_schema.hpp"
 #include "loader/comments/comments.hpp"
@@ -114,7 +115,7 @@ public:
   NodeStack& operator=(const NodeStack&) = delete;
   ~NodeStack() {
     destroy_from(0);
-    ::operator delete(nodes_, std::align_val_t(alignof(Node)));
+    Room().deallocate(nodes_, capacity_);
   }
 
   std::size_t size() const { return size_; }
@@ -137,14 +138,23 @@ public:
   }
 
 private:
+  // A text whose one collection holds most of it (thousands of sections under one root) puts
+  // all their nodes here at once: past the heap's small sizes the stack goes straight to a whole
+  // huge page, and each doubling after that to whole huge pages too, instead of doubling onto
+  // fresh small pages one fault at a time.
+  using Room = large_memory::UnmappedWhenFreed<Node>;
+  static constexpr std::size_t kMappedCapacity = large_memory::huge_page_bytes / sizeof(Node);
+  static_assert(alignof(Node) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the heap's room must align");
+
   void grow() {
-    const std::size_t capacity = std::max<std::size_t>(256, capacity_ * 2);
-    auto* fresh = static_cast<Node*>(
-        ::operator new(capacity * sizeof(Node), std::align_val_t(alignof(Node))));
+    std::size_t capacity = std::max<std::size_t>(256, capacity_ * 2);
+    if (capacity * sizeof(Node) >= large_memory::unmapped_list_bytes)
+      capacity = std::max(capacity, kMappedCapacity);
+    Node* fresh = Room().allocate(capacity);
     if (size_ != 0)
       std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(nodes_),
                   size_ * sizeof(Node));
-    ::operator delete(nodes_, std::align_val_t(alignof(Node)));
+    Room().deallocate(nodes_, capacity_);
     nodes_ = fresh;
     capacity_ = capacity;
   }

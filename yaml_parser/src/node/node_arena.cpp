@@ -84,9 +84,12 @@ NodeArena::~NodeArena() {
   }
 }
 
+std::size_t NodeArena::offset_of(const char* at) const {
+  return earlier_blocks_bytes_ + (reinterpret_cast<std::uintptr_t>(at) - block_start_);
+}
+
 std::size_t NodeArena::projected_bytes() const {
-  const std::size_t used =
-      earlier_blocks_bytes_ + (reinterpret_cast<std::uintptr_t>(next_) - block_start_);
+  const std::size_t used = offset_of(next_);
   // Too little read to tell: half the caller's estimate, which errs high.
   constexpr std::uint32_t kEnoughToTell = 4096;
   if (read_bytes_ == nullptr || *read_bytes_ < kEnoughToTell)
@@ -95,10 +98,12 @@ std::size_t NodeArena::projected_bytes() const {
                                   static_cast<double>(*read_bytes_));
 }
 
-void NodeArena::open_region() {
+void NodeArena::open_region(std::size_t reach) {
   const std::uintptr_t region = end_;
   const std::size_t region_start = earlier_blocks_bytes_ + (region - block_start_);
-  const std::size_t projected = projected_bytes();
+  // The request that opens the region is written whole right away (a long collection's list
+  // comes when the text is read to its end, when the projection no longer counts it).
+  const std::size_t projected = std::max(projected_bytes(), reach);
   // Only advice: where the system does not follow it, the region works the same.
   const char* start = reinterpret_cast<const char*>(region);
   if (projected >= region_start + kHugePage) {
@@ -143,7 +148,7 @@ void NodeArena::prefetch_after(std::uintptr_t region, std::size_t projected) {
 void* NodeArena::allocate_in_new_block(std::size_t bytes, std::size_t align) {
   // A mapped block opens its regions one after the other until the request fits.
   while (end_ < block_end_) {
-    open_region();
+    open_region(offset_of(next_) + align + bytes);
     const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(next_) + align - 1) & ~(align - 1);
     if (at <= end_ && end_ - at >= bytes) {
       next_ = reinterpret_cast<char*>(at + bytes);
@@ -174,7 +179,7 @@ void* NodeArena::allocate_in_new_block(std::size_t bytes, std::size_t align) {
   // page is already in takes no huge page); the others open as the tree reaches them.
   end_ = mapped ? block_start_ : block_end_;
   if (mapped)
-    open_region();
+    open_region(offset_of(next_) + sizeof(Block) + align + bytes);
   last_ = new (memory) Block{last_, size, mapped};
   next_ = reinterpret_cast<char*>(last_ + 1);
   // The second block takes the rest of the estimate; later ones double the arena.
