@@ -217,6 +217,22 @@ TEST(ReadersAgree, FlowScalarsLibyamlReadsAsIndicatorsAreLeftAsTheyStand) {
   EXPECT_FALSE(format_range("a:    1\nb: [?!e ]\n", {}, 0, 0).has_value());
 }
 
+TEST(ReadersAgree, AFlowKeyBelowALoneQuestionMarkIsLeftAsItStands) {
+  // A "?" that ends its line with a flow collection key starting a line at or left of it:
+  // YAML 1.2 readers and libyaml read an empty key and then a pair of the collection's own;
+  // this loader reads one pair, and its layout drops the empty key for every other reader.
+  run({
+      {"at the left margin", "?\n[]: x\n", "?\n[]: x\n", "[]: x\n"},
+      {"among other entries", "? D\n? []:\n?\n[]:\n?\n", "? D\n? []:\n?\n[]:\n?\n",
+       "D:\n? []:\n:\n[]:\n?\n:\n"},
+      {"with a comment and an anchor between", "? # c\n\n&x {a: 1}: x\n", "? # c\n\n&x {a: 1}: x\n",
+       "# c\n&x { a: 1 }: x\n"},
+      {"in a sequence item", "- ?\n  []: x\n", "- ?\n  []: x\n", "- []: x\n"},
+      // Indented deeper, the collection is the key's own content to every reader.
+      {"indented under the question mark", "?\n  [a]\n:    x\n", "? [a]\n: x\n", ""},
+  });
+}
+
 TEST(ReadersAgree, NoRangeEditWhereLibyamlReadsAFlowKeyOtherwise) {
   EXPECT_FALSE(format_range("{\n  ? :fgo\n  # c\n}\n", {}, 0, 3).has_value());
   EXPECT_FALSE(format_range("a:    1\nb: {? :x}\n", {}, 0, 0).has_value());
