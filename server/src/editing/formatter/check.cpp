@@ -4,6 +4,7 @@
 #include "editing/formatter/same_data.hpp"
 #include "editing/formatter/scalar_render.hpp"
 
+#include "scalar_helpers/scalar_helpers.hpp"
 #include "yaml_parser/ascii.hpp"
 #include "yaml_parser/loader.hpp"
 
@@ -55,6 +56,11 @@ bool readers_read_alike(const Node& original, std::string_view original_text, co
       const std::string_view v = s->value.view();
       if (s->style.kind != yaml_parser::ScalarStyle::Plain && b_plain && !tag_written &&
           !scalar_render::quotes_may_go(v, {p.b_flow, p.key}))
+        return false;
+      // Quoted, a plain text that YAML 1.1 readers take for a date, number or boolean becomes
+      // a string to them.
+      if (s->style.kind == yaml_parser::ScalarStyle::Plain && !b_plain && !tag_written &&
+          scalar_helpers::is_yaml11_non_string(v))
         return false;
       // A plain "?x" or ":x" in flow is an indicator to libyaml-family readers: quoted, or
       // outside the brackets, it is text to them.

@@ -233,6 +233,15 @@ TEST(ReadersAgree, AFlowKeyBelowALoneQuestionMarkIsLeftAsItStands) {
   });
 }
 
+TEST(ReadersAgree, PlainTextsYaml11ReadersTakeForOtherTypesStayPlain) {
+  // A tab keeps this date plain text from being written plain again; quoted, YAML 1.1 readers
+  // would read a string where they read a timestamp. The text is left as it is.
+  run({
+      {"timestamp with a tab before its zone", "t:    2001-11-23 15:01:42 \t-5\n",
+       "t:    2001-11-23 15:01:42 \t-5\n", "t: \"2001-11-23 15:01:42 \\t-5\"\n"},
+  });
+}
+
 TEST(ReadersAgree, NoRangeEditWhereLibyamlReadsAFlowKeyOtherwise) {
   EXPECT_FALSE(format_range("{\n  ? :fgo\n  # c\n}\n", {}, 0, 3).has_value());
   EXPECT_FALSE(format_range("a:    1\nb: {? :x}\n", {}, 0, 0).has_value());
