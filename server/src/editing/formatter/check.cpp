@@ -4,6 +4,8 @@
 #include "editing/formatter/same_data.hpp"
 #include "editing/formatter/scalar_render.hpp"
 
+#include "scalar_helpers/scalar_helpers.hpp"
+#include "yaml_parser/ascii.hpp"
 #include "yaml_parser/loader.hpp"
 
 #include <algorithm>
@@ -59,6 +61,11 @@ bool readers_read_alike(const Node& original, std::string_view original_text, co
       const std::string_view v = s->value.view();
       if (s->style.kind != yaml_parser::ScalarStyle::Plain && b_plain && !tag_written &&
           !scalar_render::quotes_may_go(v, {p.b_flow, p.key}))
+        return false;
+      // Quoted, a plain text that YAML 1.1 readers take for a date, number or boolean becomes
+      // a string to them.
+      if (s->style.kind == yaml_parser::ScalarStyle::Plain && !b_plain && !tag_written &&
+          scalar_helpers::is_yaml11_non_string(v))
         return false;
       // A plain "?x" or ":x" in flow is an indicator to libyaml-family readers: quoted, or
       // outside the brackets, it is text to them.
@@ -228,6 +235,125 @@ bool pieces_pass(const CheckedOriginal& original, std::string_view candidate,
   return comments == comment_multiset(original.text, original.comments);
 }
 
+const Node::Scalar* plain_scalar(const Node& n) {
+  const auto* s = n.get<Node::Scalar>();
+  return s != nullptr && s->style.kind == yaml_parser::ScalarStyle::Plain ? s : nullptr;
+}
+
+bool led_by_colon(const Node& n) {
+  const auto* s = plain_scalar(n);
+  return s != nullptr && s->value.view().starts_with(':');
+}
+
+bool has_properties(const Node& n) {
+  const auto* meta = n.meta();
+  return meta != nullptr && (meta->anchor_loc || meta->tag_loc);
+}
+
+bool empty_plain(const Node& n) {
+  const auto* s = plain_scalar(n);
+  return s != nullptr && s->value.view().empty();
+}
+
+/// Nothing written at all: an empty plain scalar without properties.
+bool bare_empty(const Node& n) { return empty_plain(n) && !has_properties(n); }
+
+/// A single entry whose key is nothing written.
+const Node::Mapping* empty_key_pair(const Node& n) {
+  const auto* m = n.get<Node::Mapping>();
+  return m != nullptr && m->entries.size() == 1 && bare_empty(m->entries[0].first) ? m : nullptr;
+}
+
+/// A plain "?x" is to libyaml in a flow collection the key indicator and then the tokens of
+/// "x". Where "x" is a plain scalar to it too, it ends where this loader ends "?x", whatever
+/// follows. Otherwise where its last token ends depends on what follows it in the text, which a
+/// layout is free to change: a tag takes ":" and "?" in and must be followed by a blank or ",",
+/// a lone "-" is an entry indicator before a blank, a quoted scalar may be followed by a ":"
+/// that is then the value indicator, and so on.
+bool question_led_read_otherwise(const Node& n) {
+  const auto* s = plain_scalar(n);
+  if (s == nullptr || !s->value.view().starts_with('?'))
+    return false;
+  const std::string_view rest = s->value.view().substr(1);
+  if (rest.empty())
+    return true;
+  // "-" before a character that is no blank starts a plain scalar.
+  if (rest[0] == '-')
+    return rest.size() == 1 || rest[1] == ' ' || rest[1] == '\t';
+  return yaml_parser::ascii::is_indicator(rest[0]);
+}
+
+/// Whether libyaml reads the keys, values and items of a flow collection as this loader does,
+/// as far as their plain scalars led by its indicators go. libyaml takes a ":" that starts a
+/// token in a flow collection for the value indicator, always: a plain ":x" is to it an
+/// indicator and "x", read as this loader reads it nowhere. Where libyaml refuses the text,
+/// the layout is free; left are the places it reads: a key (to it "{ ? :x }" is an empty key
+/// of the value x, ":x" without the "?" refused), a value or item after properties ("[&a :x]"
+/// is to it an anchored empty key of the value x) and a value of an empty "?" key ("[? : :y]"
+/// holds y). An entry "? ," with nothing in it takes to libyaml the ": x" after it as its value
+/// ("[? , : x]" is one pair to it, two to this loader).
+bool flow_children_read_alike(const Node& collection) {
+  if (const auto* m = collection.get<Node::Mapping>()) {
+    for (const auto& [k, v] : m->entries) {
+      if (led_by_colon(k) || question_led_read_otherwise(k) || question_led_read_otherwise(v))
+        return false;
+      if (led_by_colon(v) && (has_properties(v) || empty_plain(k)))
+        return false;
+    }
+  } else if (const auto* q = collection.get<Node::Sequence>()) {
+    for (std::size_t i = 0; i < q->items.size(); ++i) {
+      const Node& item = q->items[i];
+      if (led_by_colon(item) || question_led_read_otherwise(item))
+        return false;
+      if (i == 0 || empty_key_pair(item) == nullptr)
+        continue;
+      if (const auto* before = empty_key_pair(q->items[i - 1]);
+          before != nullptr && bare_empty(before->entries[0].second))
+        return false;
+    }
+  }
+  return true;
+}
+
+/// A key of a block mapping that is a flow collection starting a line, at or left of a "?" that
+/// ends an earlier line (blank and comment lines between): YAML 1.2 readers and libyaml read
+/// an empty key at the "?" and then a pair of the collection's own, where this loader reads
+/// one pair ("?" above "[]: x" is two pairs to them, one to it).
+bool flow_key_below_a_lone_question(std::string_view text, const Node& key) {
+  const auto* m = key.get<Node::Mapping>();
+  const auto* q = key.get<Node::Sequence>();
+  if (!(m != nullptr && m->style == yaml_parser::CollectionStyle::Flow) &&
+      !(q != nullptr && q->style == yaml_parser::CollectionStyle::Flow))
+    return false;
+  const std::uint32_t at = key.start_with_properties();
+  if (at == 0 || at > text.size())
+    return false;
+  std::size_t end = text.find_last_of("\r\n", at - 1);
+  if (end == std::string_view::npos ||
+      text.substr(end + 1, at - end - 1).find_first_not_of(" \t") != std::string_view::npos)
+    return false;
+  const std::size_t column = at - end - 1;
+  // The lines above, one by one: [begin, end) is a line without its break.
+  while (end > 0) {
+    const std::size_t before = text.find_last_of("\r\n", end - 1);
+    const std::size_t begin = before == std::string_view::npos ? 0 : before + 1;
+    std::string_view line = text.substr(begin, end - begin);
+    for (std::size_t i = 0; i < line.size(); ++i)
+      if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+        line = line.substr(0, i);
+        break;
+      }
+    const std::size_t last = line.find_last_not_of(" \t");
+    if (last != std::string_view::npos)
+      return line[last] == '?' && (last == 0 || line[last - 1] == ' ' || line[last - 1] == '\t') &&
+             column <= last;
+    if (before == std::string_view::npos)
+      break;
+    end = before;
+  }
+  return false;
+}
+
 } // namespace
 
 bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Document>& documents) {
@@ -266,11 +392,13 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
         return true;
     return false;
   }();
-  // Without an anchor, an alias, a raw break or a word led by ":" there is nothing to look for
-  // in the tree.
   // One search a character: a search for any of a set steps byte by byte.
   const auto holds = [&](char c) { return text.find(c) != std::string_view::npos; };
-  if (!raw_breaks && !colon_led && !comment_led && !holds('&') && !holds('*') && !holds('!'))
+  // Flow collections are looked at where an indicator may start a plain scalar or an entry.
+  const bool flow_indicators = colon_led || holds('?');
+  // Without an anchor, an alias, a tag, a raw break or such an indicator there is nothing to
+  // look for in the tree.
+  if (!raw_breaks && !comment_led && !flow_indicators && !holds('&') && !holds('*') && !holds('!'))
     return true;
   // An empty plain scalar whose anchor or tag starts its line: this loader gives the property
   // to the empty node, libyaml to the node that follows it. Each property is looked at on its
@@ -299,11 +427,12 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
   };
   // Each raw break must lie in a quoted scalar that stands on one line.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> quoted;
-  std::vector<const Node*> stack;
+  // Each node with whether it stands inside a flow collection.
+  std::vector<std::pair<const Node*, bool>> stack;
   for (const auto& d : documents)
-    stack.push_back(&d.root);
+    stack.emplace_back(&d.root, false);
   while (!stack.empty()) {
-    const Node* n = stack.back();
+    const auto [n, in_flow] = stack.back();
     stack.pop_back();
     if (const auto* a = n->get<Node::Alias>()) {
       if (name_split(a->name.view()))
@@ -327,23 +456,23 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
           quoted.emplace_back(s->loc.start, s->loc.start + static_cast<std::uint32_t>(close));
       }
     } else if (const auto* m = n->get<Node::Mapping>()) {
-      // libyaml takes a ":" in a flow collection for the value indicator: "{ ? :x }" is to it
-      // an empty key with the value x, and a key ":x" without the "?" a text it refuses. It
-      // reads no such key as this loader does, and which of the two a layout gives depends on
-      // the "?", which the layout is free to drop.
-      if (colon_led && m->style == yaml_parser::CollectionStyle::Flow)
+      const bool flow = in_flow || m->style == yaml_parser::CollectionStyle::Flow;
+      if (flow && flow_indicators && !flow_children_read_alike(*n))
+        return false;
+      if (!flow && flow_indicators)
         for (const auto& [k, v] : m->entries)
-          if (const auto* s = k.get<Node::Scalar>();
-              s != nullptr && s->style.kind == yaml_parser::ScalarStyle::Plain &&
-              s->value.view().starts_with(':'))
+          if (flow_key_below_a_lone_question(text, k))
             return false;
       for (const auto& [k, v] : m->entries) {
-        stack.push_back(&k);
-        stack.push_back(&v);
+        stack.emplace_back(&k, flow);
+        stack.emplace_back(&v, flow);
       }
     } else if (const auto* q = n->get<Node::Sequence>()) {
+      const bool flow = in_flow || q->style == yaml_parser::CollectionStyle::Flow;
+      if (flow && flow_indicators && !flow_children_read_alike(*n))
+        return false;
       for (const auto& item : q->items)
-        stack.push_back(&item);
+        stack.emplace_back(&item, flow);
     }
   }
   if (!raw_breaks)

@@ -49,9 +49,13 @@ struct CheckedOriginal {
 /// some readers, content to others) and no raw U+0085, U+2028 or U+2029 but inside a quoted
 /// scalar on one line (line breaks to YAML 1.1 readers), no anchor or alias name that libyaml
 /// ends early, no anchor or tag that starts a line before an empty scalar, no document that is a
-/// block scalar with content at the left margin, and no plain key that starts with ":" in a flow
-/// mapping (libyaml reads the ":" as the value indicator). A text where they part is not laid
-/// out again: the check accepts only the text itself.
+/// block scalar with content at the left margin, and nothing in a flow collection that libyaml
+/// reads as indicators where this loader reads text: a plain key led by ":", a plain scalar led
+/// by ":" after properties or as the value of an empty key, a plain "?" before properties, a
+/// quoted scalar, a lone "-" or another indicator, and an empty-key entry after an empty "?"
+/// entry; nor a flow collection key of a block mapping below a "?" that ends a line, at or left
+/// of it (an empty key and a pair of its own to them, one pair to this loader). A text where
+/// they part is not laid out again: the check accepts only the text itself.
 bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Document>& documents);
 
 /// The first guarantee `candidate` breaks as a replacement of `original`; `None` when it keeps

@@ -175,6 +175,73 @@ TEST(ReadersAgree, LibyamlReadsTheLayoutAsTheText) {
   });
 }
 
+TEST(ReadersAgree, FlowScalarsLibyamlReadsAsIndicatorsAreLeftAsTheyStand) {
+  // In a flow collection libyaml reads a plain "?x" as the key indicator and then the tokens of
+  // "x", and a ":" starting a token as the value indicator. Where those tokens end depends on
+  // what follows them, which a layout changes: such a text is left as it is. Each unsafe answer
+  // is what a layout gave, and libyaml refuses it or reads other data.
+  run({
+      // A tag must be followed by a blank or ",": "!e]" is refused.
+      {"tag after a question mark", "[\n?!e,]\n", "[\n?!e,]\n", "[?!e]\n"},
+      {"tag after a question mark before the closing bracket", "[?!e\n]\n", "[?!e\n]\n", "[?!e]\n"},
+      // A tag takes a ":" in: "!e:" tags the value 1 as the key.
+      {"tag after a question mark in a flow mapping key", "{?!e : 1}\n", "{?!e : 1}\n",
+       "{ ?!e: 1 }\n"},
+      {"anchor and tag after a question mark", "[?&a !e : x]\n", "[?&a !e : x]\n",
+       "[{ ?&a !e: x }]\n"},
+      // "-" before a blank is an entry indicator, refused in flow.
+      {"dash after a question mark", "{?-,}\n", "{?-,}\n", "{ ?- }\n"},
+      {"dash after a question mark and a colon", "{?:-}\n", "{?:-}\n", "{ ?:- }\n"},
+      {"quoted scalar and a colon after a question mark", "{ #c\n?\"d\":-}\n", "{ #c\n?\"d\":-}\n",
+       "{\n  #c\n  ?\"d\":-\n}\n"},
+      // After properties a ":" is the value indicator: "&a" anchors an empty key to libyaml.
+      {"colon after properties", "[y,&a :!e? ]\n", "[y,&a :!e? ]\n", "[y, &a :!e?]\n"},
+      // After an empty "?" key libyaml takes a second ":" as the value indicator again.
+      {"colon-led value of an empty explicit key", "[a, ?\t :  :y, b]\n", "[a, ?\t :  :y, b]\n",
+       "[a, { ? : :y }, b]\n"},
+      // An entry "?" with nothing in it takes the ":" entry after it as its value: one pair to
+      // libyaml, two to this loader.
+      {"empty explicit entry before an empty-key entry", "[?\t,\n   :]\n", "[?\t,\n   :]\n",
+       "[{ ? : }, { ? : }]\n"},
+      // A word after the question mark is one plain scalar to libyaml too: laid out.
+      {"word after a question mark", "a: [?x ,  y]\nb: {?x :    1}\n", "a: [?x, y]\nb: { ?x: 1 }\n",
+       ""},
+      {"in block context the scalar is laid out", "a:    ?!e\n", "a: ?!e\n", ""},
+  });
+  // Written with other line breaks the same.
+  YamlFormatOptions cr;
+  cr.line_ending = LineEnding::Cr;
+  run({{"tag after a question mark, written with carriage returns", "[\n?!e,]\n", "[\n?!e,]\n",
+        "[?!e]\r"}},
+      cr);
+  EXPECT_FALSE(format_range("a:    1\nb: [?!e ]\n", {}, 0, 0).has_value());
+}
+
+TEST(ReadersAgree, AFlowKeyBelowALoneQuestionMarkIsLeftAsItStands) {
+  // A "?" that ends its line with a flow collection key starting a line at or left of it:
+  // YAML 1.2 readers and libyaml read an empty key and then a pair of the collection's own;
+  // this loader reads one pair, and its layout drops the empty key for every other reader.
+  run({
+      {"at the left margin", "?\n[]: x\n", "?\n[]: x\n", "[]: x\n"},
+      {"among other entries", "? D\n? []:\n?\n[]:\n?\n", "? D\n? []:\n?\n[]:\n?\n",
+       "D:\n? []:\n:\n[]:\n?\n:\n"},
+      {"with a comment and an anchor between", "? # c\n\n&x {a: 1}: x\n", "? # c\n\n&x {a: 1}: x\n",
+       "# c\n&x { a: 1 }: x\n"},
+      {"in a sequence item", "- ?\n  []: x\n", "- ?\n  []: x\n", "- []: x\n"},
+      // Indented deeper, the collection is the key's own content to every reader.
+      {"indented under the question mark", "?\n  [a]\n:    x\n", "? [a]\n: x\n", ""},
+  });
+}
+
+TEST(ReadersAgree, PlainTextsYaml11ReadersTakeForOtherTypesStayPlain) {
+  // A tab keeps this date plain text from being written plain again; quoted, YAML 1.1 readers
+  // would read a string where they read a timestamp. The text is left as it is.
+  run({
+      {"timestamp with a tab before its zone", "t:    2001-11-23 15:01:42 \t-5\n",
+       "t:    2001-11-23 15:01:42 \t-5\n", "t: \"2001-11-23 15:01:42 \\t-5\"\n"},
+  });
+}
+
 TEST(ReadersAgree, NoRangeEditWhereLibyamlReadsAFlowKeyOtherwise) {
   EXPECT_FALSE(format_range("{\n  ? :fgo\n  # c\n}\n", {}, 0, 3).has_value());
   EXPECT_FALSE(format_range("a:    1\nb: {? :x}\n", {}, 0, 0).has_value());
