@@ -250,3 +250,27 @@ TEST(Yaml12Verdict, PropertiesLeftOfASequenceEndIt) {
        "-MAP"},
   });
 }
+
+// A "?" key's ":" on a line of its own stands at the mapping's indentation (the "?" column),
+// never deeper, whatever the key holds; after a flow or alias key the ":" on the rest of the
+// key's line is the key's own.
+TEST(Yaml12Verdict, ExplicitKeyValueIndicatorIsLevelWithTheQuestionMark) {
+  const std::string deeper = "error: wrong indentation: the ':' of a '?' key must be level with "
+                             "the '?'";
+  check({
+      {"? a\n: b\n", "+MAP | =VAL :a | =VAL :b | -MAP"},
+      {"? a\n  : b\n", deeper + " @2:2"},
+      {"? - a\n  - b\n: c\n", "+MAP | +SEQ | =VAL :a | =VAL :b | -SEQ | =VAL :c | -MAP"},
+      {"?  - a\n  : b\n", deeper + " @2:2"},
+      {"? a\n  b\n  : c\n", deeper + " @3:2"},
+      {"? a\n # c\n  : b\n", deeper + " @3:2"},
+      // a mapping nested at indentation 2
+      {"k:\n  ? a\n  : b\n", "+MAP | =VAL :k | +MAP | =VAL :a | =VAL :b | -MAP | -MAP"},
+      {"k:\n  ? a\n    : b\n", deeper + " @3:4"},
+      {"- ? a\n  : b\n", "+SEQ | +MAP | =VAL :a | =VAL :b | -MAP | -SEQ"},
+      {"- ? a\n    : b\n", deeper + " @2:4"},
+      // the rest of an alias key's line
+      {"a: &x b\n*x : c\n", "+MAP | =VAL :a | =VAL &x :b | =ALI *x | =VAL :c | -MAP"},
+      {"- &x a\n- *x : c\n", "+SEQ | =VAL &x :a | +MAP | =ALI *x | =VAL :c | -MAP | -SEQ"},
+  });
+}
