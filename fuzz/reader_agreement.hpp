@@ -34,8 +34,11 @@
 //   ("{ "a"\n  : b }", "{ multi\n line: v }"): ns-flow-map-implicit-entry spans lines in flow-in.
 // - reserved or unknown directives, and %YAML versions above 1.2 with a warning: ns-directive
 //   and ns-yaml-directive; libyaml knows only %YAML and %TAG.
-// - DEL (U+007F) inside a quoted scalar: nb-double-char and nb-single-char take nb-json, which
-//   holds every character from U+0020 on; libyaml wants c-printable everywhere.
+// - DEL, a C1 control, U+FFFE or U+FFFF written inside a quoted scalar ("f: \"\uFFFF bz\"" with
+//   the raw character): nb-double-char and nb-single-char take nb-json, which holds every
+//   character from U+0020 on, and processors must allow all non-C0 characters inside quoted
+//   scalars (YAML 1.2 section 5.1); libyaml wants c-printable everywhere. Outside quotes the
+//   parser refuses them as libyaml does.
 //
 // The parser refuses, libyaml accepts:
 // - a byte-order mark inside content: c-byte-order-mark stands only at the start of a stream or
@@ -52,9 +55,10 @@
 // - the parser's limits (nesting depth, key, anchor and tag lengths, anchor counts, directives).
 // - a directive after a document that no "..." ended: l-directive-document follows
 //   l-document-suffix or nothing.
-// - "#" right after a token without a blank (after a quote, a flow indicator, a block scalar
-//   header, a %YAML version): c-nb-comment-text must follow s-separate-in-line. Where a ": "
-//   follows on the line ("'a'#x: b"), the quoted text is refused as a key with content after it.
+// - "#" right after a token without a blank (after a quote as in `key: "value"# x`, a flow
+//   indicator, a block scalar header, a %YAML version): c-nb-comment-text must follow
+//   s-separate-in-line. Where a ": " follows on the line ("'a'#x: b"), the quoted text is
+//   refused as a key with content after it.
 // - a quoted scalar's or flow collection's line less indented than its block parent requires
 //   (s-flow-line-prefix(n)), and a leading empty line of a block scalar indented more than its
 //   content (l-empty(n,c) is s-indent(<=n) there).
@@ -257,11 +261,27 @@ inline bool has_flow_question_mark(std::string_view text) {
   return false;
 }
 
-// A DEL after a quote earlier in the text: possibly inside a quoted scalar.
-inline bool has_quoted_del(std::string_view text) {
-  const std::size_t del = text.find('\x7F');
-  return del != std::string_view::npos &&
-         text.substr(0, del).find_first_of("\"'") != std::string_view::npos;
+// DEL, a C1 control other than NEL, U+FFFE or U+FFFF after a quote earlier in the text: possibly
+// inside a quoted scalar.
+inline bool has_quoted_non_printable(std::string_view text) {
+  const std::size_t quote = text.find_first_of("\"'");
+  if (quote == std::string_view::npos)
+    return false;
+  for (std::size_t i = quote + 1; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == 0x7F)
+      return true;
+    if (i + 1 < text.size() && b == 0xC2) {
+      const auto c = static_cast<unsigned char>(text[i + 1]);
+      if (c >= 0x80 && c <= 0x9F && c != 0x85)
+        return true;
+    }
+    if (i + 2 < text.size() && b == 0xEF && text[i + 1] == '\xBF' &&
+        (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // A line whose first character after blanks is a block scalar header indicator.
@@ -325,8 +345,8 @@ inline bool known_when_accepted(std::string_view text) {
          has_content_after_document_end(text) || has_tab_separation(text) ||
          has_wide_anchor_name(text) || has_wide_tag(text) || has_block_scalar(text) ||
          has_flow_question_mark(text) || contains(text, ">:") || has_multiline_flow(text) ||
-         has_directive(text) || has_colon_plain_after_blank(text) || has_quoted_del(text) ||
-         has_colon_before_flow_end(text);
+         has_directive(text) || has_colon_plain_after_blank(text) ||
+         has_quoted_non_printable(text) || has_colon_before_flow_end(text);
 }
 
 /// Whether a text the parser refuses with `message` and libyaml accepts falls under the list.

@@ -274,3 +274,32 @@ TEST(Yaml12Verdict, ExplicitKeyValueIndicatorIsLevelWithTheQuestionMark) {
       {"- &x a\n- *x : c\n", "+SEQ | =VAL &x :a | +MAP | =ALI *x | =VAL :c | -MAP | -SEQ"},
   });
 }
+
+// Characters outside the printable set (C0 controls but tab, DEL, C1 controls but NEL, U+FFFE,
+// U+FFFF) are refused as written in plain and block scalars, comments and flow collections.
+// Quoted scalars take every one but the C0 controls as JSON strings do (nb-json, and YAML 1.2
+// section 5.1: processors must allow all non-C0 characters inside quoted scalars); libyaml
+// refuses them there too.
+TEST(Yaml12Verdict, UnprintableCharactersAsWritten) {
+  const std::string unprintable = "error: non-printable character U+";
+  check({
+      {"f: a\xEF\xBF\xBF bz\n", unprintable + "FFFF is not allowed in plain scalar @1:4"},
+      {"f: a\n  b\xEF\xBF\xBE\n", unprintable + "FFFE is not allowed in plain scalar @2:3"},
+      {"f: a\x7F\n", unprintable + "007F is not allowed in plain scalar @1:4"},
+      {"f: \xEF\xBF\xBF bz\n", "error: invalid character U+FFFF in document @1:3"},
+      {"f: |\n  a\xEF\xBF\xBF\n", unprintable + "FFFF is not allowed in block scalar @2:3"},
+      {"f: >\n  a\n  \xC2\x80\n", unprintable + "0080 is not allowed in block scalar @3:2"},
+      {"f: a # c\xEF\xBF\xBE\n", unprintable + "FFFE is not allowed in comment @1:8"},
+      {"# \xEF\xBF\xBF\n", unprintable + "FFFF is not allowed in comment @1:2"},
+      {"[a\xEF\xBF\xBF]\n", "error: invalid character '\\u{ffff}' inside flow collection @1:2"},
+      // quoted: the C0 controls only
+      {"f: \"a\x01\"\n", unprintable + "0001 is not allowed in double-quoted scalar @1:5"},
+      {"f: 'a\x01'\n", unprintable + "0001 is not allowed in single-quoted scalar @1:5"},
+      {"f: \"\xEF\xBF\xBF bz\"\n", "+MAP | =VAL :f | =VAL \"\xEF\xBF\xBF bz | -MAP"},
+      {"f: '\xEF\xBF\xBE'\n", "+MAP | =VAL :f | =VAL '\xEF\xBF\xBE | -MAP"},
+      {"k: \"\x7F\xC2\x80\xEF\xBF\xBE\"\n",
+       "+MAP | =VAL :k | =VAL \"\x7F\xC2\x80\xEF\xBF\xBE | -MAP"},
+      {"- 'a\n  \xEF\xBF\xBF'\n", "+SEQ | =VAL 'a \xEF\xBF\xBF | -SEQ"},
+      {"{\"\xEF\xBF\xBF\": x}\n", "+MAP {} | =VAL \"\xEF\xBF\xBF | =VAL :x | -MAP"},
+  });
+}
