@@ -39,6 +39,10 @@
 //   character from U+0020 on, and processors must allow all non-C0 characters inside quoted
 //   scalars (YAML 1.2 section 5.1); libyaml wants c-printable everywhere. Outside quotes the
 //   parser refuses them as libyaml does.
+// - a byte-order mark first on a line before a document's content (after blank or comment
+//   lines): l-yaml-stream repeats l-document-prefix, which begins with c-byte-order-mark;
+//   libyaml counts the mark as a column, so the next key of a mapping after it seems less
+//   indented than the first.
 //
 // The parser refuses, libyaml accepts:
 // - a byte-order mark inside content: c-byte-order-mark stands only at the start of a stream or
@@ -261,6 +265,11 @@ inline bool has_flow_question_mark(std::string_view text) {
   return false;
 }
 
+// U+FEFF right after a line break.
+inline bool has_line_start_bom(std::string_view text) {
+  return contains(text, "\n\xEF\xBB\xBF") || contains(text, "\r\xEF\xBB\xBF");
+}
+
 // DEL, a C1 control other than NEL, U+FFFE or U+FFFF after a quote earlier in the text: possibly
 // inside a quoted scalar.
 inline bool has_quoted_non_printable(std::string_view text) {
@@ -346,7 +355,8 @@ inline bool known_when_accepted(std::string_view text) {
          has_wide_anchor_name(text) || has_wide_tag(text) || has_block_scalar(text) ||
          has_flow_question_mark(text) || contains(text, ">:") || has_multiline_flow(text) ||
          has_directive(text) || has_colon_plain_after_blank(text) ||
-         has_quoted_non_printable(text) || has_colon_before_flow_end(text);
+         has_quoted_non_printable(text) || has_colon_before_flow_end(text) ||
+         has_line_start_bom(text);
 }
 
 /// Whether a text the parser refuses with `message` and libyaml accepts falls under the list.

@@ -542,7 +542,7 @@ TEST(BlockStream, PropertiesBeforeANodeMeetTheOpenCollections) {
       {"- a: b\n!t c\n", "+SEQ | +MAP | =VAL :a | =VAL :b | -MAP", seq + " @7/2/0"},
       {"a:\n  b: c\n&x d\n", "+MAP | =VAL :a | +MAP | =VAL :b | =VAL :c | -MAP", map + " @10/3/0"},
       {"a: b\n&x [c]\n", "+MAP | =VAL :a | =VAL :b", map + " @8/2/3"},
-      {"- a: b\n&x [c]\n", "+SEQ | +MAP | =VAL :a | =VAL :b | -MAP", seq + " @10/2/3"},
+      {"- a: b\n&x [c]\n", "+SEQ | +MAP | =VAL :a | =VAL :b | -MAP", seq + " @7/2/0"},
       // where a node or a key may stand, they are one
       {"a:\n  &x c\n", "+MAP | =VAL :a | =VAL &x :c | -MAP"},
       {"&x a: b\n&y c: d\n", "+MAP | =VAL &x :a | =VAL :b | =VAL &y :c | =VAL :d | -MAP"},
@@ -669,7 +669,7 @@ TEST(BlockStream, EveryKeyGetsAValue) {
       {": 1\n&a ?\n", "+MAP | =VAL : | =VAL :1",
        "explicit key indicator cannot appear inline after a node property @7/2/3"},
       {":\n  3: e\n &k :\n", "+MAP | =VAL : | +MAP | =VAL :3 | =VAL :e | -MAP",
-       "wrong indentation: mapping key is more indented than the enclosing mapping @13/3/4"},
+       "unexpected indented content after mapping value @9/3/0"},
       // an implicit key's value is no "?" key (only "-", "?" and ":" lines take one inline)
       {": ?\n-\n", "+MAP",
        "block node cannot appear as inline value; use a new line or a flow node @2/1/2"},
@@ -684,7 +684,7 @@ TEST(BlockStream, EveryKeyGetsAValue) {
        "invalid content at block mapping indent level: expected mapping key @4/2/0"},
       // a flow key after properties closes the deeper collections first
       {" : p\n! []:\n", "+MAP | =VAL : | =VAL :p | -MAP",
-       "unexpected content after document root node @7/2/2"},
+       "unexpected content after document root node @5/2/0"},
       // properties before a flow key put its mapping at the line's indentation
       {"a: 1\n&x !t [y]: b\n",
        "+MAP | =VAL :a | =VAL :1 | +SEQ &x <!t> | =VAL :y | -SEQ | =VAL :b | -MAP"},

@@ -303,3 +303,38 @@ TEST(Yaml12Verdict, UnprintableCharactersAsWritten) {
       {"{\"\xEF\xBF\xBF\": x}\n", "+MAP {} | =VAL \"\xEF\xBF\xBF | =VAL :x | -MAP"},
   });
 }
+
+// A less indented line that begins with properties ends the collections it leaves first: its
+// properties go to the next key, never to an empty value left behind. Properties alone after a
+// key's ":" stay with that empty value (nor may the two be taken for two properties of one node).
+TEST(Yaml12Verdict, PropertiesOfAnEmptyValueStayWithIt) {
+  check({
+      {"a:\n  b:\n&k c: 1\n",
+       "+MAP | =VAL :a | +MAP | =VAL :b | =VAL : | -MAP | =VAL &k :c | =VAL :1 | -MAP"},
+      {"a:\n  b:\n!t c: 1\n",
+       "+MAP | =VAL :a | +MAP | =VAL :b | =VAL : | -MAP | =VAL <!t> :c | =VAL :1 | -MAP"},
+      {"a:\n  ? x\n  :\n&k b: 1\n",
+       "+MAP | =VAL :a | +MAP | =VAL :x | =VAL : | -MAP | =VAL &k :b | =VAL :1 | -MAP"},
+      // level with the key, the line is the mapping's next entry
+      {"- a:\n  &k b: 1\n", "+SEQ | +MAP | =VAL :a | =VAL : | =VAL &k :b | =VAL :1 | -MAP | -SEQ"},
+      {"a:\n  k: &n1\n&k1 b: 1\n",
+       "+MAP | =VAL :a | +MAP | =VAL :k | =VAL &n1 : | -MAP | =VAL &k1 :b | =VAL :1 | -MAP"},
+      {"x:\n  b: &b\n&c : a\n",
+       "+MAP | =VAL :x | +MAP | =VAL :b | =VAL &b : | -MAP | =VAL &c : | =VAL :a | -MAP"},
+      {"x:\n  b: !t\n!u : a\n",
+       "+MAP | =VAL :x | +MAP | =VAL :b | =VAL <!t> : | -MAP | =VAL <!u> : | =VAL :a | -MAP"},
+      {"x:\n  b: &b\n!t c: a\n",
+       "+MAP | =VAL :x | +MAP | =VAL :b | =VAL &b : | -MAP | =VAL <!t> :c | =VAL :a | -MAP"},
+      {"x:\n  b: !t\n&c d: a\n",
+       "+MAP | =VAL :x | +MAP | =VAL :b | =VAL <!t> : | -MAP | =VAL &c :d | =VAL :a | -MAP"},
+      {"x:\n  b:\n    &b\n&c d: a\n",
+       "+MAP | =VAL :x | +MAP | =VAL :b | =VAL &b : | -MAP | =VAL &c :d | =VAL :a | -MAP"},
+      // inside a "?" key, the key's mapping ends and the line is the next entry
+      {"? b: &b\n&c : &a\n",
+       "+MAP | +MAP | =VAL :b | =VAL &b : | -MAP | =VAL : | =VAL &c : | =VAL &a : | -MAP"},
+      {"  ? b: &b\n  &c : &a\n",
+       "+MAP | +MAP | =VAL :b | =VAL &b : | -MAP | =VAL : | =VAL &c : | =VAL &a : | -MAP"},
+      // between the two mappings' columns the line belongs to neither
+      {"x:\n  b: &b\n !t c: a\n", "error: unexpected indented content after mapping value @3:0"},
+  });
+}

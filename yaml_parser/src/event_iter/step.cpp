@@ -360,12 +360,10 @@ std::optional<EventResult> EventIter::step_in_document() {
       end_sequence_at_parent_key(offset32(lexer.current_pos));
       return std::nullopt;
     }
-    // A line less indented than the innermost sequence (or than a collection inside a "?" key)
-    // ends it before its properties are read: they belong to a node of what stays open, never
-    // to an entry of the collection the line leaves.
-    if (lexer.buf.lookahead.empty() && !stack.empty() && line.indent < stack.back().indent &&
-        (stack.back().kind == CollectionKind::Sequence ||
-         (explicit_key_indent && *explicit_key_indent < line.indent))) {
+    // A line less indented than the innermost collection ends it before its properties are
+    // read: they belong to a node of what stays open, never to an entry of the collection the
+    // line leaves, nor to the empty value of its last key.
+    if (lexer.buf.lookahead.empty() && !stack.empty() && line.indent < stack.back().indent) {
       close_collections_at_or_above(line.indent + 1, offset32(lexer.current_pos));
       if (stack.empty() && !queue.empty())
         root_complete = true;
