@@ -62,7 +62,8 @@
 // - "#" right after a token without a blank (after a quote as in `key: "value"# x`, a flow
 //   indicator, a block scalar header, a %YAML version): c-nb-comment-text must follow
 //   s-separate-in-line. Where a ": " follows on the line ("'a'#x: b"), the quoted text is
-//   refused as a key with content after it.
+//   refused as a key with content after it, and after a key's ":" ("a: 'x'#y: z") as a block
+//   mapping on the key's line.
 // - a quoted scalar's or flow collection's line less indented than its block parent requires
 //   (s-flow-line-prefix(n)), and a leading empty line of a block scalar indented more than its
 //   content (l-empty(n,c) is s-indent(<=n) there).
@@ -392,8 +393,11 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
   }
   if (contains(message, "expected mapping key") && has_block_scalar_header_first_on_line(text))
     return true;
-  if (contains(message, "unexpected content after quoted scalar") && has_hash_after_quote(text))
+  if ((contains(message, "unexpected content after quoted scalar") ||
+       contains(message, "block node cannot appear as inline value")) &&
+      has_hash_after_quote(text)) {
     return true;
+  }
   if (contains(message, "tag prefix contains character not allowed") &&
       has_tag_prefix_starting_with_flow_indicator(text)) {
     return true;
