@@ -338,3 +338,18 @@ TEST(Yaml12Verdict, PropertiesOfAnEmptyValueStayWithIt) {
       {"x:\n  b: &b\n !t c: a\n", "error: unexpected indented content after mapping value @3:0"},
   });
 }
+
+// A comment is separated from what precedes it by white space (s-separate-in-line before
+// c-nb-comment-text), also right after a closing quote; libyaml takes the "#" for a comment.
+TEST(Yaml12Verdict, CommentAfterAClosingQuoteNeedsABlank) {
+  const std::string joined = "error: comment requires at least one space before '#'";
+  check({
+      {"key: \"value\"# x\n", joined + " @1:12"},
+      {"key: 'value'# x\n", joined + " @1:12"},
+      {"- 'a'#b\n", joined + " @1:5"},
+      {"key: \"value\" # x\n", "+MAP | =VAL :key | =VAL \"value | -MAP"},
+      // with a ": " after it, the line would be a block mapping on the key's line
+      {"a: 'x'#y: z\n",
+       "error: block node cannot appear as inline value; use a new line or a flow node @1:3"},
+  });
+}
