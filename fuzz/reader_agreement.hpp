@@ -28,6 +28,9 @@
 // - ":" directly followed by a flow indicator in a flow collection ("{a:}", "[a:]"): ns-plain-char
 //   takes ":" only before an ns-plain-safe character, so the scalar ends and the ":" is a value
 //   indicator with an empty value (c-ns-flow-map-separate-value); libyaml refuses the ":".
+// - ":" directly followed by "?" inside a plain scalar in a flow collection ("{a:? c}"):
+//   ns-plain-char takes ":" before any ns-plain-safe(c) character, and "?" is one; libyaml
+//   refuses ":" before "?" in flow context as before the flow indicators.
 // - a tag directly followed by a flow indicator that ends its entry ("{ !!s}"): ns-tag-char
 //   excludes the flow indicators, so the tag ends there.
 // - a flow collection over several lines whose keys libyaml reads as simple keys only
@@ -194,6 +197,11 @@ inline bool has_colon_before_flow_end(std::string_view text) {
   return false;
 }
 
+// ":?" in a text with a flow collection.
+inline bool has_colon_question_mark_in_flow(std::string_view text) {
+  return text.find_first_of("[{") != std::string_view::npos && contains(text, ":?");
+}
+
 // A "[" or "{" with a line break after it.
 inline bool has_multiline_flow(std::string_view text) {
   const std::size_t open = text.find_first_of("[{");
@@ -357,7 +365,7 @@ inline bool known_when_accepted(std::string_view text) {
          has_flow_question_mark(text) || contains(text, ">:") || has_multiline_flow(text) ||
          has_directive(text) || has_colon_plain_after_blank(text) ||
          has_quoted_non_printable(text) || has_colon_before_flow_end(text) ||
-         has_line_start_bom(text);
+         has_line_start_bom(text) || has_colon_question_mark_in_flow(text);
 }
 
 /// Whether a text the parser refuses with `message` and libyaml accepts falls under the list.
