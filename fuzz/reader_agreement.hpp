@@ -28,6 +28,9 @@
 // - ":" directly followed by a flow indicator in a flow collection ("{a:}", "[a:]"): ns-plain-char
 //   takes ":" only before an ns-plain-safe character, so the scalar ends and the ":" is a value
 //   indicator with an empty value (c-ns-flow-map-separate-value); libyaml refuses the ":".
+// - "?" with nothing after it on its line (a comment at most) in a flow collection ("[ ? #c\n]"):
+//   c-ns-flow-map-explicit-entry takes an empty key and value (e-node); libyaml then wants one
+//   more closing bracket, so it refuses the text and takes one with an extra bracket.
 // - ":" directly followed by "?" inside a plain scalar in a flow collection ("{a:? c}"):
 //   ns-plain-char takes ":" before any ns-plain-safe(c) character, and "?" is one; libyaml
 //   refuses ":" before "?" in flow context as before the flow indicators.
@@ -192,6 +195,23 @@ inline bool has_colon_before_flow_end(std::string_view text) {
   for (std::size_t i = 1; i + 1 < text.size(); ++i) {
     if (text[i] == ':' && !is_blank(text[i - 1]) && !is_break(text[i - 1]) &&
         (text[i + 1] == ',' || text[i + 1] == ']' || text[i + 1] == '}'))
+      return true;
+  }
+  return false;
+}
+
+// A "?" followed by blanks and then "#", a line break or the end, in a text with a flow
+// collection.
+inline bool has_flow_empty_explicit_key(std::string_view text) {
+  if (text.find_first_of("[{") == std::string_view::npos)
+    return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '?')
+      continue;
+    std::size_t j = i + 1;
+    while (j < text.size() && is_blank(text[j]))
+      ++j;
+    if (j == text.size() || text[j] == '#' || is_break(text[j]))
       return true;
   }
   return false;
@@ -365,7 +385,8 @@ inline bool known_when_accepted(std::string_view text) {
          has_flow_question_mark(text) || contains(text, ">:") || has_multiline_flow(text) ||
          has_directive(text) || has_colon_plain_after_blank(text) ||
          has_quoted_non_printable(text) || has_colon_before_flow_end(text) ||
-         has_line_start_bom(text) || has_colon_question_mark_in_flow(text);
+         has_line_start_bom(text) || has_colon_question_mark_in_flow(text) ||
+         has_flow_empty_explicit_key(text);
 }
 
 /// Whether a text the parser refuses with `message` and libyaml accepts falls under the list.
@@ -411,7 +432,8 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
     return true;
   }
   if (has_wide_anchor_name(text) || has_flow_question_mark(text) ||
-      has_colon_plain_after_blank(text) || has_wide_tag(text)) {
+      has_flow_empty_explicit_key(text) || has_colon_plain_after_blank(text) ||
+      has_wide_tag(text)) {
     return true;
   }
   return reads_as_utf16(text) || has_inner_bom(text) || contains(text, "\xC2\x85") ||

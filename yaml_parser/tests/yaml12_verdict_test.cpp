@@ -362,3 +362,20 @@ TEST(Yaml12Verdict, CommentAfterAClosingQuoteNeedsABlank) {
        "error: block node cannot appear as inline value; use a new line or a flow node @1:3"},
   });
 }
+
+// A key line between a sequence's "-" and its entry's node, once the entry has its node, would be
+// an entry that no "-" introduced: refused for a flow collection key as for a plain one.
+TEST(Yaml12Verdict, FlowKeyDeeperThanAFinishedSequenceEntry) {
+  const std::string wrong = "error: block sequence entry at wrong indentation level";
+  check({
+      {"- - a\n b: c\n", wrong + " @2:1"},
+      {"- - a\n [b]: c\n", wrong + " @2:1"},
+      {"- ? a\n [b]: c\n", wrong + " @2:1"},
+      {"- -\n [[]]:\n", wrong + " @2:1"},
+      // the entry's own node, on its line or the next
+      {"- [b]: c\n", "+SEQ | +MAP | +SEQ [] | =VAL :b | -SEQ | =VAL :c | -MAP | -SEQ"},
+      {"-\n [b]: c\n", "+SEQ | +MAP | +SEQ [] | =VAL :b | -SEQ | =VAL :c | -MAP | -SEQ"},
+      {"- a: 1\n  [b]: c\n",
+       "+SEQ | +MAP | =VAL :a | =VAL :1 | +SEQ [] | =VAL :b | -SEQ | =VAL :c | -MAP | -SEQ"},
+  });
+}
