@@ -27,7 +27,8 @@
 //   ns-plain-first; libyaml takes the ":" for a value indicator.
 // - ":" directly followed by a flow indicator in a flow collection ("{a:}", "[a:]"): ns-plain-char
 //   takes ":" only before an ns-plain-safe character, so the scalar ends and the ":" is a value
-//   indicator with an empty value (c-ns-flow-map-separate-value); libyaml refuses the ":".
+//   indicator with an empty value (c-ns-flow-map-separate-value), also after a blank
+//   ("{a :}"); libyaml refuses the ":".
 // - "?" with nothing after it on its line (a comment at most) in a flow collection ("[ ? #c\n]"):
 //   c-ns-flow-map-explicit-entry takes an empty key and value (e-node); libyaml then wants one
 //   more closing bracket, so it refuses the text and takes one with an extra bracket.
@@ -82,6 +83,8 @@
 //   alias "a:", "&k:" the anchor "k:"), read on differently from there (ns-anchor-char).
 // - "---" or "..." at the start of a line inside a quoted scalar: c-forbidden ends the scalar.
 // - a named tag handle no %TAG defined, where libyaml reads other handle characters.
+// - a %TAG handle holding "_" (or another character beyond letters, digits and "-"):
+//   c-named-tag-handle is "!" ns-word-char+ "!"; libyaml takes "_" too.
 // - a block scalar header first on its line, level with (or left of) the mapping whose key it
 //   would be the value of ("k:\n>\n", also after a "?" key's property line): s-l+block-scalar
 //   needs s-separate(n+1), so the header stands at least one column right of the mapping, and
@@ -188,13 +191,12 @@ inline bool has_colon_plain_after_blank(std::string_view text) {
 
 inline bool has_tab_separation(std::string_view text) { return contains(text, "\t"); }
 
-// A ":" right after a non-blank and right before ",", "]" or "}", in a text with a flow collection.
+// A ":" right before ",", "]" or "}", in a text with a flow collection.
 inline bool has_colon_before_flow_end(std::string_view text) {
   if (text.find_first_of("[{") == std::string_view::npos)
     return false;
   for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-    if (text[i] == ':' && !is_blank(text[i - 1]) && !is_break(text[i - 1]) &&
-        (text[i + 1] == ',' || text[i + 1] == ']' || text[i + 1] == '}'))
+    if (text[i] == ':' && (text[i + 1] == ',' || text[i + 1] == ']' || text[i + 1] == '}'))
       return true;
   }
   return false;
@@ -345,11 +347,14 @@ inline bool has_hash_after_quote(std::string_view text) {
   return false;
 }
 
+inline bool has_bom_at_start(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF"; }
+
 // A "%TAG" directive line whose prefix (after the handle) starts with a flow indicator.
 inline bool has_tag_prefix_starting_with_flow_indicator(std::string_view text) {
   std::size_t at = 0;
   while ((at = text.find("%TAG", at)) != std::string_view::npos) {
-    const bool line_start = at == 0 || is_break(text[at - 1]);
+    const bool line_start =
+        at == 0 || is_break(text[at - 1]) || (at == 3 && has_bom_at_start(text));
     std::size_t i = at + 4;
     at = i;
     if (!line_start)
@@ -427,6 +432,8 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
       has_hash_after_quote(text)) {
     return true;
   }
+  if (contains(message, "malformed %TAG handle") && contains(text, "_"))
+    return true;
   if (contains(message, "tag prefix contains character not allowed") &&
       has_tag_prefix_starting_with_flow_indicator(text)) {
     return true;
