@@ -27,15 +27,29 @@
 //   ns-plain-first; libyaml takes the ":" for a value indicator.
 // - ":" directly followed by a flow indicator in a flow collection ("{a:}", "[a:]"): ns-plain-char
 //   takes ":" only before an ns-plain-safe character, so the scalar ends and the ":" is a value
-//   indicator with an empty value (c-ns-flow-map-separate-value); libyaml refuses the ":".
+//   indicator with an empty value (c-ns-flow-map-separate-value), also after a blank
+//   ("{a :}"); libyaml refuses the ":".
+// - "?" with nothing after it on its line (a comment at most) in a flow collection ("[ ? #c\n]"):
+//   c-ns-flow-map-explicit-entry takes an empty key and value (e-node); libyaml then wants one
+//   more closing bracket, so it refuses the text and takes one with an extra bracket.
+// - ":" directly followed by "?" inside a plain scalar in a flow collection ("{a:? c}"):
+//   ns-plain-char takes ":" before any ns-plain-safe(c) character, and "?" is one; libyaml
+//   refuses ":" before "?" in flow context as before the flow indicators.
 // - a tag directly followed by a flow indicator that ends its entry ("{ !!s}"): ns-tag-char
 //   excludes the flow indicators, so the tag ends there.
 // - a flow collection over several lines whose keys libyaml reads as simple keys only
 //   ("{ "a"\n  : b }", "{ multi\n line: v }"): ns-flow-map-implicit-entry spans lines in flow-in.
 // - reserved or unknown directives, and %YAML versions above 1.2 with a warning: ns-directive
 //   and ns-yaml-directive; libyaml knows only %YAML and %TAG.
-// - DEL (U+007F) inside a quoted scalar: nb-double-char and nb-single-char take nb-json, which
-//   holds every character from U+0020 on; libyaml wants c-printable everywhere.
+// - DEL, a C1 control, U+FFFE or U+FFFF written inside a quoted scalar ("f: \"\uFFFF bz\"" with
+//   the raw character): nb-double-char and nb-single-char take nb-json, which holds every
+//   character from U+0020 on, and processors must allow all non-C0 characters inside quoted
+//   scalars (YAML 1.2 section 5.1); libyaml wants c-printable everywhere. Outside quotes the
+//   parser refuses them as libyaml does.
+// - a byte-order mark first on a line before a document's content (after blank or comment
+//   lines): l-yaml-stream repeats l-document-prefix, which begins with c-byte-order-mark;
+//   libyaml counts the mark as a column, so the next key of a mapping after it seems less
+//   indented than the first.
 //
 // The parser refuses, libyaml accepts:
 // - a byte-order mark inside content: c-byte-order-mark stands only at the start of a stream or
@@ -52,9 +66,11 @@
 // - the parser's limits (nesting depth, key, anchor and tag lengths, anchor counts, directives).
 // - a directive after a document that no "..." ended: l-directive-document follows
 //   l-document-suffix or nothing.
-// - "#" right after a token without a blank (after a quote, a flow indicator, a block scalar
-//   header, a %YAML version): c-nb-comment-text must follow s-separate-in-line. Where a ": "
-//   follows on the line ("'a'#x: b"), the quoted text is refused as a key with content after it.
+// - "#" right after a token without a blank (after a quote as in `key: "value"# x`, a flow
+//   indicator, a block scalar header, a %YAML version): c-nb-comment-text must follow
+//   s-separate-in-line. Where a ": " follows on the line ("'a'#x: b"), the quoted text is
+//   refused as a key with content after it, and after a key's ":" ("a: 'x'#y: z") as a block
+//   mapping on the key's line.
 // - a quoted scalar's or flow collection's line less indented than its block parent requires
 //   (s-flow-line-prefix(n)), and a leading empty line of a block scalar indented more than its
 //   content (l-empty(n,c) is s-indent(<=n) there).
@@ -67,6 +83,8 @@
 //   alias "a:", "&k:" the anchor "k:"), read on differently from there (ns-anchor-char).
 // - "---" or "..." at the start of a line inside a quoted scalar: c-forbidden ends the scalar.
 // - a named tag handle no %TAG defined, where libyaml reads other handle characters.
+// - a %TAG handle holding "_" (or another character beyond letters, digits and "-"):
+//   c-named-tag-handle is "!" ns-word-char+ "!"; libyaml takes "_" too.
 // - a block scalar header first on its line, level with (or left of) the mapping whose key it
 //   would be the value of ("k:\n>\n", also after a "?" key's property line): s-l+block-scalar
 //   needs s-separate(n+1), so the header stands at least one column right of the mapping, and
@@ -175,16 +193,37 @@ inline bool has_colon_plain_after_blank(std::string_view text) {
 
 inline bool has_tab_separation(std::string_view text) { return contains(text, "\t"); }
 
-// A ":" right after a non-blank and right before ",", "]" or "}", in a text with a flow collection.
+// A ":" right before ",", "]" or "}", in a text with a flow collection.
 inline bool has_colon_before_flow_end(std::string_view text) {
   if (text.find_first_of("[{") == std::string_view::npos)
     return false;
   for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-    if (text[i] == ':' && !is_blank(text[i - 1]) && !is_break(text[i - 1]) &&
-        (text[i + 1] == ',' || text[i + 1] == ']' || text[i + 1] == '}'))
+    if (text[i] == ':' && (text[i + 1] == ',' || text[i + 1] == ']' || text[i + 1] == '}'))
       return true;
   }
   return false;
+}
+
+// A "?" followed by blanks and then "#", a line break or the end, in a text with a flow
+// collection.
+inline bool has_flow_empty_explicit_key(std::string_view text) {
+  if (text.find_first_of("[{") == std::string_view::npos)
+    return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '?')
+      continue;
+    std::size_t j = i + 1;
+    while (j < text.size() && is_blank(text[j]))
+      ++j;
+    if (j == text.size() || text[j] == '#' || is_break(text[j]))
+      return true;
+  }
+  return false;
+}
+
+// ":?" in a text with a flow collection.
+inline bool has_colon_question_mark_in_flow(std::string_view text) {
+  return text.find_first_of("[{") != std::string_view::npos && contains(text, ":?");
 }
 
 // A "[" or "{" with a line break after it.
@@ -259,11 +298,32 @@ inline bool has_flow_question_mark(std::string_view text) {
   return false;
 }
 
-// A DEL after a quote earlier in the text: possibly inside a quoted scalar.
-inline bool has_quoted_del(std::string_view text) {
-  const std::size_t del = text.find('\x7F');
-  return del != std::string_view::npos &&
-         text.substr(0, del).find_first_of("\"'") != std::string_view::npos;
+// U+FEFF right after a line break.
+inline bool has_line_start_bom(std::string_view text) {
+  return contains(text, "\n\xEF\xBB\xBF") || contains(text, "\r\xEF\xBB\xBF");
+}
+
+// DEL, a C1 control other than NEL, U+FFFE or U+FFFF after a quote earlier in the text: possibly
+// inside a quoted scalar.
+inline bool has_quoted_non_printable(std::string_view text) {
+  const std::size_t quote = text.find_first_of("\"'");
+  if (quote == std::string_view::npos)
+    return false;
+  for (std::size_t i = quote + 1; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == 0x7F)
+      return true;
+    if (i + 1 < text.size() && b == 0xC2) {
+      const auto c = static_cast<unsigned char>(text[i + 1]);
+      if (c >= 0x80 && c <= 0x9F && c != 0x85)
+        return true;
+    }
+    if (i + 2 < text.size() && b == 0xEF && text[i + 1] == '\xBF' &&
+        (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // A line whose first character after blanks is a block scalar header indicator.
@@ -289,11 +349,14 @@ inline bool has_hash_after_quote(std::string_view text) {
   return false;
 }
 
+inline bool has_bom_at_start(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF"; }
+
 // A "%TAG" directive line whose prefix (after the handle) starts with a flow indicator.
 inline bool has_tag_prefix_starting_with_flow_indicator(std::string_view text) {
   std::size_t at = 0;
   while ((at = text.find("%TAG", at)) != std::string_view::npos) {
-    const bool line_start = at == 0 || is_break(text[at - 1]);
+    const bool line_start =
+        at == 0 || is_break(text[at - 1]) || (at == 3 && has_bom_at_start(text));
     std::size_t i = at + 4;
     at = i;
     if (!line_start)
@@ -327,8 +390,10 @@ inline bool known_when_accepted(std::string_view text) {
          has_content_after_document_end(text) || has_tab_separation(text) ||
          has_wide_anchor_name(text) || has_wide_tag(text) || has_block_scalar(text) ||
          has_flow_question_mark(text) || contains(text, ">:") || has_multiline_flow(text) ||
-         has_directive(text) || has_colon_plain_after_blank(text) || has_quoted_del(text) ||
-         has_colon_before_flow_end(text);
+         has_directive(text) || has_colon_plain_after_blank(text) ||
+         has_quoted_non_printable(text) || has_colon_before_flow_end(text) ||
+         has_line_start_bom(text) || has_colon_question_mark_in_flow(text) ||
+         has_flow_empty_explicit_key(text);
 }
 
 /// Whether a text the parser refuses with `message` and libyaml accepts falls under the list.
@@ -364,14 +429,20 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
   }
   if (contains(message, "expected mapping key") && has_block_scalar_header_first_on_line(text))
     return true;
-  if (contains(message, "unexpected content after quoted scalar") && has_hash_after_quote(text))
+  if ((contains(message, "unexpected content after quoted scalar") ||
+       contains(message, "block node cannot appear as inline value")) &&
+      has_hash_after_quote(text)) {
+    return true;
+  }
+  if (contains(message, "malformed %TAG handle") && contains(text, "_"))
     return true;
   if (contains(message, "tag prefix contains character not allowed") &&
       has_tag_prefix_starting_with_flow_indicator(text)) {
     return true;
   }
   if (has_wide_anchor_name(text) || has_flow_question_mark(text) ||
-      has_colon_plain_after_blank(text) || has_wide_tag(text)) {
+      has_flow_empty_explicit_key(text) || has_colon_plain_after_blank(text) ||
+      has_wide_tag(text)) {
     return true;
   }
   return reads_as_utf16(text) || has_inner_bom(text) || contains(text, "\xC2\x85") ||

@@ -252,11 +252,15 @@ TEST(BlockHandlers, ExplicitKeyAndValueLines) {
   EXPECT_TRUE(same(it.stack[0], mapping(0, 1, 1))); // the value is still to come
 }
 
-TEST(BlockHandlers, ValueLineWrittenDeeperCountsFromTheMapping) {
-  const std::string text = "    : v\n";
+TEST(BlockHandlers, ValueIndicatorAfterAnAliasKeyCountsFromTheMapping) {
+  // " *x : v": once the alias key is read, the rest of its line comes back as a line of its own
+  const std::string text = " *x : v\n";
   EventIter it = in_document(text);
   it.stack.push_back(mapping(1, 1, 1));
-  it.stack.back().awaits_indicator = 1; // a complete "?" key: the ":" line is its own
+  it.stack.back().awaits_indicator = 1; // after an alias key the ":" is the rest of the line
+  it.lexer.consume_line();
+  it.lexer.prepend_inline_line(
+      Line{std::string_view(text).substr(4, 3), 4, 4, Pos{4, 1, 4}, BreakKind::Lf});
   EXPECT_FALSE(it.handle_mapping_entry(4, Pos{4, 1, 4}));
   EXPECT_TRUE(it.queue.empty());
   const Line* value = it.lexer.buf.peek_next();
@@ -414,7 +418,6 @@ TEST(BlockStream, MappingEvents) {
       {"?\n: v\n", "+MAP | =VAL : | =VAL :v | -MAP"},
       {"?\n? b\n", "+MAP | =VAL : | =VAL : | =VAL :b | =VAL : | -MAP"},
       {"? - a\n: b\n", "+MAP | +SEQ | =VAL :a | -SEQ | =VAL :b | -MAP"},
-      {"? a\n  : b\n", "+MAP | =VAL :a | =VAL :b | -MAP"},
       // the content of a later "?" key may be a mapping
       {"x: 1\n?\n  a: b\n: c\n",
        "+MAP | =VAL :x | =VAL :1 | +MAP | =VAL :a | =VAL :b | -MAP | =VAL :c | -MAP"},
@@ -539,7 +542,7 @@ TEST(BlockStream, PropertiesBeforeANodeMeetTheOpenCollections) {
       {"- a: b\n!t c\n", "+SEQ | +MAP | =VAL :a | =VAL :b | -MAP", seq + " @7/2/0"},
       {"a:\n  b: c\n&x d\n", "+MAP | =VAL :a | +MAP | =VAL :b | =VAL :c | -MAP", map + " @10/3/0"},
       {"a: b\n&x [c]\n", "+MAP | =VAL :a | =VAL :b", map + " @8/2/3"},
-      {"- a: b\n&x [c]\n", "+SEQ | +MAP | =VAL :a | =VAL :b | -MAP", seq + " @10/2/3"},
+      {"- a: b\n&x [c]\n", "+SEQ | +MAP | =VAL :a | =VAL :b | -MAP", seq + " @7/2/0"},
       // where a node or a key may stand, they are one
       {"a:\n  &x c\n", "+MAP | =VAL :a | =VAL &x :c | -MAP"},
       {"&x a: b\n&y c: d\n", "+MAP | =VAL &x :a | =VAL :b | =VAL &y :c | =VAL :d | -MAP"},
@@ -666,7 +669,7 @@ TEST(BlockStream, EveryKeyGetsAValue) {
       {": 1\n&a ?\n", "+MAP | =VAL : | =VAL :1",
        "explicit key indicator cannot appear inline after a node property @7/2/3"},
       {":\n  3: e\n &k :\n", "+MAP | =VAL : | +MAP | =VAL :3 | =VAL :e | -MAP",
-       "wrong indentation: mapping key is more indented than the enclosing mapping @13/3/4"},
+       "unexpected indented content after mapping value @9/3/0"},
       // an implicit key's value is no "?" key (only "-", "?" and ":" lines take one inline)
       {": ?\n-\n", "+MAP",
        "block node cannot appear as inline value; use a new line or a flow node @2/1/2"},
@@ -681,7 +684,7 @@ TEST(BlockStream, EveryKeyGetsAValue) {
        "invalid content at block mapping indent level: expected mapping key @4/2/0"},
       // a flow key after properties closes the deeper collections first
       {" : p\n! []:\n", "+MAP | =VAL : | =VAL :p | -MAP",
-       "unexpected content after document root node @7/2/2"},
+       "unexpected content after document root node @5/2/0"},
       // properties before a flow key put its mapping at the line's indentation
       {"a: 1\n&x !t [y]: b\n",
        "+MAP | =VAL :a | =VAL :1 | +SEQ &x <!t> | =VAL :y | -SEQ | =VAL :b | -MAP"},
@@ -742,9 +745,10 @@ TEST(BlockStream, ValueIndicatorLineAfterAnEmptyValue) {
       {"? a\n:\n  : b\n", "+MAP | =VAL :a | +MAP | =VAL : | =VAL :b | -MAP | -MAP"},
       {"a:\n  b:\n  : c\n",
        "+MAP | =VAL :a | +MAP | =VAL :b | =VAL : | =VAL : | =VAL :c | -MAP | -MAP"},
-      // ... unless it is the ":" of a "?" key, level with the key or deeper
+      // ... unless it is the ":" of a "?" key, level with the key (deeper it is refused)
       {"? a\n: b\n", "+MAP | =VAL :a | =VAL :b | -MAP"},
-      {"? a\n  : b\n", "+MAP | =VAL :a | =VAL :b | -MAP"},
+      {"? a\n  : b\n", "+MAP | =VAL :a",
+       "wrong indentation: the ':' of a '?' key must be level with the '?' @6/2/2"},
       {"? - a\n: b\n", "+MAP | +SEQ | =VAL :a | -SEQ | =VAL :b | -MAP"},
       {"? *x\n: b\n", "+MAP | =ALI *x | =VAL :b | -MAP"},
       // a flow or alias key's ":" on its own line is the key's; a ":" line after it is not

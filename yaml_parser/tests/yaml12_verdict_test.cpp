@@ -182,6 +182,15 @@ TEST(Yaml12Verdict, BlockCollectionsBeginOnALineOfTheirOwn) {
       {"--- %\n", marker + " @1:4"},
       {"--- ! :\n", marker + " @1:4"},
       {"--- !t a: b\n", marker + " @1:4"},
+      // a quoted, flow or alias key would start its mapping on the marker line too
+      {"--- \"a\": b\n", marker + " @1:4"},
+      {"--- 'a': b\n", marker + " @1:4"},
+      {"--- [a]: b\n", marker + " @1:4"},
+      {"--- {a: b}: c\n", marker + " @1:4"},
+      {"&a x\n--- *a : b\n", marker + " @2:4"},
+      {"--- \"a\" # b: c\n", "=VAL \"a"},
+      {"--- [a] # b: c\n", "+SEQ [] | =VAL :a | -SEQ"},
+      {"&a x\n--- *a\n", "=VAL &a :x | =ALI *a"},
       {"\t[]:\n", tabs + " @1:0"},
       {" \t*a : b\n", tabs + " @1:0"},
       {"--- !t a\n", "=VAL <!t> :a"},
@@ -248,5 +257,125 @@ TEST(Yaml12Verdict, PropertiesLeftOfASequenceEndIt) {
       {"a:\n  b:\n    - c\n&x e: f\n",
        "+MAP | =VAL :a | +MAP | =VAL :b | +SEQ | =VAL :c | -SEQ | -MAP | =VAL &x :e | =VAL :f | "
        "-MAP"},
+  });
+}
+
+// A "?" key's ":" on a line of its own stands at the mapping's indentation (the "?" column),
+// never deeper, whatever the key holds; after a flow or alias key the ":" on the rest of the
+// key's line is the key's own.
+TEST(Yaml12Verdict, ExplicitKeyValueIndicatorIsLevelWithTheQuestionMark) {
+  const std::string deeper = "error: wrong indentation: the ':' of a '?' key must be level with "
+                             "the '?'";
+  check({
+      {"? a\n: b\n", "+MAP | =VAL :a | =VAL :b | -MAP"},
+      {"? a\n  : b\n", deeper + " @2:2"},
+      {"? - a\n  - b\n: c\n", "+MAP | +SEQ | =VAL :a | =VAL :b | -SEQ | =VAL :c | -MAP"},
+      {"?  - a\n  : b\n", deeper + " @2:2"},
+      {"? a\n  b\n  : c\n", deeper + " @3:2"},
+      {"? a\n # c\n  : b\n", deeper + " @3:2"},
+      // a mapping nested at indentation 2
+      {"k:\n  ? a\n  : b\n", "+MAP | =VAL :k | +MAP | =VAL :a | =VAL :b | -MAP | -MAP"},
+      {"k:\n  ? a\n    : b\n", deeper + " @3:4"},
+      {"- ? a\n  : b\n", "+SEQ | +MAP | =VAL :a | =VAL :b | -MAP | -SEQ"},
+      {"- ? a\n    : b\n", deeper + " @2:4"},
+      // the rest of an alias key's line
+      {"a: &x b\n*x : c\n", "+MAP | =VAL :a | =VAL &x :b | =ALI *x | =VAL :c | -MAP"},
+      {"- &x a\n- *x : c\n", "+SEQ | =VAL &x :a | +MAP | =ALI *x | =VAL :c | -MAP | -SEQ"},
+  });
+}
+
+// Characters outside the printable set (C0 controls but tab, DEL, C1 controls but NEL, U+FFFE,
+// U+FFFF) are refused as written in plain and block scalars, comments and flow collections.
+// Quoted scalars take every one but the C0 controls as JSON strings do (nb-json, and YAML 1.2
+// section 5.1: processors must allow all non-C0 characters inside quoted scalars); libyaml
+// refuses them there too.
+TEST(Yaml12Verdict, UnprintableCharactersAsWritten) {
+  const std::string unprintable = "error: non-printable character U+";
+  check({
+      {"f: a\xEF\xBF\xBF bz\n", unprintable + "FFFF is not allowed in plain scalar @1:4"},
+      {"f: a\n  b\xEF\xBF\xBE\n", unprintable + "FFFE is not allowed in plain scalar @2:3"},
+      {"f: a\x7F\n", unprintable + "007F is not allowed in plain scalar @1:4"},
+      {"f: \xEF\xBF\xBF bz\n", "error: invalid character U+FFFF in document @1:3"},
+      {"f: |\n  a\xEF\xBF\xBF\n", unprintable + "FFFF is not allowed in block scalar @2:3"},
+      {"f: >\n  a\n  \xC2\x80\n", unprintable + "0080 is not allowed in block scalar @3:2"},
+      {"f: a # c\xEF\xBF\xBE\n", unprintable + "FFFE is not allowed in comment @1:8"},
+      {"# \xEF\xBF\xBF\n", unprintable + "FFFF is not allowed in comment @1:2"},
+      {"[a\xEF\xBF\xBF]\n", "error: invalid character '\\u{ffff}' inside flow collection @1:2"},
+      // quoted: the C0 controls only
+      {"f: \"a\x01\"\n", unprintable + "0001 is not allowed in double-quoted scalar @1:5"},
+      {"f: 'a\x01'\n", unprintable + "0001 is not allowed in single-quoted scalar @1:5"},
+      {"f: \"\xEF\xBF\xBF bz\"\n", "+MAP | =VAL :f | =VAL \"\xEF\xBF\xBF bz | -MAP"},
+      {"f: '\xEF\xBF\xBE'\n", "+MAP | =VAL :f | =VAL '\xEF\xBF\xBE | -MAP"},
+      {"k: \"\x7F\xC2\x80\xEF\xBF\xBE\"\n",
+       "+MAP | =VAL :k | =VAL \"\x7F\xC2\x80\xEF\xBF\xBE | -MAP"},
+      {"- 'a\n  \xEF\xBF\xBF'\n", "+SEQ | =VAL 'a \xEF\xBF\xBF | -SEQ"},
+      {"{\"\xEF\xBF\xBF\": x}\n", "+MAP {} | =VAL \"\xEF\xBF\xBF | =VAL :x | -MAP"},
+  });
+}
+
+// A less indented line that begins with properties ends the collections it leaves first: its
+// properties go to the next key, never to an empty value left behind. Properties alone after a
+// key's ":" stay with that empty value (nor may the two be taken for two properties of one node).
+TEST(Yaml12Verdict, PropertiesOfAnEmptyValueStayWithIt) {
+  check({
+      {"a:\n  b:\n&k c: 1\n",
+       "+MAP | =VAL :a | +MAP | =VAL :b | =VAL : | -MAP | =VAL &k :c | =VAL :1 | -MAP"},
+      {"a:\n  b:\n!t c: 1\n",
+       "+MAP | =VAL :a | +MAP | =VAL :b | =VAL : | -MAP | =VAL <!t> :c | =VAL :1 | -MAP"},
+      {"a:\n  ? x\n  :\n&k b: 1\n",
+       "+MAP | =VAL :a | +MAP | =VAL :x | =VAL : | -MAP | =VAL &k :b | =VAL :1 | -MAP"},
+      // level with the key, the line is the mapping's next entry
+      {"- a:\n  &k b: 1\n", "+SEQ | +MAP | =VAL :a | =VAL : | =VAL &k :b | =VAL :1 | -MAP | -SEQ"},
+      {"a:\n  k: &n1\n&k1 b: 1\n",
+       "+MAP | =VAL :a | +MAP | =VAL :k | =VAL &n1 : | -MAP | =VAL &k1 :b | =VAL :1 | -MAP"},
+      {"x:\n  b: &b\n&c : a\n",
+       "+MAP | =VAL :x | +MAP | =VAL :b | =VAL &b : | -MAP | =VAL &c : | =VAL :a | -MAP"},
+      {"x:\n  b: !t\n!u : a\n",
+       "+MAP | =VAL :x | +MAP | =VAL :b | =VAL <!t> : | -MAP | =VAL <!u> : | =VAL :a | -MAP"},
+      {"x:\n  b: &b\n!t c: a\n",
+       "+MAP | =VAL :x | +MAP | =VAL :b | =VAL &b : | -MAP | =VAL <!t> :c | =VAL :a | -MAP"},
+      {"x:\n  b: !t\n&c d: a\n",
+       "+MAP | =VAL :x | +MAP | =VAL :b | =VAL <!t> : | -MAP | =VAL &c :d | =VAL :a | -MAP"},
+      {"x:\n  b:\n    &b\n&c d: a\n",
+       "+MAP | =VAL :x | +MAP | =VAL :b | =VAL &b : | -MAP | =VAL &c :d | =VAL :a | -MAP"},
+      // inside a "?" key, the key's mapping ends and the line is the next entry
+      {"? b: &b\n&c : &a\n",
+       "+MAP | +MAP | =VAL :b | =VAL &b : | -MAP | =VAL : | =VAL &c : | =VAL &a : | -MAP"},
+      {"  ? b: &b\n  &c : &a\n",
+       "+MAP | +MAP | =VAL :b | =VAL &b : | -MAP | =VAL : | =VAL &c : | =VAL &a : | -MAP"},
+      // between the two mappings' columns the line belongs to neither
+      {"x:\n  b: &b\n !t c: a\n", "error: unexpected indented content after mapping value @3:0"},
+  });
+}
+
+// A comment is separated from what precedes it by white space (s-separate-in-line before
+// c-nb-comment-text), also right after a closing quote; libyaml takes the "#" for a comment.
+TEST(Yaml12Verdict, CommentAfterAClosingQuoteNeedsABlank) {
+  const std::string joined = "error: comment requires at least one space before '#'";
+  check({
+      {"key: \"value\"# x\n", joined + " @1:12"},
+      {"key: 'value'# x\n", joined + " @1:12"},
+      {"- 'a'#b\n", joined + " @1:5"},
+      {"key: \"value\" # x\n", "+MAP | =VAL :key | =VAL \"value | -MAP"},
+      // with a ": " after it, the line would be a block mapping on the key's line
+      {"a: 'x'#y: z\n",
+       "error: block node cannot appear as inline value; use a new line or a flow node @1:3"},
+  });
+}
+
+// A key line between a sequence's "-" and its entry's node, once the entry has its node, would be
+// an entry that no "-" introduced: refused for a flow collection key as for a plain one.
+TEST(Yaml12Verdict, FlowKeyDeeperThanAFinishedSequenceEntry) {
+  const std::string wrong = "error: block sequence entry at wrong indentation level";
+  check({
+      {"- - a\n b: c\n", wrong + " @2:1"},
+      {"- - a\n [b]: c\n", wrong + " @2:1"},
+      {"- ? a\n [b]: c\n", wrong + " @2:1"},
+      {"- -\n [[]]:\n", wrong + " @2:1"},
+      // the entry's own node, on its line or the next
+      {"- [b]: c\n", "+SEQ | +MAP | +SEQ [] | =VAL :b | -SEQ | =VAL :c | -MAP | -SEQ"},
+      {"-\n [b]: c\n", "+SEQ | +MAP | +SEQ [] | =VAL :b | -SEQ | =VAL :c | -MAP | -SEQ"},
+      {"- a: 1\n  [b]: c\n",
+       "+SEQ | +MAP | =VAL :a | =VAL :1 | +SEQ [] | =VAL :b | -SEQ | =VAL :c | -MAP | -SEQ"},
   });
 }

@@ -972,6 +972,12 @@ bool FlowScan::block_key(std::size_t indent) {
                   first_char_pos_);
     }
   }
+  // The entry already has its node: a deeper key would give the sequence an entry that no "-"
+  // introduced (as for any other key).
+  if (!stack.empty() && stack.back().kind == CollectionKind::Sequence && stack.back().phase == 1 &&
+      stack.back().indent < indent) {
+    return fail("block sequence entry at wrong indentation level", first_char_pos_);
+  }
   // Reserved collection properties first, else those that stood on a line of their own.
   std::unique_ptr<EventMeta> meta =
       take_standalone_meta(it_->collection_anchor.has_value(), it_->collection_tag.has_value());

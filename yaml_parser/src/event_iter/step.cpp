@@ -89,6 +89,31 @@ std::optional<EventResult> EventIter::next_stepping() {
 }
 
 std::optional<EventResult> EventIter::read_marker_line_scalar() {
+  // A quoted scalar, a flow collection or an alias that the lexer handed back from the marker
+  // line is read as what it is; as an implicit key it would start a block mapping on the marker
+  // line, and a block collection begins on a line of its own.
+  if (!lexer.buf.lookahead.empty() && lexer.buf.lookahead.front().pos.column != 0) {
+    namespace lm = event_iter::line_mapping;
+    const Line& rest = lexer.buf.lookahead.front();
+    const std::string_view t = rest.content;
+    bool key = false;
+    if (t[0] == '[' || t[0] == '{') {
+      key = lm::starts_with_flow_collection_key(t);
+    } else if (t[0] == '*') {
+      std::size_t i = 1; // the alias's name runs to a blank or a flow indicator
+      while (i < t.size() && !is_blank(t[i]) && !ascii::is_flow_indicator(t[i]))
+        ++i;
+      while (i < t.size() && is_blank(t[i]))
+        ++i;
+      key = lm::starts_with_value_indicator(t.substr(i));
+    } else {
+      key = lm::find_value_indicator_offset(t).has_value();
+    }
+    if (key) {
+      return stop_with_syntax_error("invalid content after document-start marker '---'", rest.pos,
+                                    false);
+    }
+  }
   if (!lexer.inline_scalar)
     return std::nullopt;
   auto scalar = try_consume_scalar(0, no_indent);
@@ -360,12 +385,10 @@ std::optional<EventResult> EventIter::step_in_document() {
       end_sequence_at_parent_key(offset32(lexer.current_pos));
       return std::nullopt;
     }
-    // A line less indented than the innermost sequence (or than a collection inside a "?" key)
-    // ends it before its properties are read: they belong to a node of what stays open, never
-    // to an entry of the collection the line leaves.
-    if (lexer.buf.lookahead.empty() && !stack.empty() && line.indent < stack.back().indent &&
-        (stack.back().kind == CollectionKind::Sequence ||
-         (explicit_key_indent && *explicit_key_indent < line.indent))) {
+    // A line less indented than the innermost collection ends it before its properties are
+    // read: they belong to a node of what stays open, never to an entry of the collection the
+    // line leaves, nor to the empty value of its last key.
+    if (lexer.buf.lookahead.empty() && !stack.empty() && line.indent < stack.back().indent) {
       close_collections_at_or_above(line.indent + 1, offset32(lexer.current_pos));
       if (stack.empty() && !queue.empty())
         root_complete = true;

@@ -154,11 +154,12 @@ TEST(ReadersAgree, LibyamlReadsTheLayoutAsTheText) {
       // indented and become content to libyaml too.
       {"block scalar content at the left margin", "--- |\n# x\n---    a\n",
        "--- |\n# x\n---    a\n", "--- |\n  # x\n--- a\n"},
-      // This loader gives "&k" to the empty value above it, libyaml to the key after it.
+      // "&k" starting a line less indented than an empty value goes to the key after it, as
+      // libyaml reads it too: a layout that moves it to the empty value is other data.
       {"anchor starting the line after an empty value", "a:\n  ? x\n  :\n&k b:    1\n",
-       "a:\n  ? x\n  :\n&k b:    1\n", "a:\n  ? x\n  : &k\nb: 1\n"},
+       "a:\n  x:\n? &k b\n: 1\n", "a:\n  ? x\n  : &k\nb: 1\n", CheckFailure::DataDiffers},
       {"anchor starting the line after an empty value tagged above it", "a:\n  b: !t\n&k c:    1\n",
-       "a:\n  b: !t\n&k c:    1\n", "a:\n  b: &k !t \"\"\nc: 1\n"},
+       "a:\n  b: !t\n&k c:    1\n", "a:\n  b: &k !t \"\"\nc: 1\n", CheckFailure::DataDiffers},
       {"alias holding a question mark", "a: &x? 1\nb:    *x?\n", "a: &x? 1\nb:    *x?\n",
        "a: &x? 1\nb: *x?\n"},
       // In a flow mapping libyaml reads ":" as the value indicator: "? :x" is an empty key with

@@ -429,7 +429,14 @@ std::optional<Error> EventIter::open_block_mapping(std::size_t eff, Pos start_po
     const CollectionEntry& top = stack.back();
     if (top.kind == CollectionKind::Mapping && top.phase == 1 && top.indent <= eff &&
         takes_value_indicator_line(*this, top)) {
-      // The ":" of that mapping's last key, written deeper than the key. After a key that
+      // A line of its own (it starts in column 0; the rest of a key's line does not) gives a
+      // "?" key its ":" only at the mapping's indentation: deeper, no reader takes it for the
+      // key's and the text is not YAML.
+      if (top.indent < eff && lexer.buf.peek_next()->pos.column == 0) {
+        return fail_block("wrong indentation: the ':' of a '?' key must be level with the '?'",
+                          start_pos);
+      }
+      // The ":" after a flow or alias key, on the rest of the key's line. After a key that
       // already had its ":" the line opens the mapping that is the key's value.
       return consume_explicit_value_line(top.indent);
     }
