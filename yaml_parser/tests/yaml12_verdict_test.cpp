@@ -365,6 +365,22 @@ TEST(Yaml12Verdict, CommentAfterAClosingQuoteNeedsABlank) {
 
 // A key line between a sequence's "-" and its entry's node, once the entry has its node, would be
 // an entry that no "-" introduced: refused for a flow collection key as for a plain one.
+// Between an implicit key and its ":" any blanks separate (s-separate-in-line), tabs too;
+// only at the start of a line is a tab read as indentation.
+TEST(Yaml12Verdict, TabsBetweenAFlowKeyAndItsColonSeparate) {
+  check({
+      {"[a]\t: b\n", "+MAP | +SEQ [] | =VAL :a | -SEQ | =VAL :b | -MAP"},
+      {"{a: 1}\t:\tb\n", "+MAP | +MAP {} | =VAL :a | =VAL :1 | -MAP | =VAL :b | -MAP"},
+      {"[a] \t : b\n", "+MAP | +SEQ [] | =VAL :a | -SEQ | =VAL :b | -MAP"},
+      {"x:\n  [a]\t: b\n",
+       "+MAP | =VAL :x | +MAP | +SEQ [] | =VAL :a | -SEQ | =VAL :b | -MAP | -MAP"},
+      {"- [a]\t: b\n", "+SEQ | +MAP | +SEQ [] | =VAL :a | -SEQ | =VAL :b | -MAP | -SEQ"},
+      {"\t: b\n", "error: tabs are not allowed as indentation (YAML 1.2 \xC2\xA7"
+                  "6.1) @1:0"},
+      {"[a]\t:b\n", "error: unexpected content after flow collection @1:4"},
+  });
+}
+
 TEST(Yaml12Verdict, FlowKeyDeeperThanAFinishedSequenceEntry) {
   const std::string wrong = "error: block sequence entry at wrong indentation level";
   check({

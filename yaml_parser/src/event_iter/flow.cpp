@@ -1081,8 +1081,10 @@ std::optional<Error> FlowScan::finish() {
       } else {
         const std::size_t indent = it_->inline_mapping_indent.value_or(first_.indent);
         ok = block_key(indent);
+        // Tabs between the key and its ':' only separate them: the rest then goes back from
+        // the ':', so that no tab starts it and reads as indentation.
         if (ok)
-          push_back_rest(j);
+          push_back_rest(content.substr(j, k - j).find('\t') == std::string_view::npos ? j : k);
         is_key = ok;
       }
     }
