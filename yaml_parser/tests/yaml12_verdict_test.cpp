@@ -365,6 +365,22 @@ TEST(Yaml12Verdict, CommentAfterAClosingQuoteNeedsABlank) {
 
 // A key line between a sequence's "-" and its entry's node, once the entry has its node, would be
 // an entry that no "-" introduced: refused for a flow collection key as for a plain one.
+// A "?" with nothing after it, followed by a flow collection key of its mapping: the "?" entry
+// is an empty key with an empty value, and the collection the next entry's key (as a plain key
+// there is).
+TEST(Yaml12Verdict, AFlowKeyAfterALoneQuestionMarkStartsTheNextEntry) {
+  check({
+      {"?\n[]: x\n", "+MAP | =VAL : | =VAL : | +SEQ [] | -SEQ | =VAL :x | -MAP"},
+      {"?\nfoo: x\n", "+MAP | =VAL : | =VAL : | =VAL :foo | =VAL :x | -MAP"},
+      {"? # c\n\n&x {a: 1}: x\n",
+       "+MAP | =VAL : | =VAL : | +MAP {} &x | =VAL :a | =VAL :1 | -MAP | =VAL :x | -MAP"},
+      {"- ?\n  []: x\n", "+SEQ | +MAP | =VAL : | =VAL : | +SEQ [] | -SEQ | =VAL :x | -MAP | -SEQ"},
+      {"? a\n[]: x\n", "+MAP | =VAL :a | =VAL : | +SEQ [] | -SEQ | =VAL :x | -MAP"},
+      // Indented deeper, the collection is the key's own content.
+      {"?\n  [a]\n: x\n", "+MAP | +SEQ [] | =VAL :a | -SEQ | =VAL :x | -MAP"},
+  });
+}
+
 // Between an implicit key and its ":" any blanks separate (s-separate-in-line), tabs too;
 // only at the start of a line is a tab read as indentation.
 TEST(Yaml12Verdict, TabsBetweenAFlowKeyAndItsColonSeparate) {

@@ -957,6 +957,14 @@ bool FlowScan::block_key(std::size_t indent) {
   }
   if (!stack.empty() && stack.back().kind == CollectionKind::Mapping) {
     CollectionEntry& t = stack.back();
+    if (t.indent == indent && t.phase == 0 && it_->explicit_key_indent == t.indent) {
+      // A "?" with no key content, followed by a key of its mapping: its key is empty, and so
+      // is its value. Properties that stood on lines of their own belong to that key.
+      emit_in_front(Event{empty_scalar(take_standalone_meta(false, false))}, Span{here, here});
+      emit_in_front(Event{empty_scalar(nullptr)}, Span{here, here});
+      it_->clear_explicit_key();
+      t.has_entry = 1;
+    }
     if (t.indent == indent && t.phase == 1 && it_->explicit_key_indent != t.indent) {
       // The previous key got no value: it is empty, and this collection is the next key.
       // Properties that stood on lines of their own belong to that missing value.
