@@ -315,45 +315,6 @@ bool flow_children_read_alike(const Node& collection) {
   return true;
 }
 
-/// A key of a block mapping that is a flow collection starting a line, at or left of a "?" that
-/// ends an earlier line (blank and comment lines between): YAML 1.2 readers and libyaml read
-/// an empty key at the "?" and then a pair of the collection's own, where this loader reads
-/// one pair ("?" above "[]: x" is two pairs to them, one to it).
-bool flow_key_below_a_lone_question(std::string_view text, const Node& key) {
-  const auto* m = key.get<Node::Mapping>();
-  const auto* q = key.get<Node::Sequence>();
-  if (!(m != nullptr && m->style == yaml_parser::CollectionStyle::Flow) &&
-      !(q != nullptr && q->style == yaml_parser::CollectionStyle::Flow))
-    return false;
-  const std::uint32_t at = key.start_with_properties();
-  if (at == 0 || at > text.size())
-    return false;
-  std::size_t end = text.find_last_of("\r\n", at - 1);
-  if (end == std::string_view::npos ||
-      text.substr(end + 1, at - end - 1).find_first_not_of(" \t") != std::string_view::npos)
-    return false;
-  const std::size_t column = at - end - 1;
-  // The lines above, one by one: [begin, end) is a line without its break.
-  while (end > 0) {
-    const std::size_t before = text.find_last_of("\r\n", end - 1);
-    const std::size_t begin = before == std::string_view::npos ? 0 : before + 1;
-    std::string_view line = text.substr(begin, end - begin);
-    for (std::size_t i = 0; i < line.size(); ++i)
-      if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
-        line = line.substr(0, i);
-        break;
-      }
-    const std::size_t last = line.find_last_not_of(" \t");
-    if (last != std::string_view::npos)
-      return line[last] == '?' && (last == 0 || line[last - 1] == ' ' || line[last - 1] == '\t') &&
-             column <= last;
-    if (before == std::string_view::npos)
-      break;
-    end = before;
-  }
-  return false;
-}
-
 } // namespace
 
 bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Document>& documents) {
@@ -459,10 +420,6 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
       const bool flow = in_flow || m->style == yaml_parser::CollectionStyle::Flow;
       if (flow && flow_indicators && !flow_children_read_alike(*n))
         return false;
-      if (!flow && flow_indicators)
-        for (const auto& [k, v] : m->entries)
-          if (flow_key_below_a_lone_question(text, k))
-            return false;
       for (const auto& [k, v] : m->entries) {
         stack.emplace_back(&k, flow);
         stack.emplace_back(&v, flow);

@@ -53,9 +53,7 @@ struct CheckedOriginal {
 /// reads as indicators where this loader reads text: a plain key led by ":", a plain scalar led
 /// by ":" after properties or as the value of an empty key, a plain "?" before properties, a
 /// quoted scalar, a lone "-" or another indicator, and an empty-key entry after an empty "?"
-/// entry; nor a flow collection key of a block mapping below a "?" that ends a line, at or left
-/// of it (an empty key and a pair of its own to them, one pair to this loader). A text where
-/// they part is not laid out again: the check accepts only the text itself.
+/// entry. A text where they part is not laid out again: the check accepts only the text itself.
 bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Document>& documents);
 
 /// The first guarantee `candidate` breaks as a replacement of `original`; `None` when it keeps

@@ -218,17 +218,18 @@ TEST(ReadersAgree, FlowScalarsLibyamlReadsAsIndicatorsAreLeftAsTheyStand) {
   EXPECT_FALSE(format_range("a:    1\nb: [?!e ]\n", {}, 0, 0).has_value());
 }
 
-TEST(ReadersAgree, AFlowKeyBelowALoneQuestionMarkIsLeftAsItStands) {
-  // A "?" that ends its line with a flow collection key starting a line at or left of it:
-  // YAML 1.2 readers and libyaml read an empty key and then a pair of the collection's own;
-  // this loader reads one pair, and its layout drops the empty key for every other reader.
+TEST(ReadersAgree, AFlowKeyBelowALoneQuestionMarkKeepsTheEmptyEntry) {
+  // A "?" that ends its line with a flow collection key starting a line at or left of it: every
+  // reader reads an empty key with an empty value and then a pair of the collection's own. The
+  // layout keeps the empty entry; one that drops it holds other data.
   run({
-      {"at the left margin", "?\n[]: x\n", "?\n[]: x\n", "[]: x\n"},
-      {"among other entries", "? D\n? []:\n?\n[]:\n?\n", "? D\n? []:\n?\n[]:\n?\n",
-       "D:\n? []:\n:\n[]:\n?\n:\n"},
-      {"with a comment and an anchor between", "? # c\n\n&x {a: 1}: x\n", "? # c\n\n&x {a: 1}: x\n",
-       "# c\n&x { a: 1 }: x\n"},
-      {"in a sequence item", "- ?\n  []: x\n", "- ?\n  []: x\n", "- []: x\n"},
+      {"at the left margin", "?\n[]: x\n", "?\n:\n[]: x\n", "[]: x\n", CheckFailure::DataDiffers},
+      {"among other entries", "? D\n? []:\n?\n[]:\n?\n", "D:\n? []:\n:\n?\n:\n[]:\n?\n:\n",
+       "D:\n? []:\n:\n[]:\n?\n:\n", CheckFailure::DataDiffers},
+      {"with a comment and an anchor between", "? # c\n\n&x {a: 1}: x\n",
+       "# c\n\n?\n:\n\n? &x { a: 1 }\n: x\n", "# c\n&x { a: 1 }: x\n", CheckFailure::DataDiffers},
+      {"in a sequence item", "- ?\n  []: x\n", "- ?\n  :\n  []: x\n", "- []: x\n",
+       CheckFailure::DataDiffers},
       // Indented deeper, the collection is the key's own content to every reader.
       {"indented under the question mark", "?\n  [a]\n:    x\n", "? [a]\n: x\n", ""},
   });
