@@ -381,6 +381,18 @@ TEST(Yaml12Verdict, AFlowKeyAfterALoneQuestionMarkStartsTheNextEntry) {
   });
 }
 
+// A block scalar with no content line takes its indentation from its longest line: a document
+// marker after it ends it and is no content line.
+TEST(Yaml12Verdict, BlankBlockScalarBeforeADocumentMarker) {
+  check({
+      {"|\n \n---\n", "=VAL | | =VAL :"},
+      {"| #\n \n...\n", "=VAL |"},
+      {"a: >\n   \n--- b\n", "+MAP | =VAL :a | =VAL > | -MAP | =VAL :b"},
+      // A content line less indented than a blank line before it is still an error.
+      {"|\n  \n x\n", "error: block scalar blank line has more indentation than the content @2:0"},
+  });
+}
+
 // Between an implicit key and its ":" any blanks separate (s-separate-in-line), tabs too;
 // only at the start of a line is a tab read as indentation.
 TEST(Yaml12Verdict, TabsBetweenAFlowKeyAndItsColonSeparate) {

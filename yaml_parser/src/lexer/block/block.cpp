@@ -116,11 +116,21 @@ enum class Style { Literal, Folded };
 // Looks only that far: scanning the whole remaining body (as the dedent look-ahead does at the
 // top level) for every block scalar would make a text of many of them quadratic. Lines pushed
 // back in front of the text come first, as they will for the body; nothing is taken.
+bool is_marker_line(const Line& line) {
+  if (line.indent != 0 || line.content.size() < 3)
+    return false;
+  const std::string_view head = line.content.substr(0, 3);
+  if (head != "---" && head != "...")
+    return false;
+  return line.content.size() == 3 || ascii::is_blank(line.content[3]);
+}
+
 std::optional<std::size_t> first_content_indent(const LineBuffer& buf, std::size_t parent_indent) {
   const auto decide = [&](const Line& line) -> std::optional<std::optional<std::size_t>> {
     if (lines::is_blank(line.content))
       return std::nullopt;
-    if (parent_indent != no_parent && line.indent <= parent_indent) {
+    // A document marker ends the scalar: the lines before it hold no content.
+    if (is_marker_line(line) || (parent_indent != no_parent && line.indent <= parent_indent)) {
       return std::optional<std::size_t>{};
     }
     return std::optional<std::size_t>{line.indent};
@@ -142,15 +152,6 @@ std::optional<std::size_t> first_content_indent(const LineBuffer& buf, std::size
     at = lines::pos_after_line(scanned->first);
   }
   return std::nullopt;
-}
-
-bool is_marker_line(const Line& line) {
-  if (line.indent != 0 || line.content.size() < 3)
-    return false;
-  const std::string_view head = line.content.substr(0, 3);
-  if (head != "---" && head != "...")
-    return false;
-  return line.content.size() == 3 || ascii::is_blank(line.content[3]);
 }
 
 bool only_spaces(std::string_view text) {
