@@ -393,6 +393,17 @@ TEST(Yaml12Verdict, BlankBlockScalarBeforeADocumentMarker) {
   });
 }
 
+// A tag and an anchor on a line of their own, and a flow collection on the next: they are the
+// collection's, or the mapping's where the collection is its first key.
+TEST(Yaml12Verdict, PropertiesLineBeforeAFlowCollection) {
+  check({
+      {"!t &a\n  []\n", "+SEQ [] &a <!t> | -SEQ"},
+      {"&a !t\n  {b: c}\n", "+MAP {} &a <!t> | =VAL :b | =VAL :c | -MAP"},
+      {"k: !t &a\n  [b]\n", "+MAP | =VAL :k | +SEQ [] &a <!t> | =VAL :b | -SEQ | -MAP"},
+      {"!t &a\n[k]: v\n", "+MAP &a <!t> | +SEQ [] | =VAL :k | -SEQ | =VAL :v | -MAP"},
+  });
+}
+
 // Between an implicit key and its ":" any blanks separate (s-separate-in-line), tabs too;
 // only at the start of a line is a tab read as indentation.
 TEST(Yaml12Verdict, TabsBetweenAFlowKeyAndItsColonSeparate) {

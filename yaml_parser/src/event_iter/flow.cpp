@@ -1144,6 +1144,22 @@ std::optional<Error> FlowScan::run(EventIter& it) {
     return std::nullopt;
   }
 
+  // Properties kept for a block collection on later lines belong to a flow collection that
+  // stands there instead, as properties on a line of their own do (a key gives both back).
+  if (first_is_text_line_) {
+    if (it_->collection_anchor && it_->collection_anchor->second && !it_->pending_anchor) {
+      it_->pending_anchor =
+          PendingAnchor{PropertyState::Standalone, *it_->collection_anchor->second,
+                        it_->collection_anchor->first};
+      it_->collection_anchor.reset();
+    }
+    if (it_->collection_tag && it_->collection_tag_loc && !it_->pending_tag) {
+      it_->pending_tag = PendingTag{PropertyState::Standalone, *it_->collection_tag_loc,
+                                    std::move(*it_->collection_tag)};
+      it_->collection_tag.reset();
+      it_->collection_tag_loc.reset();
+    }
+  }
   standalone_anchor_ =
       it_->pending_anchor && it_->pending_anchor->state == PropertyState::Standalone;
   standalone_tag_ = it_->pending_tag && it_->pending_tag->state == PropertyState::Standalone;
