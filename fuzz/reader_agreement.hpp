@@ -31,7 +31,9 @@
 //   ("{a :}"); libyaml refuses the ":".
 // - "?" with nothing after it on its line (a comment at most) in a flow collection ("[ ? #c\n]"):
 //   c-ns-flow-map-explicit-entry takes an empty key and value (e-node); libyaml then wants one
-//   more closing bracket, so it refuses the text and takes one with an extra bracket.
+//   more closing bracket, so it refuses the text and takes one with an extra bracket. Before
+//   "," the same ("[? ,,a]"): this parser reads an empty pair and then an empty entry, which
+//   ns-s-flow-seq-entries does not allow; libyaml loads the text.
 // - ":" directly followed by "?" inside a plain scalar in a flow collection ("{a:? c}"):
 //   ns-plain-char takes ":" before any ns-plain-safe(c) character, and "?" is one; libyaml
 //   refuses ":" before "?" in flow context as before the flow indicators.
@@ -204,7 +206,7 @@ inline bool has_colon_before_flow_end(std::string_view text) {
   return false;
 }
 
-// A "?" followed by blanks and then "#", a line break or the end, in a text with a flow
+// A "?" followed by blanks and then "#", ",", a line break or the end, in a text with a flow
 // collection.
 inline bool has_flow_empty_explicit_key(std::string_view text) {
   if (text.find_first_of("[{") == std::string_view::npos)
@@ -215,7 +217,7 @@ inline bool has_flow_empty_explicit_key(std::string_view text) {
     std::size_t j = i + 1;
     while (j < text.size() && is_blank(text[j]))
       ++j;
-    if (j == text.size() || text[j] == '#' || is_break(text[j]))
+    if (j == text.size() || text[j] == '#' || text[j] == ',' || is_break(text[j]))
       return true;
   }
   return false;
