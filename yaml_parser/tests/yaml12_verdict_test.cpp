@@ -404,6 +404,15 @@ TEST(Yaml12Verdict, PropertiesLineBeforeAFlowCollection) {
   });
 }
 
+// After properties on a "---" line, a ":" in the comment makes no key of the scalar there.
+TEST(Yaml12Verdict, ColonInACommentAfterMarkerLineProperties) {
+  check({
+      {"--- &a b # x:\n", "=VAL &a :b"},
+      {"--- !t a- | # y:\n", "=VAL <!t> :a- |"},
+      {"--- &a b: c\n", "error: invalid content after document-start marker '---' @1:4"},
+  });
+}
+
 // Between an implicit key and its ":" any blanks separate (s-separate-in-line), tabs too;
 // only at the start of a line is a tab read as indentation.
 TEST(Yaml12Verdict, TabsBetweenAFlowKeyAndItsColonSeparate) {

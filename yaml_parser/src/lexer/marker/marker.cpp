@@ -80,9 +80,17 @@ std::pair<Pos, Pos> Lexer::consume_marker_line(bool is_document_end) {
       const std::size_t close = rest.find(rest[k], k + 1);
       k = close == std::string_view::npos ? rest.size() : close;
     }
+    // A comment ends what the line holds: a ":" in it makes no key.
+    std::size_t end = rest.size();
+    for (std::size_t h = rest.find('#', k); h != std::string_view::npos;
+         h = rest.find('#', h + 1)) {
+      if (h == k || ascii::is_blank(rest[h - 1])) {
+        end = h;
+        break;
+      }
+    }
     bool key = false;
-    for (std::size_t c = rest.find(':', k); c != std::string_view::npos;
-         c = rest.find(':', c + 1)) {
+    for (std::size_t c = rest.find(':', k); c < end; c = rest.find(':', c + 1)) {
       if (c + 1 == rest.size() || ascii::is_blank_or_break(rest[c + 1])) {
         key = true;
         break;
