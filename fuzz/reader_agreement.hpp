@@ -31,9 +31,9 @@
 //   ("{a :}"); libyaml refuses the ":".
 // - "?" with nothing after it on its line (a comment at most) in a flow collection ("[ ? #c\n]"):
 //   c-ns-flow-map-explicit-entry takes an empty key and value (e-node); libyaml then wants one
-//   more closing bracket, so it refuses the text and takes one with an extra bracket. Before
-//   "," the same ("[? ,,a]"): this parser reads an empty pair and then an empty entry, which
-//   ns-s-flow-seq-entries does not allow; libyaml loads the text.
+//   more closing bracket, so it refuses the text and takes one with an extra bracket (also
+//   "[? ]"). Before "," the same ("[? ,,a]"): this parser reads an empty pair and then an empty
+//   entry, which ns-s-flow-seq-entries does not allow; libyaml loads the text.
 // - ":" directly followed by "?" inside a plain scalar in a flow collection ("{a:? c}"):
 //   ns-plain-char takes ":" before any ns-plain-safe(c) character, and "?" is one; libyaml
 //   refuses ":" before "?" in flow context as before the flow indicators.
@@ -206,8 +206,8 @@ inline bool has_colon_before_flow_end(std::string_view text) {
   return false;
 }
 
-// A "?" followed by blanks and then "#", ",", a line break or the end, in a text with a flow
-// collection.
+// A "?" followed by blanks and then "#", ",", "]", "}", a line break or the end, in a text with
+// a flow collection.
 inline bool has_flow_empty_explicit_key(std::string_view text) {
   if (text.find_first_of("[{") == std::string_view::npos)
     return false;
@@ -217,10 +217,17 @@ inline bool has_flow_empty_explicit_key(std::string_view text) {
     std::size_t j = i + 1;
     while (j < text.size() && is_blank(text[j]))
       ++j;
-    if (j == text.size() || text[j] == '#' || text[j] == ',' || is_break(text[j]))
+    if (j == text.size() || text[j] == '#' || text[j] == ',' || text[j] == ']' || text[j] == '}' ||
+        is_break(text[j]))
       return true;
   }
   return false;
+}
+
+// U+0085, U+2028 or U+2029: line breaks to libyaml, content to this parser.
+inline bool has_old_line_break(std::string_view text) {
+  return contains(text, "\xC2\x85") || contains(text, "\xE2\x80\xA8") ||
+         contains(text, "\xE2\x80\xA9");
 }
 
 // ":?" in a text with a flow collection.
@@ -395,7 +402,7 @@ inline bool known_when_accepted(std::string_view text) {
          has_directive(text) || has_colon_plain_after_blank(text) ||
          has_quoted_non_printable(text) || has_colon_before_flow_end(text) ||
          has_line_start_bom(text) || has_colon_question_mark_in_flow(text) ||
-         has_flow_empty_explicit_key(text);
+         has_flow_empty_explicit_key(text) || has_old_line_break(text);
 }
 
 /// Whether a text the parser refuses with `message` and libyaml accepts falls under the list.
@@ -447,8 +454,7 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
       has_wide_tag(text)) {
     return true;
   }
-  return reads_as_utf16(text) || has_inner_bom(text) || contains(text, "\xC2\x85") ||
-         contains(text, "\xE2\x80\xA8") || contains(text, "\xE2\x80\xA9");
+  return reads_as_utf16(text) || has_inner_bom(text) || has_old_line_break(text);
 }
 
 } // namespace fuzz_checks
