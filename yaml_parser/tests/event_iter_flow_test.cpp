@@ -288,7 +288,10 @@ TEST(FlowCollection, RecordAndLexerAfterTheCall) {
       {"[a] # c\n", {}, "+SEQ[]@0.0 =VAL:a@1.2 -SEQ@2.2", true, "", " # c@3"},
       // a key: a block mapping is opened for it, the ":" line comes back
       {"[a]: b\n", {}, "+MAP@0.0 +SEQ[]@0.0 =VAL:a@1.2 -SEQ@2.2", false, "M0/1", ": b@3"},
-      {"[a] : b\n", {}, "+MAP@0.0 +SEQ[]@0.0 =VAL:a@1.2 -SEQ@2.2", false, "M0/1", " : b@3"},
+      // blanks before the ":" (tabs too) only separate it from the key: the line comes back
+      // from the ":"
+      {"[a] : b\n", {}, "+MAP@0.0 +SEQ[]@0.0 =VAL:a@1.2 -SEQ@2.2", false, "M0/1", ": b@4"},
+      {"[a]\t : b\n", {}, "+MAP@0.0 +SEQ[]@0.0 =VAL:a@1.2 -SEQ@2.2", false, "M0/1", ": b@5"},
       // the next key of a mapping that awaits one at that indentation
       {"[a]: b\n",
        {{CollectionKind::Mapping, 0, 1, 0}},

@@ -1089,10 +1089,10 @@ std::optional<Error> FlowScan::finish() {
       } else {
         const std::size_t indent = it_->inline_mapping_indent.value_or(first_.indent);
         ok = block_key(indent);
-        // Tabs between the key and its ':' only separate them: the rest then goes back from
-        // the ':', so that no tab starts it and reads as indentation.
+        // The rest goes back from the ':': the blanks before it, tabs too, only separate it
+        // from the key, and a tab starting a line would read as indentation.
         if (ok)
-          push_back_rest(content.substr(j, k - j).find('\t') == std::string_view::npos ? j : k);
+          push_back_rest(k);
         is_key = ok;
       }
     }
