@@ -143,10 +143,14 @@ bool is_tab_indented_block_indicator(std::string_view text) {
     return false;
   if (text[0] == '[' || text[0] == '{')
     return starts_with_flow_collection_key(text);
-  if (text[0] != '*')
+  return starts_with_alias_key(text);
+}
+
+bool starts_with_alias_key(std::string_view text) {
+  if (text.empty() || text[0] != '*')
     return false;
-  std::size_t end = 0;
-  while (end < text.size() && !is_blank(text[end]))
+  std::size_t end = 1;
+  while (end < text.size() && !is_blank(text[end]) && !ascii::is_flow_indicator(text[end]))
     ++end;
   while (end < text.size() && is_blank(text[end]))
     ++end;

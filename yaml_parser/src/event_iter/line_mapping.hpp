@@ -37,6 +37,10 @@ std::string_view after_properties(std::string_view text);
 /// blanks) by a block value indicator: a flow collection used as an implicit key ("[a]: b").
 bool starts_with_flow_collection_key(std::string_view text);
 
+/// Whether `text` begins with an alias followed (after blanks) by a block value indicator: an
+/// alias used as an implicit key ("*a : b"). The name runs to a blank or a flow indicator.
+bool starts_with_alias_key(std::string_view text);
+
 /// Whether `text`, after any number of leading anchor and tag properties, holds an implicit key.
 bool inline_contains_mapping_key(std::string_view text);
 

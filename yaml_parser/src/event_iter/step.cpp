@@ -96,19 +96,9 @@ std::optional<EventResult> EventIter::read_marker_line_scalar() {
     namespace lm = event_iter::line_mapping;
     const Line& rest = lexer.buf.lookahead.front();
     const std::string_view t = rest.content;
-    bool key = false;
-    if (t[0] == '[' || t[0] == '{') {
-      key = lm::starts_with_flow_collection_key(t);
-    } else if (t[0] == '*') {
-      std::size_t i = 1; // the alias's name runs to a blank or a flow indicator
-      while (i < t.size() && !is_blank(t[i]) && !ascii::is_flow_indicator(t[i]))
-        ++i;
-      while (i < t.size() && is_blank(t[i]))
-        ++i;
-      key = lm::starts_with_value_indicator(t.substr(i));
-    } else {
-      key = lm::find_value_indicator_offset(t).has_value();
-    }
+    const bool key = t[0] == '[' || t[0] == '{' ? lm::starts_with_flow_collection_key(t)
+                     : t[0] == '*'              ? lm::starts_with_alias_key(t)
+                                                : lm::find_value_indicator_offset(t).has_value();
     if (key) {
       return stop_with_syntax_error("invalid content after document-start marker '---'", rest.pos,
                                     false);

@@ -96,6 +96,12 @@ inline bool is_blank(std::string_view content) {
   return first_non_blank(content) == content.size();
 }
 
+/// A line's content that is "---" or "...", alone or followed by a blank: a document boundary.
+inline bool is_document_marker(std::string_view content) {
+  return content.size() >= 3 && (content.starts_with("---") || content.starts_with("...")) &&
+         (content.size() == 3 || ascii::is_blank(content[3]));
+}
+
 /// The first line of `text` (starting at `start`) and the text after its break; std::nullopt for
 /// "". `may_hold_cr`: false when `text` is known to hold no CR, so only LF is searched for.
 std::optional<std::pair<Line, std::string_view>> scan_line(std::string_view text, Pos start,

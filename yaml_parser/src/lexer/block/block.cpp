@@ -116,21 +116,13 @@ enum class Style { Literal, Folded };
 // Looks only that far: scanning the whole remaining body (as the dedent look-ahead does at the
 // top level) for every block scalar would make a text of many of them quadratic. Lines pushed
 // back in front of the text come first, as they will for the body; nothing is taken.
-bool is_marker_line(const Line& line) {
-  if (line.indent != 0 || line.content.size() < 3)
-    return false;
-  const std::string_view head = line.content.substr(0, 3);
-  if (head != "---" && head != "...")
-    return false;
-  return line.content.size() == 3 || ascii::is_blank(line.content[3]);
-}
-
 std::optional<std::size_t> first_content_indent(const LineBuffer& buf, std::size_t parent_indent) {
   const auto decide = [&](const Line& line) -> std::optional<std::optional<std::size_t>> {
     if (lines::is_blank(line.content))
       return std::nullopt;
     // A document marker ends the scalar: the lines before it hold no content.
-    if (is_marker_line(line) || (parent_indent != no_parent && line.indent <= parent_indent)) {
+    if ((line.indent == 0 && lines::is_document_marker(line.content)) ||
+        (parent_indent != no_parent && line.indent <= parent_indent)) {
       return std::optional<std::size_t>{};
     }
     return std::optional<std::size_t>{line.indent};
@@ -203,7 +195,7 @@ Scanned<BlockScalarToken> scan_block_scalar(Lexer& lx, std::size_t parent_indent
       return Error{"tab character is not valid indentation in a block scalar", at,
                    ErrorKind::Syntax};
     }
-    if (is_marker_line(*line))
+    if (line->indent == 0 && lines::is_document_marker(line->content))
       break;
     // A blank line that ends the text without a break holds no line break to keep.
     const std::size_t blank_break = line->break_kind == BreakKind::Eof ? 0 : 1;

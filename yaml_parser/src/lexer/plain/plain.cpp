@@ -96,15 +96,6 @@ std::optional<Error> check_comment(const Line& line, std::size_t from, bool all_
                                    all_printable);
 }
 
-bool is_marker_line(std::string_view content) {
-  if (content.size() < 3)
-    return false;
-  if (std::memcmp(content.data(), "---", 3) != 0 && std::memcmp(content.data(), "...", 3) != 0) {
-    return false;
-  }
-  return content.size() == 3 || is_blank(content[3]);
-}
-
 } // namespace
 
 namespace lexer::plain {
@@ -202,7 +193,7 @@ void fold_continuation_lines(Lexer& lexer, ScalarToken& token, std::string_view 
       ++blank_lines;
       continue;
     }
-    if (is_marker_line(content))
+    if (lines::is_document_marker(content))
       break;
     if (parent_indent == Lexer::root_indent) {
       // The root node: YAML 1.2 indents its lines by at least 0 columns, wherever it started.

@@ -204,16 +204,6 @@ std::size_t leading_blanks(std::string_view content) {
   return n;
 }
 
-// "---" or "..." alone or followed by a blank: a document boundary that no quoted scalar may
-// run across.
-bool is_document_marker(std::string_view content) {
-  if (content.size() < 3)
-    return false;
-  if (content.substr(0, 3) != "---" && content.substr(0, 3) != "...")
-    return false;
-  return content.size() == 3 || is_blank(content[3]);
-}
-
 Error marker_inside(Pos at) {
   return Error{"document marker '...' or '---' is not allowed inside a quoted scalar", at,
                ErrorKind::Syntax};
@@ -315,7 +305,7 @@ Scanned<ScalarToken> Lexer::try_consume_double_quoted(bool check_indent,
     if (!next)
       return Error{"unterminated double-quoted scalar", current_pos, ErrorKind::Syntax};
     const Line line = *next;
-    if (is_document_marker(line.content))
+    if (lines::is_document_marker(line.content))
       return marker_inside(line.pos);
     const bool blank = lines::is_blank(line.content);
     if (check_indent && !blank && line.indent <= parent_indent) {
@@ -403,7 +393,7 @@ Scanned<ScalarToken> Lexer::try_consume_single_quoted(std::size_t parent_indent)
     if (!next)
       return Error{"unterminated single-quoted scalar", quote, ErrorKind::Syntax};
     const Line line = *next;
-    if (is_document_marker(line.content))
+    if (lines::is_document_marker(line.content))
       return marker_inside(line.pos);
     consume_line();
     if (lines::is_blank(line.content)) {
