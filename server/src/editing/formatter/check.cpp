@@ -373,10 +373,8 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
     return text.substr(from, at - from).find_first_not_of(" \t") == std::string_view::npos;
   };
   const auto line_start_property = [&](const Node& n) {
-    const auto* s = n.get<Node::Scalar>();
     const auto* meta = n.meta();
-    if (s == nullptr || meta == nullptr || !s->value.view().empty() ||
-        s->style.kind != yaml_parser::ScalarStyle::Plain)
+    if (meta == nullptr || !empty_plain(n))
       return false;
     return (meta->anchor_loc && starts_line(meta->anchor_loc->start)) ||
            (meta->tag_loc && starts_line(meta->tag_loc->start));
@@ -407,7 +405,7 @@ bool text_read_alike(std::string_view text, const std::vector<yaml_parser::Docum
     if (const auto* s = n->get<Node::Scalar>()) {
       // A plain "?#x" or ":#x": in a flow collection libyaml reads the indicator and then a
       // comment to the line's end, so a layout that joins lines hides what follows in it.
-      if (comment_led && s->style.kind == yaml_parser::ScalarStyle::Plain &&
+      if (comment_led && plain_scalar(*n) != nullptr &&
           (s->value.view().starts_with("?#") || s->value.view().starts_with(":#")))
         return false;
       if (raw_breaks && quoted_style(*s)) {
