@@ -443,3 +443,31 @@ TEST(Yaml12Verdict, FlowKeyDeeperThanAFinishedSequenceEntry) {
        "+SEQ | +MAP | =VAL :a | =VAL :1 | +SEQ [] | =VAL :b | -SEQ | =VAL :c | -MAP | -SEQ"},
   });
 }
+
+// Properties that wait for a collection on a later line ("- !t &a" then a line below) go to that
+// collection; a node on the next line that is no key of it is the node they wait for, and may not
+// carry another tag or anchor (before, the waiting one went to the next entry).
+TEST(Yaml12Verdict, PropertiesWaitingForACollectionAreNotGivenToTheNextEntry) {
+  const std::string tag = "error: a node may not have more than one tag";
+  const std::string anchor = "error: a node may not have more than one anchor";
+  check({
+      {"- !0 &a\n ! 4\n- x\n", tag + " @2:1"},
+      {"k: !0 &a\n  ! 4\nj: x\n", tag + " @2:2"},
+      {"- !0 &a\n  !1 [x]\n- x\n", tag + " @2:2"},
+      {"&---\n- !0 &a\n !  4221\n- _!\n", tag + " @3:1"},
+      {"- &a !0\n &b 4\n- x\n", anchor + " @2:1"},
+      {"- &a !0\n &b [x]\n- x\n", anchor + " @2:1"},
+      // a key of the collection they wait for carries its own
+      {"- !0 &a\n  !1 k: v\n- x\n",
+       "+SEQ | +MAP &a <!0> | =VAL <!1> :k | =VAL :v | -MAP | =VAL :x | -SEQ"},
+      {"- &a !0\n &b !1 k: v\n- x\n",
+       "+SEQ | +MAP &a <!0> | =VAL &b <!1> :k | =VAL :v | -MAP | =VAL :x | -SEQ"},
+      {"- !0 &a\n  !1 [x]: v\n",
+       "+SEQ | +MAP &a <!0> | +SEQ [] <!1> | =VAL :x | -SEQ | =VAL :v | -MAP | -SEQ"},
+      {"!0\n!1 [x]: v\n", "+MAP <!0> | +SEQ [] <!1> | =VAL :x | -SEQ | =VAL :v | -MAP"},
+      {"&a\n&b [x]: v\n", "+MAP &a | +SEQ [] &b | =VAL :x | -SEQ | =VAL :v | -MAP"},
+      {"!0\n!1 [x]\n", tag + " @2:0"},
+      // properties on two lines for one scalar
+      {"- &a\n ! 4\n- x\n", "+SEQ | =VAL &a <!> :4 | =VAL :x | -SEQ"},
+  });
+}

@@ -235,6 +235,13 @@ std::optional<std::size_t> required_indent(const EventIter& it) {
   return true;
 }
 
+// Whether the rest of a property line begins a key of the mapping that properties waiting on an
+// earlier line would open: an implicit key, also a flow collection one, after any properties.
+bool starts_key(std::string_view rest) {
+  return lm::inline_contains_mapping_key(rest) ||
+         lm::starts_with_flow_collection_key(lm::after_properties(rest));
+}
+
 bool is_state(const auto& property, PropertyState state) {
   return property && property->state == state;
 }
@@ -324,6 +331,10 @@ std::optional<Error> EventIter::handle_anchor_property_line() {
   // are, instead of dropping the first silently.
   if (standalone && (pending_anchor || collection_anchor))
     return fail(*this, more_than_one_anchor, at);
+  // An anchor reserved for a collection of a later line: only a key of that collection may carry
+  // another; any other node here is the one the reserved anchor waits for.
+  if (collection_anchor && !starts_key(rest.text))
+    return fail(*this, more_than_one_anchor, at);
 
   lexer.consume_line();
 
@@ -385,12 +396,13 @@ std::optional<Error> EventIter::handle_tag_property_line() {
       !(verbatim && lm::starts_with_value_indicator(rest.text))) {
     return fail(*this, "tag must be separated from node content by whitespace", at);
   }
-  // A tag reserved for a collection of a later line already names that collection's tag.
-  if (!content_follows && collection_tag)
+  // A tag reserved for a collection of a later line already names that collection's tag: only a
+  // key of that collection may carry another.
+  if (collection_tag && (!content_follows || !starts_key(rest.text)))
     return fail(*this, more_than_one_tag, at);
   if (pending_tag) {
     if (pending_tag->state == PropertyState::Inline || !content_follows ||
-        !lm::inline_contains_mapping_key(rest.text)) {
+        !starts_key(rest.text)) {
       return fail(*this, more_than_one_tag, at);
     }
   }
