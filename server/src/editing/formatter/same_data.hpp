@@ -17,7 +17,8 @@ bool same_data(const yaml_parser::Node& a, const yaml_parser::Node& b);
 
 /// Drops every mapping entry whose key (by resolved tag and value, or alias name) comes again
 /// later in the same mapping: the last one wins and keeps its place. Collection keys are never
-/// equal to anything. Applied to the whole tree.
+/// equal to anything. Applied to the whole tree; a tree where a dropped entry would hold the node
+/// an alias refers to keeps every entry, so that no alias comes to name another node or none.
 void remove_duplicate_keys(yaml_parser::Node& root);
 
 } // namespace editing::formatter

@@ -189,6 +189,15 @@ TEST(FormatYaml, Collections) {
       {"duplicate keys by resolved tag and value", "a: 1\nb: 2\na: 3\n1: x\n'1': y\n1: z\n",
        [](auto& o) { o.remove_duplicate_keys = true; }, "b: 2\na: 3\n'1': y\n1: z\n"},
       {"duplicates kept without the option", "a: 1\na: 2\n", none, "a: 1\na: 2\n"},
+      // a document where an alias left would refer to a node of a dropped entry keeps its
+      // duplicates, so that no alias comes to refer to another node or to none
+      {"an alias's anchor in a duplicate entry", "a: &x 1\nb: *x\na: 2\n---\nc: 1\nc: 2\n",
+       [](auto& o) { o.remove_duplicate_keys = true; }, "a: &x 1\nb: *x\na: 2\n---\nc: 2\n"},
+      {"alias keys after repeated anchors: the one left refers to the kept anchor",
+       "a: &b b\n*b : x\na: &b b\n*b : y\n", [](auto& o) { o.remove_duplicate_keys = true; },
+       "a: &b b\n*b : y\n"},
+      {"an alias dropped with its anchor", "a: &x 1\na: 2\nb: *x\nb: 3\n",
+       [](auto& o) { o.remove_duplicate_keys = true; }, "a: 2\nb: 3\n"},
   });
 }
 

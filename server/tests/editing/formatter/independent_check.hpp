@@ -439,40 +439,68 @@ inline Reading read(std::string_view text) {
 
 /// Drops every mapping entry whose key repeats later in its mapping (the last one stays),
 /// keys compared by resolved tag and value, as readers tell keys apart (1 and '1' are two keys;
-/// an alias by "*" and its name); keys are not visited.
-/// True when an entry was dropped.
+/// an alias by "*" and its name); keys are not visited. A document where an alias left would
+/// refer to a node of a dropped entry keeps all its entries: the alias would refer to another
+/// node or none. True when an entry was dropped.
 inline bool remove_duplicate_keys(Reading& r) {
-  bool dropped = false;
-  std::vector<std::uint32_t> todo(r.roots.begin(), r.roots.end());
-  while (!todo.empty()) {
-    Node& node = r.nodes[todo.back()];
-    todo.pop_back();
-    if (node.kind == Node::Sequence) {
-      todo.insert(todo.end(), node.children.begin(), node.children.end());
-    } else if (node.kind == Node::Mapping) {
-      std::set<std::string> seen;
-      std::vector<std::uint32_t> kept;
-      for (std::size_t i = node.children.size(); i >= 2; i -= 2) {
-        const Node& key = r.nodes[node.children[i - 2]];
-        std::optional<std::string> text;
-        if (key.kind == Node::Scalar)
-          text = key.tag + '\0' + key.value;
-        else if (key.kind == Node::Alias)
-          text = "*" + key.value;
-        if (text && !seen.insert(*text).second) {
-          dropped = true;
-          continue;
+  bool dropped_any = false;
+  for (const std::uint32_t root : r.roots) {
+    // The document's mappings with the children they keep, and the tops of what they drop.
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> kept_children;
+    std::vector<std::uint32_t> dropped;
+    std::vector<std::uint32_t> todo{root};
+    while (!todo.empty()) {
+      const std::uint32_t at = todo.back();
+      todo.pop_back();
+      const Node& node = r.nodes[at];
+      if (node.kind == Node::Sequence) {
+        todo.insert(todo.end(), node.children.begin(), node.children.end());
+      } else if (node.kind == Node::Mapping) {
+        std::set<std::string> seen;
+        std::vector<std::uint32_t> kept;
+        for (std::size_t i = node.children.size(); i >= 2; i -= 2) {
+          const Node& key = r.nodes[node.children[i - 2]];
+          std::optional<std::string> text;
+          if (key.kind == Node::Scalar)
+            text = key.tag + '\0' + key.value;
+          else if (key.kind == Node::Alias)
+            text = "*" + key.value;
+          if (text && !seen.insert(*text).second) {
+            dropped.push_back(node.children[i - 2]);
+            dropped.push_back(node.children[i - 1]);
+            continue;
+          }
+          kept.push_back(node.children[i - 1]);
+          kept.push_back(node.children[i - 2]);
+          todo.push_back(node.children[i - 1]);
         }
-        kept.push_back(node.children[i - 1]);
-        kept.push_back(node.children[i - 2]);
+        std::reverse(kept.begin(), kept.end());
+        kept_children.emplace_back(at, std::move(kept));
       }
-      std::reverse(kept.begin(), kept.end());
-      node.children = std::move(kept);
-      for (std::size_t i = 1; i < node.children.size(); i += 2)
-        todo.push_back(node.children[i]);
     }
+    // Every node of the dropped entries; an alias left that refers to one keeps the duplicates.
+    std::set<std::uint32_t> gone;
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+      gone.insert(dropped[i]);
+      const auto& children = r.nodes[dropped[i]].children;
+      dropped.insert(dropped.end(), children.begin(), children.end());
+    }
+    bool refers_into_gone = false;
+    std::vector<std::uint32_t> below{root};
+    for (std::size_t i = 0; i < below.size(); ++i) {
+      const Node& node = r.nodes[below[i]];
+      refers_into_gone =
+          refers_into_gone ||
+          (node.kind == Node::Alias && gone.count(below[i]) == 0 && gone.count(node.target) != 0);
+      below.insert(below.end(), node.children.begin(), node.children.end());
+    }
+    if (dropped.empty() || refers_into_gone)
+      continue;
+    for (auto& [at, kept] : kept_children)
+      r.nodes[at].children = std::move(kept);
+    dropped_any = true;
   }
-  return dropped;
+  return dropped_any;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -123,6 +123,19 @@ TEST(IndependentCheck, DuplicateKeysRemovedLastWins) {
   ASSERT_TRUE(ind::remove_duplicate_keys(tagged_deduped));
   EXPECT_EQ(ind::check_candidate(tagged, &tagged_deduped, "?\n:\n? !\n:\n"), "");
   EXPECT_NE(ind::check_candidate(tagged, &tagged_deduped, "? !\n:\n"), "");
+  // A document where an alias left would refer to a node of a dropped entry keeps all its
+  // entries: the alias would refer to another node or none.
+  ind::Reading aliased = ind::read("a: &x 1\na: 2\nb: *x\n---\na: 1\na: 2\n");
+  ind::Reading aliased_deduped = aliased;
+  ASSERT_TRUE(ind::remove_duplicate_keys(aliased_deduped));
+  EXPECT_EQ(ind::check_candidate(aliased, &aliased_deduped, "a: &x 1\na: 2\nb: *x\n---\na: 2\n"),
+            "");
+  EXPECT_NE(ind::check_candidate(aliased, &aliased_deduped, "a: 2\nb: *x\n---\na: 2\n"), "");
+  // An alias dropped with the entries does not count.
+  ind::Reading gone = ind::read("a: &x 1\nb: *x\na: 2\nb: 3\n");
+  ind::Reading gone_deduped = gone;
+  ASSERT_TRUE(ind::remove_duplicate_keys(gone_deduped));
+  EXPECT_EQ(ind::check_candidate(gone, &gone_deduped, "a: 2\nb: 3\n"), "");
 }
 
 TEST(IndependentCheck, LinesEndingInBlankOutsideValuesAndComments) {
