@@ -471,3 +471,21 @@ TEST(Yaml12Verdict, PropertiesWaitingForACollectionAreNotGivenToTheNextEntry) {
       {"- &a\n ! 4\n- x\n", "+SEQ | =VAL &a <!> :4 | =VAL :x | -SEQ"},
   });
 }
+// A key level with this line still awaits its value: properties left from earlier lines are that
+// empty value's, so the line's own properties are all the next key's and two anchors or two tags
+// there are refused (before, the first went to the empty value).
+TEST(Yaml12Verdict, PropertiesOfAnEmptyValueAreNotSharedWithTheNextKey) {
+  const std::string anchor = "error: a node may not have more than one anchor";
+  check({
+      {"k: !\n&a &b \"foo\": x\n", anchor + " @2:3"},
+      {"- k: !\n  &a &b foo: x\n", anchor + " @2:5"},
+      {"k:\n  !\n!a !b foo: x\n", "error: a node may not have more than one tag @3:3"},
+      {"k: &x\n!t !u foo: x\n", "error: a node may not have more than one tag @2:3"},
+      {"!!str &a1 \"foo\":\n  !\n&a2tr &a1 \"foo\":\n  !\n&a2 baz : *a1\n", anchor + " @3:6"},
+      // one property of each kind on the key, as before
+      {"k: !\n&a !t foo: x\n", "+MAP | =VAL :k | =VAL <!> : | =VAL &a <!t> :foo | =VAL :x | -MAP"},
+      {"k:\n  &x\n&a \"foo\": x\n", "+MAP | =VAL :k | =VAL &x : | =VAL &a \"foo | =VAL :x | -MAP"},
+      {"k: !\n&a foo\n",
+       "error: invalid content at block mapping indent level: expected mapping key @2:0"},
+  });
+}
