@@ -250,6 +250,14 @@ private:
   }
   /// The offset just after a flow collection's closing bracket.
   std::uint32_t flow_close(const Node& n) const {
+    // A single pair in a flow sequence ("[a: b]") is a mapping without braces: it ends with its
+    // entry, and a search for its "}" would run on past comments that follow it.
+    if (const auto* m = n.get<Node::Mapping>(); m != nullptr && m->entries.size() == 1 &&
+                                                n.loc().start < src_.size() &&
+                                                src_[n.loc().start] != '{') {
+      const auto& [key, value] = m->entries[0];
+      return std::max({end_of(key), end_of(value), n.loc().start});
+    }
     std::size_t i = n.loc().end;
     const char close = n.is<Node::Mapping>() ? '}' : ']';
     while (i < src_.size() && src_[i] != close) {

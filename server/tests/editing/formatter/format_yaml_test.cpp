@@ -226,5 +226,22 @@ TEST(FormatYaml, Comments) {
   });
 }
 
+// A single pair in a flow sequence ("[a: b]") is a mapping without braces: it ends with its entry.
+// Before, its end was searched as a "}" and ran past the comment after the sequence, which moved
+// inside it, broke the sequence over lines and, in a key, wrote a key over lines that libyaml
+// refuses.
+TEST(FormatYaml, ACommentAfterAFlowPairStaysAfterIt) {
+  const auto narrow = [](auto& o) {
+    o.print_width = 14;
+    o.bracket_spacing = false;
+  };
+  run({
+      {"after the sequence", "[ b: d, e ] # 3\n", none, "[{ b: d }, e]  # 3\n"},
+      {"after a pair in a key", "[ [b: d]: 2 ] # 3\n", none, "[{ [{ b: d }]: 2 }]  # 3\n"},
+      {"a narrow key stays on one line", "\n---\n[\n  [ a, [ [[b,c]]:2 d, e]]: 2 #3\n]\n", narrow,
+       "---\n[\n  {\n    [a, [{[[b, c]]: 2 d}, e]]: 2\n  }  #3\n]\n"},
+  });
+}
+
 } // namespace
 } // namespace editing::formatter
