@@ -349,10 +349,11 @@ inline bool has_block_scalar_header_first_on_line(std::string_view text) {
   return false;
 }
 
-// A closing quote directly followed by "#" (the scalar may span lines, so any quote counts).
-inline bool has_hash_after_quote(std::string_view text) {
+// A "#" right after one of `before` (a closing quote: the scalar may span lines, so any quote
+// counts; a closing bracket).
+inline bool has_hash_right_after(std::string_view text, std::string_view before) {
   for (std::size_t i = 1; i < text.size(); ++i) {
-    if (text[i] == '#' && (text[i - 1] == '\'' || text[i - 1] == '"'))
+    if (text[i] == '#' && before.find(text[i - 1]) != std::string_view::npos)
       return true;
   }
   return false;
@@ -440,7 +441,12 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
     return true;
   if ((contains(message, "unexpected content after quoted scalar") ||
        contains(message, "block node cannot appear as inline value")) &&
-      has_hash_after_quote(text)) {
+      has_hash_right_after(text, "'\"")) {
+    return true;
+  }
+  // "[a]#b:" on a "---" line: the ":" makes a key of it before the "#" is judged.
+  if (contains(message, "invalid content after document-start marker") &&
+      has_hash_right_after(text, "]}")) {
     return true;
   }
   if (contains(message, "malformed %TAG handle") && contains(text, "_"))

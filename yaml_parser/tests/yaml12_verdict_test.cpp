@@ -489,3 +489,19 @@ TEST(Yaml12Verdict, PropertiesOfAnEmptyValueAreNotSharedWithTheNextKey) {
        "error: invalid content at block mapping indent level: expected mapping key @2:0"},
   });
 }
+// A quote inside a plain scalar of a flow collection is a character of that scalar, not the
+// start of a quoted one: the search for the collection's end, which tells whether it is a key,
+// read "[b'c]: x" on as a quoted text, and accepted it as the value of a key on the same line.
+TEST(Yaml12Verdict, AQuoteInsideAFlowPlainScalarStartsNoQuotedText) {
+  const std::string inline_block =
+      "error: block node cannot appear as inline value; use a new line or a flow node";
+  check({
+      {"a: [b'c]: x\n", inline_block + " @1:3"},
+      {"a: [b\"c]: x\n", inline_block + " @1:3"},
+      {"[b'c]: x\n", "+MAP | +SEQ [] | =VAL :b'c | -SEQ | =VAL :x | -MAP"},
+      {"a: [ b'c ]\n", "+MAP | =VAL :a | +SEQ [] | =VAL :b'c | -SEQ | -MAP"},
+      // quotes that start a node still hide the brackets they hold
+      {"[b'c, 'd]']: x\n", "+MAP | +SEQ [] | =VAL :b'c | =VAL 'd] | -SEQ | =VAL :x | -MAP"},
+      {"{\"a\":'b]'}: x\n", "+MAP | +MAP {} | =VAL \"a | =VAL 'b] | -MAP | =VAL :x | -MAP"},
+  });
+}

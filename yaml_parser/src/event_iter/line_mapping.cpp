@@ -33,6 +33,21 @@ std::size_t skip_quoted(std::string_view text) {
   return text.size() + 1;
 }
 
+// Whether a node may begin at `text[i]` inside a flow collection: after a blank, a bracket, a
+// "," or the ":" after a quoted or bracketed key ("{"a":"b"}"). Elsewhere a quote is a character
+// of the plain scalar it stands in ("[b'c]").
+bool starts_flow_node(std::string_view text, std::size_t i) {
+  if (i == 0)
+    return true;
+  const char before = text[i - 1];
+  if (is_blank(before) || before == '[' || before == '{' || before == ',')
+    return true;
+  if (before != ':' || i < 2)
+    return false;
+  const char key_end = text[i - 2];
+  return key_end == '"' || key_end == '\'' || key_end == ']' || key_end == '}';
+}
+
 // Just after the flow collection that starts at `text[0]`, or text.size() + 1 when it does not
 // close within `text`.
 std::size_t flow_collection_end(std::string_view text) {
@@ -40,7 +55,7 @@ std::size_t flow_collection_end(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
-    if (c == '"' || c == '\'') {
+    if ((c == '"' || c == '\'') && starts_flow_node(text, i)) {
       i += skip_quoted(text.substr(i));
       continue;
     }
