@@ -439,14 +439,12 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
   }
   if (contains(message, "expected mapping key") && has_block_scalar_header_first_on_line(text))
     return true;
+  // libyaml starts a comment at a "#" right after a closing quote or bracket; read on, a ": "
+  // later on the line makes a key of what stands before it ("'a'#x: b", "--- [a]#b:").
   if ((contains(message, "unexpected content after quoted scalar") ||
-       contains(message, "block node cannot appear as inline value")) &&
-      has_hash_right_after(text, "'\"")) {
-    return true;
-  }
-  // "[a]#b:" on a "---" line: the ":" makes a key of it before the "#" is judged.
-  if (contains(message, "invalid content after document-start marker") &&
-      has_hash_right_after(text, "]}")) {
+       contains(message, "block node cannot appear as inline value") ||
+       contains(message, "invalid content after document-start marker")) &&
+      has_hash_right_after(text, "'\"]}")) {
     return true;
   }
   if (contains(message, "malformed %TAG handle") && contains(text, "_"))
