@@ -505,3 +505,14 @@ TEST(Yaml12Verdict, AQuoteInsideAFlowPlainScalarStartsNoQuotedText) {
       {"{\"a\":'b]'}: x\n", "+MAP | +MAP {} | =VAL \"a | =VAL 'b] | -MAP | =VAL :x | -MAP"},
   });
 }
+
+// A %TAG prefix may open with a "%" escape: it is a tag character (ns-tag-char holds every
+// ns-uri-char but "!" and the flow indicators, escapes included).
+TEST(Yaml12Verdict, ATagPrefixOpensWithAnEscape) {
+  check({
+      {"%TAG ! %05:\n--- !c\n", "=VAL <%05:c> :"},
+      {"%TAG !e! %41b/\n--- !e!c x\n", "=VAL <%41b/c> :x"},
+      {"%TAG ! %4:\n--- !c\n",
+       "error: tag prefix contains character not allowed in URI at byte offset 0 @1:0"},
+  });
+}

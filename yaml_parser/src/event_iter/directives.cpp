@@ -218,10 +218,12 @@ std::optional<std::size_t> validate_tag_prefix(std::string_view text) {
   if (text.empty())
     return std::nullopt;
   const char first = text[0];
-  // "%", ",", "[" and "]" may follow but not open a prefix.
-  if (first == '%' || first == ',' || first == '[' || first == ']' || !chars::is_uri_char(first)) {
+  // A prefix opens with a tag character (YAML 1.2 ns-global-tag-prefix): a URI character, but
+  // not "," "[" "]"; a "%" opens one as the first of an escape, which the check below reads.
+  if (first == '%')
+    return ds::validate_resolved_tag(text);
+  if (first == ',' || first == '[' || first == ']' || !chars::is_uri_char(first))
     return 0;
-  }
   if (auto bad = ds::validate_resolved_tag(text.substr(1)))
     return *bad + 1;
   return std::nullopt;
