@@ -100,11 +100,26 @@ std::optional<std::vector<Extent>> child_extents(const Node& collection, const S
   std::vector<Extent> out;
   if (const auto* m = collection.get<Node::Mapping>()) {
     out.reserve(m->entries.size());
+    const std::uint32_t column = m->loc.start - src.line_start(src.line_of(m->loc.start));
+    std::uint32_t previous_end = m->loc.start;
     for (const auto& [key, value] : m->entries) {
-      const std::uint32_t start = key.start_with_properties();
+      std::uint32_t start = key.start_with_properties();
+      // A key that shows nothing has its place where the next token stands, which may be the
+      // next entry's "?": the entry starts at its own "?", at the mapping's column on a line
+      // between the previous entry and that place.
+      if (content_end(key, src.text) == 0) {
+        for (std::uint32_t line = src.line_of(start) + 1; line-- > src.line_of(previous_end);) {
+          const std::uint32_t at = src.line_start(line) + column;
+          if (at >= previous_end && at < start && at < src.line_end(line) && src.text[at] == '?') {
+            start = at;
+            break;
+          }
+        }
+      }
       const std::uint32_t end =
           std::max({content_end(key, src.text), content_end(value, src.text), start + 1});
       out.push_back({start, end});
+      previous_end = end;
     }
     return out;
   }

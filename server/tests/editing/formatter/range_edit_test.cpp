@@ -230,5 +230,22 @@ TEST(RangeEdit, BytesInBytesOut) {
   }
 }
 
+// A "?" key that shows nothing has its place where the next token stands: on the next entry's
+// "?" line. The entry is found at its own "?", so a range over the two "?" lines takes both
+// entries whole; before, it wrote the first over the second's "?" and left its ":" below as a
+// bare empty key (which libyaml refuses).
+TEST(RangeEdit, AnEmptyExplicitKeyStartsAtItsQuestionMark) {
+  const RangeCase cases[] = {
+      {"two empty keys", "x: 1\n?\n?\n: # d\n - seq\n", 1, 2, "x: 1\n?\n:\n# d\n?\n:\n  - seq\n"},
+      {"the second alone", "x: 1\n?\n?\n: # d\n - seq\n", 2, 2, "x: 1\n?\n# d\n?\n:\n  - seq\n"},
+      {"with comments after them", "x: 1\n? #\n? # c\n: # d\n - seq\n", 1, 2,
+       "x: 1\n#\n?\n# c\n:  # d\n?\n:\n  - seq\n"},
+      {"nested under a key", "a:\n  ?\n  ?\n  : x\nb:   1\n", 1, 2,
+       "a:\n  ?\n  :\n  ?\n  : x\nb:   1\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(format_lines(c.text, c.first, c.last), c.expected) << c.name;
+}
+
 } // namespace
 } // namespace editing::formatter
