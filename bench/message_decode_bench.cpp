@@ -94,7 +94,9 @@ BENCHMARK(BM_FrameAndDecodeDidChange)
 // A 4 MiB didChange frame written at once into a pipe as wide as the server makes its stdin,
 // read on another thread in 64 KiB reads as the server's reader does: 0 only drains the pipe
 // (its own speed, what `dd` does), 1 frames the bytes into the body, 2 also decodes the body as
-// its pieces arrive, and after the last its tail, and drops the message. Timed from the start of
+// its pieces arrive, and after the last its tail, and drops the message; 3 decodes the whole body
+// only after its last byte, as the reader did before it decoded while bodies arrive. Timed from
+// the start of
 // the writing until the reader is through, so 1 and 2 show what the server's receipt adds to the
 // pipe; the counters split the time (means, in ms): the writing, the reading until the body is
 // complete, the decode left after it, the message's freeing. range(1): 0 manifests, 1 distinct
@@ -134,7 +136,7 @@ void BM_PipeFrameReceipt(benchmark::State& state) {
           break;
         left -= static_cast<std::size_t>(n);
         const std::string_view piece(buffer.data(), static_cast<std::size_t>(n));
-        if (mode == 1)
+        if (mode == 1 || mode == 3)
           framing.feed(piece, framed);
         else if (mode == 2)
           decoder.feed(piece, frames);
@@ -143,6 +145,12 @@ void BM_PipeFrameReceipt(benchmark::State& state) {
       if (mode == 2 && !frames.empty()) {
         auto message = std::make_unique<lsp::jsonrpc::Message>(
             lsp::jsonrpc::decode(std::move(frames[0].bytes), std::move(frames[0].begun)));
+        decoded = Clock::now();
+        message.reset();
+      }
+      if (mode == 3 && !framed.empty()) {
+        auto message =
+            std::make_unique<lsp::jsonrpc::Message>(lsp::jsonrpc::decode(std::move(framed[0])));
         decoded = Clock::now();
         message.reset();
       }
@@ -173,8 +181,9 @@ void BM_PipeFrameReceipt(benchmark::State& state) {
   state.counters["free_ms"] = free_ms / rounds;
 }
 BENCHMARK(BM_PipeFrameReceipt)
-    ->ArgNames({"reader", "keys"}) // reader: 0 drain only, 1 framing, 2 framing and decode
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"reader", "keys"}) // reader: 0 drain only, 1 framing, 2 framing and decode,
+                                   // 3 framing, then the decode of the whole body
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
