@@ -1,9 +1,12 @@
 // The frame decoder over whole, byte-by-byte and split inputs: every case must give the same
-// bodies and the same error however the bytes arrive.
+// bodies and the same error however the bytes arrive; and the reader that decodes bodies while
+// they arrive.
+#include "lsp/body_reader.hpp"
 #include "lsp/framing.hpp"
 #include "lsp/limits.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -140,6 +143,56 @@ TEST(FrameDecoder, LargeBodiesArriveWhole) {
     ASSERT_EQ(out.frames.size(), 2u) << name;
     EXPECT_TRUE(out.frames[0] == body) << name;
     EXPECT_EQ(out.frames[1], "{}") << name;
+  }
+}
+
+// The reader of the input decodes a large body while it arrives, piece by piece: however the
+// stream is cut (within a header, an escape, a UTF-8 sequence, between bodies, several bodies in
+// one piece), each body reads as the JSON library reads the body sent.
+TEST(BodyReader, BodiesDecodedWhileTheyArriveReadAsTheLibraryReadsThem) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i)
+    text += "key" + std::to_string(i) + ":\n  sub: [a, {c: d}]\n  v: \"x\u00e9\" # caf\xc3\xa9\t\n";
+  const std::vector<std::string> bodies = {
+      nlohmann::json{{"jsonrpc", "2.0"}, {"method", "m"}, {"params", {{"text", text}}}}.dump(),
+      R"({"jsonrpc":"2.0","id":1,"method":"h"})",
+      nlohmann::json{{"a", text.substr(0, 3000)}, {"b", {text, 1, "\"[{"}}}.dump(),
+      "[\"" + std::string(400, 'x') + "\\q\"]", // an invalid escape past the first pieces
+      "{\"a\":\"" + std::string(70000, 'y'),    // never closed
+  };
+  std::string input;
+  for (const auto& body : bodies)
+    input += frame(body);
+  const auto every = [&](std::size_t step) {
+    std::vector<std::size_t> at;
+    for (std::size_t cut = step; cut < input.size(); cut += step)
+      at.push_back(cut);
+    return at;
+  };
+  const std::vector<std::pair<const char*, std::vector<std::size_t>>> cuts = {
+      {"one piece", {}},
+      {"reads of 64 KiB", every(65536)},
+      {"reads of 4093 bytes", every(4093)},
+      {"reads of 7 bytes", every(7)},
+      {"a byte at a time", every(1)}};
+  for (const auto& [name, at] : cuts) {
+    lsp::BodyReader reader;
+    std::vector<lsp::Body> read;
+    std::size_t from = 0;
+    for (std::size_t cut : at) {
+      EXPECT_FALSE(reader.feed(std::string_view(input).substr(from, cut - from), read)) << name;
+      from = cut;
+    }
+    EXPECT_FALSE(reader.feed(std::string_view(input).substr(from), read)) << name;
+    ASSERT_EQ(read.size(), bodies.size()) << name;
+    for (std::size_t k = 0; k < bodies.size(); ++k) {
+      const auto expected = nlohmann::json::parse(bodies[k], nullptr, false);
+      const auto parsed = std::move(read[k].begun).finish(std::move(read[k].bytes));
+      ASSERT_EQ(parsed.has_value(), !expected.is_discarded()) << name << ", body " << k;
+      if (parsed) {
+        EXPECT_EQ(*parsed, expected) << name << ", body " << k;
+      }
+    }
   }
 }
 
