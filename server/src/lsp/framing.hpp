@@ -38,6 +38,9 @@ public:
   /// already in (a pass that decodes them in place), but never adds or removes any.
   std::string* body_so_far() { return phase_ == Phase::body ? &body_ : nullptr; }
 
+  /// The announced size of the body being read (while `in_body()`).
+  std::size_t body_length() const { return body_length_; }
+
   /// True when nothing of an unfinished message is buffered.
   bool idle() const { return phase_ == Phase::header && line_.empty() && header_bytes_ == 0; }
 

@@ -223,17 +223,16 @@ std::size_t decode_escape(std::string_view text, std::size_t i, char*& out) {
 /// How the decoding of a string stopped.
 enum class StringEnd { closed, invalid, suspended };
 
-/// Decodes on in a string of `text` from `i` (right after its opening quote, or where an earlier
-/// call suspended) to `out`, which lies before `i` in the same buffer, accepting exactly what the
-/// JSON library accepts: well-formed UTF-8, no raw control character, the escapes of RFC 8259.
-/// The writing never overtakes the reading, since no escape writes more bytes than it reads.
-/// Moves `i` to the closing quote (closed) and `out` past the decoded bytes. A step that would
-/// start at or after `stop` is not taken (suspended); before that, a step reads at most
-/// `2 * kBlock` bytes, so bytes in up to `stop + 2 * kBlock` are enough. With `stop` at the end of
-/// the text, a string never closed is invalid.
-StringEnd decode_in_place(std::string& text, std::size_t& i, char*& out, std::size_t stop) {
-  char* const base = text.data();
-  const std::string_view view(text);
+/// Decodes on in a string of `view` (whose bytes are writable at `base`) from `i` (right after its
+/// opening quote, or where an earlier call suspended) to `out`, which lies before `i` in the same
+/// buffer, accepting exactly what the JSON library accepts: well-formed UTF-8, no raw control
+/// character, the escapes of RFC 8259. The writing never overtakes the reading, since no escape
+/// writes more bytes than it reads. Moves `i` to the closing quote (closed) and `out` past the
+/// decoded bytes. A step that would start at or after `stop` is not taken (suspended); before that,
+/// a step reads at most `2 * kBlock` bytes, so bytes in up to `stop + 2 * kBlock` are enough. With
+/// `stop` at the end of the text, a string never closed is invalid.
+StringEnd decode_in_place(char* const base, const std::string_view view, std::size_t& i, char*& out,
+                          std::size_t stop) {
   for (;;) {
     if (i >= stop)
       return i >= view.size() ? StringEnd::invalid : StringEnd::suspended;
@@ -332,12 +331,14 @@ std::optional<nlohmann::json> parse_json(std::string text) {
   return BodyPass().finish(std::move(text));
 }
 
-void BodyPass::advance(std::string& body) {
-  if (body.size() > lookahead_bytes)
-    read(body, body.size() - lookahead_bytes);
+void BodyPass::advance(char* body, std::size_t bytes_in, std::size_t size) {
+  if (bytes_in == size)
+    read(body, bytes_in, bytes_in);
+  else if (bytes_in > lookahead_bytes)
+    read(body, bytes_in, bytes_in - lookahead_bytes);
 }
 
-void BodyPass::read(std::string& text, std::size_t stop) {
+void BodyPass::read(char* const base, std::size_t bytes_in, std::size_t stop) {
   // One pass. The long strings are decoded as they are met, one after the other to the front of
   // the body's own buffer, and cut out of what the library reads (their quotes stay, so each is
   // "" there); what is left is the message's small rest, copied out as the pass goes. The text
@@ -347,14 +348,13 @@ void BodyPass::read(std::string& text, std::size_t stop) {
   // a valid text every quote outside strings opens one.
   if (invalid_)
     return;
-  char* const base = text.data();
   char* out = base + out_;
-  const std::string_view whole(text);
+  const std::string_view whole(base, bytes_in);
   const std::string_view before_stop = whole.substr(0, stop);
   std::size_t i = next_;
   for (;;) {
     if (in_long_string_) {
-      const StringEnd end = decode_in_place(text, i, out, stop);
+      const StringEnd end = decode_in_place(base, whole, i, out, stop);
       if (end == StringEnd::suspended)
         break;
       if (end == StringEnd::invalid) {
@@ -376,7 +376,7 @@ void BodyPass::read(std::string& text, std::size_t stop) {
       i = stop;
       break;
     }
-    const char c = text[i];
+    const char c = whole[i];
     if (c == '[' || c == '{') {
       if (++depth_ > limits::max_json_depth) {
         invalid_ = true;
@@ -396,7 +396,7 @@ void BodyPass::read(std::string& text, std::size_t stop) {
       i = *end + 1;
       continue;
     }
-    rest_.append(text, copied_, i + 1 - copied_);
+    rest_.append(whole, copied_, i + 1 - copied_);
     long_strings_.push_back(LongString{token, static_cast<std::size_t>(out - base), 0});
     in_long_string_ = true;
     ++i;
@@ -406,7 +406,7 @@ void BodyPass::read(std::string& text, std::size_t stop) {
 }
 
 std::optional<nlohmann::json> BodyPass::finish(std::string text) && {
-  read(text, text.size());
+  read(text.data(), text.size(), text.size());
   if (invalid_)
     return std::nullopt;
   if (long_strings_.empty()) {

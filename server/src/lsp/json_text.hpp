@@ -30,11 +30,12 @@ std::optional<nlohmann::json> parse_json(std::string text);
 /// thread-safe (one thread at a time).
 class BodyPass {
 public:
-  /// Reads on in `body`, the bytes of one body that arrived so far (every call with the same
-  /// body, grown at its end only; bytes already in may be rewritten here, never elsewhere).
-  /// Stops a little short of the end, so that nothing it decides waits on bytes not yet in.
-  /// O(bytes added since the last call).
-  void advance(std::string& body);
+  /// Reads on in `body`, the room of one body of `size` bytes whose first `bytes_in` arrived so
+  /// far (every call with the same room, `bytes_in` never less than before; bytes already in may
+  /// be rewritten here, never elsewhere). Stops a little short of the bytes in until all are in,
+  /// so that nothing it decides waits on bytes not yet in. Touches no byte at or past
+  /// `bytes_in`, so another thread may write those meanwhile. O(bytes added since the last call).
+  void advance(char* body, std::size_t bytes_in, std::size_t size);
 
   /// `parse_json` of `body`, the whole body whose beginning `advance` saw (or none of it). Never
   /// throws, except std::bad_alloc.
@@ -48,8 +49,8 @@ private:
     std::size_t at = 0;
     std::size_t size = 0;
   };
-  /// Reads the bytes before `stop` of `body` (whose bytes in are `body.size()`).
-  void read(std::string& body, std::size_t stop);
+  /// Reads the bytes before `stop` of `body`, whose first `bytes_in` are in.
+  void read(char* body, std::size_t bytes_in, std::size_t stop);
 
   std::size_t next_ = 0;   // the first byte not read yet
   std::size_t out_ = 0;    // where the next decoded byte of a long string goes

@@ -110,7 +110,7 @@ private:
     for (;;) {
       // A body whose header came is read on before it is asked for: its room is taken already
       // and the client's write waits on it, while nothing new starts until the server asks.
-      // Its decoding pass reads on with each piece, here rather than on the protocol thread.
+      // A large body's decoding pass reads on beside, as its pieces come (BodyReader).
       while (open && ready.empty() && decoder.in_body()) {
         {
           std::lock_guard lock(shared.mutex);

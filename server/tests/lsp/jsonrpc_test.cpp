@@ -119,7 +119,7 @@ std::optional<json> decode_in_pieces(const std::string& body,
   in.reserve(body.size());
   for (std::size_t end : ends) {
     in.append(body, in.size(), end - in.size());
-    pass.advance(in);
+    pass.advance(in.data(), in.size(), body.size());
   }
   in.append(body, in.size());
   return std::move(pass).finish(std::move(in));
