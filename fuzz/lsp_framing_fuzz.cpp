@@ -3,8 +3,8 @@
 // as the server would. Checks that the bodies do not depend on where the input was cut, and that
 // re-framing the bodies reads back the same bodies. Each body is also parsed both by the
 // message reader, which decodes long strings itself, and by the JSON library alone: the values
-// (or the refusals) must agree; and by the reader of the input, which decodes each body while
-// its pieces arrive, which must agree with the library as well.
+// (or the refusals) must agree; and by the reader of the input, which decodes a large body on
+// another thread while its pieces arrive, which must agree with the library as well.
 #include "lsp/body_reader.hpp"
 #include "lsp/framing.hpp"
 #include "lsp/json_text.hpp"
@@ -72,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (whole_frames != piece_frames || whole_error != piece_error)
     std::abort();
 
-  // The same pieces through the reader that decodes while bodies arrive.
-  lsp::BodyReader reader;
+  // The same pieces through the reader that decodes large bodies beside its reading; for half
+  // the inputs every body that spans pieces counts as large, so the thread beside reads them.
+  lsp::BodyReader reader((data[0] & 0x40) != 0 ? 1 : lsp::BodyReader::default_decoded_beside_from);
   std::vector<lsp::Body> read;
   for (std::size_t at = 0; at < input.size(); at += piece)
     (void)reader.feed(input.substr(at, piece), read);
