@@ -64,7 +64,8 @@ BENCHMARK(BM_DecodeDidChange)
     ->ArgsProduct({{1, 10, 50}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// As the server's reader: the body decoded while its pieces arrive, then its tail and the rest.
+// As the server's reader: the body decoded beside the reading while its pieces arrive, then the
+// message finished.
 void BM_FrameAndDecodeDidChange(benchmark::State& state) {
   const std::string body = did_change_body(static_cast<std::size_t>(state.range(0)) << 20);
   const std::string stream = lsp::frame_header(body.size()) + body;
@@ -94,12 +95,12 @@ BENCHMARK(BM_FrameAndDecodeDidChange)
 // A 4 MiB didChange frame written at once into a pipe as wide as the server makes its stdin,
 // read on another thread in 64 KiB reads as the server's reader does: 0 only drains the pipe
 // (its own speed, what `dd` does), 1 frames the bytes into the body, 2 also decodes the body as
-// its pieces arrive, and after the last its tail, and drops the message; 3 decodes the whole body
-// only after its last byte, as the reader did before it decoded while bodies arrive. Timed from
-// the start of
-// the writing until the reader is through, so 1 and 2 show what the server's receipt adds to the
-// pipe; the counters split the time (means, in ms): the writing, the reading until the body is
-// complete, the decode left after it, the message's freeing. range(1): 0 manifests, 1 distinct
+// the server's reader does, beside the reading on a thread of its own as its pieces arrive, then
+// finishes the message and drops it; 3 decodes the whole body only after its last byte, as a
+// small body is decoded. Timed from the start of the writing until the reader is through, so 1
+// and 2 show what the server's receipt adds to the pipe; the counters split the time (means, in
+// ms): the writing, the reading until the body is complete (for 2, with the wait for the pass
+// beside), the decode left after it, the message's freeing. range(1): 0 manifests, 1 distinct
 // keys.
 void BM_PipeFrameReceipt(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
