@@ -4,6 +4,7 @@
 // speed. Two texts: manifests (an escape every few dozen bytes) and distinct keys with small
 // flow collections (an escaped line break or quote every ten bytes or so).
 #include "inputs.hpp"
+#include "lsp/body_reader.hpp"
 #include "lsp/framing.hpp"
 #include "lsp/jsonrpc.hpp"
 
@@ -63,20 +64,23 @@ BENCHMARK(BM_DecodeDidChange)
     ->ArgsProduct({{1, 10, 50}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// As the server's reader: the body decoded beside the reading while its pieces arrive, then the
+// message finished.
 void BM_FrameAndDecodeDidChange(benchmark::State& state) {
   const std::string body = did_change_body(static_cast<std::size_t>(state.range(0)) << 20);
   const std::string stream = lsp::frame_header(body.size()) + body;
   constexpr std::size_t read_size = 64 * 1024;
   for (auto _ : state) {
-    lsp::FrameDecoder decoder;
-    std::vector<std::string> frames;
+    lsp::BodyReader decoder;
+    std::vector<lsp::Body> frames;
     for (std::size_t at = 0; at < stream.size(); at += read_size)
       decoder.feed(std::string_view(stream).substr(at, read_size), frames);
     if (frames.size() != 1) {
       state.SkipWithError("not one frame");
       return;
     }
-    auto message = lsp::jsonrpc::decode(std::move(frames.front()));
+    auto message =
+        lsp::jsonrpc::decode(std::move(frames.front().bytes), std::move(frames.front().begun));
     benchmark::DoNotOptimize(message);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
@@ -90,13 +94,18 @@ BENCHMARK(BM_FrameAndDecodeDidChange)
 
 // A 4 MiB didChange frame written at once into a pipe as wide as the server makes its stdin,
 // read on another thread in 64 KiB reads as the server's reader does: 0 only drains the pipe
-// (its own speed, what `dd` does), 1 frames the bytes into the body, 2 also decodes the body and
-// drops the message. Timed from the start of the writing until the reader is through, so 1 and 2
-// show what the server's receipt adds to the pipe; the counters split the time (means, in ms):
-// the writing, the reading until the body is complete, the decode, the message's freeing.
+// (its own speed, what `dd` does), 1 frames the bytes into the body, 2 also decodes the body as
+// the server's reader does, beside the reading on a thread of its own as its pieces arrive, then
+// finishes the message and drops it; 3 decodes the whole body only after its last byte, as a
+// small body is decoded. Timed from the start of the writing until the reader is through, so 1
+// and 2 show what the server's receipt adds to the pipe; the counters split the time (means, in
+// ms): the writing, the reading until the body is complete (for 2, with the wait for the pass
+// beside), the decode left after it, the message's freeing. range(1): 0 manifests, 1 distinct
+// keys.
 void BM_PipeFrameReceipt(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
-  const std::string body = did_change_body(std::size_t{4} << 20);
+  const std::size_t bytes = std::size_t{4} << 20;
+  const std::string body = state.range(1) == 0 ? did_change_body(bytes) : distinct_keys_body(bytes);
   const std::string stream = lsp::frame_header(body.size()) + body;
   int fds[2];
   if (::pipe(fds) != 0) {
@@ -118,20 +127,31 @@ void BM_PipeFrameReceipt(benchmark::State& state) {
     Clock::time_point through;
     std::thread reader([&] {
       std::vector<char> buffer(64 * 1024);
-      lsp::FrameDecoder decoder;
-      std::vector<std::string> frames;
+      lsp::FrameDecoder framing;
+      std::vector<std::string> framed;
+      lsp::BodyReader decoder;
+      std::vector<lsp::Body> frames;
       for (std::size_t left = stream.size(); left > 0;) {
         const ssize_t n = ::read(fds[0], buffer.data(), buffer.size());
         if (n <= 0)
           break;
         left -= static_cast<std::size_t>(n);
-        if (mode > 0)
-          decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), frames);
+        const std::string_view piece(buffer.data(), static_cast<std::size_t>(n));
+        if (mode == 1 || mode == 3)
+          framing.feed(piece, framed);
+        else if (mode == 2)
+          decoder.feed(piece, frames);
       }
       read_done = decoded = Clock::now();
       if (mode == 2 && !frames.empty()) {
+        auto message = std::make_unique<lsp::jsonrpc::Message>(
+            lsp::jsonrpc::decode(std::move(frames[0].bytes), std::move(frames[0].begun)));
+        decoded = Clock::now();
+        message.reset();
+      }
+      if (mode == 3 && !framed.empty()) {
         auto message =
-            std::make_unique<lsp::jsonrpc::Message>(lsp::jsonrpc::decode(std::move(frames[0])));
+            std::make_unique<lsp::jsonrpc::Message>(lsp::jsonrpc::decode(std::move(framed[0])));
         decoded = Clock::now();
         message.reset();
       }
@@ -162,8 +182,9 @@ void BM_PipeFrameReceipt(benchmark::State& state) {
   state.counters["free_ms"] = free_ms / rounds;
 }
 BENCHMARK(BM_PipeFrameReceipt)
-    ->ArgName("reader") // 0 drain only, 1 framing, 2 framing and decode
-    ->DenseRange(0, 2)
+    ->ArgNames({"reader", "keys"}) // reader: 0 drain only, 1 framing, 2 framing and decode,
+                                   // 3 framing, then the decode of the whole body
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

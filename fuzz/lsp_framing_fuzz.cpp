@@ -3,7 +3,9 @@
 // as the server would. Checks that the bodies do not depend on where the input was cut, and that
 // re-framing the bodies reads back the same bodies. Each body is also parsed both by the
 // message reader, which decodes long strings itself, and by the JSON library alone: the values
-// (or the refusals) must agree.
+// (or the refusals) must agree; and by the reader of the input, which decodes a large body on
+// another thread while its pieces arrive, which must agree with the library as well.
+#include "lsp/body_reader.hpp"
 #include "lsp/framing.hpp"
 #include "lsp/json_text.hpp"
 #include "lsp/jsonrpc.hpp"
@@ -13,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,10 +38,13 @@ void classify_and_answer(const std::string& body) {
   }
 }
 
-// The message reader's own string decoding reads exactly what the library would.
-void parse_as_the_library(const std::string& body) {
-  const auto ours = lsp::parse_json(body);
+// The message reader's own string decoding reads exactly what the library would, for the whole
+// body and for `ours`, the body decoded while it arrived.
+void parse_as_the_library(const std::string& body, const std::optional<nlohmann::json>& ours) {
+  const auto whole = lsp::parse_json(body);
   const auto library = json::parse(body, lsp::limits::max_json_depth);
+  if (whole.has_value() != library.has_value() || (whole && *whole != *library))
+    std::abort();
   if (ours.has_value() != library.has_value() || (ours && *ours != *library))
     std::abort();
 }
@@ -66,10 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (whole_frames != piece_frames || whole_error != piece_error)
     std::abort();
 
+  // The same pieces through the reader that decodes large bodies beside its reading; for half
+  // the inputs every body that spans pieces counts as large, so the thread beside reads them.
+  lsp::BodyReader reader((data[0] & 0x40) != 0 ? 1 : lsp::BodyReader::default_decoded_beside_from);
+  std::vector<lsp::Body> read;
+  for (std::size_t at = 0; at < input.size(); at += piece)
+    (void)reader.feed(input.substr(at, piece), read);
+  if (read.size() != whole_frames.size())
+    std::abort();
+
   std::string reframed;
-  for (const std::string& body : whole_frames) {
+  for (std::size_t k = 0; k < whole_frames.size(); ++k) {
+    const std::string& body = whole_frames[k];
     classify_and_answer(body);
-    parse_as_the_library(body);
+    parse_as_the_library(body, std::move(read[k].begun).finish(std::move(read[k].bytes)));
     reframed += lsp::frame_header(body.size());
     reframed += body;
   }

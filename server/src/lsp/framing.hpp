@@ -33,6 +33,14 @@ public:
   /// Whether a message's body is being read (its header block is complete).
   bool in_body() const { return phase_ == Phase::body; }
 
+  /// The body being read: the bytes in so far, or null outside a body. Its room holds the whole
+  /// announced size, so its bytes never move while it is read. The caller may rewrite bytes
+  /// already in (a pass that decodes them in place), but never adds or removes any.
+  std::string* body_so_far() { return phase_ == Phase::body ? &body_ : nullptr; }
+
+  /// The announced size of the body being read (while `in_body()`).
+  std::size_t body_length() const { return body_length_; }
+
   /// True when nothing of an unfinished message is buffered.
   bool idle() const { return phase_ == Phase::header && line_.empty() && header_bytes_ == 0; }
 

@@ -220,17 +220,22 @@ std::size_t decode_escape(std::string_view text, std::size_t i, char*& out) {
   return i;
 }
 
-/// Decodes the string whose body starts at `from` (right after its opening quote) of `text` to
-/// `out`, which lies before `from` in the same buffer, accepting exactly what the JSON library
-/// accepts: well-formed UTF-8, no raw control character, the escapes of RFC 8259. The writing
-/// never overtakes the reading, since no escape writes more bytes than it reads. Gives the
-/// index of the closing quote and moves `out` past the decoded bytes; 0 when the string is not
-/// valid or never closed.
-std::size_t decode_in_place(std::string& text, std::size_t from, char*& out) {
-  char* const base = text.data();
-  const std::string_view view(text);
-  std::size_t i = from;
+/// How the decoding of a string stopped.
+enum class StringEnd { closed, invalid, suspended };
+
+/// Decodes on in a string of `view` (whose bytes are writable at `base`) from `i` (right after its
+/// opening quote, or where an earlier call suspended) to `out`, which lies before `i` in the same
+/// buffer, accepting exactly what the JSON library accepts: well-formed UTF-8, no raw control
+/// character, the escapes of RFC 8259. The writing never overtakes the reading, since no escape
+/// writes more bytes than it reads. Moves `i` to the closing quote (closed) and `out` past the
+/// decoded bytes. A step that would start at or after `stop` is not taken (suspended); before that,
+/// a step reads at most `2 * kBlock` bytes, so bytes in up to `stop + 2 * kBlock` are enough. With
+/// `stop` at the end of the text, a string never closed is invalid.
+StringEnd decode_in_place(char* const base, const std::string_view view, std::size_t& i, char*& out,
+                          std::size_t stop) {
   for (;;) {
+    if (i >= stop)
+      return i >= view.size() ? StringEnd::invalid : StringEnd::suspended;
     const Marks m = block_marks(view, i, decode_marks);
     const std::size_t plain = m == 0 ? std::min(kBlock, view.size() - i) : first_marked(m);
     // A whole block is copied when the writing lags the reading by a block or more (it then
@@ -241,25 +246,22 @@ std::size_t decode_in_place(std::string& text, std::size_t from, char*& out) {
       std::memmove(out, base + i, plain);
     out += plain;
     i += plain;
-    if (m == 0) {
-      if (i >= view.size())
-        return 0; // never closed
+    if (m == 0)
       continue;
-    }
     const auto byte = static_cast<unsigned char>(base[i]);
     if (byte == '"')
-      return i;
+      return StringEnd::closed;
     if (byte == '\\') {
       i = decode_escape(view, i, out);
       if (i == 0)
-        return 0;
+        return StringEnd::invalid;
       continue;
     }
     if (byte < 0x20)
-      return 0;
+      return StringEnd::invalid;
     const std::size_t len = yaml_parser::utf8::well_formed_length(view, i);
     if (len == 0)
-      return 0;
+      return StringEnd::invalid;
     for (std::size_t k = 0; k < len; ++k) // forward, byte by byte: `out` is before `i`
       out[k] = base[i + k];
     out += len;
@@ -315,13 +317,9 @@ bool too_deep(std::string_view text, std::size_t max_depth) {
   }
 }
 
-/// A long string of a message body, decoded: its place among the string tokens, and where its
-/// value lies in the body's buffer.
-struct LongString {
-  std::size_t token = 0;
-  std::size_t at = 0;
-  std::size_t size = 0;
-};
+/// How far ahead of its reading the pass may look: a string's first `long_string_bytes` (whether
+/// it is short) and a decoding step.
+constexpr std::size_t lookahead_bytes = long_string_bytes + 2 * kBlock;
 
 } // namespace
 
@@ -330,6 +328,17 @@ bool nesting_exceeds(std::string_view text, std::size_t max_depth) {
 }
 
 std::optional<nlohmann::json> parse_json(std::string text) {
+  return BodyPass().finish(std::move(text));
+}
+
+void BodyPass::advance(char* body, std::size_t bytes_in, std::size_t size) {
+  if (bytes_in == size)
+    read(body, bytes_in, bytes_in);
+  else if (bytes_in > lookahead_bytes)
+    read(body, bytes_in, bytes_in - lookahead_bytes);
+}
+
+void BodyPass::read(char* const base, std::size_t bytes_in, std::size_t stop) {
   // One pass. The long strings are decoded as they are met, one after the other to the front of
   // the body's own buffer, and cut out of what the library reads (their quotes stay, so each is
   // "" there); what is left is the message's small rest, copied out as the pass goes. The text
@@ -337,75 +346,100 @@ std::optional<nlohmann::json> parse_json(std::string text) {
   // more bytes than the string it comes from, so the writing never reaches what is still to be
   // read. A token that is not a valid string makes the text invalid, whatever comes around it: in
   // a valid text every quote outside strings opens one.
-  std::vector<LongString> long_strings;
-  std::string rest;
-  std::size_t copied = 0; // the text before this is in `rest` or decoded
-  char* out = text.data();
-  std::size_t depth = 0;
-  std::size_t tokens = 0;
-  for (std::size_t i = 0;;) {
-    i = find_marked(text, i, structural_marks);
-    if (i >= text.size())
+  if (invalid_)
+    return;
+  char* out = base + out_;
+  const std::string_view whole(base, bytes_in);
+  const std::string_view before_stop = whole.substr(0, stop);
+  std::size_t i = next_;
+  for (;;) {
+    if (in_long_string_) {
+      const StringEnd end = decode_in_place(base, whole, i, out, stop);
+      if (end == StringEnd::suspended)
+        break;
+      if (end == StringEnd::invalid) {
+        invalid_ = true;
+        return;
+      }
+      LongString& decoded = long_strings_.back();
+      decoded.size = static_cast<std::size_t>(out - base) - decoded.at;
+      in_long_string_ = false;
+      copied_ = i; // the closing quote
+      ++i;
+      continue;
+    }
+    if (i >= stop)
       break;
-    const char c = text[i];
+    if (const std::size_t found = find_marked(before_stop, i, structural_marks); found < stop) {
+      i = found;
+    } else {
+      i = stop;
+      break;
+    }
+    const char c = whole[i];
     if (c == '[' || c == '{') {
-      if (++depth > limits::max_json_depth)
-        return std::nullopt;
+      if (++depth_ > limits::max_json_depth) {
+        invalid_ = true;
+        return;
+      }
       ++i;
       continue;
     }
     if (c == ']' || c == '}') {
-      if (depth > 0) // an unbalanced closer makes the text invalid; the parser reports it
-        --depth;
+      if (depth_ > 0) // an unbalanced closer makes the text invalid; the parser reports it
+        --depth_;
       ++i;
       continue;
     }
-    const std::size_t token = tokens++;
-    if (const auto end = short_string_end(text, i + 1)) {
+    const std::size_t token = tokens_++;
+    if (const auto end = short_string_end(whole, i + 1)) {
       i = *end + 1;
       continue;
     }
-    rest.append(text, copied, i + 1 - copied);
-    char* const value = out;
-    const std::size_t close = decode_in_place(text, i + 1, out);
-    if (close == 0)
-      return std::nullopt;
-    long_strings.push_back(LongString{token, static_cast<std::size_t>(value - text.data()),
-                                      static_cast<std::size_t>(out - value)});
-    copied = close;
-    i = close + 1;
+    rest_.append(whole, copied_, i + 1 - copied_);
+    long_strings_.push_back(LongString{token, static_cast<std::size_t>(out - base), 0});
+    in_long_string_ = true;
+    ++i;
   }
-  if (long_strings.empty()) {
+  next_ = i;
+  out_ = static_cast<std::size_t>(out - base);
+}
+
+std::optional<nlohmann::json> BodyPass::finish(std::string text) && {
+  read(text.data(), text.size(), text.size());
+  if (invalid_)
+    return std::nullopt;
+  if (long_strings_.empty()) {
     auto parsed = json::parse(text, limits::max_json_depth);
     if (!parsed.has_value())
       return std::nullopt;
     return std::move(*parsed);
   }
-  rest.append(text, copied, text.size() - copied);
+  rest_.append(text, copied_, text.size() - copied_);
 
   // Each long string but the longest gets a string of its own. The longest (the document's text
   // in a didOpen or a full didChange, which comes first there) stays in the body's buffer, moved
   // to its front when it is not there already, and the buffer becomes its value: the text is
   // never held twice.
   std::size_t longest = 0;
-  for (std::size_t k = 1; k < long_strings.size(); ++k) {
-    if (long_strings[k].size > long_strings[longest].size)
+  for (std::size_t k = 1; k < long_strings_.size(); ++k) {
+    if (long_strings_[k].size > long_strings_[longest].size)
       longest = k;
   }
-  std::vector<json::DecodedString> decoded(long_strings.size());
-  for (std::size_t k = 0; k < long_strings.size(); ++k) {
-    decoded[k].token = long_strings[k].token;
+  std::vector<json::DecodedString> decoded(long_strings_.size());
+  for (std::size_t k = 0; k < long_strings_.size(); ++k) {
+    decoded[k].token = long_strings_[k].token;
     if (k != longest)
-      decoded[k].value.assign(text, long_strings[k].at, long_strings[k].size);
+      decoded[k].value.assign(text, long_strings_[k].at, long_strings_[k].size);
   }
-  const LongString& kept = long_strings[longest];
+  const LongString& kept = long_strings_[longest];
   if (kept.at != 0)
     std::memmove(text.data(), text.data() + kept.at, kept.size);
   text.resize(kept.size);
   large_memory::release_unused_capacity(text);
   decoded[longest].value = std::move(text);
 
-  auto parsed = json::parse(rest, limits::max_json_depth, decoded);
+  auto parsed = json::parse(rest_, limits::max_json_depth, decoded);
   if (!parsed.has_value())
     return std::nullopt;
   return std::move(*parsed);

@@ -98,8 +98,10 @@ Message classify(json value) {
   return Response{std::move(response_id), yaml_parser::unexpected(std::move(*response_error))};
 }
 
-Message decode(std::string body) {
-  auto value = parse_json(std::move(body));
+Message decode(std::string body) { return decode(std::move(body), BodyPass()); }
+
+Message decode(std::string body, BodyPass begun) {
+  auto value = std::move(begun).finish(std::move(body));
   if (!value)
     return Unparsable{};
   return classify(std::move(*value));

@@ -5,6 +5,7 @@
 
 #include "lsp/answer.hpp"
 #include "lsp/error.hpp"
+#include "lsp/json_text.hpp"
 #include "lsp/request_id.hpp"
 
 #include <nlohmann/json.hpp>
@@ -47,6 +48,8 @@ Message classify(nlohmann::json value);
 
 /// parse_json + classify; consumes the body (its buffer may become the value of a string).
 Message decode(std::string body);
+/// The same, for a body whose decoding pass `begun` was begun while it arrived.
+Message decode(std::string body, BodyPass begun);
 
 /// A request id from JSON: a string, or an integer that fits 64 signed bits; absent otherwise
 /// (floats, larger integers, null, structures).

@@ -150,7 +150,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   void on_input(InputItem item) {
     if (done)
       return;
-    if (auto* body = std::get_if<std::string>(&item)) {
+    if (auto* body = std::get_if<Body>(&item)) {
       on_body(std::move(*body));
     } else if (std::holds_alternative<FrameError>(item)) {
       // The stream cannot be resynchronised: answer once and treat it as ended.
@@ -167,8 +167,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     channel->close(); // later messages through the client handle are dropped
   }
 
-  void on_body(std::string body) {
-    jsonrpc::Message message = jsonrpc::decode(std::move(body));
+  void on_body(Body body) {
+    jsonrpc::Message message = jsonrpc::decode(std::move(body.bytes), std::move(body.begun));
     if (std::holds_alternative<jsonrpc::Unparsable>(message)) {
       answer(std::nullopt, parse_error());
     } else if (std::holds_alternative<jsonrpc::Invalid>(message)) {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "lsp/framing.hpp"
+#include "lsp/json_text.hpp"
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace lsp {
@@ -14,9 +16,17 @@ namespace lsp {
 /// The input ended (end of file, or the reader gave up).
 struct EndOfInput {};
 
+/// A message body, and the decoding pass its reader began on it while it arrived (a pass that
+/// read nothing yet when the reader begins none).
+struct Body {
+  Body(std::string bytes, BodyPass begun = {}) : bytes(std::move(bytes)), begun(std::move(begun)) {}
+  std::string bytes;
+  BodyPass begun;
+};
+
 /// One item of input: a message body, the framing error that broke the stream, or its end.
 /// After a FrameError or EndOfInput the server asks for nothing more.
-using InputItem = std::variant<std::string, FrameError, EndOfInput>;
+using InputItem = std::variant<Body, FrameError, EndOfInput>;
 
 class FrameSource {
 public:

@@ -1,6 +1,6 @@
 #include "lsp/stdio.hpp"
 
-#include "lsp/framing.hpp"
+#include "lsp/body_reader.hpp"
 #include "lsp/server.hpp"
 
 #include <asio/executor_work_guard.hpp>
@@ -76,10 +76,10 @@ private:
     asio::io_context* io = nullptr;
   };
 
-  // One read of input into `buffer` for the decoder; completed items go to `ready`. False once
+  // One read of input into `buffer` for the reader; completed items go to `ready`. False once
   // the input ended or broke.
-  static bool read_some(FrameDecoder& decoder, std::vector<char>& buffer,
-                        std::vector<std::string>& frames, std::deque<InputItem>& ready) {
+  static bool read_some(BodyReader& decoder, std::vector<char>& buffer, std::vector<Body>& frames,
+                        std::deque<InputItem>& ready) {
     ssize_t n = 0;
     do
       n = ::read(0, buffer.data(), buffer.size());
@@ -100,9 +100,9 @@ private:
   }
 
   static void run(Shared& shared) {
-    FrameDecoder decoder;
+    BodyReader decoder;
     std::deque<InputItem> ready;
-    std::vector<std::string> frames;
+    std::vector<Body> frames;
     // Small enough to stay in the cache between the read and the copy into the body: reads of
     // the widened pipe's size, or straight into the body's fresh pages, measured slower.
     std::vector<char> buffer(64 * 1024);
@@ -110,6 +110,7 @@ private:
     for (;;) {
       // A body whose header came is read on before it is asked for: its room is taken already
       // and the client's write waits on it, while nothing new starts until the server asks.
+      // A large body's decoding pass reads on beside, as its pieces come (BodyReader).
       while (open && ready.empty() && decoder.in_body()) {
         {
           std::lock_guard lock(shared.mutex);
@@ -131,7 +132,7 @@ private:
         open = read_some(decoder, buffer, frames, ready);
       InputItem item = std::move(ready.front());
       ready.pop_front();
-      bool last = !std::holds_alternative<std::string>(item);
+      bool last = !std::holds_alternative<Body>(item);
       {
         std::lock_guard lock(shared.mutex);
         if (shared.closed)

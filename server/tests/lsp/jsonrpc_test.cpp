@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -108,17 +110,51 @@ TEST(JsonRpc, NestingLimit) {
       std::holds_alternative<jsonrpc::Unparsable>(jsonrpc::decode(std::string(1'000'000, '['))));
 }
 
-// The server's decode of `body` is the JSON library's own reading: the same value, or a refusal
-// where the library refuses it.
-void expect_read_as_the_library_reads(const std::string& body) {
-  const auto expected = json::parse(body, nullptr, false);
-  const auto parsed = lsp::parse_json(body);
-  if (expected.is_discarded()) {
-    EXPECT_FALSE(parsed) << body;
-  } else {
-    ASSERT_TRUE(parsed) << body;
-    EXPECT_EQ(*parsed, expected) << body;
+// `body` decoded as the reader decodes a body that arrives in pieces: the pass reads on after
+// each piece, the pieces ending at `ends` (increasing offsets), in one buffer that never moves.
+std::optional<json> decode_in_pieces(const std::string& body,
+                                     const std::vector<std::size_t>& ends) {
+  lsp::BodyPass pass;
+  std::string in;
+  in.reserve(body.size());
+  for (std::size_t end : ends) {
+    in.append(body, in.size(), end - in.size());
+    pass.advance(in.data(), in.size(), body.size());
   }
+  in.append(body, in.size());
+  return std::move(pass).finish(std::move(in));
+}
+
+// Every way of cutting `body` in two, and one byte at a time.
+std::vector<std::vector<std::size_t>> every_cut(const std::string& body) {
+  std::vector<std::vector<std::size_t>> cuts;
+  std::vector<std::size_t> bytes;
+  for (std::size_t k = 0; k <= body.size(); ++k) {
+    cuts.push_back({k});
+    bytes.push_back(k);
+  }
+  cuts.push_back(std::move(bytes));
+  return cuts;
+}
+
+// The server's decode of `body` is the JSON library's own reading: the same value, or a refusal
+// where the library refuses it; also when the body is decoded while it arrives, cut at `cuts`.
+void expect_read_as_the_library_reads(const std::string& body,
+                                      const std::vector<std::vector<std::size_t>>& cuts = {}) {
+  const auto expected = json::parse(body, nullptr, false);
+  const auto check = [&](const std::optional<json>& parsed, const std::string& how) {
+    if (expected.is_discarded()) {
+      EXPECT_FALSE(parsed) << how << body;
+    } else {
+      ASSERT_TRUE(parsed) << how << body;
+      EXPECT_EQ(*parsed, expected) << how << body;
+    }
+  };
+  check(lsp::parse_json(body), "whole: ");
+  for (const auto& ends : cuts)
+    check(decode_in_pieces(body, ends), "in " + std::to_string(ends.size() + 1) +
+                                            " pieces, the first " + std::to_string(ends.front()) +
+                                            " bytes: ");
 }
 
 // Strings of 256 bytes and more are decoded apart from the rest, the longest of them into the
@@ -137,11 +173,15 @@ TEST(JsonRpc, LongStringsDecodeAsTheLibraryDoes) {
       // faults in the longest string and in a shorter one
       "[\"" + pad + pad + "\\q\",\"" + pad + "\"]",
       "[\"" + pad + pad + "\",\"" + pad + "\\ud800\"]",
-      "[\"" + pad + pad + "\x01\",\"" + pad + "\"]", "[\"" + pad + "\xff\",\"" + pad + pad + "\"]",
+      "[\"" + pad + pad + "\x01\",\"" + pad + "\"]",
+      "[\"" + pad + "\xff\",\"" + pad + pad + "\"]",
       "[\"" + pad + pad + "\",\"" + pad + "\"", // unclosed array after them
+      // short strings with escaped quotes and brackets between long ones, nesting past the limit
+      "[\"" + pad + "\",\"a\\\"]{\",{\"b\\\\\":\"" + pad + pad + "\"},\"[\"]",
+      "{\"a\":[\"" + pad + "\"," + std::string(520, '[') + "\"" + pad + "\"]}",
   };
   for (const auto& body : bodies)
-    expect_read_as_the_library_reads(body);
+    expect_read_as_the_library_reads(body, every_cut(body));
 }
 
 // The long strings are read sixteen or eight bytes at a time, decoded behind the reading in the
@@ -176,8 +216,12 @@ TEST(JsonRpc, LongStringsDecodeAsTheLibraryDoesAtEveryOffset) {
             "[\"" + value + "\",\"" + shorter + shorter + "\",1]",         // longest after it
             "[\"" + value,                                                 // never closed
         };
-        for (const auto& body : bodies)
-          expect_read_as_the_library_reads(body);
+        for (const auto& body : bodies) {
+          // One byte at a time: the pass stops and resumes before every byte.
+          std::vector<std::size_t> bytes(body.size());
+          std::iota(bytes.begin(), bytes.end(), std::size_t{0});
+          expect_read_as_the_library_reads(body, {bytes});
+        }
       }
     }
   }

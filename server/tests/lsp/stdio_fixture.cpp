@@ -1,6 +1,7 @@
 // A tiny server over the real stdio adapter, for the process-level tests: "initialize",
-// "shutdown", "sleep" (blocks a pool thread for params.ms milliseconds) and "ask" (a request to
-// the client). It answers "initialized" with a "hello" notification.
+// "shutdown", "sleep" (blocks a pool thread for params.ms milliseconds), "echo" (answers its
+// params) and "ask" (a request to the client). It answers "initialized" with a "hello"
+// notification.
 #include "lsp/stdio.hpp"
 #include "lsp/typed_methods.hpp"
 
@@ -33,6 +34,9 @@ int main() {
       co_return;
     });
     lsp::add_request(t, "shutdown", []() -> asio::awaitable<json> { co_return nullptr; });
+    lsp::add_request(
+        t, "echo", [](const json& params) -> lsp::Decoded<json> { return params; },
+        [](json params) -> asio::awaitable<json> { co_return params; });
     lsp::add_request(t, "sleep", decode_ms, [runtime](int ms) -> asio::awaitable<json> {
       auto work = runtime.run_blocking([ms] {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));

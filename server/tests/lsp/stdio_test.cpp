@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -199,6 +200,44 @@ TEST(Stdio, EndOfInputWaitsForJobsInProgress) {
   EXPECT_EQ(wait_exit(c, kTimeout), 0);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[1], (json{{"jsonrpc", "2.0"}, {"id", 2}, {"result", 200}}));
+  finish(c);
+}
+
+// Large messages, whose bodies are decoded beside the reading, come through whole and in order
+// with the small ones between and behind them, the whole input written at once.
+TEST(Stdio, LargeMessagesComeThroughWholeAndInOrder) {
+  Child c = spawn();
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{1} << 20); ++i)
+    text += "- name: \"item" + std::to_string(i) + "\"\n  note: 'caf\xc3\xa9\t'\n";
+  const std::vector<json> echoed = {
+      json{{"text", text}},
+      json{{"n", 3}},
+      json{{"text", text + "# the second\n"}, {"more", text.substr(0, 300000)}},
+      json{{"n", 5}},
+  };
+  std::string bytes = frame(request(1, "initialize", json::object()));
+  for (std::size_t k = 0; k < echoed.size(); ++k)
+    bytes += frame(request(static_cast<int>(k) + 2, "echo", echoed[k]));
+  bytes += frame(request(9, "shutdown")) + frame(notification("exit"));
+  // Written on a thread of its own: the answers must be read meanwhile.
+  std::thread writer([&] {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::write(c.in, bytes.data() + done, bytes.size() - done);
+      if (n <= 0)
+        return;
+      done += static_cast<std::size_t>(n);
+    }
+  });
+  auto out = read_all(c, kTimeout);
+  writer.join();
+  EXPECT_EQ(wait_exit(c, kTimeout), 0);
+  ASSERT_EQ(out.size(), echoed.size() + 2);
+  for (std::size_t k = 0; k < echoed.size(); ++k) {
+    EXPECT_EQ(out[k + 1],
+              (json{{"jsonrpc", "2.0"}, {"id", static_cast<int>(k) + 2}, {"result", echoed[k]}}))
+        << "answer " << k + 1;
+  }
   finish(c);
 }
 
