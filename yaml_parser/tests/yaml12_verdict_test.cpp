@@ -516,3 +516,21 @@ TEST(Yaml12Verdict, ATagPrefixOpensWithAnEscape) {
        "error: tag prefix contains character not allowed in URI at byte offset 0 @1:0"},
   });
 }
+
+// After a complete "?" key, a flow collection key with properties is the next key, as one
+// without them always was.
+TEST(Yaml12Verdict, APropertiedFlowKeyAfterAnExplicitKey) {
+  check({
+      {"? -\n!  {Z }:\n#4s", "+MAP | +SEQ | =VAL : | -SEQ | =VAL : | +MAP {} <!> | =VAL :Z | =VAL "
+                             ": | -MAP | =VAL : | -MAP"},
+      {"? a\n&x [b]: c\n",
+       "+MAP | =VAL :a | =VAL : | +SEQ [] &x | =VAL :b | -SEQ | =VAL :c | -MAP"},
+      {"? a\n! {Z}: v\n",
+       "+MAP | =VAL :a | =VAL : | +MAP {} <!> | =VAL :Z | =VAL : | -MAP | =VAL :v | -MAP"},
+      // no key: still refused
+      {"? a\n! x\n",
+       "error: invalid content at block mapping indent level: expected mapping key @2:0"},
+      {"? a\n! [x]\n",
+       "error: invalid content at block mapping indent level: expected mapping key @2:2"},
+  });
+}

@@ -565,8 +565,11 @@ std::optional<EventResult> EventIter::check_line_after_explicit_key(const Line& 
   }
   const std::string_view t = line.content.substr(first);
   const bool explicit_key = t[0] == '?' && (t.size() == 1 || is_blank(t[1]));
-  // Alias and flow keys are told apart from other nodes by their own handlers.
-  if (explicit_key || t[0] == '*' || t[0] == '[' || t[0] == '{' ||
+  // Alias and flow keys are told apart from other nodes by their own handlers, also a flow key
+  // after properties ("!t [a]: b").
+  const std::string_view node = event_iter::line_mapping::after_properties(t);
+  const bool flow = !node.empty() && (node[0] == '[' || node[0] == '{');
+  if (explicit_key || t[0] == '*' || flow ||
       event_iter::line_mapping::inline_contains_mapping_key(t)) {
     return std::nullopt;
   }
