@@ -401,8 +401,7 @@ std::optional<Error> EventIter::handle_tag_property_line() {
   if (collection_tag && (!content_follows || !starts_key(rest.text)))
     return fail(*this, more_than_one_tag, at);
   if (pending_tag) {
-    if (pending_tag->state == PropertyState::Inline || !content_follows ||
-        !starts_key(rest.text)) {
+    if (pending_tag->state == PropertyState::Inline || !content_follows || !starts_key(rest.text)) {
       return fail(*this, more_than_one_tag, at);
     }
   }
