@@ -66,6 +66,8 @@
 //   ns-plain-safe(c) character after them, and the flow indicators are none in flow context.
 // - a line break YAML 1.1 knew and 1.2 does not (U+0085, U+2028, U+2029): b-char is LF and CR.
 // - the parser's limits (nesting depth, key, anchor and tag lengths, anchor counts, directives).
+// - an escape that yields a bidirectional control character ("\u202E"): no production forbids
+//   it; the parser refuses it by its own rule, as text that would show other than it reads.
 // - a directive after a document that no "..." ended: l-directive-document follows
 //   l-document-suffix or nothing.
 // - "#" right after a token without a blank (after a quote as in `key: "value"# x`, a flow
@@ -422,6 +424,7 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
       "shorthand tag requires a non-empty suffix",
       "exceeds",
       "limit",
+      "escape produces bidirectional control character",
       "directive count",
       "directive '%' is only valid before",
       "requires at least one space before '#'",
