@@ -451,9 +451,12 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
     return true;
   }
   // A directive line after a root node that no "..." ended (the listed directive after a
-  // document): this parser reads it as more content after the root.
-  if (contains(message, "unexpected content after document root node") && has_directive(text))
+  // document): this parser reads it as more content of the open document.
+  if ((contains(message, "unexpected content after document root node") ||
+       contains(message, "expected mapping key")) &&
+      has_directive(text)) {
     return true;
+  }
   if (contains(message, "malformed %TAG handle") && contains(text, "_"))
     return true;
   if (contains(message, "tag prefix contains character not allowed") &&
