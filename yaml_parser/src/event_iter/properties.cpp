@@ -396,14 +396,12 @@ std::optional<Error> EventIter::handle_tag_property_line() {
       !(verbatim && lm::starts_with_value_indicator(rest.text))) {
     return fail(*this, "tag must be separated from node content by whitespace", at);
   }
-  // A tag reserved for a collection of a later line already names that collection's tag: only a
-  // key of that collection may carry another.
-  if (collection_tag && (!content_follows || !starts_key(rest.text)))
+  // A tag waiting for a collection of a later line (reserved for it, or on a line of its own)
+  // already names that collection's tag: only a key of that collection may carry another. A
+  // tag of this line's node leaves no room for a second.
+  if ((collection_tag || pending_tag) && (is_state(pending_tag, PropertyState::Inline) ||
+                                          !content_follows || !starts_key(rest.text))) {
     return fail(*this, more_than_one_tag, at);
-  if (pending_tag) {
-    if (pending_tag->state == PropertyState::Inline || !content_follows || !starts_key(rest.text)) {
-      return fail(*this, more_than_one_tag, at);
-    }
   }
 
   ResolvedTag resolved = props::resolve(tag, directive_scope, at);
