@@ -337,16 +337,6 @@ TEST(PropertyLines, AnchorMoves) {
     EXPECT_EQ(*h.it.collection_tag, "!t");
     EXPECT_EQ(h.it.collection_tag_loc, (Span{0, 2}));
   }
-  {
-    // an inline anchor while the tag is standalone: reserved, the newer one goes to the key
-    Harness h("!t\n&a &b k: v\n");
-    EXPECT_EQ(h.tag(), std::nullopt);
-    EXPECT_EQ(h.anchor(), std::nullopt);
-    EXPECT_EQ(h.anchor(), std::nullopt);
-    EXPECT_EQ(h.it.collection_anchor->first, "a");
-    EXPECT_EQ(describe(h.it.pending_anchor), "inline b@6.8");
-    EXPECT_EQ(describe(h.it.pending_tag), "standalone !t@0.2");
-  }
 }
 
 TEST(PropertyLines, Refusals) {
@@ -366,6 +356,9 @@ TEST(PropertyLines, Refusals) {
       {"&a &b x", 1, syntax(two_anchors, {3, 1, 3})},
       {"&m\n&k x", 1, syntax(two_anchors, {3, 2, 0})},
       {"&m\n&k 'x'", 1, syntax(two_anchors, {3, 2, 0})},
+      // a tag alone on its line does not make the key line's first anchor the mapping's: a
+      // collection's properties end their line
+      {"!t\n&a &b k: v", 2, syntax(two_anchors, {6, 2, 3})},
       // two standalone anchors would name the same node
       {"&a\n&b\nx", 1, syntax(two_anchors, {3, 2, 0})},
       {"&a\n&b # c", 1, syntax(two_anchors, {3, 2, 0})},

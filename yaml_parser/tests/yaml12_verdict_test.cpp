@@ -469,6 +469,12 @@ TEST(Yaml12Verdict, PropertiesWaitingForACollectionAreNotGivenToTheNextEntry) {
       {"!0\n!1 [x]\n", tag + " @2:0"},
       // properties on two lines for one scalar
       {"- &a\n ! 4\n- x\n", "+SEQ | =VAL &a <!> :4 | =VAL :x | -SEQ"},
+      // a tag alone on its line, then two anchors on the key line: both are the key's, since
+      // the collection's properties end their line
+      {"\n!\r&tv &a20 : u\"\n", anchor + " @3:4"},
+      {"---\n!!str\n&a28str &a10 key10: v\n", anchor + " @3:8"},
+      {"!t\n&a k: v\n", "+MAP <!t> | =VAL &a :k | =VAL :v | -MAP"},
+      {"!t\n&a\n&b k: v\n", "+MAP &a <!t> | =VAL &b :k | =VAL :v | -MAP"},
   });
 }
 // A key level with this line still awaits its value: properties left from earlier lines are that

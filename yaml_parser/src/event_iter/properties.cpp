@@ -314,10 +314,12 @@ std::optional<Error> EventIter::handle_anchor_property_line() {
   if (!rest.text.empty() && !rest.separated)
     return fail(*this, "anchor must be separated from node content by whitespace", at);
 
-  const bool tag_absent_or_inline = !pending_tag || pending_tag->state == PropertyState::Inline;
-  if (is_state(pending_anchor, PropertyState::Inline) && tag_absent_or_inline) {
+  // An anchor that shares its line with content belongs to a node of this line, as this one
+  // does: a tag waiting on an earlier line does not change that, since a collection's
+  // properties end their line.
+  if (is_state(pending_anchor, PropertyState::Inline))
     return fail(*this, more_than_one_anchor, at);
-  }
+  const bool tag_absent_or_inline = !pending_tag || pending_tag->state == PropertyState::Inline;
   if (is_state(pending_anchor, PropertyState::Standalone) && tag_absent_or_inline && !standalone) {
     // Allowed only where the new anchor goes to a node inside the collection the older one is
     // waiting for: a key, a flow collection, a block scalar or another property.
@@ -353,12 +355,8 @@ std::optional<Error> EventIter::handle_anchor_property_line() {
     return fail(*this, sequence_after_property, rest.pos);
   if (starts_explicit_key(rest.text))
     return fail(*this, key_after_property, rest.pos);
-  if (is_state(pending_anchor, PropertyState::Standalone) ||
-      (is_state(pending_anchor, PropertyState::Inline) &&
-       is_state(pending_tag, PropertyState::Standalone))) {
-    if (!reserve_pending_anchor(*this))
-      return fail(*this, more_than_one_anchor, at);
-  }
+  if (is_state(pending_anchor, PropertyState::Standalone) && !reserve_pending_anchor(*this))
+    return fail(*this, more_than_one_anchor, at);
   pending_anchor = PendingAnchor{PropertyState::Inline, span, name};
   note_inline_mapping(*this, rest.text, line.indent);
   push_back_rest(*this, rest, line.break_kind);
