@@ -451,9 +451,11 @@ inline bool known_when_refused(std::string_view text, std::string_view message) 
     return true;
   }
   // A directive line after a root node that no "..." ended (the listed directive after a
-  // document): this parser reads it as more content of the open document.
+  // document): this parser reads it as more content of the open document, or as a "%" that may
+  // not start a node where the root still waits for its content ("---\n!t\n%TAG ...").
   if ((contains(message, "unexpected content after document root node") ||
-       contains(message, "expected mapping key")) &&
+       contains(message, "expected mapping key") ||
+       contains(message, "invalid character U+0025 in document")) &&
       has_directive(text)) {
     return true;
   }
