@@ -533,6 +533,17 @@ TEST(Yaml12Verdict, APropertiedFlowKeyAfterAnExplicitKey) {
        "+MAP | =VAL :a | =VAL : | +SEQ [] &x | =VAL :b | -SEQ | =VAL :c | -MAP"},
       {"? a\n! {Z}: v\n",
        "+MAP | =VAL :a | =VAL : | +MAP {} <!> | =VAL :Z | =VAL : | -MAP | =VAL :v | -MAP"},
+      // the "?" key's own properties stay with that empty key (before, they went to the next
+      // key's value, or made it a second tag or anchor)
+      {"? !\n!- []: !\n", "+MAP | =VAL <!> : | =VAL : | +SEQ [] <!-> | -SEQ | =VAL <!> : | -MAP"},
+      {"? !\n!t []: x\n", "+MAP | =VAL <!> : | =VAL : | +SEQ [] <!t> | -SEQ | =VAL :x | -MAP"},
+      {"? !\n!t k: !\n", "+MAP | =VAL <!> : | =VAL : | =VAL <!t> :k | =VAL <!> : | -MAP"},
+      {"? &b\n&a []: &c\n", "+MAP | =VAL &b : | =VAL : | +SEQ [] &a | -SEQ | =VAL &c : | -MAP"},
+      {"? &b\n&a k: x\n", "+MAP | =VAL &b : | =VAL : | =VAL &a :k | =VAL :x | -MAP"},
+      {"? !\n[]: !\n", "+MAP | =VAL <!> : | =VAL : | +SEQ [] | -SEQ | =VAL <!> : | -MAP"},
+      {"? !\n!t\n[]: x\n", "error: node property is not indented enough for this context @2:0"},
+      {"? !\n  !t []: x\n",
+       "+MAP | +MAP <!> | +SEQ [] <!t> | -SEQ | =VAL :x | -MAP | =VAL : | -MAP"},
       // no key: still refused
       {"? a\n! x\n",
        "error: invalid content at block mapping indent level: expected mapping key @2:0"},

@@ -77,6 +77,15 @@ void EventIter::push_empty_scalar_with_pending_properties(std::uint32_t a, std::
   queue.emplace_back(empty_scalar(take_pending_meta()), Span{a, b});
 }
 
+void EventIter::push_empty_explicit_entry(std::uint32_t offset) {
+  push_empty_scalar_with_pending_properties(offset, offset);       // the missing key
+  queue.emplace_back(empty_scalar(nullptr), Span{offset, offset}); // and its missing value
+  clear_explicit_key();
+  // The "?" whose content was awaited is gone: a later line at an outer mapping's indentation is
+  // not that content.
+  explicit_key_content = false;
+}
+
 void EventIter::close_entry(const CollectionEntry& entry, std::uint32_t offset) {
   if (entry.kind == CollectionKind::Sequence) {
     // A dangling entry such as "- &a" still gets its node.
@@ -88,12 +97,7 @@ void EventIter::close_entry(const CollectionEntry& entry, std::uint32_t offset) 
   if (entry.phase == 1) {
     push_empty_scalar_with_pending_properties(offset, offset); // the missing value
   } else if (explicit_key_indent == entry.indent) {
-    push_empty_scalar_with_pending_properties(offset, offset);       // the missing key
-    queue.emplace_back(empty_scalar(nullptr), Span{offset, offset}); // and its missing value
-    clear_explicit_key();
-    // The "?" whose content was awaited is gone with its mapping: a later line at an outer
-    // mapping's indentation is not that content.
-    explicit_key_content = false;
+    push_empty_explicit_entry(offset);
   }
   queue.emplace_event(Span{offset, offset}, Event::MappingEnd{});
 }

@@ -131,6 +131,9 @@ public:
   void drain_trailing_comment();
   /// Queues an empty plain scalar at (a, b) carrying the pending anchor and tag (both taken).
   void push_empty_scalar_with_pending_properties(std::uint32_t a, std::uint32_t b);
+  /// Ends the open "?" entry whose key showed nothing: an empty key at `offset` with the pending
+  /// properties, and an empty value.
+  void push_empty_explicit_entry(std::uint32_t offset);
   /// An empty node at `at` for the entry that the next line ends, with the properties that stood
   /// on lines of their own; properties written on the next line stay for that line's node.
   void push_empty_node_before_line(std::uint32_t at);

@@ -424,13 +424,24 @@ std::optional<EventResult> EventIter::step_in_document() {
     const bool at_value_level = lexer.buf.lookahead.empty() && !stack.empty() &&
                                 stack.back().kind == CollectionKind::Mapping &&
                                 stack.back().phase == 1 && line.indent == stack.back().indent;
-    // That value is then empty: properties waiting from earlier lines (after its ":" or on lines
-    // of their own) are its own, and it ends before this line's are read.
-    if (at_value_level && (collection_anchor || collection_tag ||
-                           (pending_anchor && pending_anchor->state == PropertyState::Standalone) ||
-                           (pending_tag && pending_tag->state == PropertyState::Standalone))) {
+    // Likewise a line level with a "?" whose key shows nothing yet: that key is empty.
+    const bool at_empty_explicit_key =
+        lexer.buf.lookahead.empty() && !stack.empty() &&
+        stack.back().kind == CollectionKind::Mapping && stack.back().phase == 0 &&
+        line.indent == stack.back().indent && explicit_key_indent == line.indent;
+    // That value (or key) is then empty: properties waiting from earlier lines (after its ":" or
+    // "?", or on lines of their own) are its own, and it ends before this line's are read.
+    if ((at_value_level || at_empty_explicit_key) &&
+        (collection_anchor || collection_tag ||
+         (pending_anchor && pending_anchor->state == PropertyState::Standalone) ||
+         (pending_tag && pending_tag->state == PropertyState::Standalone))) {
       const std::uint32_t here = offset32(lexer.current_pos);
-      push_empty_scalar_with_pending_properties(here, here);
+      if (at_empty_explicit_key) {
+        push_empty_explicit_entry(here);
+        stack.back().has_entry = 1;
+      } else {
+        push_empty_scalar_with_pending_properties(here, here);
+      }
       stack.back().phase = 0;
       return std::nullopt;
     }
