@@ -85,15 +85,19 @@ std::string_view line_indentation(std::string_view text, std::uint32_t line_star
   return text.substr(line_start, at - line_start);
 }
 
-// Whether `start` follows the "?" indicator of an explicit key on its line (blanks between).
+// Whether `start` follows the "?" indicator of an explicit key on its line (blanks between),
+// in block context or in a flow collection (where "[", "{" or "," may stand right before it).
 bool after_explicit_key_indicator(std::string_view text, std::uint32_t start) {
   std::uint32_t at = start;
   while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t'))
     --at;
   if (at == start || at == 0 || text[at - 1] != '?')
     return false;
-  return at == 1 || text[at - 2] == ' ' || text[at - 2] == '\t' || text[at - 2] == '\n' ||
-         text[at - 2] == '\r';
+  if (at == 1)
+    return true;
+  const char before = text[at - 2];
+  return before == ' ' || before == '\t' || before == '\n' || before == '\r' || before == '[' ||
+         before == '{' || before == ',';
 }
 
 void report(std::string_view what, std::string_view text, std::uint32_t cursor,

@@ -401,8 +401,15 @@ TEST(PropertyLines, Refusals) {
   }
 }
 
-TEST(PropertyLines, SecondAnchorAllowedWhereItOpensANode) {
-  for (const char* rest : {"k: v", "[x]", "{x: y}", "!t x", "&b x", "*x", "|", ">", "'k': v"}) {
+// The first anchor waits for a mapping that this line's key opens; a node here that is no key
+// (a flow collection, an alias, a block scalar, a scalar after a tag) would be the one it names.
+TEST(PropertyLines, SecondAnchorAllowedOnlyOnAKeyOfTheWaitingCollection) {
+  for (const char* rest : {"[x]", "{x: y}", "!t x", "*x", "|", ">"}) {
+    Harness h(std::string("&m\n&k ") + rest + "\n");
+    EXPECT_EQ(h.anchor(), std::nullopt) << rest;
+    EXPECT_EQ(h.anchor(), syntax("a node may not have more than one anchor", {3, 2, 0})) << rest;
+  }
+  for (const char* rest : {"k: v", "[x]: v", "{x: y}: z", "!t x: y", "'k': v"}) {
     Harness h(std::string("&m\n&k ") + rest + "\n");
     EXPECT_EQ(h.anchor(), std::nullopt) << rest;
     EXPECT_EQ(h.anchor(), std::nullopt) << rest;

@@ -159,7 +159,7 @@ TEST(Yaml12Verdict, PropertiesAndIndicatorsWithNothingToAttachTo) {
        "error: explicit key indicator cannot appear inline after a node property @1:3"},
       {"! ?\n", "error: explicit key indicator cannot appear inline after a node property @1:2"},
       {"&4 !\n&p\n", "error: a node may not have more than one anchor @2:0"},
-      {"&:\n&0 !\n", "error: a node may not have more than one anchor @2:3"},
+      {"&:\n&0 !\n", "error: a node may not have more than one anchor @2:0"},
       {"!t &a\n!u\nk: v\n", "error: a node may not have more than one tag @2:0"},
       {" -\n&4 !\n", "error: unexpected content after document root node @2:0"},
       {"{a: :}\n", "error: invalid character ':' inside flow collection @1:4"},
@@ -475,6 +475,13 @@ TEST(Yaml12Verdict, PropertiesWaitingForACollectionAreNotGivenToTheNextEntry) {
       {"---\n!!str\n&a28str &a10 key10: v\n", anchor + " @3:8"},
       {"!t\n&a k: v\n", "+MAP <!t> | =VAL &a :k | =VAL :v | -MAP"},
       {"!t\n&a\n&b k: v\n", "+MAP &a <!t> | =VAL &b :k | =VAL :v | -MAP"},
+      // an anchor waiting on a line of its own, then one on a line whose node is no key: both
+      // would name that node (before, the first was kept and given to the next "?" entry)
+      {"-2: &ne1\n  &Zo2 !m y\n?\n? ", anchor + " @2:2"},
+      {"a: &m\n  &k [x]\n?\n", anchor + " @2:2"},
+      {"a: &m\n  &k |\n   x\n?\n", anchor + " @2:2"},
+      {"a: &m\n  &k !t [x]: y\n?\n", "+MAP | =VAL :a | +MAP &m | +SEQ [] &k <!t> | =VAL :x | -SEQ "
+                                     "| =VAL :y | -MAP | =VAL : | =VAL : | -MAP"},
   });
 }
 // A key level with this line still awaits its value: properties left from earlier lines are that

@@ -319,23 +319,11 @@ std::optional<Error> EventIter::handle_anchor_property_line() {
   // properties end their line.
   if (is_state(pending_anchor, PropertyState::Inline))
     return fail(*this, more_than_one_anchor, at);
-  const bool tag_absent_or_inline = !pending_tag || pending_tag->state == PropertyState::Inline;
-  if (is_state(pending_anchor, PropertyState::Standalone) && tag_absent_or_inline && !standalone) {
-    // Allowed only where the new anchor goes to a node inside the collection the older one is
-    // waiting for: a key, a flow collection, a block scalar or another property.
-    const char c = rest.text[0];
-    const bool opens_node = c == '!' || c == '&' || c == '*' || c == '>' || c == '[' || c == '{' ||
-                            c == '|' || lm::find_value_indicator_offset(rest.text).has_value();
-    if (!opens_node)
-      return fail(*this, more_than_one_anchor, at);
-  }
-  // Two anchors that both wait for a later node would name the same node: refused, as two tags
-  // are, instead of dropping the first silently.
-  if (standalone && (pending_anchor || collection_anchor))
-    return fail(*this, more_than_one_anchor, at);
-  // An anchor reserved for a collection of a later line: only a key of that collection may carry
-  // another; any other node here is the one the reserved anchor waits for.
-  if (collection_anchor && !starts_key(rest.text))
+  // An anchor waiting for a collection of a later line (reserved for it, or on a line of its
+  // own) already names that collection: only a key of that collection may carry another. Any
+  // other node here (a scalar, a flow collection or block scalar that is no key) is the one the
+  // waiting anchor names; a second anchor alone on its line would name the same later node.
+  if ((pending_anchor || collection_anchor) && (standalone || !starts_key(rest.text)))
     return fail(*this, more_than_one_anchor, at);
 
   lexer.consume_line();
