@@ -511,6 +511,14 @@ TEST(Yaml12Verdict, AQuoteInsideAFlowPlainScalarStartsNoQuotedText) {
   check({
       {"a: [b'c]: x\n", inline_block + " @1:3"},
       {"a: [b\"c]: x\n", inline_block + " @1:3"},
+      // also after a blank inside the plain scalar; a quote after "? " or "," still opens one
+      {" - 0: [a ' %b]:", inline_block + " @1:6"},
+      {"a: [b 'c]: x\n", inline_block + " @1:3"},
+      {"[b 'c, d]: x\n", "+MAP | +SEQ [] | =VAL :b 'c | =VAL :d | -SEQ | =VAL :x | -MAP"},
+      {"[? 'c]': x]: y\n",
+       "+MAP | +SEQ [] | +MAP {} | =VAL 'c] | =VAL :x | -MAP | -SEQ | =VAL :y | -MAP"},
+      {"[a, 'c]': x]: y\n",
+       "+MAP | +SEQ [] | =VAL :a | +MAP {} | =VAL 'c] | =VAL :x | -MAP | -SEQ | =VAL :y | -MAP"},
       {"[b'c]: x\n", "+MAP | +SEQ [] | =VAL :b'c | -SEQ | =VAL :x | -MAP"},
       {"a: [ b'c ]\n", "+MAP | =VAL :a | +SEQ [] | =VAL :b'c | -SEQ | -MAP"},
       // quotes that start a node still hide the brackets they hold

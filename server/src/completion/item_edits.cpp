@@ -60,11 +60,32 @@ bool rest_takes_insertion(const Cursor& cursor, std::uint32_t at, bool closers) 
   return true;
 }
 
-// The character before `at` that is no blank or line break, or 0.
+// The character before `at` that is no blank, line break or comment, or 0. Where a quote stands
+// before a "#" on its line, 0 as well: whether that "#" begins a comment would take the quoted
+// text read, and an unsure answer must not let an item in.
 char previous_token_char(std::string_view text, std::uint32_t at) {
-  while (at > 0 && (is_blank_or_break(text[at - 1])))
-    --at;
-  return at > 0 ? text[at - 1] : '\0';
+  for (;;) {
+    while (at > 0 && is_blank_or_break(text[at - 1]))
+      --at;
+    if (at == 0)
+      return '\0';
+    std::uint32_t line = at - 1;
+    while (line > 0 && !is_break(text[line - 1]))
+      --line;
+    const std::string_view head = text.substr(line, at - line);
+    std::size_t comment = std::string_view::npos;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+      if (head[i] == '#' && (i == 0 || is_blank(head[i - 1]))) {
+        comment = i;
+        break;
+      }
+    }
+    if (comment == std::string_view::npos)
+      return text[at - 1];
+    if (head.substr(0, comment).find_first_of("'\"") != std::string_view::npos)
+      return '\0';
+    at = line + static_cast<std::uint32_t>(comment);
+  }
 }
 
 char next_token_char(std::string_view text, std::uint32_t at) {

@@ -152,6 +152,11 @@ TEST(ItemEdits, TheEditCoversWhatTheItemReplaces) {
        R"({"items": {"properties": {"kind": {}, "name": {}}}})",
        {"kind => [!t kind: ]", "name => [!t name: ]"}},
       {"[!t\n  na^]", R"({"items": {"properties": {"kind": {}, "name": {}}}})", {}},
+      // Between the tokens of a flow collection, comments do not count: a "[" or "," in one is
+      // no token to follow (the item once landed after an entry with no "," between).
+      {"[{a: 1}, b\n  # [ ,\n^]", "", {}},
+      {"[{a: 1}, # [ x\n  ^\n]", "", {"a => [{a: 1}, # [ x\\n  a: \\n]"}},
+      {"['#', {a: 1}, b # ,\n^]", "", {}},
       // A key of a flow mapping (keys on the cursor's line do not count as present).
       {"{a: 1, c^}",
        R"({"properties": {"c": {}, "d": {}}})",

@@ -33,19 +33,32 @@ std::size_t skip_quoted(std::string_view text) {
   return text.size() + 1;
 }
 
-// Whether a node may begin at `text[i]` inside a flow collection: after a blank, a bracket, a
-// "," or the ":" after a quoted or bracketed key ("{"a":"b"}"). Elsewhere a quote is a character
-// of the plain scalar it stands in ("[b'c]").
+// Whether a node may begin at `text[i]` inside a flow collection: after a bracket, a "," or a
+// "? " (blanks between or not), after a ": ", or right after the ":" of a quoted or bracketed key
+// ("{"a":"b"}"). Elsewhere, also after a blank inside a plain scalar ("[a 'b]"), a quote is a
+// character of the plain scalar it stands in ("[b'c]").
 bool starts_flow_node(std::string_view text, std::size_t i) {
-  if (i == 0)
-    return true;
-  const char before = text[i - 1];
-  if (is_blank(before) || before == '[' || before == '{' || before == ',')
-    return true;
-  if (before != ':' || i < 2)
-    return false;
-  const char key_end = text[i - 2];
-  return key_end == '"' || key_end == '\'' || key_end == ']' || key_end == '}';
+  std::size_t j = i;
+  for (;;) {
+    const std::size_t after_blanks = j;
+    while (j > 0 && is_blank(text[j - 1]))
+      --j;
+    const bool blanks = j < after_blanks;
+    if (j == 0)
+      return true;
+    const char before = text[j - 1];
+    if (before == '[' || before == '{' || before == ',')
+      return true;
+    if (before == ':') {
+      if (blanks)
+        return true;
+      const char key_end = j >= 2 ? text[j - 2] : ' ';
+      return key_end == '"' || key_end == '\'' || key_end == ']' || key_end == '}';
+    }
+    if (before != '?' || !blanks)
+      return false;
+    --j; // an explicit key's "?" begins no node of its own: look before it
+  }
 }
 
 // Just after the flow collection that starts at `text[0]`, or text.size() + 1 when it does not
