@@ -260,7 +260,9 @@ std::optional<Place> value_place(const CursorLocation& location, const Cursor& c
   auto colon = location.key_node->loc().end;
   while (colon < cursor.offset && is_blank(text[colon]))
     ++colon;
-  if (colon >= cursor.offset || text[colon] != ':')
+  // The key's own ":" stands before its empty value; one at or after it opens the next node (a
+  // "?" entry with nothing written has its empty value where the next key starts, "?\n:x:").
+  if (colon >= cursor.offset || colon >= span.start || text[colon] != ':')
     return std::nullopt;
   for (auto i = colon + 1; i < cursor.offset; ++i)
     if (!is_blank(text[i]))

@@ -80,6 +80,9 @@ TEST(ItemEdits, PlacesThatTakeNoItem) {
       "a: x\nb: |\n  li^ne\n",
       // After the ":" of a key whose value starts on a line below.
       "a: x\nb:^\n  c: 1\n",
+      // After the ":" that opens the next key, below a "?" with nothing written: that entry's
+      // empty value stands where the next key starts, and the ":" is no indicator of it.
+      ": r\n?\n:^]--:\n",
       // Inside other text on the line.
       "x:\n  a: 1 ^ # c\n  b: 2\n",
   };
