@@ -421,14 +421,13 @@ std::optional<EventResult> EventIter::step_in_document() {
     }
     // A line of the text level with a key that awaits its value: the properties may begin the
     // next key, but never the value, which is indented more than its key.
-    const bool at_value_level = lexer.buf.lookahead.empty() && !stack.empty() &&
-                                stack.back().kind == CollectionKind::Mapping &&
-                                stack.back().phase == 1 && line.indent == stack.back().indent;
+    const bool level_with_keys = lexer.buf.lookahead.empty() && !stack.empty() &&
+                                 stack.back().kind == CollectionKind::Mapping &&
+                                 line.indent == stack.back().indent;
+    const bool at_value_level = level_with_keys && stack.back().phase == 1;
     // Likewise a line level with a "?" whose key shows nothing yet: that key is empty.
     const bool at_empty_explicit_key =
-        lexer.buf.lookahead.empty() && !stack.empty() &&
-        stack.back().kind == CollectionKind::Mapping && stack.back().phase == 0 &&
-        line.indent == stack.back().indent && explicit_key_indent == line.indent;
+        level_with_keys && stack.back().phase == 0 && explicit_key_indent == line.indent;
     // That value (or key) is then empty: properties waiting from earlier lines (after its ":" or
     // "?", or on lines of their own) are its own, and it ends before this line's are read.
     if ((at_value_level || at_empty_explicit_key) &&
